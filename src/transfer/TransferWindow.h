@@ -1,13 +1,182 @@
 #pragma once
-// The transfer window: the clearinghouse transfer methods run in it and show its log.
-// Created once at start-up and kept until the program ends.
+// The transfer window: the one place where the system talks to a clearinghouse's server. It
+// owns the transfer component ftpConn, shows a live status log while a transfer runs, and
+// runs every clearinghouse transfer method through one run skeleton (RunTransfer): show the
+// window, make the component ready, connect, list the root, send one claim file and/or fetch
+// the waiting reports, disconnect, close. Each method describes its particulars in a
+// TransferRun. Created once at start-up and kept until the program ends; hidden between runs.
+//
+// What the callers read after a run:
+//   gSent      the claim file reached the server (the upload, and the rename on the server
+//              where the method renames it); every method returns it
+//   gReceived  at least one file arrived complete in the local download folder
+//   gFileCount files that arrived since the window was last shown
+//   SRstatus   0 idle or connecting, 1 sending, 2 receiving
+#include <QGroupBox>
+#include <QPushButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/net/Ftp.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Gauge.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/RichEdit.h"
+
+class TfrmFtp;
+
+// The particulars of one run of a transfer method.
+struct TransferRun {
+  // The window caption: caption + host, then ":" + port when captionWithPort. An empty
+  // caption leaves the caption as the previous run left it.
+  std::string caption;
+  bool captionWithPort = true;
+
+  std::string infile;       // the claim file to upload; empty: a download run
+  std::string user;
+  std::string passw;
+  std::string ftpadd;       // the host; empty: defaultHost
+  std::string defaultHost;  // the method's default server; empty: none
+  std::string inpath;       // the local download folder, ending with a separator
+  int passve = 0;           // 1: active-mode FTP; anything else passive
+
+  int protocol = net::kProtocolFTP;
+  int port = 21;
+  int timeout = 0;            // seconds; 0: the component's is left as it is
+  bool setProxyType = false;  // the method sets ProxyType 0
+  std::string root = "/";     // the method's root path
+  // Lists the root and keeps its folder names (upper-cased) in mmoIn for the folder tests.
+  bool listRoot = true;
+  // Lines inserted at the top of the log before the root listing.
+  std::vector<std::string> rootListingLines;
+
+  // The send step (infile not empty): runs with SRstatus 1 inside a guard that shows any
+  // error's text. It uploads infile (UploadClaimFile) and sets gSent through it.
+  std::function<void(TfrmFtp&)> send;
+  // The receive step: runs with SRstatus 2 inside a guard; fetches the waiting reports
+  // (DownloadFolder). Runs on a download run, and after a send too when receiveAfterSend.
+  std::function<void(TfrmFtp&)> receive;
+  bool receiveAfterSend = false;
+  // "Do not download Reports." ticked skips the receive step.
+  bool honourNoDownload = true;
+};
+
+// What happens to the server copy of a fetched file.
+enum class ServerCopy { Delete, Keep, Move };
+
+// How one remote folder is fetched.
+struct DownloadRule {
+  // Skips an item by its name (a method's filter); nullptr takes every file.
+  std::function<bool(const std::string& name)> skip;
+  ServerCopy serverCopy = ServerCopy::Delete;
+  std::string moveTo;        // with ServerCopy::Move: the remote folder the copy goes to
+  bool count = true;         // adds to gFileCount
+  bool catalogue = true;     // hands the file to the report inbox
+  bool encrypted = false;    // the inbox's Encrypted value
+  std::string fileGroup;     // the inbox's FileGroup value
+};
 
 class TfrmFtp : public ui::Form {
   Q_OBJECT
 
  public:
   explicit TfrmFtp(QWidget* parent = nullptr);
+
+  QGroupBox* GroupBox1;         // "FTP Status"
+  ui::RichEdit* mmoStatus;      // the status log
+  ui::Gauge* cxProgressBar1;    // progress of the running operation
+  QPushButton* Button2;         // "Disconnect"
+  // The methods' work lists, never shown: folder names found on the server, folder names to
+  // walk, file names found in one folder. They keep their lines from one run to the next.
+  ui::RichEdit* mmoIn;
+  ui::RichEdit* mmoOut;
+  ui::RichEdit* mmoDirContent;
+  // Never shown and without function.
+  QPushButton* Button1;  // "Send"
+  QPushButton* Button3;  // "Receive"
+  QPushButton* Button4;  // "Setup"
+  ui::RadioGroup* RadioGroup1;
+
+  net::FtpClient ftpConn;
+
+  int SRstatus = 0;
+  bool gSent = false;
+  bool gReceived = false;
+  int gFileCount = 0;
+
+  // Hands a sent or received file to the report inbox (its AddFile); the main block links it.
+  // Unset: files stay where they are.
+  std::function<void(const std::string& infile, bool Archiving, bool Encrypted, const std::string& FileGroup)>
+      AddFile;
+  // Whether the network library offers FTP, FTP over TLS and SFTP; tests replace it.
+  std::function<bool()> FtpComponentAvailable = net::FtpClient::Available;
+
+  // True when the transfer component can be used.
+  bool SetupFTP();
+
+  // One run of a transfer method (steps 1 to 12); returns gSent. A run started while another
+  // runs is refused with a message and returns false.
+  bool RunTransfer(const TransferRun& run);
+  bool Running() const { return running_; }
+
+  // Building blocks of the methods' send and receive steps.
+  // True when name is among the folder names of the root listing (letter case ignored).
+  bool HasFolder(const std::string& name) const;
+  // Uploads infile into the remote folder; gSent becomes the upload's result. Errors reach
+  // the caller (the send step's guard shows them).
+  bool UploadClaimFile(const std::string& infile, const std::string& remoteFolder);
+  // Hands the uploaded claim file to the report inbox as a sent file.
+  void CatalogueSentFile(const std::string& infile);
+  // Lists remoteFolder and fetches its files into inpath by rule; returns how many arrived.
+  // A failed item is logged and the next one fetched; an unsafe remote name is logged and
+  // skipped; a file whose name already waits in inpath is left on the server. A lost
+  // connection ends the folder with its message.
+  int DownloadFolder(const std::string& remoteFolder, const std::string& inpath, const DownloadRule& rule);
+
+  // Log lines: appended at the end, or inserted at the top (then window messages are processed).
+  void AddLog(const std::string& line);
+  void InsertLog(const std::string& line);
+
+  // Moves a downloaded file into lWorkDir (copy, then delete the source), unless it looks
+  // encrypted (ASC, PGP, GPG: "File(s) might be encrypted"). enfile becomes its new path.
+  void DecryptFileGPG(const std::string& lWorkDir, const std::string& phrase, std::string& enfile, bool DoSilent);
+  // DecryptFileGPG for every entry of inList; an empty or unreadable file is deleted, its
+  // entry left as it was.
+  void DecryptFileListGPG(const std::string& lWorkDir, const std::string& phrase, std::vector<std::string>& inList,
+                          bool DoSilent);
+
+  // Event handlers of ftpConn.
+  void ftpConnConnected(int ErrorCode, const std::string& ErrorText);
+  void ftpConnDone(int ErrorCode, const std::string& ErrorText);
+  void ftpConnFTPReply(const std::string& Command, int ReplyCode, const std::string& ReplyText);
+  void ftpConnHostCertificate(int ErrorCode, const std::string& ErrorText);
+  void ftpConnHostFingerprint(const std::string& Fingerprint, bool Accept);
+  void ftpConnPreTranslateCommand(const std::string& Command);
+  void ftpConnPreTranslateReply(int Code, const std::string& Reply);
+  void ftpConnProgress(std::int64_t Position, std::int64_t Total);
+
+  void FormShow();
+  // "Disconnect": while connected, asks first; Yes cancels the running operation and closes.
+  void Button2Click();
+  void Button4Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ConfigureComponent(const TransferRun& run);
+  void RunSteps(const TransferRun& run);
+  bool running_ = false;
+  // The clerk answered Yes to "Disconnect" during this run.
+  bool disconnectedByClerk_ = false;
 };
 
 extern TfrmFtp* frmFtp;
+
+// The registry value (key "Software\Quorvane") naming a CA certificate file trusted for FTP
+// over TLS beside the system's authorities.
+inline constexpr const char* kTrustedCAValue = "Trusted CA File";
+// The file where SFTP host keys are remembered: the application-data folder + "Quorvane/known_hosts".
+std::string KnownHostsFile();
