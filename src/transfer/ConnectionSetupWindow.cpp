@@ -8,6 +8,7 @@ TfrmFTPSetup* frmFTPSetup = nullptr;
 TfrmFTPSetup::TfrmFTPSetup(QWidget* parent) : ui::Form(parent) {
   setObjectName("frmFTPSetup");
   setWindowTitle("Connection Setup");
+  cbNoDownload = new QCheckBox("Do not download Reports.", this);
 }
 
 void TfrmFTPSetup::FormCreate() {

@@ -3,6 +3,8 @@
 // by the send flow, the transfer methods and the report inbox. Its settings files are named
 // after the practice context, so it waits while it is created until the start-up timer has
 // completed the folder values. Created once at start-up (fourteenth).
+#include <QCheckBox>
+
 #include "platform/ui/Form.h"
 
 class TfrmFTPSetup : public ui::Form {
@@ -10,6 +12,8 @@ class TfrmFTPSetup : public ui::Form {
 
  public:
   explicit TfrmFTPSetup(QWidget* parent = nullptr);
+
+  QCheckBox* cbNoDownload;
 
   // Waits, processing window messages, until gWorkRoot, gSubmitterID and gPartner are all
   // set; gives up when the receiver has no partner code or the program is ending.

@@ -163,12 +163,17 @@ class TfrmFtp : public ui::Form {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The close box and Escape during a run are the "Disconnect" button.
   void closeEvent(QCloseEvent* event) override;
+  void reject() override;
 
  private:
-  void ConfigureComponent(const TransferRun& run);
+  void ConfigureComponent(const TransferRun& run, const std::string& host);
   void RunSteps(const TransferRun& run);
+  // "Do not download Reports." of Connection Setup, read live.
+  bool NoDownloadTicked() const;
   bool running_ = false;
+  bool closingAfterRun_ = false;
   // The clerk answered Yes to "Disconnect" during this run.
   bool disconnectedByClerk_ = false;
 };

@@ -145,9 +145,9 @@ class FtpClient {
   // True when the network library offers FTP, FTP over TLS and SFTP.
   static bool Available();
 
+  struct Impl;  // the libcurl side of the component
+
  private:
-  struct Impl;
-  friend struct Impl;
   std::unique_ptr<Impl> impl_;
   bool busy_ = false;
 };
