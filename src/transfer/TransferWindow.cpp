@@ -316,7 +316,7 @@ int TfrmFtp::DownloadFolder(const std::string& remoteFolder, const std::string& 
     try {
       ftpConn.GetFile(inpath, remote);
     } catch (const net::NetError& e) {
-      AddLog(std::string("Could not fetch ") + name + ": " + e.what());
+      AddLog(e.what());
       if (ftpConn.State() != net::kStateConnected) {
         if (!disconnectedByClerk_)
           ui::ShowMessage(std::string("The connection to the server was lost while reports were downloaded: ") +
