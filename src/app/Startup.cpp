@@ -120,7 +120,17 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
       Plain(frmProgress),
       Plain(frmOutput),
       WithFormCreate(frmFTPSetup),
-      Plain(frmFtp),
+      {[] {
+         frmFtp = new TfrmFtp;
+         // Every file a transfer sends or fetches goes to the report inbox.
+         frmFtp->AddFile = [](const std::string& infile, bool archiving, bool encrypted, const std::string& group) {
+           if (frmPostTransmit) frmPostTransmit->AddFile(infile, archiving, encrypted, group);
+         };
+       },
+       [] {
+         delete frmFtp;
+         frmFtp = nullptr;
+       }},
       Plain(frmVendorCH),
       Plain(frmSetupReceiver),
       Plain(frmReports),

@@ -177,6 +177,18 @@ TEST_F(TransferRuns, aSecondRunWhileOneRunsIsRefused) {
   EXPECT_TRUE(answers.Saw("A transfer is still running. Wait until it has finished, then try again."));
 }
 
+TEST_F(TransferRuns, progressLinesInsertedAtTheTopStandNewestFirst) {
+  TransferRun run = MethodRun(server, "");
+  run.receive = nullptr;
+  run.rootListingLines = {"ERA Export Directory....   /exports/era/", "Get root file list."};
+  window->RunTransfer(run);
+  EXPECT_EQ(window->mmoStatus->Line(0), "Get root file list.");
+  EXPECT_EQ(window->mmoStatus->Line(1), "ERA Export Directory....   /exports/era/");
+  // The component's own lines follow below, in the order they came.
+  EXPECT_TRUE(Contains(window->mmoStatus->Line(2), "220"));
+  EXPECT_TRUE(Contains(Log(), "LIST"));
+}
+
 TEST_F(TransferRuns, disconnectWhenNotConnectedClosesWithoutAsking) {
   window->Show();
   window->Button2->click();
