@@ -63,14 +63,8 @@ void TfrmSetup::btnSaveClick() {
 }
 
 void TfrmSetup::SaveAndClose() {
-  try {
-    btnSaveClick();
-  } catch (const std::exception& e) {
-    // The window stays open with the clerk's changes, so nothing is lost.
-    ui::ShowMessage(e.what());
-    return;
-  }
-  SetModalResult(ui::ModalResult::OK);
+  // A file that cannot be written keeps the window open with the clerk's changes.
+  if (ui::ShowingErrors([this] { btnSaveClick(); })) SetModalResult(ui::ModalResult::OK);
 }
 
 void TfrmSetup::btnCancelClick() {
@@ -81,11 +75,7 @@ void TfrmSetup::btnCancelClick() {
 }
 
 void TfrmSetup::reject() {
-  try {
-    btnCancelClick();
-  } catch (const std::exception& e) {
-    ui::ShowMessage(e.what());
-  }
+  ui::ShowingErrors([this] { btnCancelClick(); });
   ui::Form::reject();
 }
 

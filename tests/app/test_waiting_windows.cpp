@@ -37,9 +37,14 @@ class WaitingWindows : public ::testing::Test {
 
   const std::vector<WaitCase> cases{
       {"folders not complete yet", [] { gSubmitterID = "S", gPartner = "P"; }, false},
-      {"folders complete", [] { gWorkRoot = "/w/", gSubmitterID = "S", gPartner = "P"; }, true},
+      {"folders complete", [] { gWorkRoot = "/w/", gReportRoot = "/r/", gSubmitterID = "S", gPartner = "P"; },
+       true},
       {"folders completed meanwhile by a timer",
-       [] { QTimer::singleShot(50, [] { gWorkRoot = "/w/", gSubmitterID = "S", gPartner = "P"; }); }, true},
+       [] {
+         QTimer::singleShot(
+             50, [] { gWorkRoot = "/w/", gReportRoot = "/r/", gSubmitterID = "S", gPartner = "P"; });
+       },
+       true},
       {"receiver without partner code", [] { gSubmitterID = "S", gNoPartner = true; }, true},
       {"program ending", [] { QTimer::singleShot(50, [] { ui::Terminate(2); }); }, true},
   };

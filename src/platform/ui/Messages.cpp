@@ -1,6 +1,7 @@
 #include "platform/ui/Messages.h"
 
 #include <QCoreApplication>
+#include <exception>
 
 #include "platform/ui/DesktopMessages.h"
 
@@ -82,6 +83,16 @@ MessageService* InstallService(MessageService* service) {
 std::string ApplicationTitle() {
   if (!QCoreApplication::instance()) return {};
   return QCoreApplication::applicationName().toStdString();
+}
+
+bool ShowingErrors(const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+    return false;
+  }
 }
 
 void ShowMessage(const std::string& text) {

@@ -3,6 +3,7 @@
 // folder pickers, the input box, the print dialog and modal windows all go through it.
 // The desktop build shows real dialogs; tests install a ScriptedAnswerer that records
 // every text and answers from a queue. All texts are UTF-8.
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -112,6 +113,8 @@ std::string ApplicationTitle();
 
 // A message with an OK button, captioned with the application's name.
 void ShowMessage(const std::string& text);
+// Runs step; when it throws, the error's text is shown as a message. True when step completed.
+bool ShowingErrors(const std::function<void()>& step);
 
 // A message box of a type, with the buttons offered; returns the button pressed. Without a
 // caption it is captioned after its type ("Warning", "Error", "Information", "Confirm"; the
