@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "TransferFixture.h"
+#include "transfer/ConnectionSetupWindow.h"
 
 namespace {
 
@@ -187,6 +188,28 @@ TEST_F(TransferRuns, progressLinesInsertedAtTheTopStandNewestFirst) {
   // The component's own lines follow below, in the order they came.
   EXPECT_TRUE(Contains(window->mmoStatus->Line(2), "220"));
   EXPECT_TRUE(Contains(Log(), "LIST"));
+}
+
+TEST_F(TransferRuns, doNotDownloadReportsLeavesOnlyTheConnectionAndTheRootListing) {
+  ServerFile(server.Root() + "/outbound/r1.999", "ack");
+  auto setup = std::make_unique<TfrmFTPSetup>();
+  frmFTPSetup = setup.get();
+  struct Forget {
+    ~Forget() { frmFTPSetup = nullptr; }
+  } forget;
+  setup->cbNoDownload->setChecked(true);
+  EXPECT_FALSE(window->RunTransfer(MethodRun(server, "")));
+  EXPECT_FALSE(window->gSent);
+  EXPECT_FALSE(window->gReceived);
+  EXPECT_TRUE(window->HasFolder("OUTBOUND"));
+  EXPECT_TRUE(WorkNames().empty());
+  EXPECT_TRUE(fs::exists(server.Root() + "/outbound/r1.999"));
+
+  // A method that does not honour the option fetches all the same.
+  TransferRun always = MethodRun(server, "");
+  always.honourNoDownload = false;
+  window->RunTransfer(always);
+  EXPECT_EQ(WorkNames(), std::vector<std::string>{"r1.999"});
 }
 
 TEST_F(TransferRuns, disconnectWhenNotConnectedClosesWithoutAsking) {
