@@ -1,7 +1,6 @@
 #include "platform/net/Ftp.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
@@ -19,37 +18,17 @@
 #include <mutex>
 #include <new>
 
+#include "platform/net/CurlSupport.h"
 #include "platform/os/Files.h"
 #include "platform/os/Pump.h"
 
 namespace net {
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-      throw NetError(CURLE_FAILED_INIT, "The network library could not be initialised.");
-  });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct FileDeleter {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void Append(Slist& list, const std::string& line) {
-  curl_slist* l = curl_slist_append(list.get(), line.c_str());
-  if (!l) throw std::bad_alloc();
-  list.release();
-  list.reset(l);
-}
+using detail::Append;
+using detail::FileDeleter;
+using detail::GlobalInit;
+using detail::Slist;
 
 bool HasControlCharacter(const std::string& text) {
   for (unsigned char ch : text)
@@ -233,7 +212,7 @@ bool ParseListLine(const std::string& raw, DirItem& item) {
 // The running state of the component and of one operation.
 struct FtpClient::Impl {
   FtpClient* self = nullptr;
-  std::unique_ptr<CURL, EasyDeleter> curl;
+  std::unique_ptr<CURL, detail::EasyDeleter> curl;
   bool connected = false;
   std::string base;       // "ftp://host:port" of the open connection
   std::string entryPath;  // the FTP server's folder after login
@@ -648,6 +627,16 @@ void Finish(FtpClient& client, Impl& d, Operation& op, CURLcode rc, const std::s
   throw NetError(static_cast<int>(rc), why);
 }
 
+// Runs FTP or SFTP commands (delete, rename) on the open connection.
+void RunCommands(FtpClient& client, Impl& d, const Slist& commands, const std::string& what) {
+  Operation op(client, d);
+  CURLcode rc = op.Run(d.base + "/", [&](CURL* c) {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_QUOTE, commands.get());
+  });
+  Finish(client, d, op, rc, what);
+}
+
 void RequireConnection(const Impl& d) {
   if (!d.connected || !d.curl) throw NetError(CURLE_COULDNT_CONNECT, "Not connected to the server.");
 }
@@ -720,45 +709,20 @@ void FtpClient::GetFile(const std::string& LocalPath, const std::string& RemoteF
   if (fs::exists(fs::symlink_status(target, ec)))
     throw NetError(CURLE_WRITE_ERROR, "A file named " + name + " already waits in " + folder.string() + ".");
 
-  std::string tmp = (folder / (std::string(os::kTempPrefix) + "XXXXXX")).string();
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) throw NetError(CURLE_WRITE_ERROR, "Cannot create a file in " + folder.string() + ": " + std::strerror(errno));
-  std::unique_ptr<std::FILE, FileDeleter> out(fdopen(fd, "wb"));
-  if (!out) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    throw NetError(CURLE_WRITE_ERROR, "Cannot write " + tmp + ": " + std::strerror(errno));
-  }
   // Whatever goes wrong below, the temporary file goes with it.
-  struct Remove {
-    std::string path;
-    ~Remove() {
-      if (!path.empty()) ::unlink(path.c_str());
-    }
-  } removeTmp{tmp};
-
+  detail::PartialFile partial(folder.string());
   if (IsSftp(d.protocol)) Fire(&d, OnPreTranslateCommand, "get " + RemoteFile);
   Operation op(*this, d);
-  d.out = out.get();
+  d.out = partial.Stream();
   CURLcode rc = op.Run(UrlOf(d, RemoteFile, false), [](CURL*) {});
   d.out = nullptr;
   if (rc == CURLE_OK) {
-    if (std::fflush(out.get()) != 0 || ::fsync(fileno(out.get())) != 0 || std::fclose(out.release()) != 0) {
+    try {
+      // The file takes its name only now that it is complete, and never over another file.
+      partial.MoveTo(target, false);
+    } catch (const NetError& e) {
       rc = CURLE_WRITE_ERROR;
-      std::snprintf(d.errorText, sizeof d.errorText, "Cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-    }
-  }
-  if (rc == CURLE_OK) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(tmp.c_str(), 0666 & ~mask);
-    // The file takes its name only now that it is complete, and never over another file.
-    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-      rc = CURLE_WRITE_ERROR;
-      std::snprintf(d.errorText, sizeof d.errorText, "Cannot name the file %s: %s", target.c_str(),
-                    std::strerror(errno));
-    } else {
-      removeTmp.path.clear();
+      std::snprintf(d.errorText, sizeof d.errorText, "%s", e.what());
     }
   }
   Finish(*this, d, op, rc, "Could not fetch " + RemoteFile);
@@ -793,12 +757,7 @@ void FtpClient::DeleteFile(const std::string& RemotePath) {
   } else {
     Append(quote, "DELE " + path);
   }
-  Operation op(*this, d);
-  CURLcode rc = op.Run(d.base + "/", [&](CURL* c) {
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
-  });
-  Finish(*this, d, op, rc, "Could not delete " + RemotePath);
+  RunCommands(*this, d, quote, "Could not delete " + RemotePath);
 }
 
 void FtpClient::Rename(const std::string& NewRemotePath, const std::string& OldRemotePath) {
@@ -819,12 +778,7 @@ void FtpClient::Rename(const std::string& NewRemotePath, const std::string& OldR
     Append(quote, "RNFR " + from);
     Append(quote, "RNTO " + to);
   }
-  Operation op(*this, d);
-  CURLcode rc = op.Run(d.base + "/", [&](CURL* c) {
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_QUOTE, quote.get());
-  });
-  Finish(*this, d, op, rc, "Could not rename " + OldRemotePath + " to " + NewRemotePath);
+  RunCommands(*this, d, quote, "Could not rename " + OldRemotePath + " to " + NewRemotePath);
 }
 
 std::string FtpClient::Version() { return curl_version(); }

@@ -13,29 +13,15 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/net/CurlSupport.h"
 #include "platform/os/Files.h"
 
 namespace net {
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-      throw NetError(CURLE_FAILED_INIT, "The network library could not be initialised.");
-  });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct FileDeleter {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+using detail::Append;
+using detail::GlobalInit;
+using detail::Slist;
 
 std::string Trim(const std::string& s) {
   const char* ws = " \t\r\n";
@@ -59,7 +45,7 @@ std::string HttpResponse::Header(const std::string& name) const {
 }
 
 struct HttpClient::Handle {
-  std::unique_ptr<CURL, EasyDeleter> curl;
+  std::unique_ptr<CURL, detail::EasyDeleter> curl;
 };
 
 // One transfer's state, handed to the libcurl callbacks.
@@ -162,12 +148,7 @@ void HttpClient::Perform(detail::Transfer& t) {
   // An empty proxy also overrides the proxy variables of the environment.
   if (!UseProxy) curl_easy_setopt(c, CURLOPT_PROXY, "");
   Slist connectTo;
-  for (const auto& entry : ConnectTo) {
-    curl_slist* l = curl_slist_append(connectTo.get(), entry.c_str());
-    if (!l) throw std::bad_alloc();
-    connectTo.release();
-    connectTo.reset(l);
-  }
+  for (const auto& entry : ConnectTo) Append(connectTo, entry);
   if (connectTo) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connectTo.get());
   if (t.postBody) {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -206,50 +187,22 @@ void HttpClient::Get(const std::string& url, const std::string& file) {
   lastError_ = 0;
   namespace fs = std::filesystem;
   fs::path target(file);
-  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmp = (folder / (std::string(os::kTempPrefix) + "XXXXXX")).string();
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    lastError_ = CURLE_WRITE_ERROR;
-    throw NetError(lastError_, "Cannot create a file in " + folder.string() + ": " + std::strerror(errno));
-  }
-  std::unique_ptr<std::FILE, FileDeleter> out(fdopen(fd, "wb"));
-  if (!out) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    lastError_ = CURLE_WRITE_ERROR;
-    throw NetError(lastError_, "Cannot write " + tmp + ": " + std::strerror(errno));
-  }
-  // Whatever goes wrong below, the temporary file goes with it.
-  struct Remove {
-    std::string path;
-    ~Remove() {
-      if (!path.empty()) ::unlink(path.c_str());
+  try {
+    // Whatever goes wrong below, the temporary file goes with it.
+    detail::PartialFile partial(target.has_parent_path() ? target.parent_path().string() : ".");
+    detail::Transfer t;
+    t.url = url;
+    t.out = partial.Stream();
+    Perform(t);
+    if (!IsSuccess(t.response.status)) {
+      lastError_ = static_cast<int>(t.response.status);
+      ThrowStatus(t.response.status, url);
     }
-  } removeTmp{tmp};
-
-  detail::Transfer t;
-  t.url = url;
-  t.out = out.get();
-  Perform(t);
-  if (!IsSuccess(t.response.status)) {
-    lastError_ = static_cast<int>(t.response.status);
-    ThrowStatus(t.response.status, url);
+    partial.MoveTo(file, true);
+  } catch (const NetError& e) {
+    lastError_ = e.Code();
+    throw;
   }
-  if (std::fflush(out.get()) != 0 || ::fsync(fileno(out.get())) != 0 || std::fclose(out.release()) != 0) {
-    lastError_ = CURLE_WRITE_ERROR;
-    throw NetError(lastError_, "Cannot write " + tmp + ": " + std::strerror(errno));
-  }
-  // mkstemp creates the file readable by its owner only; a downloaded file gets the usual
-  // permissions, as if created with the process's umask.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(tmp.c_str(), 0666 & ~mask);
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    lastError_ = CURLE_WRITE_ERROR;
-    throw NetError(lastError_, "Cannot replace " + file + ": " + std::strerror(errno));
-  }
-  removeTmp.path.clear();
 }
 
 HttpResponse HttpClient::Get(const std::string& url) {
@@ -268,20 +221,14 @@ HttpResponse HttpClient::Post(const std::string& url, const std::string& body,
                               const std::vector<std::string>& headers) {
   lastError_ = 0;
   Slist list;
-  auto append = [&list](const std::string& line) {
-    curl_slist* l = curl_slist_append(list.get(), line.c_str());
-    if (!l) throw std::bad_alloc();
-    list.release();
-    list.reset(l);
-  };
   for (std::string line : headers) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.find_first_of("\r\n") != std::string::npos || line.find('\0') != std::string::npos)
       throw std::invalid_argument("A header line must not contain a line break: " + line);
-    if (!line.empty()) append(line);
+    if (!line.empty()) Append(list, line);
   }
   // No "Expect: 100-continue" round trip for larger bodies: the body goes at once.
-  append("Expect:");
+  Append(list, "Expect:");
 
   detail::Transfer t;
   t.url = url;
