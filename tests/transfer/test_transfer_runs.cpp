@@ -212,6 +212,34 @@ TEST_F(TransferRuns, doNotDownloadReportsLeavesOnlyTheConnectionAndTheRootListin
   EXPECT_EQ(WorkNames(), std::vector<std::string>{"r1.999"});
 }
 
+TEST_F(TransferRuns, aFailedUploadAfterTheClaimFileLeavesTheClaimFileSent) {
+  fs::create_directories(server.Root() + "/inbound");
+  const std::string claim = work.write("600123456.837", "ISA~");
+  TransferRun run = MethodRun(server, claim);
+  run.send = [&](TfrmFtp& f) {
+    f.UploadClaimFile(claim, "/inbound");
+    // An attachment sent after the claim file, into a folder the server does not have.
+    f.ftpConn.PutFile(work.write("scan 1.pdf", "%PDF"), "/attachments");
+  };
+  EXPECT_TRUE(window->RunTransfer(run));
+  EXPECT_TRUE(window->gSent);
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_TRUE(Contains(answers.Texts()[0], "Could not send scan 1.pdf"));
+}
+
+TEST_F(TransferRuns, anUnsavedTickOfActiveModeTakesEffectForTheNextTransfer) {
+  ServerFile(server.Root() + "/outbound/r1.999", "ack");
+  auto setup = std::make_unique<TfrmFTPSetup>();
+  setup->chkPassiveFTP->setChecked(true);
+  TransferRun run = MethodRun(server, "");
+  // What the dispatchers pass on: 1 for active mode.
+  run.passve = setup->chkPassiveFTP->isChecked() ? 1 : 0;
+  window->RunTransfer(run);
+  EXPECT_TRUE(Contains(Log(), "EPRT") || Contains(Log(), "PORT "));
+  EXPECT_FALSE(Contains(Log(), "EPSV"));
+  EXPECT_EQ(WorkNames(), std::vector<std::string>{"r1.999"});
+}
+
 TEST_F(TransferRuns, disconnectWhenNotConnectedClosesWithoutAsking) {
   window->Show();
   window->Button2->click();
