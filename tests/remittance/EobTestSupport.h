@@ -88,14 +88,14 @@ inline Segments Interchange(const std::string& control, const std::vector<SetSpe
   return out;
 }
 
-// Rows of a catalogue table in ID order, the named columns as text (AsString: dates m/d/yyyy,
+// Rows of a catalogue table in ID order (or the order given), the named columns as text (AsString: dates m/d/yyyy,
 // money shortest, logicals True/False); a NULL reads "null".
 using Grid = std::vector<std::vector<std::string>>;
 inline Grid Catalogue(const std::string& folder, const std::vector<std::string>& columns,
-                      const std::string& table = "EOBS") {
+                      const std::string& table = "EOBS", const std::string& order = "ID") {
   db::Connection conn(folder);
   db::Query q(&conn);
-  q.SQL.Add("Select * From " + table + " Order By ID");
+  q.SQL.Add("Select * From " + table + " Order By " + order);
   q.Open();
   Grid out;
   for (q.First(); !q.Eof(); q.Next()) {
