@@ -20,6 +20,7 @@ namespace {
 // The width of the catalogue's FileName, InterchangeControl and TransactionSetControl.
 constexpr size_t kFileNameWidth = 200;
 constexpr size_t kControlWidth = 15;
+constexpr int kCheckWidth = 60;  // Check_EFT_Number
 
 // The nine indexes of the catalogue and of its archive.
 std::vector<std::string> Indexes(const std::string& table) {
@@ -74,14 +75,15 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-// The declared width of a Char column; 0 when the table lacks it.
-int ColumnWidth(db::Connection& conn, const std::string& table, const std::string& column) {
+// Whether the table's Char column is narrower than width (a table without it is not).
+bool Narrower(db::Connection& conn, const std::string& table, const std::string& column, int width) {
   db::Query q(&conn);
   q.SQL.Add("Select * From " + table + " Where 1 = 0");
   q.Open();
   const std::optional<db::Field> f = q.FindField(column);
-  if (!f) return 0;
-  return q.Columns()[f->Index()].width;
+  if (!f) return false;
+  const int declared = q.Columns()[f->Index()].width;
+  return declared > 0 && declared < width;
 }
 
 std::string RTrimmed(std::string s) {
@@ -243,7 +245,9 @@ std::vector<std::string> CreateScript() { return Concat(Table("EOBS", "AutoInc")
 std::vector<std::string> IndexScript() { return Indexes("EOBS"); }
 
 std::vector<std::string> ArchiveIdIndexStatement() {
-  return {"EXECUTE PROCEDURE sp_CreateIndex90( 'EOB_ARCHIVE', 'EOB_ARCHIVE.adi', 'IDXID', 'ID', '', 3, 512, NULL );"};
+  return {
+      "EXECUTE PROCEDURE sp_CreateIndex90( 'EOB_ARCHIVE', 'EOB_ARCHIVE.adi', 'IDXID', 'ID', '', 3, 512, NULL "
+      ");"};
 }
 
 std::vector<std::string> ArchiveCreateScript() {
@@ -272,7 +276,9 @@ std::vector<std::string> ConvStatement() {
 
 std::vector<std::string> DeleteChecksStatement() { return {"Delete From EOBS Where Upper(FileName) = :fil"}; }
 
-std::vector<std::string> AllPrintedStatement() { return {"Update EOBS Set Printed = True Where Printed = False"}; }
+std::vector<std::string> AllPrintedStatement() {
+  return {"Update EOBS Set Printed = True Where Printed = False"};
+}
 
 std::vector<std::string> ArchiveMarksStatement() {
   return {
@@ -286,7 +292,8 @@ std::vector<std::string> FixArchivedStatement() {
 }
 
 std::vector<std::string> AddArchivedScript(const std::string& table) {
-  return {"Alter Table " + table + " Add Column Archived Logical;", "Update " + table + " Set Archived = False;"};
+  return {"Alter Table " + table + " Add Column Archived Logical;",
+          "Update " + table + " Set Archived = False;"};
 }
 
 std::vector<std::string> WidenCheckNumberStatement() {
@@ -304,20 +311,20 @@ void AddArchivedWhenMissing(db::Connection& conn, const std::string& table) {
 void UpgradeCatalogue(db::Connection& conn) {
   AddArchivedWhenMissing(conn, "EOBS");
   // Widening rebuilds the table: only under the folder's write lock, checked again there.
-  auto narrower = [&] {
-    return ColumnWidth(conn, "EOBS", "Check_EFT_Number") < 60 ||
-           ColumnWidth(conn, "EOBS", "TransactionSetControl") < static_cast<int>(kControlWidth);
+  auto narrowCheck = [&] { return Narrower(conn, "EOBS", "Check_EFT_Number", kCheckWidth); };
+  auto narrowSet = [&] {
+    return Narrower(conn, "EOBS", "TransactionSetControl", static_cast<int>(kControlWidth));
   };
-  if (!narrower()) return;
+  if (!narrowCheck() && !narrowSet()) return;
   remit::UnderWriteLock(conn, [&] {
-    if (ColumnWidth(conn, "EOBS", "Check_EFT_Number") < 60) remit::ExecuteScript(conn, WidenCheckNumberStatement());
-    if (ColumnWidth(conn, "EOBS", "TransactionSetControl") < static_cast<int>(kControlWidth)) {
-      remit::ExecuteScript(conn, WidenTransactionSetControlStatement());
-    }
+    if (narrowCheck()) remit::ExecuteScript(conn, WidenCheckNumberStatement());
+    if (narrowSet()) remit::ExecuteScript(conn, WidenTransactionSetControlStatement());
   });
 }
 
-void CreateCatalogueWhenMissing(db::Connection& conn) { remit::CreateTableWhenMissing(conn, "EOBS", CreateScript()); }
+void CreateCatalogueWhenMissing(db::Connection& conn) {
+  remit::CreateTableWhenMissing(conn, "EOBS", CreateScript());
+}
 
 void CreateArchiveWhenMissing(db::Connection& conn) {
   remit::CreateTableWhenMissing(conn, "EOB_ARCHIVE", ArchiveCreateScript());
@@ -353,8 +360,8 @@ namespace {
 // The name the file is stored under, and what the catalogue already holds of that name.
 struct Placement {
   std::string name;
-  bool sameFile = false;   // the file already lies in the folder under that name
-  std::set<SetKey> keys;   // sets catalogued under that name
+  bool sameFile = false;  // the file already lies in the folder under that name
+  std::set<SetKey> keys;  // sets catalogued under that name
 };
 
 // The n-th name tried for a file: the name itself, then name_2.ext, name_3.ext ...
@@ -398,8 +405,8 @@ bool SameContent(const std::string& path, const std::string& content) {
   return stored && *stored == content;
 }
 
-Placement Place(db::Connection& conn, const std::string& inFile, const std::string& folder, const std::string& name,
-                const std::string& content) {
+Placement Place(db::Connection& conn, const std::string& inFile, const std::string& folder,
+                const std::string& name, const std::string& content) {
   for (int n = 1;; ++n) {
     const std::string candidate = Variant(name, n);
     const std::string upper = os::UpperAscii(candidate);
@@ -484,18 +491,20 @@ std::string SetList(const std::vector<std::string>& controls) {
 
 std::string NoCompleteSet(const std::string& name, const FileReading& reading) {
   if (reading.unclosed.empty()) {
-    return "The 835 file " + name + " holds no transaction set (no ST and SE segments); it is not catalogued.";
+    return "The 835 file " + name +
+           " holds no transaction set (no ST and SE segments); it is not catalogued.";
   }
   return "The 835 file " + name + " holds no complete transaction set: " +
-         (reading.unclosed.size() == 1 ? "transaction set " : "transaction sets ") + SetList(reading.unclosed) +
-         " end without an SE segment. It is not catalogued.";
+         (reading.unclosed.size() == 1 ? "transaction set " : "transaction sets ") +
+         SetList(reading.unclosed) + " end without an SE segment. It is not catalogued.";
 }
 
 std::string Unfinished(const std::string& storedName, const FileReading& reading) {
   const bool one = reading.unclosed.size() == 1;
-  return "The 835 file " + storedName + " is catalogued, but " + (one ? "transaction set " : "transaction sets ") +
-         SetList(reading.unclosed) + (one ? " ends" : " end") + " without an SE segment: " +
-         (one ? "that EOB is" : "those EOBs are") + " not catalogued. The file may be incomplete.";
+  return "The 835 file " + storedName + " is catalogued, but " +
+         (one ? "transaction set " : "transaction sets ") + SetList(reading.unclosed) +
+         (one ? " ends" : " end") + " without an SE segment: " + (one ? "that EOB is" : "those EOBs are") +
+         " not catalogued. The file may be incomplete.";
 }
 
 bool UsableSeparators(char fDel, char sEnd) {
@@ -504,12 +513,13 @@ bool UsableSeparators(char fDel, char sEnd) {
 
 }  // namespace
 
-Outcome CatalogueFile(db::Connection& conn, db::Query& insert, const std::string& inFile, const std::string& inPath,
-                      char fDel, char sEnd) {
+Outcome CatalogueFile(db::Connection& conn, db::Query& insert, const std::string& inFile,
+                      const std::string& inPath, char fDel, char sEnd) {
   const std::string name = BaseName(inFile);
   if (name.empty()) throw CatalogueError("The 835 file \"" + inFile + "\" has no file name.");
   if (!UsableSeparators(fDel, sEnd)) {
-    throw CatalogueError("The 835 file " + name + " cannot be catalogued: its element separator is not usable.");
+    throw CatalogueError("The 835 file " + name +
+                         " cannot be catalogued: its element separator is not usable.");
   }
   const std::optional<std::string> content = ReadBytes(inFile);
   if (!content) throw CatalogueError("The 835 file " + inFile + " cannot be read.");
@@ -522,8 +532,8 @@ Outcome CatalogueFile(db::Connection& conn, db::Query& insert, const std::string
   try {
     remit::WaitingTransaction tx(conn);
     if (!conn.TableExists("EOBS")) {
-      throw CatalogueError("The 835 file " + name + " cannot be catalogued: the EOB catalogue EOBS is missing from " +
-                           folder + ".");
+      throw CatalogueError("The 835 file " + name +
+                           " cannot be catalogued: the EOB catalogue EOBS is missing from " + folder + ".");
     }
     UpgradeCatalogue(conn);
     place = Place(conn, inFile, folder, name, *content);
@@ -543,7 +553,8 @@ Outcome CatalogueFile(db::Connection& conn, db::Query& insert, const std::string
     }
     // The file is put in place while the rows are not yet visible to anyone: both or neither.
     if (!place.sameFile && !os::CopyFile(inFile, folder + place.name)) {
-      throw CatalogueError("The 835 file " + name + " cannot be stored in " + folder + ": " + os::LastFileError());
+      throw CatalogueError("The 835 file " + name + " cannot be stored in " + folder + ": " +
+                           os::LastFileError());
     }
     tx.Commit();
   } catch (const CatalogueError&) {

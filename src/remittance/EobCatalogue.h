@@ -85,8 +85,8 @@ struct Eob {
 };
 
 struct FileReading {
-  std::vector<Eob> eobs;               // the complete transaction sets (ST..SE), in file order
-  std::vector<std::string> unclosed;   // ST02 of each set that ends without its SE segment
+  std::vector<Eob> eobs;              // the complete transaction sets (ST..SE), in file order
+  std::vector<std::string> unclosed;  // ST02 of each set that ends without its SE segment
 };
 
 // Reads the catalogue values of every transaction set of an 835 held one segment per line

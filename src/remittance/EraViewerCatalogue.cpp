@@ -19,10 +19,31 @@ namespace {
 
 // The grid's columns, in the order the clerk sees them.
 const char* const kGridFields[] = {
-    "Applied",       "Recorded",      "Printed",  "Archived", "PaymentDate",     "PaymentAmount",
-    "MedisoftInsuranceCode", "PayerName", "PayeeName", "PaymentMethod", "Check_EFT_Number", "PayerID",
-    "PayerSecondID", "PayeeID",       "PayeeSecondID", "Credit_Debit", "InterchangeControl",
-    "TransactionSetControl", "FileName", "DepositID", "ID", "BPR10", "BPR11", "TRN03", "TRN04",
+    "Applied",
+    "Recorded",
+    "Printed",
+    "Archived",
+    "PaymentDate",
+    "PaymentAmount",
+    "MedisoftInsuranceCode",
+    "PayerName",
+    "PayeeName",
+    "PaymentMethod",
+    "Check_EFT_Number",
+    "PayerID",
+    "PayerSecondID",
+    "PayeeID",
+    "PayeeSecondID",
+    "Credit_Debit",
+    "InterchangeControl",
+    "TransactionSetControl",
+    "FileName",
+    "DepositID",
+    "ID",
+    "BPR10",
+    "BPR11",
+    "TRN03",
+    "TRN04",
 };
 
 std::string EraFolder() { return gReportDir + "835" + PathDelim; }
@@ -40,7 +61,8 @@ void Tfrm835View::FormCreate() {
     PointAt(connVelkar, emc::TablesFolder());
     PointAt(conn835, EraFolder());
     if (!os::ForceDirectories(EraFolder())) {
-      throw std::runtime_error("The ERA folder " + EraFolder() + " cannot be created: " + os::LastFileError());
+      throw std::runtime_error("The ERA folder " + EraFolder() +
+                               " cannot be created: " + os::LastFileError());
     }
     eobs::CreateCatalogueWhenMissing(conn835);
     conn835.Disconnect();

@@ -11,8 +11,8 @@ namespace postingsetup {
 namespace {
 
 std::string Index(const std::string& table, const std::string& tag, const std::string& expression) {
-  return "EXECUTE PROCEDURE sp_CreateIndex90( '" + table + "', '" + table + ".adi', '" + tag + "', '" + expression +
-         "', '', 2, 512, NULL );";
+  return "EXECUTE PROCEDURE sp_CreateIndex90( '" + table + "', '" + table + ".adi', '" + tag + "', '" +
+         expression + "', '', 2, 512, NULL );";
 }
 
 }  // namespace
@@ -66,14 +66,10 @@ std::vector<std::string> AdjustmentsScript() {
 
 std::vector<std::string> RemarksScript() {
   return {
-      "Create Table APREMS(",
-      "InsuranceCode Char( 10 ),",
-      "Qualifier Char( 2 ),",
-      "RemarkCode Char( 5 ),",
-      "ApplyZeroPayment Logical,",
-      "StatementNote Char( 128 ),",
-      "WriteOff Logical );",
-      Index("APREMS", "PRIMARY", "INSURANCECODE;QUALIFIER;REMARKCODE"),
+      "Create Table APREMS(",      "InsuranceCode Char( 10 ),",
+      "Qualifier Char( 2 ),",      "RemarkCode Char( 5 ),",
+      "ApplyZeroPayment Logical,", "StatementNote Char( 128 ),",
+      "WriteOff Logical );",       Index("APREMS", "PRIMARY", "INSURANCECODE;QUALIFIER;REMARKCODE"),
   };
 }
 
@@ -90,7 +86,8 @@ std::vector<std::string> ApplyReversalScript() {
 }
 
 std::vector<std::string> ChallengeClaimScript() {
-  return {"Alter Table APADJS Add Column ChallengeClaim Logical;", "Update APADJS Set ChallengeClaim = False;"};
+  return {"Alter Table APADJS Add Column ChallengeClaim Logical;",
+          "Update APADJS Set ChallengeClaim = False;"};
 }
 
 std::vector<std::string> WriteOffScript() {

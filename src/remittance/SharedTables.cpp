@@ -50,7 +50,8 @@ bool HasColumn(db::Connection& conn, const std::string& table, const std::string
   return false;
 }
 
-void CreateTableWhenMissing(db::Connection& conn, const std::string& table, const std::vector<std::string>& script) {
+void CreateTableWhenMissing(db::Connection& conn, const std::string& table,
+                            const std::vector<std::string>& script) {
   if (conn.TableExists(table)) return;
   UnderWriteLock(conn, [&] {
     if (!conn.TableExists(table)) ExecuteScript(conn, script);

@@ -55,7 +55,8 @@ bool HasColumn(db::Connection& conn, const std::string& table, const std::string
 // Runs the creation script when the connection's folder lacks the table, checked again once
 // this connection holds the folder's write lock: of two workstations creating it at the same
 // moment, one does. Inside a transaction of the connection the step is part of it.
-void CreateTableWhenMissing(db::Connection& conn, const std::string& table, const std::vector<std::string>& script);
+void CreateTableWhenMissing(db::Connection& conn, const std::string& table,
+                            const std::vector<std::string>& script);
 
 // Runs the script when the table exists and lacks the column, checked again under the lock.
 void AddColumnWhenMissing(db::Connection& conn, const std::string& table, const std::string& column,

@@ -67,8 +67,8 @@ inline Segments Set(const SetSpec& s) {
 
 // The ISA of an interchange (control: nine digits) at its standard width, and its GS.
 inline Segments Envelope(const std::string& control) {
-  return {"ISA*00*          *00*          *ZZ*PAYERSENDER    *ZZ*CLINICRECV     *240301*1200*^*00501*" + control +
-              "*0*P*:",
+  return {"ISA*00*          *00*          *ZZ*PAYERSENDER    *ZZ*CLINICRECV     *240301*1200*^*00501*" +
+              control + "*0*P*:",
           "GS*HP*PAYERSENDER*CLINICRECV*20240301*1200*1*X*005010X221A1"};
 }
 
@@ -88,8 +88,8 @@ inline Segments Interchange(const std::string& control, const std::vector<SetSpe
   return out;
 }
 
-// Rows of a catalogue table in ID order (or the order given), the named columns as text (AsString: dates m/d/yyyy,
-// money shortest, logicals True/False); a NULL reads "null".
+// Rows of a catalogue table in ID order (or the order given), the named columns as text (AsString: dates
+// m/d/yyyy, money shortest, logicals True/False); a NULL reads "null".
 using Grid = std::vector<std::vector<std::string>>;
 inline Grid Catalogue(const std::string& folder, const std::vector<std::string>& columns,
                       const std::string& table = "EOBS", const std::string& order = "ID") {

@@ -1,10 +1,10 @@
 // Cataloguing one 835 file into the ERA folder: one row per transaction set, the file stored
 // beside the catalogue, nothing lost when something goes wrong.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <sqlite3.h>
 
 #include "EobTestSupport.h"
 #include "platform/db/Errors.h"
@@ -50,11 +50,12 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 class EobCatalogueTest : public EraFolderTest {};
 
 TEST_F(EobCatalogueTest, threeTransactionSetsAreThreeRowsOfTheStoredFile) {
-  const std::string file = Arrive("remit0301.835", Interchange("000000101", {
-                                                                  SetSpec{.st02 = "0001", .amount = "10.00"},
-                                                                  SetSpec{.st02 = "0002", .amount = "20.50"},
-                                                                  SetSpec{.st02 = "0003", .amount = "0.01"},
-                                                              }));
+  const std::string file =
+      Arrive("remit0301.835", Interchange("000000101", {
+                                                           SetSpec{.st02 = "0001", .amount = "10.00"},
+                                                           SetSpec{.st02 = "0002", .amount = "20.50"},
+                                                           SetSpec{.st02 = "0003", .amount = "0.01"},
+                                                       }));
   const std::string content = ReadAll(file);
   const eobs::Outcome out = Catalogue(file);
 
@@ -65,7 +66,8 @@ TEST_F(EobCatalogueTest, threeTransactionSetsAreThreeRowsOfTheStoredFile) {
                   {"REMIT0301.835", "000000101", "0002", "20.5", "2"},
                   {"REMIT0301.835", "000000101", "0003", "0.01", "3"}}));
   // Every flag False, no deposit and no carrier yet.
-  for (const auto& row : Rows({"Applied", "Printed", "Recorded", "Archived", "DepositID", "MedisoftInsuranceCode"}))
+  for (const auto& row :
+       Rows({"Applied", "Printed", "Recorded", "Archived", "DepositID", "MedisoftInsuranceCode"}))
     EXPECT_EQ(row, (std::vector<std::string>{"False", "False", "False", "False", "0", ""}));
   // The file moved into the ERA folder under the name it came with, unchanged.
   EXPECT_FALSE(os::FileExists(file));
@@ -73,36 +75,38 @@ TEST_F(EobCatalogueTest, threeTransactionSetsAreThreeRowsOfTheStoredFile) {
 }
 
 TEST_F(EobCatalogueTest, theSameSetNumberInTwoInterchangesOfOneFileIsTwoEobs) {
-  const std::string file = Arrive("TWO.835", eobtest::Join({Interchange("000000001", {SetSpec{.st02 = "0001"}}),
-                                                            Interchange("000000002", {SetSpec{.st02 = "0001"}})}));
+  const std::string file =
+      Arrive("TWO.835", eobtest::Join({Interchange("000000001", {SetSpec{.st02 = "0001"}}),
+                                       Interchange("000000002", {SetSpec{.st02 = "0001"}})}));
   Catalogue(file);
   EXPECT_EQ(Rows(kKey), (Grid{{"TWO.835", "000000001", "0001"}, {"TWO.835", "000000002", "0001"}}));
 }
 
 TEST_F(EobCatalogueTest, valuesAreStoredAsTheColumnsHoldThem) {
   const std::string quoteName = "O'BRIEN'); DELETE FROM EOBS; --";
-  const std::string file = Arrive("values.835", {
-                                                    "ISA*00*x*00*x*ZZ*S*ZZ*R*240301*1200*^*00501*000000555*0*P*:",
-                                                    "ST*835*0001",
-                                                    "BPR*I**C*ACH*CCP*01*1*DA*2*" + std::string(14, 'B') +
-                                                        "*0000888889999*01*1*DA*2*20240230",
-                                                    "TRN*1*" + std::string(70, '7') + "*1559123456*" +
-                                                        std::string(40, 'T'),
-                                                    "N1*PR*" + quoteName,
-                                                    "N1*PE*" + std::string(100, 'P') + "*XX*1669499414",
-                                                    "SE*6*0001",
-                                                });
+  const std::string file =
+      Arrive("values.835",
+             {
+                 "ISA*00*x*00*x*ZZ*S*ZZ*R*240301*1200*^*00501*000000555*0*P*:",
+                 "ST*835*0001",
+                 "BPR*I**C*ACH*CCP*01*1*DA*2*" + std::string(14, 'B') + "*0000888889999*01*1*DA*2*20240230",
+                 "TRN*1*" + std::string(70, '7') + "*1559123456*" + std::string(40, 'T'),
+                 "N1*PR*" + quoteName,
+                 "N1*PE*" + std::string(100, 'P') + "*XX*1669499414",
+                 "SE*6*0001",
+             });
   Catalogue(file);
   EXPECT_EQ(Rows({"PaymentAmount", "PaymentDate", "PaymentMethod", "Credit_Debit", "BPR10", "BPR11",
                   "Check_EFT_Number", "TRN03", "TRN04", "PayerName", "PayerID", "PayerSecondID", "PayeeName",
                   "PayeeID", "PayeeSecondID"}),
             (Grid{{"0", "3/1/2024", "ACH", "C", std::string(10, 'B'), "000088888", std::string(60, '7'),
-                   "1559123456", std::string(30, 'T'), quoteName, "", "null", std::string(60, 'P'), "1669499414",
-                   "null"}}));
+                   "1559123456", std::string(30, 'T'), quoteName, "", "null", std::string(60, 'P'),
+                   "1669499414", "null"}}));
 }
 
 TEST_F(EobCatalogueTest, aHugeElementIsCutToItsColumn) {
-  const std::string file = Arrive("huge.835", {"ST*835*0001", "N1*PR*" + std::string(3'000'000, 'H'), "SE*3*0001"});
+  const std::string file =
+      Arrive("huge.835", {"ST*835*0001", "N1*PR*" + std::string(3'000'000, 'H'), "SE*3*0001"});
   Catalogue(file);
   EXPECT_EQ(Rows({"PayerName"}), (Grid{{std::string(60, 'H')}}));
 }
@@ -135,7 +139,8 @@ TEST_F(EobCatalogueTest, aFileWithOneSetCataloguedAndOneNewAddsExactlyOneRow) {
 
   const eobs::Outcome out = Catalogue(Arrive("REMIT.835", segments));
   EXPECT_EQ(out.added, 1);
-  EXPECT_EQ(Rows({"ID", "TransactionSetControl", "Printed"}), (Grid{{"1", "0001", "True"}, {"3", "0002", "False"}}));
+  EXPECT_EQ(Rows({"ID", "TransactionSetControl", "Printed"}),
+            (Grid{{"1", "0001", "True"}, {"3", "0002", "False"}}));
 }
 
 TEST_F(EobCatalogueTest, aCatalogueOfAnOlderVersionIsUpgradedWhenTheNextFileIsCatalogued) {
@@ -145,10 +150,13 @@ TEST_F(EobCatalogueTest, aCatalogueOfAnOlderVersionIsUpgradedWhenTheNextFileIsCa
     conn.DropTable("EOBS");
     conn.Execute(
         "Create Table EOBS( Applied Logical, Printed Logical, Recorded Logical, PaymentDate Date,"
-        " PaymentAmount CurDouble, MedisoftInsuranceCode Char( 10 ), PayerName Char( 60 ), PayeeName Char( 60 ),"
+        " PaymentAmount CurDouble, MedisoftInsuranceCode Char( 10 ), PayerName Char( 60 ), PayeeName Char( "
+        "60 ),"
         " Check_EFT_Number Char( 30 ), PayerID Char( 80 ), PayerSecondID Char( 80 ), PayeeID Char( 80 ),"
-        " PayeeSecondID Char( 80 ), PaymentMethod Char( 3 ), Credit_Debit Char( 1 ), InterchangeControl Char( 15 ),"
-        " TransactionSetControl Char( 9 ), FileName Char( 200 ), DepositID Integer, ID AutoInc, BPR10 Char( 10 ),"
+        " PayeeSecondID Char( 80 ), PaymentMethod Char( 3 ), Credit_Debit Char( 1 ), InterchangeControl "
+        "Char( 15 ),"
+        " TransactionSetControl Char( 9 ), FileName Char( 200 ), DepositID Integer, ID AutoInc, BPR10 Char( "
+        "10 ),"
         " BPR11 Char( 9 ), TRN03 Char( 10 ), TRN04 Char( 30 ) );"
         "EXECUTE PROCEDURE sp_CreateIndex90( 'EOBS', 'EOBS.adi', 'IDXFILENAME',"
         " 'FILENAME;INTERCHANGECONTROL;TRANSACTIONSETCONTROL', '', 3, 1024, NULL );"
@@ -157,15 +165,17 @@ TEST_F(EobCatalogueTest, aCatalogueOfAnOlderVersionIsUpgradedWhenTheNextFileIsCa
         " '000000001', '0001', 'OLDCHECK', 77)");
   }
   const std::string longCheck(45, '4');
-  Catalogue(Arrive("new.835", Interchange("000000002", {SetSpec{.st02 = "123456789012", .check = longCheck}})));
+  Catalogue(
+      Arrive("new.835", Interchange("000000002", {SetSpec{.st02 = "123456789012", .check = longCheck}})));
 
-  EXPECT_EQ(Rows({"ID", "FileName", "Applied", "Printed", "Archived", "PaymentAmount", "DepositID", "Check_EFT_Number",
-                  "TransactionSetControl"}),
+  EXPECT_EQ(Rows({"ID", "FileName", "Applied", "Printed", "Archived", "PaymentAmount", "DepositID",
+                  "Check_EFT_Number", "TransactionSetControl"}),
             (Grid{{"1", "OLD.835", "True", "True", "False", "12.34", "77", "OLDCHECK", "0001"},
                   {"2", "NEW.835", "False", "False", "False", "100", "0", longCheck, "123456789012"}}));
   // The unique key still holds after the columns were rebuilt.
-  EXPECT_THROW(Exec(era, "Insert Into EOBS (FileName, InterchangeControl, TransactionSetControl)"
-                         " Values ('OLD.835', '000000001', '0001')"),
+  EXPECT_THROW(Exec(era,
+                    "Insert Into EOBS (FileName, InterchangeControl, TransactionSetControl)"
+                    " Values ('OLD.835', '000000001', '0001')"),
                db::DbError);
 }
 
@@ -186,8 +196,8 @@ TEST_F(EobCatalogueTest, aFailureHalfWayKeepsTheFileForTheNextIntake) {
   ExecSqlite(era,
              "CREATE TRIGGER fail_second BEFORE INSERT ON EOBS WHEN NEW.TransactionSetControl = '0002' "
              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  const auto segments = Interchange("000000101", {SetSpec{.st02 = "0001"}, SetSpec{.st02 = "0002"},
-                                                  SetSpec{.st02 = "0003"}});
+  const auto segments =
+      Interchange("000000101", {SetSpec{.st02 = "0001"}, SetSpec{.st02 = "0002"}, SetSpec{.st02 = "0003"}});
   const std::string file = Arrive("REMIT.835", segments);
 
   try {
@@ -214,13 +224,18 @@ TEST_F(EobCatalogueTest, filesThatCannotBeCataloguedStayWhereTheyAre) {
     const char* message;
   };
   const Case cases[] = {
-      {"no sets", {"ISA*00*x*00*x*ZZ*S*ZZ*R*240301*1200*^*00501*000000555*0*P*:", "GS*HP*S*R*20240301*1200*1*X*5",
-                   "GE*0*1", "IEA*1*000000555"},
+      {"no sets",
+       {"ISA*00*x*00*x*ZZ*S*ZZ*R*240301*1200*^*00501*000000555*0*P*:", "GS*HP*S*R*20240301*1200*1*X*5",
+        "GE*0*1", "IEA*1*000000555"},
        "The 835 file nosets.835 holds no transaction set (no ST and SE segments); it is not catalogued."},
-      {"only unfinished sets", {"ST*835*0001", "BPR*I*5*C*CHK", "ST*835*0002", "TRN*1*X"},
-       "The 835 file onlyunfinishedsets.835 holds no complete transaction set: transaction sets 0001 and 0002 end "
+      {"only unfinished sets",
+       {"ST*835*0001", "BPR*I*5*C*CHK", "ST*835*0002", "TRN*1*X"},
+       "The 835 file onlyunfinishedsets.835 holds no complete transaction set: transaction sets 0001 and "
+       "0002 end "
        "without an SE segment. It is not catalogued."},
-      {"empty", {}, "The 835 file empty.835 holds no transaction set (no ST and SE segments); it is not catalogued."},
+      {"empty",
+       {},
+       "The 835 file empty.835 holds no transaction set (no ST and SE segments); it is not catalogued."},
   };
   for (const Case& c : cases) {
     std::string name = c.name;
@@ -268,7 +283,8 @@ TEST_F(EobCatalogueTest, aNameLongerThanTheCatalogueHoldsIsRefused) {
 // A truncated file: its complete sets are EOBs and the file is stored; the clerk is told which
 // set was cut off.
 TEST_F(EobCatalogueTest, aTruncatedFileIsStoredWithItsCompleteSetsAndReported) {
-  std::string text = eobtest::Text(Interchange("000000101", {SetSpec{.st02 = "0001"}, SetSpec{.st02 = "0002"}}));
+  std::string text =
+      eobtest::Text(Interchange("000000101", {SetSpec{.st02 = "0001"}, SetSpec{.st02 = "0002"}}));
   text = text.substr(0, text.find("SVC*HC:99213*150*100.00~\nCAS*CO*45*50~\nSE*15*0002"));
   const std::string file = tmp.write("work/CUT.835", text);
   try {
@@ -276,7 +292,8 @@ TEST_F(EobCatalogueTest, aTruncatedFileIsStoredWithItsCompleteSetsAndReported) {
     FAIL() << "no report";
   } catch (const eobs::IncompleteTransactionSets& e) {
     EXPECT_EQ(std::string(e.what()),
-              "The 835 file CUT.835 is catalogued, but transaction set 0002 ends without an SE segment: that EOB is "
+              "The 835 file CUT.835 is catalogued, but transaction set 0002 ends without an SE segment: that "
+              "EOB is "
               "not catalogued. The file may be incomplete.");
   }
   EXPECT_EQ(Rows(kKey), (Grid{{"CUT.835", "000000101", "0001"}}));
@@ -290,7 +307,8 @@ namespace {
 
 // Each row must lead to a stored file that holds its transaction set.
 void ExpectEveryRowReadable(const std::string& era) {
-  for (const auto& row : eobtest::Catalogue(era, {"FileName", "InterchangeControl", "TransactionSetControl", "Check_EFT_Number"})) {
+  for (const auto& row : eobtest::Catalogue(
+           era, {"FileName", "InterchangeControl", "TransactionSetControl", "Check_EFT_Number"})) {
     const std::string path = RealFileName(era + row[0]);
     ASSERT_TRUE(os::FileExists(path)) << row[0];
     const eobs::FileReading r = eobs::ReadTransactionSets(ReadAll(path), '*', '~', db::Date(2024, 3, 1));
@@ -339,7 +357,8 @@ TEST_F(EobCatalogueTest, namesAreComparedWithoutLetterCase) {
 TEST_F(EobCatalogueTest, rowsWhoseFileIsGoneKeepTheirName) {
   Catalogue(Arrive("GONE.835", Interchange("000000001", {SetSpec{.check = "FIRST"}})));
   os::DeleteFile(era + "GONE.835");
-  const eobs::Outcome out = Catalogue(Arrive("GONE.835", Interchange("000000002", {SetSpec{.check = "SECOND"}})));
+  const eobs::Outcome out =
+      Catalogue(Arrive("GONE.835", Interchange("000000002", {SetSpec{.check = "SECOND"}})));
   EXPECT_EQ(out.storedName, "GONE_2.835");
   EXPECT_EQ(Rows({"FileName", "Check_EFT_Number"}), (Grid{{"GONE.835", "FIRST"}, {"GONE_2.835", "SECOND"}}));
 }
@@ -348,8 +367,9 @@ TEST_F(EobCatalogueTest, archivedRowsAlsoKeepTheirName) {
   {
     db::Connection conn(era);
     eobs::CreateArchiveWhenMissing(conn);
-    conn.Execute("Insert Into EOB_ARCHIVE (FileName, InterchangeControl, TransactionSetControl, ID)"
-                 " Values ('OLD.835', '000000001', '0001', 1)");
+    conn.Execute(
+        "Insert Into EOB_ARCHIVE (FileName, InterchangeControl, TransactionSetControl, ID)"
+        " Values ('OLD.835', '000000001', '0001', 1)");
   }
   EXPECT_EQ(Catalogue(Arrive("old.835", Interchange("000000009", {SetSpec{}}))).storedName, "old_2.835");
 }
@@ -360,8 +380,9 @@ TEST_F(EobCatalogueTest, freeNamesOfNamesWithoutOrWithSeveralDots) {
   int control = 1;
   for (const auto& [name, second] : cases) {
     Catalogue(Arrive(name, Interchange("00000000" + std::to_string(control++), {SetSpec{}})));
-    EXPECT_EQ(Catalogue(Arrive(name, Interchange("00000000" + std::to_string(control++), {SetSpec{}}))).storedName,
-              second);
+    EXPECT_EQ(
+        Catalogue(Arrive(name, Interchange("00000000" + std::to_string(control++), {SetSpec{}}))).storedName,
+        second);
   }
 }
 

@@ -73,10 +73,20 @@ TEST(EobReading, paymentSegmentValues) {
   };
   const Case cases[] = {
       {"BPR*I*1922.86*C*CHK************20110108", "1922.86", {2011, 1, 8}, "CHK", "C", "", ""},
-      {"BPR*I*45.75*C*ACH*CCP*01*111*DA*33*1234567890**01*111*DA*22*20100101", "45.75", {2010, 1, 1}, "ACH", "C",
-       "1234567890", ""},
-      {"BPR*I*349.99*C*ACH*CCP*01*124384877*DA*1234567890*1234567890*000088888*01*071*DA*218*20210204", "349.99",
-       {2021, 2, 4}, "ACH", "C", "1234567890", "000088888"},
+      {"BPR*I*45.75*C*ACH*CCP*01*111*DA*33*1234567890**01*111*DA*22*20100101",
+       "45.75",
+       {2010, 1, 1},
+       "ACH",
+       "C",
+       "1234567890",
+       ""},
+      {"BPR*I*349.99*C*ACH*CCP*01*124384877*DA*1234567890*1234567890*000088888*01*071*DA*218*20210204",
+       "349.99",
+       {2021, 2, 4},
+       "ACH",
+       "C",
+       "1234567890",
+       "000088888"},
       {"BPR*H*-6173.5*C*NON************20110726", "-6173.5", {2011, 7, 26}, "NON", "C", "", ""},
       {"BPR*H*0*D*NON************20041028", "0", {2004, 10, 28}, "NON", "D", "", ""},
       // Dates that are no CCYYMMDD day give the day of reading.
@@ -111,12 +121,13 @@ TEST(EobReading, paymentSegmentValues) {
 TEST(EobReading, traceAndPartyValues) {
   struct Case {
     std::vector<std::string> segments;  // between ST and SE
-    std::vector<std::string> want;      // check, trn03, trn04, payer, payerId, payer2nd, payee, payeeId, payee2nd
+    std::vector<std::string> want;  // check, trn03, trn04, payer, payerId, payer2nd, payee, payeeId, payee2nd
   };
   const Case cases[] = {
-      {{"TRN*1*0012524965*1559123456*000088888", "N1*PR*ACME*XV*87726", "REF*2U*31048", "N1*PE*CLINIC*XX*1669499414",
-        "REF*TJ*204881619"},
-       {"0012524965", "1559123456", "000088888", "ACME", "87726", "31048", "CLINIC", "1669499414", "204881619"}},
+      {{"TRN*1*0012524965*1559123456*000088888", "N1*PR*ACME*XV*87726", "REF*2U*31048",
+        "N1*PE*CLINIC*XX*1669499414", "REF*TJ*204881619"},
+       {"0012524965", "1559123456", "000088888", "ACME", "87726", "31048", "CLINIC", "1669499414",
+        "204881619"}},
       // No REF*2U and no N1*PE: their values stay null; TRN without TRN03/04 leaves them null.
       {{"TRN*1*77", "N1*PR*ACME*XV*1"}, {"77", "null", "null", "ACME", "1", "null", "null", "null", "null"}},
       // An N1*PR with three elements has an empty PayerID; N1*PE without N104 an empty PayeeID.
@@ -138,8 +149,8 @@ TEST(EobReading, traceAndPartyValues) {
     ASSERT_EQ(r.eobs.size(), 1u) << c.segments[0];
     const Eob& e = r.eobs[0];
     EXPECT_EQ((std::vector<std::string>{Opt(e.checkEftNumber), Opt(e.trn03), Opt(e.trn04), Opt(e.payerName),
-                                        Opt(e.payerId), Opt(e.payerSecondId), Opt(e.payeeName), Opt(e.payeeId),
-                                        Opt(e.payeeSecondId)}),
+                                        Opt(e.payerId), Opt(e.payerSecondId), Opt(e.payeeName),
+                                        Opt(e.payeeId), Opt(e.payeeSecondId)}),
               c.want)
         << c.segments[0];
   }
@@ -153,8 +164,8 @@ TEST(EobReading, aSetWithoutPaymentSegmentHasNoAmountOrDate) {
 }
 
 TEST(EobReading, valuesOfOneSetDoNotCarryIntoTheNext) {
-  const FileReading r = Read({"ST*835*0001", "BPR*I*5*C*CHK************20240101", "REF*2U*99", "N1*PE*CLINIC*XX*1",
-                              "SE*5*0001", "ST*835*0002", "TRN*1*ONLY", "SE*3*0002"});
+  const FileReading r = Read({"ST*835*0001", "BPR*I*5*C*CHK************20240101", "REF*2U*99",
+                              "N1*PE*CLINIC*XX*1", "SE*5*0001", "ST*835*0002", "TRN*1*ONLY", "SE*3*0002"});
   ASSERT_EQ(r.eobs.size(), 2u);
   EXPECT_FALSE(r.eobs[1].paymentAmount);
   EXPECT_FALSE(r.eobs[1].payerSecondId);
@@ -163,8 +174,8 @@ TEST(EobReading, valuesOfOneSetDoNotCarryIntoTheNext) {
 }
 
 TEST(EobReading, segmentsOutsideATransactionSetAreNotRead) {
-  const FileReading r = Read({"BPR*I*999*C*CHK", "N1*PR*STRAY", "SE*1*0000", "ST*835*0001", "TRN*1*IN", "SE*3*0001",
-                              "TRN*1*AFTER", "SE*1*0001"});
+  const FileReading r = Read({"BPR*I*999*C*CHK", "N1*PR*STRAY", "SE*1*0000", "ST*835*0001", "TRN*1*IN",
+                              "SE*3*0001", "TRN*1*AFTER", "SE*1*0001"});
   ASSERT_EQ(r.eobs.size(), 1u);
   EXPECT_FALSE(r.eobs[0].paymentAmount);
   EXPECT_FALSE(r.eobs[0].payerName);

@@ -17,15 +17,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Beside the source tree: QUORVANE_SOURCE_DIR + "/../shared/x12-samples", else found from
+// this file's place in the tree (tests/remittance).
 std::string SamplesFolder() {
-  const char* source = std::getenv("QUORVANE_SOURCE_DIR");
-  return source ? std::string(source) + "/../shared/x12-samples" : std::string();
+  if (const char* source = std::getenv("QUORVANE_SOURCE_DIR"); source && *source)
+    return std::string(source) + "/../shared/x12-samples";
+  return (fs::path(__FILE__).parent_path() / "../../../shared/x12-samples").lexically_normal().string();
 }
 
 // Columns compared, and what each file's sets hold (read by hand from the files).
 const std::vector<std::string> kColumns = {
-    "InterchangeControl", "TransactionSetControl", "PaymentAmount", "PaymentDate", "PaymentMethod",
-    "Check_EFT_Number",   "PayerName",             "PayerSecondID", "PayeeName",   "PayeeID",
+    "InterchangeControl", "TransactionSetControl",
+    "PaymentAmount",      "PaymentDate",
+    "PaymentMethod",      "Check_EFT_Number",
+    "PayerName",          "PayerSecondID",
+    "PayeeName",          "PayeeID",
     "PayeeSecondID",      "BPR10",
 };
 
@@ -41,17 +47,17 @@ const std::map<std::string, Grid> kExpected = {
       {"000000209", "0002", "-6173.4", "7/26/2011", "NON", "0000010305", "INDEPENDENCE BLUE CROSS", "null",
        "CHESTNUT HILL REHAB HOSPITAL", "NPI Number", "Federal Tax ID", ""}}},
     {"835_emedny_sample__edi835parser.txt",
-     {{"006000600", "1740", "45.75", "1/1/2010", "ACH", "10100000000", "NYSDOH", "null", "MAJOR MEDICAL PROVIDER",
-       "9999999995", "000000000", "1234567890"}}},
+     {{"006000600", "1740", "45.75", "1/1/2010", "ACH", "10100000000", "NYSDOH", "null",
+       "MAJOR MEDICAL PROVIDER", "9999999995", "000000000", "1234567890"}}},
     {"835_managed-care__lfh.835",
-     {{"000000907", "112233", "945", "3/1/2024", "ACH", "7170066655", "RUSHMORE LIFE", "null", "ACME MEDICAL CENTER",
-       "5544667733", "777667755", "1935665544"}}},
+     {{"000000907", "112233", "945", "3/1/2024", "ACH", "7170066655", "RUSHMORE LIFE", "null",
+       "ACME MEDICAL CENTER", "5544667733", "777667755", "1935665544"}}},
     {"835_medicare-part-a__lfh.835",
      {{"000000907", "1234", "150000", "9/13/2002", "ACH", "12345", "INSURANCE COMPANY OF TIMBUCKTU", "999",
        "REGIONAL HOPE HOSPITAL", "6543210903", "null", "1512345678"}}},
     {"835_mult_loops__pyx12.txt",
-     {{"000238388", "0001", "0", "10/28/2004", "NON", "000000000", "PAYER", "null", "UNKNOWN", "444313000", "null",
-       ""}}},
+     {{"000238388", "0001", "0", "10/28/2004", "NON", "000000000", "PAYER", "null", "UNKNOWN", "444313000",
+       "null", ""}}},
     {"835_sample_PLB__affect.txt",
      {{"262477059", "1002", "1.78", "1/11/2022", "ACH", "081000607720126", "WSFG - BENEFITStest", "31048",
        "UNIVERSITY HOSPITALS MEDICAL GROUP INC", "1669499414", "204881619", "1311732404"},
@@ -64,8 +70,9 @@ const std::map<std::string, Grid> kExpected = {
      {{"000000907", "0001", "187.5", "3/1/2024", "CHK", "0012524879", "YOUR TAX DOLLARS AT WORK", "null",
        "ACME MEDICAL CENTER", "599944521", "null", ""}}},
     {"835_united_healthcare_legacy_sample__edi835parser.txt",
-     {{"444444444", "000000064", "349.99", "2/4/2021", "ACH", "1234567890", "UNITED HEALTHCARE INSURANCE COMPANY",
-       "87726", "KLAUS MEDICAL CENTER", "1922164458", "333333333", "1234567890"}}},
+     {{"444444444", "000000064", "349.99", "2/4/2021", "ACH", "1234567890",
+       "UNITED HEALTHCARE INSURANCE COMPANY", "87726", "KLAUS MEDICAL CENTER", "1922164458", "333333333",
+       "1234567890"}}},
 };
 
 // The number of ST segments of a file, counted on its raw text.
@@ -90,7 +97,8 @@ TEST_F(EobSamplesTest, every835SampleIsOneEobPerTransactionSetWithItsValues) {
 
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(samples)) {
-    if (entry.is_regular_file() && entry.path().filename().string().rfind("835_", 0) == 0) files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().filename().string().rfind("835_", 0) == 0)
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   int catalogued = 0;
@@ -108,7 +116,8 @@ TEST_F(EobSamplesTest, every835SampleIsOneEobPerTransactionSetWithItsValues) {
       continue;
     }
     const std::string text = ReadAll(work);
-    if (text.find(std::string("ST") + fDel + "835") == std::string::npos) continue;  // an acknowledgment of an 835
+    if (text.find(std::string("ST") + fDel + "835") == std::string::npos)
+      continue;  // an acknowledgment of an 835
     const int sets = CountSets(ReadAll(sample.string()), fDel, sEnd);
 
     const int before = eobtest::RowCount(era);
@@ -142,10 +151,10 @@ TEST_F(EobSamplesTest, aFileWithoutInterchangeHeaderIsCataloguedWithoutControlNu
   }
   const std::string file = tmp.write("work/bcbs.835", lines);
   eobs::CatalogueFile(file, era, '*', '~');
-  EXPECT_EQ(Rows({"InterchangeControl", "TransactionSetControl", "PaymentAmount", "PaymentDate", "Check_EFT_Number",
-                  "PayeeName", "PayeeID", "PayeeSecondID"}),
-            (Grid{{"null", "1234", "1922.86", "1/8/2011", "02790758", "XYZ HEALTHCARE CORPORATION", "0987654321",
-                   "123456789"}}));
+  EXPECT_EQ(Rows({"InterchangeControl", "TransactionSetControl", "PaymentAmount", "PaymentDate",
+                  "Check_EFT_Number", "PayeeName", "PayeeID", "PayeeSecondID"}),
+            (Grid{{"null", "1234", "1922.86", "1/8/2011", "02790758", "XYZ HEALTHCARE CORPORATION",
+                   "0987654321", "123456789"}}));
   // Taken in again it is the same EOB, not a second one.
   EXPECT_EQ(eobs::CatalogueFile(tmp.write("work/bcbs.835", lines), era, '*', '~').added, 0);
   EXPECT_EQ(eobtest::RowCount(era), 1);

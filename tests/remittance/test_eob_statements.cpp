@@ -23,9 +23,11 @@ db::Query Statement(db::Connection& conn, const std::vector<std::string>& lines)
 class EobStatementsTest : public eobtest::EraFolderTest {
  protected:
   EobStatementsTest() {
-    Catalogue(Arrive("A.835", Interchange("000000001", {SetSpec{.st02 = "0001", .amount = "1922.86", .date = "20240115"},
-                                                        SetSpec{.st02 = "0002", .amount = "0.30", .date = "20230903"}})));
-    Catalogue(Arrive("b.835", Interchange("000000002", {SetSpec{.st02 = "0001", .amount = "0.30", .date = "20230902"}})));
+    Catalogue(Arrive(
+        "A.835", Interchange("000000001", {SetSpec{.st02 = "0001", .amount = "1922.86", .date = "20240115"},
+                                           SetSpec{.st02 = "0002", .amount = "0.30", .date = "20230903"}})));
+    Catalogue(Arrive(
+        "b.835", Interchange("000000002", {SetSpec{.st02 = "0001", .amount = "0.30", .date = "20230902"}})));
   }
   db::Connection conn{era};
 };
@@ -41,10 +43,8 @@ TEST_F(EobStatementsTest, convertedStatusReachesOnlyTheSameEob) {
     int changed;
   };
   const Case cases[] = {
-      {"000000001", "0001", "1922.86", {2024, 1, 15}, 1},
-      {"000000001", "0002", "0.3", {2023, 9, 3}, 1},
-      {"000000001", "0001", "1922.85", {2024, 1, 15}, 0},
-      {"000000001", "0001", "1922.86", {2024, 1, 16}, 0},
+      {"000000001", "0001", "1922.86", {2024, 1, 15}, 1}, {"000000001", "0002", "0.3", {2023, 9, 3}, 1},
+      {"000000001", "0001", "1922.85", {2024, 1, 15}, 0}, {"000000001", "0001", "1922.86", {2024, 1, 16}, 0},
       {"000000002", "0002", "0.3", {2023, 9, 2}, 0},
   };
   db::Query updtConv = Statement(conn, eobs::ConvStatement());
@@ -61,7 +61,8 @@ TEST_F(EobStatementsTest, convertedStatusReachesOnlyTheSameEob) {
     EXPECT_EQ(updtConv.ExecSQL(), c.changed) << c.ic << " " << c.tsc << " " << c.amount;
   }
   EXPECT_EQ(Rows({"Printed", "Applied", "Recorded", "Archived"}),
-            (Grid{{"True", "True", "False", "True"}, {"True", "True", "False", "True"},
+            (Grid{{"True", "True", "False", "True"},
+                  {"True", "True", "False", "True"},
                   {"False", "False", "False", "False"}}));
 }
 
@@ -76,8 +77,9 @@ TEST_F(EobStatementsTest, marksPrintedAndArchivedByTheDayOfRunning) {
   Statement(conn, eobs::AllPrintedStatement()).ExecSQL();
   // Today is 3/1/2024: 9/3/2023 is 180 days back and stays; 9/2/2023 is archived.
   Statement(conn, eobs::ArchiveMarksStatement()).ExecSQL();
-  EXPECT_EQ(Rows({"PaymentDate", "Printed", "Archived"}),
-            (Grid{{"1/15/2024", "True", "False"}, {"9/3/2023", "True", "False"}, {"9/2/2023", "True", "True"}}));
+  EXPECT_EQ(
+      Rows({"PaymentDate", "Printed", "Archived"}),
+      (Grid{{"1/15/2024", "True", "False"}, {"9/3/2023", "True", "False"}, {"9/2/2023", "True", "True"}}));
 
   conn.Execute("Update EOBS Set Archived = Null Where ID = 3");
   Statement(conn, eobs::FixArchivedStatement()).ExecSQL();

@@ -23,7 +23,8 @@ namespace {
 // A worker process cataloguing the files of one work folder; its error output goes to a file.
 class Worker {
  public:
-  Worker(const std::string& era, const std::string& work, const std::string& start, const std::string& errors) {
+  Worker(const std::string& era, const std::string& work, const std::string& start,
+         const std::string& errors) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -33,12 +33,31 @@ class EraViewerTest : public eobtest::ViewerTest {
 TEST_F(EraViewerTest, creatingTheViewerMakesTheCatalogueInTheEraFolder) {
   CreateWindows();
   db::Connection conn(EraFolder());
-  EXPECT_EQ(conn.TableColumns("EOBS"),
-            (std::vector<std::string>{"Applied", "Printed", "Recorded", "Archived", "PaymentDate", "PaymentAmount",
-                                      "MedisoftInsuranceCode", "PayerName", "PayeeName", "Check_EFT_Number", "PayerID",
-                                      "PayerSecondID", "PayeeID", "PayeeSecondID", "PaymentMethod", "Credit_Debit",
-                                      "InterchangeControl", "TransactionSetControl", "FileName", "DepositID", "ID",
-                                      "BPR10", "BPR11", "TRN03", "TRN04"}));
+  EXPECT_EQ(conn.TableColumns("EOBS"), (std::vector<std::string>{"Applied",
+                                                                 "Printed",
+                                                                 "Recorded",
+                                                                 "Archived",
+                                                                 "PaymentDate",
+                                                                 "PaymentAmount",
+                                                                 "MedisoftInsuranceCode",
+                                                                 "PayerName",
+                                                                 "PayeeName",
+                                                                 "Check_EFT_Number",
+                                                                 "PayerID",
+                                                                 "PayerSecondID",
+                                                                 "PayeeID",
+                                                                 "PayeeSecondID",
+                                                                 "PaymentMethod",
+                                                                 "Credit_Debit",
+                                                                 "InterchangeControl",
+                                                                 "TransactionSetControl",
+                                                                 "FileName",
+                                                                 "DepositID",
+                                                                 "ID",
+                                                                 "BPR10",
+                                                                 "BPR11",
+                                                                 "TRN03",
+                                                                 "TRN04"}));
   db::Query indexes(&conn);
   indexes.SQL.Add("Select Count(*) As N From sqlite_master Where type = 'index' And tbl_name = 'EOBS'");
   indexes.Open();
@@ -67,7 +86,8 @@ TEST_F(EraViewerTest, aFolderThatCannotBeMadeIsReportedAtCreation) {
   report.write("835", "a file where the ERA folder belongs");
   CreateWindows();
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_NE(answers.Texts()[0].find("The ERA folder " + EraFolder() + " cannot be created"), std::string::npos)
+  EXPECT_NE(answers.Texts()[0].find("The ERA folder " + EraFolder() + " cannot be created"),
+            std::string::npos)
       << answers.Texts()[0];
 }
 
@@ -178,18 +198,20 @@ TEST_F(EraViewerTest, anOlderCatalogueGetsItsArchivedColumnWhenOpened) {
   {
     db::Connection conn(EraFolder());
     conn.DropTable("EOBS");
-    conn.Execute("Create Table EOBS( Applied Logical, Printed Logical, PaymentDate Date, PayerName Char( 60 ),"
-                 " FileName Char( 200 ), ID AutoInc );"
-                 "EXECUTE PROCEDURE sp_CreateIndex90( 'EOBS', 'EOBS.adi', 'IDXDATE', 'PAYMENTDATE;PAYERNAME', '', 2,"
-                 " 512, NULL );"
-                 "Insert Into EOBS (Applied, Printed, PayerName, FileName) Values (True, False, 'OLD', 'OLD.835')");
+    conn.Execute(
+        "Create Table EOBS( Applied Logical, Printed Logical, PaymentDate Date, PayerName Char( 60 ),"
+        " FileName Char( 200 ), ID AutoInc );"
+        "EXECUTE PROCEDURE sp_CreateIndex90( 'EOBS', 'EOBS.adi', 'IDXDATE', 'PAYMENTDATE;PAYERNAME', '', 2,"
+        " 512, NULL );"
+        "Insert Into EOBS (Applied, Printed, PayerName, FileName) Values (True, False, 'OLD', 'OLD.835')");
   }
   frm835Setup->cbHideArchive->setChecked(true);
   answers.AnswerModal(ui::ModalResult::Cancel, [](ui::Form&) {
     EXPECT_EQ(ModelColumn(*frm835View->mdlReports, "PayerName"), (std::vector<std::string>{"OLD"}));
   });
   frm835View->ViewReports(EraFolder(), "", false);
-  EXPECT_EQ(eobtest::Catalogue(EraFolder(), {"PayerName", "Applied", "Archived"}), (Grid{{"OLD", "True", "False"}}));
+  EXPECT_EQ(eobtest::Catalogue(EraFolder(), {"PayerName", "Applied", "Archived"}),
+            (Grid{{"OLD", "True", "False"}}));
 }
 
 TEST_F(EraViewerTest, withoutSubmitterIdTheViewerIsNotShown) {

@@ -40,7 +40,8 @@ class PostingSetupTablesTest : public eobtest::ViewerTest {
         "Insert Into PAYERIDS (InsuranceCode, PayerID) Values ('BCBS', '87726');"
         "Insert Into APADJS (InsuranceCode, GroupCode, ReasonCode, AdjustmentCode, Apply)"
         " Values ('BCBS', 'CO', '45', 'WO', True);"
-        "Insert Into APREMS (InsuranceCode, Qualifier, RemarkCode, ApplyZeroPayment) Values ('BCBS', 'HE', 'N130', True)");
+        "Insert Into APREMS (InsuranceCode, Qualifier, RemarkCode, ApplyZeroPayment) Values ('BCBS', 'HE', "
+        "'N130', True)");
   }
   Grid Table(const std::string& table, const std::vector<std::string>& columns) {
     return eobtest::Catalogue(TablesFolder(), columns, table, "rowid");
@@ -56,9 +57,10 @@ TEST_F(PostingSetupTablesTest, theViewerMakesTheFourTablesOfANewPractice) {
        {"InsuranceCode", "PaymentTakebackCode", "Apply1CentCharges", "UseAlternativeLookup",
         "WhenAdjustmentCausesCredit", "ModifyCrossOverStatus", "ApplyReversals"}},
       {"APADJS",
-       {"InsuranceCode", "GroupCode", "ReasonCode", "AdjustmentCode", "Apply", "ApplySecondary", "ApplyTertiary",
-        "ApplyZeroPayment", "StatementNote", "ChallengeClaim", "ApplyReversal"}},
-      {"APREMS", {"InsuranceCode", "Qualifier", "RemarkCode", "ApplyZeroPayment", "StatementNote", "WriteOff"}},
+       {"InsuranceCode", "GroupCode", "ReasonCode", "AdjustmentCode", "Apply", "ApplySecondary",
+        "ApplyTertiary", "ApplyZeroPayment", "StatementNote", "ChallengeClaim", "ApplyReversal"}},
+      {"APREMS",
+       {"InsuranceCode", "Qualifier", "RemarkCode", "ApplyZeroPayment", "StatementNote", "WriteOff"}},
   };
   for (const auto& [table, columns] : tables) EXPECT_EQ(conn.TableColumns(table), columns) << table;
   EXPECT_EQ(Indexes(conn, "PAYERIDS"), (std::vector<std::string>{"PAYERIDS$IDS", "PAYERIDS$PRIMARY"}));
@@ -67,8 +69,9 @@ TEST_F(PostingSetupTablesTest, theViewerMakesTheFourTablesOfANewPractice) {
   EXPECT_EQ(Indexes(conn, "APREMS"), (std::vector<std::string>{"APREMS$PRIMARY"}));
 
   // The keys are not unique (the writers look a key up first); the lookups use the indexes.
-  conn.Execute("Insert Into PAYERIDS (InsuranceCode, PayerID) Values ('AETNA', '60054');"
-               "Insert Into PAYERIDS (InsuranceCode, PayerID) Values ('AETNA', '60055')");
+  conn.Execute(
+      "Insert Into PAYERIDS (InsuranceCode, PayerID) Values ('AETNA', '60054');"
+      "Insert Into PAYERIDS (InsuranceCode, PayerID) Values ('AETNA', '60055')");
   db::Table byIds(&conn, "PAYERIDS");
   byIds.IndexName = "IDS";
   byIds.Open();
@@ -94,7 +97,8 @@ TEST_F(PostingSetupTablesTest, olderAdjustmentAndRemarkTablesGetTheirLaterColumn
 
   EXPECT_EQ(Table("APADJS", {"ReasonCode", "AdjustmentCode", "Apply", "ApplyReversal", "ChallengeClaim"}),
             (Grid{{"45", "WO", "True", "False", "False"}}));
-  EXPECT_EQ(Table("APREMS", {"RemarkCode", "ApplyZeroPayment", "WriteOff"}), (Grid{{"N130", "True", "False"}}));
+  EXPECT_EQ(Table("APREMS", {"RemarkCode", "ApplyZeroPayment", "WriteOff"}),
+            (Grid{{"N130", "True", "False"}}));
 }
 
 TEST_F(PostingSetupTablesTest, anOlderAdjustmentTableGetsItsLaterColumnsWhenTheViewerOpens) {
@@ -102,5 +106,6 @@ TEST_F(PostingSetupTablesTest, anOlderAdjustmentTableGetsItsLaterColumnsWhenTheV
   CreateWindows();
   answers.AnswerModal(ui::ModalResult::Cancel);
   frm835View->ViewReports(EraFolder(), "", false);
-  EXPECT_EQ(Table("APADJS", {"ReasonCode", "ApplyReversal", "ChallengeClaim"}), (Grid{{"45", "False", "False"}}));
+  EXPECT_EQ(Table("APADJS", {"ReasonCode", "ApplyReversal", "ChallengeClaim"}),
+            (Grid{{"45", "False", "False"}}));
 }

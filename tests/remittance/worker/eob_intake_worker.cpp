@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   const std::string era = argv[1], work = argv[2], start = argv[3];
   // The test creates the start file right after starting both workers; a test that died
   // first leaves this worker to give up after a while.
-  for (int i = 0; i < 6000 && !os::FileExists(start); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 6000 && !os::FileExists(start); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   std::vector<std::string> files;
   for (const os::DirEntry& e : os::FindEntries(work + "*")) {
