@@ -1,6 +1,8 @@
 #pragma once
 // The ERA options of the current EDI receiver, shown by the Setup menu's "ERA 835".
 // Created once at start-up and kept until the program ends.
+#include <QCheckBox>
+
 #include "platform/ui/Form.h"
 
 class Tfrm835Setup : public ui::Form {
@@ -8,6 +10,9 @@ class Tfrm835Setup : public ui::Form {
 
  public:
   explicit Tfrm835Setup(QWidget* parent = nullptr);
+
+  // "Hide archived EOBs.": the 835 viewer opens with archived EOBs filtered out.
+  QCheckBox* cbHideArchive;
 };
 
 extern Tfrm835Setup* frm835Setup;

@@ -1,8 +1,14 @@
 #pragma once
 // The 835 viewer: the EOB catalogue of the receiver, from which the clerk reviews, prints and
 // posts remittances. Created once at start-up and kept until the program ends.
+#include <QAction>
+#include <QLabel>
 #include <string>
 
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 
 class Tfrm835View : public ui::Form {
@@ -16,6 +22,54 @@ class Tfrm835View : public ui::Form {
   void ViewReports(const std::string& Datapath, const std::string& ERAPath, bool Archive);
   // Downloads the adjustment, remark and claim status code tables into the report root.
   void UpdateERASupport();
+
+  // ---- EOB catalogue and 835 intake ----
+
+  // Run once by the constructor (the program creates the viewer after the practice context
+  // is complete): points connVelkar at the practice tables folder and conn835 at the ERA
+  // folder (gReportDir + "835/"), and creates the catalogue EOBS and the posting set-up tables
+  // where they are missing. Without a practice context (no gReportDir or gDataDir) it does
+  // nothing; a failure is shown as a message.
+  void FormCreate();
+
+  // Remittance intake: catalogues every transaction set of the 835 file inFile (one segment
+  // per line; fDel its element separator, sEnd its segment terminator or NUL; eDel is not
+  // used) as an EOB in the EOBS table of the folder inPath (the ERA folder) and moves the file
+  // there (eobs::CatalogueFile). Also adds the later columns of APADJS and APREMS. Leaves
+  // conn835 disconnected. Throws std::exception with a text for the clerk: nothing catalogued
+  // and the file left where it was (eobs::CatalogueError), or the file stored with some
+  // unfinished transaction sets not catalogued (eobs::IncompleteTransactionSets).
+  void AddFile(const std::string& inFile, const std::string& inPath, char fDel, char eDel, char sEnd);
+
+  // The ERA folder's tables (catalogue and archive); other subsystems use it with
+  // qryIndexEOBs (rebuilding the catalogue's indexes) and updtConv (the status of converted
+  // EOBs).
+  db::Connection conn835;
+  // An EOB working folder (the ERA folder's "Post/" until an EOB is chosen).
+  db::Connection conn835Post;
+  // The practice tables folder: the posting set-up tables.
+  db::Connection connVelkar;
+
+  db::Query qryAddFile;            // one catalogue row
+  db::Query qryIndexEOBs;          // the nine indexes of EOBS
+  db::Query updtConv;              // flags of the rows of one converted transaction set
+  db::Query delChecks;             // the rows of one stored file
+  db::Query updtAllPrinted;        // every row printed
+  db::Query updtArchive;           // Archived by payment date (180 days)
+  db::Query qryFixArchivedStatus;  // Archived False where null
+  db::Query qryAddArchiveIDXID;    // the unique IDXID index of EOB_ARCHIVE
+
+  // The catalogue (EOBS or EOB_ARCHIVE) behind the grid, in PaymentDate, PayerName order.
+  db::Table tblReports;
+  // The practice's insurance carriers and the payer and carrier set-up rows.
+  db::Table tblMWINS, tblPayerIDs, tblInsuranceCodes;
+
+  // "Archive EOBs Older than 180 days": offered only while the viewer shows EOBS.
+  QAction* ArchiveEOBs1;
+  ui::DataGrid* grdReports;
+  ui::DataSetModel* mdlReports;
+  // The grid's filter as the clerk reads it ("Not Archived"), empty without a filter.
+  QLabel* lblFilter;
 };
 
 extern Tfrm835View* frm835View;

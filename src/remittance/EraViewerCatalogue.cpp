@@ -1,0 +1,150 @@
+// The 835 viewer's creation of the EOB catalogue, remittance intake and the opening of the
+// viewer over the catalogue or its archive.
+#include <stdexcept>
+
+#include "claims/EmcTables.h"
+#include "inbox/ReportInboxWindow.h"
+#include "platform/os/Files.h"
+#include "platform/ui/Messages.h"
+#include "remittance/EobCatalogue.h"
+#include "remittance/EraAutopostWindow.h"
+#include "remittance/EraOptionsWindow.h"
+#include "remittance/EraViewerWindow.h"
+#include "remittance/PostingSetupTables.h"
+#include "shell/PathHelpers.h"
+#include "shell/PracticeContext.h"
+#include "shell/PracticeManagement.h"
+
+namespace {
+
+// The grid's columns, in the order the clerk sees them.
+const char* const kGridFields[] = {
+    "Applied",
+    "Recorded",
+    "Printed",
+    "Archived",
+    "PaymentDate",
+    "PaymentAmount",
+    "MedisoftInsuranceCode",
+    "PayerName",
+    "PayeeName",
+    "PaymentMethod",
+    "Check_EFT_Number",
+    "PayerID",
+    "PayerSecondID",
+    "PayeeID",
+    "PayeeSecondID",
+    "Credit_Debit",
+    "InterchangeControl",
+    "TransactionSetControl",
+    "FileName",
+    "DepositID",
+    "ID",
+    "BPR10",
+    "BPR11",
+    "TRN03",
+    "TRN04",
+};
+
+std::string EraFolder() { return gReportDir + "835" + PathDelim; }
+
+void PointAt(db::Connection& conn, const std::string& path) {
+  conn.Disconnect();
+  conn.SetConnectPath(path);
+}
+
+}  // namespace
+
+void Tfrm835View::FormCreate() {
+  if (gReportDir.empty() || gDataDir.empty()) return;  // no practice context: nothing to create
+  ui::ShowingErrors([this] {
+    PointAt(connVelkar, emc::TablesFolder());
+    PointAt(conn835, EraFolder());
+    if (!os::ForceDirectories(EraFolder())) {
+      throw std::runtime_error("The ERA folder " + EraFolder() +
+                               " cannot be created: " + os::LastFileError());
+    }
+    eobs::CreateCatalogueWhenMissing(conn835);
+    conn835.Disconnect();
+    postingsetup::CreateMissing(connVelkar, emc::TablesFolder());
+  });
+}
+
+void Tfrm835View::AddFile(const std::string& inFile, const std::string& inPath, char fDel, char /*eDel*/,
+                          char sEnd) {
+  PointAt(conn835, IncludeSlashUpper(inPath));
+  try {
+    // The set-up tables of an older version get their later columns.
+    if (!gDataDir.empty() && os::DirectoryExists(emc::TablesFolder())) {
+      PointAt(connVelkar, emc::TablesFolder());
+      try {
+        postingsetup::UpgradeAdjustments(connVelkar);
+        postingsetup::UpgradeRemarks(connVelkar);
+      } catch (const std::exception& e) {
+        connVelkar.Disconnect();
+        throw eobs::CatalogueError("The posting set-up tables in " + emc::TablesFolder() +
+                                   " cannot be brought up to date: " + e.what());
+      }
+      connVelkar.Disconnect();
+    }
+    eobs::CatalogueFile(conn835, qryAddFile, inFile, inPath, fDel, sEnd);
+  } catch (...) {
+    conn835.Disconnect();
+    throw;
+  }
+  conn835.Disconnect();
+}
+
+void Tfrm835View::ViewReports(const std::string& Datapath, const std::string& ERAPath, bool Archive) {
+  if (Showing()) Close();
+  ArchiveEOBs1->setEnabled(!Archive);
+  tblReports.Close();
+  mdlReports->Reload();
+
+  const bool opened = ui::ShowingErrors([&] {
+    const std::string folder = IncludeSlashUpper(Datapath);
+    PointAt(conn835, folder);
+    if (Archive) eobs::CreateArchiveWhenMissing(conn835);
+    PointAt(conn835Post, folder + "Post" + PathDelim);
+    PointAt(connVelkar, emc::TablesFolder());
+    if (frm835Autopost) {
+      PointAt(frm835Autopost->connAutopostDir, EraFolder() + "Post" + PathDelim);
+      PointAt(frm835Autopost->conn835APMedisoft, gDataPath);
+    }
+    if (frmPostTransmit) frmPostTransmit->ERAExportDir = IncludeSlashUpper(ERAPath);
+
+    if (frmPracticeManagement) {
+      tblMWINS.Close();
+      tblMWINS.SetConnection(&frmPracticeManagement->connMedisoftPM);
+      tblMWINS.Open();
+    }
+    tblPayerIDs.Close();
+    tblPayerIDs.Open();
+    tblInsuranceCodes.Close();
+    tblInsuranceCodes.Open();
+
+    tblReports.TableName = Archive ? "EOB_ARCHIVE" : "EOBS";
+    eobs::AddArchivedWhenMissing(conn835, tblReports.TableName);
+    tblReports.Open();
+    postingsetup::UpgradeAdjustments(connVelkar);
+
+    std::vector<std::string> fields;
+    for (const char* f : kGridFields) {
+      if (tblReports.HasField(f)) fields.emplace_back(f);
+    }
+    mdlReports->SetFieldNames(fields);
+    mdlReports->Reload();
+    const bool hide = frm835Setup && frm835Setup->cbHideArchive->isChecked();
+    mdlReports->SetContainsFilter(hide ? "False" : "", {"Archived"});
+    lblFilter->setText(hide ? "Not Archived" : "");
+    mdlReports->SetCurrentRow(mdlReports->rowCount() - 1);
+  });
+
+  if (opened && gSubmitterID.empty()) ui::ShowMessage("Submitter ID was not properly identified.");
+  if (opened && !gSubmitterID.empty()) ShowModal();
+  if (Showing()) Close();
+  tblReports.Close();
+  mdlReports->Reload();
+  conn835Post.Disconnect();
+  conn835.Disconnect();
+}

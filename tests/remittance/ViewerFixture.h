@@ -1,0 +1,70 @@
+#pragma once
+// The 835 viewer and the windows it reaches, on a practice of their own: the practice data
+// folder (its database, its tables folder) and a receiver data folder in temporary folders,
+// with the practice context set as start-up leaves it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "EobTestSupport.h"
+#include "claims/EmcTables.h"
+#include "fixtures/Practice.h"
+#include "inbox/ReportInboxWindow.h"
+#include "platform/ui/ScriptedAnswerer.h"
+#include "remittance/EraAutopostWindow.h"
+#include "remittance/EraOptionsWindow.h"
+#include "remittance/EraViewerWindow.h"
+#include "shell/PracticeContext.h"
+#include "shell/PracticeManagement.h"
+
+namespace eobtest {
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  ViewerTest() {
+    ResetPracticeContext();
+    gDataDir = practice.DataDir();
+    gDataPath = practice.DictionaryPath();
+    gReportDir = report.dir();
+    gSubmitterID = "SUB123";
+    module = std::make_unique<TfrmPracticeManagement>();
+    module->connMedisoftPM.SetConnectPath(practice.DictionaryPath());
+    frmPracticeManagement = module.get();
+    frmPostTransmit = new TfrmPostTransmit;
+  }
+  ~ViewerTest() override {
+    DeleteWindows();
+    delete frmPostTransmit;
+    frmPostTransmit = nullptr;
+    frmPracticeManagement = nullptr;
+    ResetPracticeContext();
+  }
+
+  // The windows as start-up creates them: the viewer first (its creation makes the tables),
+  // then the auto-post window and the ERA options.
+  void CreateWindows() {
+    frm835View = new Tfrm835View;
+    frm835Autopost = new Tfrm835Autopost;
+    frm835Setup = new Tfrm835Setup;
+  }
+  void DeleteWindows() {
+    delete frm835Setup;
+    delete frm835Autopost;
+    delete frm835View;
+    frm835Setup = nullptr;
+    frm835Autopost = nullptr;
+    frm835View = nullptr;
+  }
+
+  std::string EraFolder() const { return gReportDir + "835/"; }
+  std::string TablesFolder() const { return emc::TablesFolder(); }
+
+  fixtures::Practice practice;
+  fixtures::TempDir report;
+  fixtures::TempDir work;
+  std::unique_ptr<TfrmPracticeManagement> module;
+  os::FixedClock clock{os::LocalTime{2024, 3, 1, 10, 0, 0}};
+  ui::ScriptedAnswerer answers;
+};
+
+}  // namespace eobtest
