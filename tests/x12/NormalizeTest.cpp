@@ -4,25 +4,17 @@
 #include <filesystem>
 
 #include "fixtures/TempDir.h"
+#include "fixtures/TextEdits.h"
 #include "x12/X12Normalize.h"
 
 namespace {
 
 using fixtures::ReadAll;
+using fixtures::Replace;
+using fixtures::Without;
 using fixtures::TempDir;
 
 std::string Fixture(const std::string& name) { return ReadAll(std::string(QUORVANE_X12_FIXTURES) + name); }
-
-std::string Without(std::string text, const std::string& chars) {
-  std::erase_if(text, [&](char c) { return chars.find(c) != std::string::npos; });
-  return text;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // The one-line form of a file ended by "~": the ISA, then every further segment after lineEnd.
 std::string Expected(const std::string& oneLine, const std::string& isaEnd, const std::string& lineEnd) {
