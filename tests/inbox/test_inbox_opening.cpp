@@ -88,6 +88,17 @@ TEST_F(InboxOpening, withoutAPartnerCreationSetsNothingUp) {
   EXPECT_TRUE(answers.Texts().empty());
 }
 
+TEST_F(InboxOpening, aReceiverFolderThatCannotBeMadeIsSaidAtCreation) {
+  fs::remove_all(gReportDir);
+  os::WriteFileAtomic(gReportRoot + "blocked", "a file where the folder would go");
+  gReportDir = gReportRoot + "blocked/CLAIMMD_SUB001/";
+  inbox->FormCreate();
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0].rfind("The report catalogue could not be created in " + gReportDir + ": ", 0),
+            0u)
+      << answers.Texts()[0];
+}
+
 TEST_F(InboxOpening, theMainViewTakesTheWaitingFilesInAndShowsTheLastRow) {
   inbox->FormCreate();
   Waiting("a.rsp", "A");
@@ -131,6 +142,19 @@ TEST_F(InboxOpening, theArchiveViewImportsNothing) {
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"a.rsp"});
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(inbox->connPostTransmit.ConnectPath, gReportDir + "Archive/");
+}
+
+TEST_F(InboxOpening, aCatalogueThatCannotBeOpenedIsSaidAndTheInboxStaysClosed) {
+  inbox->FormCreate();
+  fs::remove_all(gReportDir + "Archive");
+  inbox->ArchiveReports1->setEnabled(false);
+  inbox->ViewReports(gReportDir + "Archive/", "");  // a modal showing would find no scripted answer
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(
+      answers.Texts()[0].rfind("The report catalogue in " + gReportDir + "Archive/ could not be opened: ", 0),
+      0u)
+      << answers.Texts()[0];
+  EXPECT_FALSE(inbox->connPostTransmit.IsConnected());
 }
 
 TEST_F(InboxOpening, openingUpgradesAnOlderCatalogue) {
