@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 #include "app/MainWindow.h"
 #include "claims/Claim837IBuilder.h"
@@ -103,7 +104,21 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
       WithFormCreate(frm837),
       Plain(frm837p),
       Plain(frm837i),
-      WithFormCreate(frmPostTransmit),
+      {[] {
+         frmPostTransmit = new TfrmPostTransmit;
+         // Remittance intake lives in the 835 viewer, created later: looked up when an 835 arrives.
+         frmPostTransmit->AddRemittance = [](const std::string& inFile, const std::string& inPath, char fDel,
+                                             char eDel, char sEnd) {
+           if (!frm835View)
+             throw std::runtime_error("The 835 viewer is not ready: " + inFile + " stays in the work folder.");
+           frm835View->AddFile(inFile, inPath, fDel, eDel, sEnd);
+         };
+         frmPostTransmit->FormCreate();
+       },
+       [] {
+         delete frmPostTransmit;
+         frmPostTransmit = nullptr;
+       }},
       {[] {
          frmSetup = new TfrmSetup;
          // Program Setup reaches the claim options and the 835 viewer, created after it, when

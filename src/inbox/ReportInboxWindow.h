@@ -4,9 +4,16 @@
 // catalogue lie in the receiver's folders, so it waits while it is created until the
 // start-up timer has completed the folder values. Created once at start-up (tenth).
 #include <QAction>
+#include <QCheckBox>
+#include <QFont>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/db/Connection.h"
+#include "platform/db/Table.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/RichEdit.h"
 
 class TfrmPostTransmit : public ui::Form {
   Q_OBJECT
@@ -16,11 +23,14 @@ class TfrmPostTransmit : public ui::Form {
 
   // The folder that receives a second copy of every 835 file catalogued; empty: no copy.
   std::string ERAExportDir;
-  // "Archive Reports older than 180 days".
+  // "Archive Reports older than 180 days". Enabled: the main view (the receiver data
+  // folder's catalogue); disabled: the archive view.
   QAction* ArchiveReports1;
 
   // Waits, processing window messages, until gWorkRoot, gSubmitterID and gPartner are all
-  // set; gives up when the receiver has no partner code or the program is ending.
+  // set; gives up when the receiver has no partner code or the program is ending. Then points
+  // the connections at the receiver's folders, creates a missing catalogue (SetupDB) and
+  // loads the inbox settings file.
   void FormCreate();
 
   // Catalogues a returned or sent file and moves it into the receiver data folder.
@@ -29,6 +39,77 @@ class TfrmPostTransmit : public ui::Form {
   void ViewReports(const std::string& Datapath, const std::string& ERAPath);
   // Reindexes and packs the report catalogue and rebuilds the EOB catalogue's index.
   void FileMaintenance();
+
+  // --- Report catalogue and intake ----------------------------------------------------------
+  //
+  // Intake (AddFile) finds a file's report kind from its name and, for an X12 file, from its
+  // content, which it rewrites one segment per line keeping the file's modification time. An
+  // 835 goes to remittance intake (after a copy to the ERA export folder), a 270 or 271 to
+  // the eligibility folder (the work folder's "Other/"), a ZIP, PGP, GPG or ASC file stays
+  // where it is; every other file gets its row in the receiver data folder's catalogue and is
+  // then moved there under the upper-case name the row carries. A failure shows its text and
+  // leaves the file where it was, so that the next import takes it again.
+
+  // The catalogue in view: the receiver data folder's, or the archive twin in the archive view.
+  db::Connection connPostTransmit;
+  // The archive twin: gReportDir + "Archive/".
+  db::Connection connPostTransmitArchive;
+  // The code tables folder: gRootDataPath + "Quorvane/".
+  db::Connection connRepRoot;
+  // The receiver data folder's catalogue, where intake writes whichever catalogue is in view:
+  // a row must describe a file of its own folder, and intake moves files into gReportDir.
+  db::Connection connIntake;
+  // The catalogue behind the inbox grid, in FileName order.
+  db::Table tblReports;
+
+  // The report view (font "Courier New" until the settings say otherwise; tag 100).
+  ui::RichEdit* reFile;
+  // "Process Report after Printing" (tag 100).
+  QAction* cbAutoPrint;
+  // "Display Reports": while checked, moving the grid's focus shows the focused report;
+  // switching it while the catalogue is open shows the focused report once.
+  QCheckBox* chkDisplayReport;
+  // "Refresh": reopens the catalogue and stays on the row that was focused.
+  QAction* Refresh1;
+  // "Reponse Reports": the response view.
+  QAction* AllReports1;
+  // The menu bar's "EDI Version: " title.
+  QAction* EDIVersion1;
+  // The font the font dialog starts with: the report view's.
+  QFont FontDialog1Font;
+
+  // Remittance intake: catalogues an 835 as EOBs and moves it into inPath (Tfrm835View::AddFile).
+  std::function<void(const std::string& inFile, const std::string& inPath, char fDel, char eDel, char sEnd)>
+      AddRemittance;
+
+  // Intake of a list of full paths: IsEncryptedLst first when Encrypted, then AddFile for each
+  // entry under the Progress window; the inbox is refreshed at the end.
+  void AddFiles(std::vector<std::string>& tmpList, bool Archiving, bool Encrypted);
+  // Moves every listed file that is not ASC, PGP or GPG into the work folder (entries follow),
+  // deletes the empty ones and says "File(s) might be encrypted" for each ASC, PGP or GPG file.
+  void IsEncryptedLst(std::vector<std::string>& tmpList);
+  // Takes every file waiting in the folder LegacyPath in; connPostTransmit is pointed at NewPath.
+  void ImportNew(const std::string& LegacyPath, const std::string& NewPath);
+  // Creates the catalogue of the receiver data folder and of its archive twin where missing.
+  void SetupDB();
+  // Reads the controls of tag cTag from section "frmPostTransmit" of the settings file.
+  void LoadINI(const std::string& infile, int cTag, int cTagBase);
+  // The inbox settings file: gWorkRoot + partner + "_" + submitter ID + "_" + the first
+  // character of the program's file version + ".ini".
+  static std::string InboxSettingsFile();
+  // Refresh: reopens tblReports and locates the row that was focused.
+  void Refresh1Click();
+  // Shows the focused row's report in the report view (the report viewers' entry).
+  void doloadf();
+  // --- end of the report catalogue and intake -----------------------------------------------
+
+ private:
+  void TakeIn(const std::string& infile, bool Archiving, const std::string& FileGroup);
+  // A failure of intake: closes the Progress window, refreshes and shows the text.
+  void IntakeFailed(const std::string& text);
+  // Connects connIntake, creating or upgrading its catalogue on the first use.
+  void OpenIntakeCatalogue();
+  bool listRunning_ = false;
 };
 
 extern TfrmPostTransmit* frmPostTransmit;

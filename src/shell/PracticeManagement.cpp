@@ -7,15 +7,20 @@
 
 TfrmPracticeManagement* frmPracticeManagement = nullptr;
 
+std::vector<std::string> UserStampStatement(const std::string& table,
+                                            const std::vector<std::string>& condition) {
+  std::vector<std::string> lines{"Update " + table, "Set \"User Code\" = :usr", "Where"};
+  lines.insert(lines.end(), condition.begin(), condition.end());
+  lines.push_back("and :usr <> ''");
+  return lines;
+}
+
 int64_t StampUserCode(db::Connection& connection, const std::string& table,
                       const std::vector<std::string>& condition, const SqlParams& params,
                       const std::string& usr) {
   if (usr.empty()) return 0;
   db::Query stamp(&connection);
-  stamp.SQL.Add("Update " + table);
-  stamp.SQL.Add("Set \"User Code\" = :usr");
-  stamp.SQL.Add("Where");
-  for (const std::string& line : condition) stamp.SQL.Add(line);
+  stamp.SQL.Assign(UserStampStatement(table, condition));
   for (const auto& [name, value] : params) stamp.ParamByName(name).SetValue(value);
   stamp.ParamByName("usr").SetString(usr);
   return stamp.ExecSQL();
@@ -49,6 +54,7 @@ TfrmPracticeManagement::TfrmPracticeManagement()
                                     "and \"Chart Number\" = :chart"});
   SetBillingNoteStatements();
   SetSetupStatements();
+  SetClaimStatusStatements();
 }
 
 TfrmPracticeManagement::~TfrmPracticeManagement() = default;

@@ -44,11 +44,14 @@ struct BillingNote {
 // Named statement parameters: (name without colon, value).
 using SqlParams = std::vector<std::pair<std::string, db::Value>>;
 
-// The user stamp that ends a claim status or comment write: runs
-//   Update <table> / Set "User Code" = :usr / Where / <condition lines>
-// on the connection with the parameters and :usr = usr, only when usr is not empty (without
-// security nothing is stamped). The condition lines are those of the write it follows, so the
-// same rows are stamped. Returns the rows stamped; database errors reach the caller.
+// The statement of the user stamp that ends a claim status or comment write:
+//   Update <table> / Set "User Code" = :usr / Where / <condition lines> / and :usr <> ''
+// so that an empty :usr (no security) stamps nothing. The condition lines are those of the
+// write it follows, so the same rows are stamped.
+std::vector<std::string> UserStampStatement(const std::string& table,
+                                            const std::vector<std::string>& condition);
+// Runs the user stamp on the connection with the parameters and :usr = usr, only when usr is
+// not empty. Returns the rows stamped; database errors reach the caller.
 int64_t StampUserCode(db::Connection& connection, const std::string& table,
                       const std::vector<std::string>& condition, const SqlParams& params,
                       const std::string& usr);
@@ -130,7 +133,23 @@ class TfrmPracticeManagement {
   // code exists; true when a note was written. Database errors reach the caller.
   bool WriteBillingNote(const BillingNote& note);
 
+  // --- Claim status and comment writes of rejection processing (MWCLA, on connMedisoftPM).
+  // A claim that no row matches is no error.
+  // "Claim Status 1" := :stat (text) where "Claim Number" = :clm (integer).
+  db::Query updtJustClaimStatus;
+  // The same where also "Chart Number" = :chart (text).
+  db::Query updtJustClaimStatusWChart;
+  // "Chart Number", "Claim Number" and "Comment" of the claim :clm; an absent claim gives no row.
+  db::Query qryClaimComment;
+  // A script: "Comment" := :comm (memo) where "Claim Number" = :clm, then "User Code" := :usr
+  // in the same row when :usr is not empty. Callers pass gUserCode as :usr.
+  db::Query updtClaimComment;
+  // The same script where also "Chart Number" = :chart, in both statements.
+  db::Query updtClaimCommentWChart;
+  // --- end of the claim status and comment writes
+
  private:
+  void SetClaimStatusStatements();
   void SetBillingNoteStatements();
   void SetSetupStatements();
   std::string EDIRecText(const std::string& column) const;

@@ -12,6 +12,27 @@ constexpr size_t kISALastSeparator = 103;   // the separator before ISA16, 0-bas
 constexpr int kISASeparators = 16;
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || IsLineBreak(c); }
+bool IsAlphaNumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A separator as a message shows it: line breaks and tabs by name.
+std::string Shown(char c) {
+  if (c == '\r') return "CR";
+  if (c == '\n') return "LF";
+  if (c == '\t') return "TAB";
+  return std::string(1, c);
+}
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Where the text proper begins: after a UTF-8 byte-order mark and blank lines.
+size_t SkipLeading(const std::string& data) {
+  size_t i = data.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+  while (i < data.size() && IsBlank(data[i])) ++i;
+  return i;
+}
 
 std::string ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -29,13 +50,14 @@ void RequireISA(const std::string& isa, const std::string& name) {
   throw X12FormatError("The file " + name + " ends inside its ISA segment: it is incomplete.");
 }
 
-// The segments after the ISA: line breaks dropped (unless the terminator is one), and after
-// every other terminator the given line end.
+// The segments after the ISA: line breaks dropped (unless the terminator is one: then the
+// blank lines, empty segments, are dropped), and after every other terminator the given line end.
 void AppendSegments(std::string& out, const std::string& data, size_t from, char terminator, char lineEnd) {
   const bool breakTerminator = IsLineBreak(terminator);
   for (size_t i = from; i < data.size(); ++i) {
     const char c = data[i];
     if (IsLineBreak(c) && !(breakTerminator && c == terminator)) continue;
+    if (breakTerminator && c == terminator && !out.empty() && out.back() == terminator) continue;
     out += c;
     if (c == terminator && !breakTerminator) out += lineEnd;
   }
@@ -43,32 +65,48 @@ void AppendSegments(std::string& out, const std::string& data, size_t from, char
 
 }  // namespace
 
+bool BeginsWithISA(const std::string& text) { return text.compare(SkipLeading(text), 3, "ISA") == 0; }
+
 std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator, char& componentSeparator,
                                 char& terminator) {
   if (!os::FileExists(name)) return name;
   const std::string data = ReadBytes(name);
 
-  // The ISA at its fixed width; line breaks inside its first 104 characters are dropped.
+  size_t i = SkipLeading(data);
+  RequireISA(data.substr(i, 3), name);
+  // The ISA up to its component separator, line breaks dropped.
   std::string out;
-  size_t i = 0;
-  while (out.size() < kISAWidth && i < data.size()) {
+  while (out.size() < kISAWidth - 1 && i < data.size()) {
     const char c = data[i++];
-    if (out.size() < kISALastSeparator + 1 && IsLineBreak(c)) continue;
-    out += c;
+    if (!IsLineBreak(c)) out += c;
   }
-  if (out.size() >= 3) RequireISA(out, name);
-  if (out.size() < kISAWidth) {
-    if (out.size() < 3) throw X12FormatError("The file " + name + " does not begin with an ISA segment.");
-    Truncated(name);
-  }
+  if (out.size() < kISAWidth - 1 || i >= data.size()) Truncated(name);
   const char element = out[3];
   int separators = 0;
   for (size_t k = 0; k <= kISALastSeparator; ++k) separators += out[k] == element ? 1 : 0;
   if (separators != kISASeparators || out[kISALastSeparator] != element)
-    throw X12FormatError("The ISA segment of " + name +
-                         " does not have its standard width of 106 characters: its separators cannot be read.");
+    throw X12FormatError(
+        "The ISA segment of " + name +
+        " does not have its standard width of 106 characters: its separators cannot be read.");
   const char component = out[kISAWidth - 2];
-  const char end = out[kISAWidth - 1];
+
+  // The terminator. A line break standing there ends the segment when a segment ID follows
+  // (or nothing); otherwise the line was wrapped before the terminator.
+  char end = data[i++];
+  if (IsLineBreak(end)) {
+    size_t next = i;
+    while (next < data.size() && IsLineBreak(data[next])) ++next;
+    if (next < data.size() && !IsAlphaNumeric(data[next])) {
+      end = data[next];
+      i = next + 1;
+    }
+  }
+  if (IsAlphaNumeric(element) || IsAlphaNumeric(component) || IsAlphaNumeric(end) || IsBlank(element) ||
+      IsBlank(component) || element == component || element == end || component == end)
+    throw X12FormatError("The ISA segment of " + name + " does not name usable separators (element \"" +
+                         Shown(element) + "\", component \"" + Shown(component) + "\", terminator \"" +
+                         Shown(end) + "\"): it cannot be read.");
+  out += end;
 
   if (!IsLineBreak(end)) out += '\r';
   AppendSegments(out, data, i, end, '\n');

@@ -16,13 +16,22 @@ class X12FormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the ISA segment at its fixed width of 106 characters (CR and LF inside its first 104
-// characters are dropped; the 4th character is the element separator, the 105th the component
-// separator, the 106th the terminator), then writes the ISA segment ended by CR (unless the
-// terminator is CR or LF) and every further segment on a line of its own, ended by its
-// terminator and LF; other CR and LF characters are dropped. Returns the file name.
-// Throws X12FormatError when the file does not begin with a complete standard-width ISA
-// segment, std::runtime_error when it cannot be read or written.
+// True when the text begins with "ISA" once a UTF-8 byte-order mark and blank lines (spaces,
+// tabs, line breaks) before it are passed over: the text is taken for an X12 file.
+bool BeginsWithISA(const std::string& text);
+
+// Reads the ISA segment at its fixed width of 106 characters, after a byte-order mark and
+// blank lines, which are dropped: the 4th character is the element separator, the 105th the
+// component separator, the 106th the terminator, line breaks inside the segment not counted
+// (a file wrapped at a fixed width may break it anywhere). A line break where the terminator
+// stands is the terminator when a segment ID follows it, else the wrapping of the line, and
+// the character after it is the terminator. Then writes the ISA segment ended by CR (unless
+// the terminator is CR or LF) and every further segment on a line of its own, ended by its
+// terminator and LF; other CR and LF characters are dropped, and so are blank lines where the
+// terminator is a line break. Returns the file name.
+// Throws X12FormatError, leaving the file as it was, when the file does not begin with a
+// complete standard-width ISA segment whose three separators differ from one another and are
+// neither letters nor digits; std::runtime_error when it cannot be read or written.
 std::string NormalizeANSIFile(const std::string& name);
 std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator, char& componentSeparator,
                                 char& terminator);

@@ -165,8 +165,11 @@ TEST_F(StartupTest, fileMaintenanceSaysDoneAndArchivedReportsTurnOffArchiving) {
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Done."});
 
   ASSERT_TRUE(frmPostTransmit->ArchiveReports1->isEnabled());
+  answers.AnswerModal(ui::ModalResult::Cancel);  // the inbox, shown on the archive
   frmMain->ViewArchivedReports1->trigger();
   EXPECT_FALSE(frmPostTransmit->ArchiveReports1->isEnabled());
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_EQ(frmPostTransmit->connPostTransmit.ConnectPath, gReportDir + "Archive/");
 }
 
 TEST_F(StartupTest, downloadingReportsNeedsASubmitterID) {

@@ -294,3 +294,134 @@ TEST_F(PracticeStatements, claimCommentIsReadByClaimAndChart) {
   q.Open();
   EXPECT_EQ(q.RecordCount(), 0);
 }
+
+namespace {
+
+// Two claims of two patients, with a comment and a user stamp already on each.
+class ClaimStatusWrites : public PracticeStatements {
+ protected:
+  ClaimStatusWrites() {
+    practice.AddProvider();
+    practice.AddCarrier();
+    for (const char* chart : {"AAA0001", "BBB0001"}) {
+      practice.AddPatient({{"Chart Number", chart}});
+      practice.AddCase();
+      claims.push_back(practice.AddClaim(
+          {{"Claim Status 1", "2"}, {"Comment", std::string("old ") + chart}, {"User Code", "OLD"}}));
+    }
+  }
+  struct ClaimState {
+    std::string status, comment, user;
+    bool operator==(const ClaimState&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const ClaimState& s) {
+      return out << s.status << "|" << s.comment << "|" << s.user;
+    }
+  };
+  ClaimState State(int64_t claim) {
+    db::Query q =
+        Row("Select \"Claim Status 1\", \"Comment\", \"User Code\" From MWCLA where \"Claim Number\" = " +
+            std::to_string(claim));
+    return {q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString()};
+  }
+  static int64_t Run(db::Query& q, const SqlParams& params) {
+    q.ClearParams();
+    for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
+    return q.ExecSQL();
+  }
+
+  std::vector<int64_t> claims;
+};
+
+}  // namespace
+
+TEST_F(ClaimStatusWrites, statusWritesChangeOnlyTheClaimNamedAndNeverStampTheUser) {
+  struct Case {
+    const char* name;
+    db::Query TfrmPracticeManagement::*statement;
+    bool withChart;
+    const char* chart;
+    int64_t rows;
+  };
+  const Case cases[] = {
+      {"by claim", &TfrmPracticeManagement::updtJustClaimStatus, false, "", 1},
+      {"by claim and chart", &TfrmPracticeManagement::updtJustClaimStatusWChart, true, "AAA0001", 1},
+      {"by claim and another patient's chart", &TfrmPracticeManagement::updtJustClaimStatusWChart, true,
+       "BBB0001", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    practice.Db().Execute("Update MWCLA Set [Claim Status 1] = '2'");
+    SqlParams params{{"stat", std::string("3")}, {"clm", claims[0]}};
+    if (c.withChart) params.push_back({"chart", std::string(c.chart)});
+    EXPECT_EQ(Run(module.*c.statement, params), c.rows);
+    EXPECT_EQ(State(claims[0]), (ClaimState{c.rows ? "3" : "2", "old AAA0001", "OLD"}));
+    EXPECT_EQ(State(claims[1]), (ClaimState{"2", "old BBB0001", "OLD"}));
+  }
+  // A claim that is not there: no row, no error.
+  EXPECT_EQ(Run(module.updtJustClaimStatus, {{"stat", std::string("1")}, {"clm", int64_t{999999}}}), 0);
+}
+
+TEST_F(ClaimStatusWrites, commentWritesStampTheUserOfTheSameRowOnlyWhenLoggedIn) {
+  struct Case {
+    const char* name;
+    db::Query TfrmPracticeManagement::*statement;
+    const char* chart;  // nullptr: the statement without chart
+    const char* usr;
+    ClaimState first;
+  };
+  const Case cases[] = {
+      {"no security",
+       &TfrmPracticeManagement::updtClaimComment,
+       nullptr,
+       "",
+       {"2", "Rejected: bad ID", "OLD"}},
+      {"logged in",
+       &TfrmPracticeManagement::updtClaimComment,
+       nullptr,
+       "JDOE",
+       {"2", "Rejected: bad ID", "JDOE"}},
+      {"with chart, logged in",
+       &TfrmPracticeManagement::updtClaimCommentWChart,
+       "AAA0001",
+       "JDOE",
+       {"2", "Rejected: bad ID", "JDOE"}},
+      {"with chart, no security",
+       &TfrmPracticeManagement::updtClaimCommentWChart,
+       "AAA0001",
+       "",
+       {"2", "Rejected: bad ID", "OLD"}},
+      {"another patient's chart",
+       &TfrmPracticeManagement::updtClaimCommentWChart,
+       "BBB0001",
+       "JDOE",
+       {"2", "old AAA0001", "OLD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    practice.Db().Execute(
+        "Update MWCLA Set [Comment] = 'old AAA0001', [User Code] = 'OLD' Where [Chart Number] = 'AAA0001';"
+        "Update MWCLA Set [Comment] = 'old BBB0001', [User Code] = 'OLD' Where [Chart Number] = 'BBB0001'");
+    SqlParams params{
+        {"comm", std::string("Rejected: bad ID")}, {"clm", claims[0]}, {"usr", std::string(c.usr)}};
+    if (c.chart) params.push_back({"chart", std::string(c.chart)});
+    Run(module.*c.statement, params);
+    EXPECT_EQ(State(claims[0]), c.first);
+    EXPECT_EQ(State(claims[1]), (ClaimState{"2", "old BBB0001", "OLD"}));
+  }
+}
+
+TEST_F(ClaimStatusWrites, theCommentOfAnAbsentClaimReadsEmpty) {
+  db::Query& q = module.qryClaimComment;
+  q.ClearParams();
+  q.ParamByName("clm").SetInteger(claims[1]);
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("Chart Number").AsString(), "BBB0001");
+  EXPECT_EQ(q.FieldByName("Comment").AsString(), "old BBB0001");
+
+  q.Close();
+  q.ParamByName("clm").SetInteger(999999);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 0);
+  EXPECT_EQ(q.FieldByName("Comment").AsString(), "");
+}

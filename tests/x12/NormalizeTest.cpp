@@ -4,25 +4,17 @@
 #include <filesystem>
 
 #include "fixtures/TempDir.h"
+#include "fixtures/TextEdits.h"
 #include "x12/X12Normalize.h"
 
 namespace {
 
 using fixtures::ReadAll;
+using fixtures::Replace;
+using fixtures::Without;
 using fixtures::TempDir;
 
 std::string Fixture(const std::string& name) { return ReadAll(std::string(QUORVANE_X12_FIXTURES) + name); }
-
-std::string Without(std::string text, const std::string& chars) {
-  std::erase_if(text, [&](char c) { return chars.find(c) != std::string::npos; });
-  return text;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // The one-line form of a file ended by "~": the ISA, then every further segment after lineEnd.
 std::string Expected(const std::string& oneLine, const std::string& isaEnd, const std::string& lineEnd) {
@@ -129,6 +121,108 @@ TEST(NormalizeANSIFile, JoinsALineBreakInsideTheISA) {
   EXPECT_EQ(s.component, ':');
   EXPECT_EQ(s.terminator, '~');
   EXPECT_EQ(ReadAll(file), Expected(kSmallInterchange, "\r", "\n"));
+}
+
+// Files as clearinghouses and mail programs pass them on: a byte-order mark, blank lines
+// before the ISA, and lines wrapped at a fixed width, which may break the ISA anywhere.
+TEST(NormalizeANSIFile, ReadsAnISAWrappedOrPrecededByAByteOrderMarkOrBlankLines) {
+  const std::string& x = kSmallInterchange;
+  std::string wrapped80;
+  for (size_t at = 0; at < x.size(); at += 80) wrapped80 += x.substr(at, 80) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF" + x},
+      {"byte-order mark and blank lines", "\xEF\xBB\xBF\r\n  \r\n\t\n" + x},
+      {"break after ISA", x.substr(0, 3) + "\r\n" + x.substr(3)},
+      {"break before ISA16", x.substr(0, 104) + "\r\n" + x.substr(104)},
+      {"break before the terminator", x.substr(0, 105) + "\r\n" + x.substr(105)},
+      {"LF before the terminator", x.substr(0, 105) + "\n" + x.substr(105)},
+      {"wrapped at 80 columns", wrapped80},
+      {"wrapped at 80 columns after a byte-order mark", "\xEF\xBB\xBF" + wrapped80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.write("wrapped.837", c.content);
+    Separators s;
+    NormalizeANSIFileEx(file, s.element, s.component, s.terminator);
+    EXPECT_EQ(s.element, '*');
+    EXPECT_EQ(s.component, ':');
+    EXPECT_EQ(s.terminator, '~');
+    EXPECT_EQ(ReadAll(file), Expected(x, "\r", "\n"));
+  }
+}
+
+TEST(NormalizeANSIFile, ALineBreakTerminatorStillEndsTheISAWhenTheISAIsWrapped) {
+  const std::string isa = kSmallInterchange.substr(0, 105);  // without its terminator
+  const std::string rest = "GS*HC*S*R*20240307*0905*1*X*005010X222A1\nST*837*0001\nSE*2*0001\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    char terminator;
+  } cases[] = {
+      {"LF after ISA16", isa + "\n" + rest, '\n'},
+      {"LF after a wrapped ISA16", isa.substr(0, 104) + "\n" + isa.substr(104) + "\n" + rest, '\n'},
+      {"blank line after the ISA", isa + "\n\n" + rest, '\n'},
+      {"CR LF after ISA16", isa + "\r\n" + Replace(rest, "\n", "\r\n"), '\r'},
+      {"blank lines between segments", isa + "\n" + Replace(rest, "\n", "\n\n"), '\n'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.write("lf.837", c.content);
+    Separators s;
+    NormalizeANSIFileEx(file, s.element, s.component, s.terminator);
+    EXPECT_EQ(s.component, ':');
+    EXPECT_EQ(s.terminator, c.terminator);
+    const std::string lines = c.terminator == '\n' ? rest : Replace(rest, "\n", "\r");
+    EXPECT_EQ(ReadAll(file), isa + c.terminator + lines);
+  }
+}
+
+// Separators that would cut the file at the wrong places: the file stays as it was.
+TEST(NormalizeANSIFile, RefusesSeparatorsThatCannotBeRight) {
+  const std::string isa = kSmallInterchange.substr(0, 104);  // up to the separator before ISA16
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"no terminator: the next segment follows ISA16", isa + ":GS*HC*S*R~ST*837*0001~"},
+      {"ISA16 a letter", isa + "A~GS*HC*S*R~"},
+      {"ISA16 the element separator", isa + "*~GS*HC*S*R~"},
+      {"terminator equal to ISA16", isa + "::GS*HC*S*R:"},
+      {"ISA alone", "ISA"},
+      {"ISA and blank lines only", "\xEF\xBB\xBF\r\nISA\r\n"},
+      {"ISA16 at the very end", isa + ":"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = dir.write("bad.837", c.content);
+    Separators s;
+    EXPECT_THROW(NormalizeANSIFileEx(file, s.element, s.component, s.terminator), X12FormatError);
+    EXPECT_EQ(ReadAll(file), c.content);
+    EXPECT_EQ(s.element, 'x');  // not set
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"bad.837"});
+  }
+}
+
+TEST(BeginsWithISA, passesOverAByteOrderMarkAndBlankLinesOnly) {
+  const std::pair<std::string, bool> cases[] = {
+      {"ISA*00", true},
+      {"\xEF\xBB\xBFISA*00", true},
+      {"\r\n \t\r\nISA*00", true},
+      {"\xEF\xBB\xBF\n\nISA", true},
+      {"", false},
+      {"IS", false},
+      {"isa*00", false},
+      {"ST*835*1234~", false},
+      {"x\nISA*00", false},
+      {"\n\xEF\xBB\xBFISA*00", false},  // a mark only at the very beginning
+  };
+  for (const auto& [text, isX12] : cases) EXPECT_EQ(BeginsWithISA(text), isX12) << text;
 }
 
 TEST(NormalizeANSIFile, AMissingFileIsLeftAloneAndItsNameReturned) {

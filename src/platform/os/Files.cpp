@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -287,6 +288,45 @@ std::string MatchFileCase(const std::string& path) {
   }
   if (found.empty()) return path;
   return path.substr(0, path.size() - name.size()) + found;
+}
+
+std::vector<std::string> OtherCaseNames(const std::string& path) {
+  std::vector<std::string> names;
+  const std::string folder = FolderOf(path), name = NameOf(path);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir || name.empty()) return names;
+  while (const dirent* e = ::readdir(dir.get())) {
+    if (e->d_name != name && EqualsNoCase(e->d_name, name)) names.emplace_back(e->d_name);
+  }
+  return names;
+}
+
+bool GetFileModified(const std::string& path, FileTime& time) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return Fail("Cannot read the time of " + path, errno);
+  time = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+  return Succeed();
+}
+
+bool SetFileModified(const std::string& path, const FileTime& time) {
+  struct timespec times[2] = {{0, UTIME_OMIT},
+                              {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)}};
+  if (path.empty() || ::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    return Fail("Cannot set the time of " + path, errno);
+  return Succeed();
+}
+
+LocalTime ToLocalTime(const FileTime& time) {
+  const std::time_t t = static_cast<std::time_t>(time.seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900,
+                   tm.tm_mon + 1,
+                   tm.tm_mday,
+                   tm.tm_hour,
+                   tm.tm_min,
+                   tm.tm_sec,
+                   static_cast<int>(time.nanoseconds / 1000000)};
 }
 
 }  // namespace os

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/Clock.h"
+
 namespace os {
 
 // Temporary files of an unfinished copy or write start with this prefix; listings never show them.
@@ -55,5 +57,22 @@ std::vector<DirEntry> FindEntries(const std::string& mask);
 // The path with its last component spelled as the file on disk: names compared without regard
 // to case find the real file (an exact match wins). The path unchanged when none matches.
 std::string MatchFileCase(const std::string& path);
+// The names (without folder, as stored) of the other entries of the path's folder whose names
+// equal the path's last component without regard to case but are spelled otherwise: on a
+// case-sensitive file system "report.txt" and "REPORT.TXT" are two files.
+std::vector<std::string> OtherCaseNames(const std::string& path);
+
+// A file's modification time as the file system keeps it.
+struct FileTime {
+  std::int64_t seconds = 0;      // since 1970-01-01 00:00 UTC
+  std::int64_t nanoseconds = 0;  // 0 to 999999999
+  bool operator==(const FileTime&) const = default;
+};
+// The file's modification time; false (time unchanged) when there is no such file or folder.
+bool GetFileModified(const std::string& path, FileTime& time);
+// Sets the file's modification time; its access time stays. False on failure (LastFileError).
+bool SetFileModified(const std::string& path, const FileTime& time);
+// The local wall-clock time of a file time (milliseconds included).
+LocalTime ToLocalTime(const FileTime& time);
 
 }  // namespace os

@@ -1,0 +1,159 @@
+#include "inbox/ReportCatalogue.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/os/Strings.h"
+#include "platform/ui/Pump.h"
+
+namespace catalogue {
+namespace {
+
+const char* const kTable = "ediFiles";
+
+// Runs the write in one transaction that takes the folder's database at once. While another
+// process holds it the write is tried again, processing window messages in between; a lock
+// that outlasts every try reaches the caller as the lock conflict.
+void Write(db::Connection& connection, const std::function<void()>& write) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      db::Connection::Transaction transaction(connection);
+      write();
+      transaction.Commit();
+      return;
+    } catch (const db::DbError& e) {
+      if (!e.IsLockConflict() || attempt >= kLockAttempts) throw;
+    }
+    ui::ProcessMessages();
+  }
+}
+
+void Run(db::Connection& connection, const std::vector<std::string>& script) {
+  db::Query q(&connection);
+  q.SQL.Assign(script);
+  q.ExecSQL();
+}
+
+bool HasColumn(db::Connection& connection, const char* column) {
+  const std::vector<std::string> columns = connection.TableColumns(kTable);
+  return std::any_of(columns.begin(), columns.end(),
+                     [&](const std::string& c) { return os::EqualsNoCase(c, column); });
+}
+
+}  // namespace
+
+std::vector<std::string> CreateScript() {
+  std::vector<std::string> lines = {
+      "Create Table ediFiles(",
+      "FileName Char( 200 ),",
+      "EXT Char( 10 ),",
+      "Type Integer,",
+      "Date Date,",
+      "FileGroup Char( 200 ),",
+      "Printed Logical,",
+      "Processed Logical,",
+      "PAYERNAME Char( 64 ),",
+      "CHECK Char( 32 ),",
+      "AMOUNT Char( 15 ),",
+      "APPLIED Logical );",
+  };
+  for (const std::string& line : IndexScript()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> IndexScript() {
+  return {
+      "Create Unique Index FILENAME on ediFiles( FILENAME )  PAGESIZE 1024;",
+      "Create Index PAYER on ediFiles( PAYERNAME );",
+      "Create Index FileGroup on ediFiles( FileGroup );",
+      "Create Index TYPE on ediFiles( TYPE,DATE,FILENAME );",
+      "Create Index DATE on ediFiles( DATE,TYPE,FILENAME );",
+  };
+}
+
+std::vector<std::string> UpdateV2Script() {
+  return {"ALTER TABLE ediFiles", "ADD COLUMN Tracked logical", "ADD COLUMN TrackFailed logical;",
+          "Update ediFiles Set Tracked = False, TrackFailed = False;"};
+}
+
+std::vector<std::string> UpdateReportTableScript() {
+  return {"ALTER TABLE ediFiles", "ADD COLUMN FileGroup Char( 200 )"};
+}
+
+std::vector<std::string> SingleReportStatement() {
+  return {"Select * From ediFiles", "Where FileName = :fil"};
+}
+
+std::vector<std::string> DeleteStatement() {
+  return {"Delete From ediFiles", "Where Upper(FileName) = :fil"};
+}
+
+std::vector<std::string> InsertStatement() {
+  return {"Insert Into ediFiles",
+          "(FileName, Ext, Type, Date, Printed, Processed, Applied, PayerName, Check, AMOUNT, Tracked, "
+          "TrackFailed,FileGroup)",
+          "Values",
+          "(:fname, :exte, :typ, :dat, :prnted, :proc, :app, :paynam, :chk, :amt, False, False, :filgroup)"};
+}
+
+int TypeOf(const std::string& kind) {
+  const std::string transmissions = " 837 835 XMT ARF EXT 277 TA1 ";
+  return !kind.empty() && transmissions.find(" " + kind + " ") != std::string::npos ? 5 : 10;
+}
+
+bool ProcessedAtIntake(const std::string& partner, int type) {
+  return !(type == 10 && (partner == "AVAILITY" || partner == "CAREVU"));
+}
+
+void Create(db::Connection& connection) {
+  if (connection.TableExists(kTable)) return;
+  Write(connection, [&] {
+    // Another workstation may have created it while this one waited.
+    if (!connection.TableExists(kTable)) Run(connection, CreateScript());
+  });
+}
+
+void Upgrade(db::Connection& connection) {
+  auto lacks = [&](const char* column) { return !HasColumn(connection, column); };
+  if (!lacks("Tracked") && !lacks("FileGroup")) return;
+  Write(connection, [&] {
+    if (lacks("Tracked")) Run(connection, UpdateV2Script());
+    if (lacks("FileGroup")) Run(connection, UpdateReportTableScript());
+  });
+}
+
+void Replace(db::Connection& connection, const Row& row) {
+  Write(connection, [&] {
+    // The name's row is looked up through the FILENAME index; only a name taken in before
+    // costs the delete, which also finds its rows in other letter cases.
+    db::Query single(&connection);
+    single.SQL.Assign(SingleReportStatement());
+    single.ParamByName("fil").SetString(row.fileName);
+    single.Open();
+    if (!single.IsEmpty()) {
+      db::Query del(&connection);
+      del.SQL.Assign(DeleteStatement());
+      del.ParamByName("fil").SetString(row.fileName);
+      del.ExecSQL();
+    }
+
+    db::Query add(&connection);
+    add.SQL.Assign(InsertStatement());
+    add.ParamByName("fname").SetString(row.fileName);
+    add.ParamByName("exte").SetString(row.kind);
+    add.ParamByName("typ").SetInteger(row.type);
+    add.ParamByName("dat").SetDate(row.date);
+    add.ParamByName("prnted").SetBoolean(row.printed);
+    add.ParamByName("proc").SetBoolean(row.processed);
+    add.ParamByName("app").SetBoolean(false);
+    add.ParamByName("paynam").SetString("");
+    add.ParamByName("chk").SetString("");
+    add.ParamByName("amt").SetString("0");
+    add.ParamByName("filgroup").SetString(row.fileGroup);
+    add.ExecSQL();
+  });
+}
+
+}  // namespace catalogue

@@ -1,0 +1,71 @@
+#pragma once
+// The report catalogue ediFiles: one row per catalogued file, in the free tables of the folder
+// that holds the files (the receiver data folder, and its twin in "Archive/"). FileName is the
+// file's name without folder in upper case, and the file lies in that folder under exactly that
+// name, so that a row always finds its file.
+//
+// The folders are shared by the practice's workstations: every write here runs in one
+// transaction and waits while another process holds the folder's database, so that a row is
+// never half replaced and a busy folder never loses a row.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Date.h"
+
+namespace catalogue {
+
+// The widest FileName the table keeps: a longer name would be cut and its row would not find
+// its file.
+inline constexpr std::size_t kFileNameWidth = 200;
+
+// mkEDIFiles: the table with its first eleven columns, then the indexes of IndexEDIFiles.
+std::vector<std::string> CreateScript();
+// IndexEDIFiles: the unique FILENAME index and the PAYER, FileGroup, TYPE and DATE indexes.
+std::vector<std::string> IndexScript();
+// update_v2: adds Tracked and TrackFailed, False in every row.
+std::vector<std::string> UpdateV2Script();
+// update_ReportTable: adds FileGroup, for catalogues made before it existed.
+std::vector<std::string> UpdateReportTableScript();
+// qrySingleReport: the row whose FileName is :fil.
+std::vector<std::string> SingleReportStatement();
+// qryDelreport: deletes the rows whose upper-cased FileName is :fil.
+std::vector<std::string> DeleteStatement();
+// qryAddFile: inserts one row from :fname, :exte, :typ, :dat, :prnted, :proc, :app, :paynam,
+// :chk, :amt and :filgroup, with Tracked and TrackFailed False.
+std::vector<std::string> InsertStatement();
+
+// The Type of a report kind: 5 for the sent claim files and other transmission files (837, 835,
+// XMT, ARF, EXT, 277, TA1), 10 for every other kind, the empty one included.
+int TypeOf(const std::string& kind);
+// Whether a new row starts as processed: the reports (Type 10) of the AVAILITY and CAREVU
+// partners wait to be processed; everything else starts processed.
+bool ProcessedAtIntake(const std::string& partner, int type);
+
+// A row as intake writes it.
+struct Row {
+  std::string fileName;  // upper case, without folder
+  std::string kind;      // EXT
+  int type = 10;
+  db::Date date;  // the file's modification date
+  bool printed = false;
+  bool processed = true;
+  std::string fileGroup;
+};
+
+// Creates the catalogue (mkEDIFiles) in the connection's folder when it has none. Another
+// workstation creating it at the same moment is waited for. Database errors reach the caller.
+void Create(db::Connection& connection);
+// Adds the columns an older catalogue lacks: Tracked and TrackFailed (update_v2), FileGroup
+// (update_ReportTable). Database errors reach the caller.
+void Upgrade(db::Connection& connection);
+// Replaces the row of the file's name (any letter case) with this one, in one transaction.
+// Database errors reach the caller.
+void Replace(db::Connection& connection, const Row& row);
+
+// How often a write is tried while another process holds the folder's database; each try
+// first waits the connection's busy timeout, and window messages are processed in between.
+inline constexpr int kLockAttempts = 30;
+
+}  // namespace catalogue

@@ -1,0 +1,283 @@
+// Intake of the files that are sent and returned: their report kind, the rewriting of X12
+// files, and where each kind goes (remittance intake, the eligibility folder, the catalogue and
+// the receiver data folder, or nowhere).
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "inbox/ReportCatalogue.h"
+#include "inbox/ReportInboxWindow.h"
+#include "platform/os/Files.h"
+#include "platform/os/Strings.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Pump.h"
+#include "shell/PathHelpers.h"
+#include "shell/PracticeContext.h"
+#include "shell/ProgressWindow.h"
+#include "shell/SetupWindow.h"
+#include "transfer/ConnectionSetupWindow.h"
+#include "transfer/TransferWindow.h"
+#include "x12/X12Normalize.h"
+#include "x12/X12Text.h"
+
+namespace {
+
+// How much of a file the X12 test reads: enough for a byte-order mark, blank lines and the ISA.
+constexpr std::size_t kX12TestBytes = 64 * 1024;
+
+std::string ReadStart(const std::string& path, std::size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string data(bytes, '\0');
+  if (in) in.read(data.data(), static_cast<std::streamsize>(bytes));
+  if (!in && !in.eof()) throw std::runtime_error("Unable to read " + path);
+  data.resize(static_cast<std::size_t>(in.gcount()));
+  return data;
+}
+
+// The first four lines of a text; CR LF, CR and LF each end a line.
+std::array<std::string, 4> FirstLines(const std::string& text) {
+  std::array<std::string, 4> lines;
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < text.size() && line < lines.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++line;
+    } else {
+      lines[line] += c;
+    }
+  }
+  return lines;
+}
+
+// The separators of an X12 file as intake passes them on; the terminator is NUL when it is a
+// line break (the lines then end the segments).
+struct Separators {
+  char element = '\0', component = '\0', terminator = '\0';
+};
+
+// The report kind an X12 file's lines 3 and 4 give, or "" when they give none. A file is one
+// kind: the tests run in this order and the first that holds decides.
+std::string ContentKind(const std::array<std::string, 4>& lines, const Separators& s) {
+  auto st = [&](int number, const char* code) {
+    return lines[number - 1].rfind(std::string("ST") + s.element + code, 0) == 0;
+  };
+  if (st(3, "835")) return "835";
+  if (st(3, "270")) return "270";
+  if (st(3, "271") || st(4, "271")) return "271";
+  if (st(3, "997") || st(4, "997")) return "997";
+  if (st(3, "999") || st(4, "999")) return "999";
+  if (st(3, "837")) return "837";
+  if (st(3, "277")) {
+    std::vector<std::string> elements;
+    SplitElements(lines[2], s.element, s.terminator, elements);
+    return elements.size() >= 4 && elements[3] == "005010X214" ? "277CA" : "277";
+  }
+  return "";
+}
+
+// The X12 test: when the file begins with an ISA it is rewritten one segment per line (its
+// modification time kept) and its separators and content kind are read. False for a file that
+// is not X12, and for one whose ISA cannot be read, which is then said and taken by its name.
+bool ReadX12(const std::string& path, Separators& separators, std::string& kind) {
+  if (!BeginsWithISA(ReadStart(path, kX12TestBytes))) return false;
+  os::FileTime arrived;
+  const bool hasTime = os::GetFileModified(path, arrived);
+  try {
+    NormalizeANSIFileEx(path, separators.element, separators.component, separators.terminator);
+  } catch (const X12FormatError& e) {
+    ui::ShowMessage(std::string(e.what()) + " It is taken in by its name, as a file that is not X12.");
+    return false;
+  }
+  if (hasTime) os::SetFileModified(path, arrived);
+  if (separators.terminator == '\r' || separators.terminator == '\n') separators.terminator = '\0';
+  kind = ContentKind(FirstLines(ReadStart(path, kX12TestBytes)), separators);
+  return true;
+}
+
+std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+// Copies the file to target and deletes it when the copy is there; a file that already lies at
+// target stays. A copy that fails leaves the file where it was.
+void MoveInto(const std::string& path, const std::string& target) {
+  if (SameFile(path, target)) return;
+  if (os::CopyFile(path, target) && os::FileExists(target)) os::DeleteFile(path);
+}
+
+// Two files whose names differ only in letter case would share one row and one stored file:
+// the one whose name sorts first is taken in, the other waits, with a message, for a later
+// import (where it replaces the first as a name taken in again does).
+bool WaitsForOtherCase(const std::string& path, const std::string& storedName) {
+  const std::string name = NameOf(path), folder = ExtractPathOf(path);
+  for (const std::string& other : os::OtherCaseNames(path)) {
+    if (other < name && os::FileExists(folder + other)) {
+      ui::ShowMessage(name + " waits in " + folder + ": " + other +
+                      ", whose name differs from it only in letter case, is taken in first under the name " +
+                      storedName + ". " + name + " is taken in at a later import and then replaces it.");
+      return true;
+    }
+  }
+  return false;
+}
+
+bool OneOf(const std::string& kind, std::initializer_list<const char*> kinds) {
+  for (const char* k : kinds)
+    if (kind == k) return true;
+  return false;
+}
+
+}  // namespace
+
+void TfrmPostTransmit::AddFile(const std::string& infile, bool Archiving, bool,
+                               const std::string& FileGroup) {
+  try {
+    TakeIn(infile, Archiving, FileGroup);
+  } catch (const std::exception& e) {
+    IntakeFailed(e.what());
+  }
+  if (!listRunning_) connIntake.Disconnect();
+}
+
+void TfrmPostTransmit::TakeIn(const std::string& infile, bool Archiving, const std::string& FileGroup) {
+  ERAExportDir = frmSetup ? IncludeSlashUpper(frmSetup->edtERAExport->text().toStdString()) : std::string();
+  if (!os::FileExists(infile)) return;
+
+  // The kind by name; the name the file is catalogued and stored under is upper case.
+  std::string fileName = os::UpperAscii(NameOf(infile));
+  std::string kind = GetExt3(fileName);
+  if (kind.empty() && fileName.rfind("EPS", 0) == 0) kind = "EPS";
+  if (kind == "ZIP") return;
+
+  // The kind by content.
+  Separators separators;
+  std::string contentKind;
+  if (!(gPartner == "TMHP" && kind == "27S")) ReadX12(infile, separators, contentKind);
+  if (!contentKind.empty()) kind = contentKind;
+
+  if (contentKind == "835") {
+    if (WaitsForOtherCase(infile, fileName)) return;
+    if (!ERAExportDir.empty())
+      os::CopyFile(infile, ERAExportDir + fileName);  // a failed copy is not reported
+    if (!AddRemittance)
+      throw std::runtime_error("Remittance intake is not available: " + NameOf(infile) + " stays in " +
+                               ExtractPathOf(infile) + ".");
+    AddRemittance(infile, gReportDir + "835" + PathDelim, separators.element, separators.component,
+                  separators.terminator);
+    return;
+  }
+  if (contentKind == "270" || contentKind == "271") {
+    if (WaitsForOtherCase(infile, fileName)) return;
+    const std::string eligibility = gWorkDir + "Other" + PathDelim;
+    os::ForceDirectories(eligibility);
+    MoveInto(infile, eligibility + fileName);  // a failed copy leaves it for the next import
+    return;
+  }
+
+  if (fileName.rfind("ERROR.", 0) == 0) {
+    fileName += ".ERR";
+    kind = "ERR";
+  }
+  // Not taken in: an 835, 270 or 271 by name only, and the files that may be encrypted.
+  if (OneOf(kind, {"835", "271", "270", "PGP", "GPG", "ASC"})) return;
+  if (fileName.size() > catalogue::kFileNameWidth) {
+    ui::ShowMessage(NameOf(infile) + " waits in " + ExtractPathOf(infile) +
+                    ": the report list keeps names of at most " + std::to_string(catalogue::kFileNameWidth) +
+                    " characters.");
+    return;
+  }
+  if (WaitsForOtherCase(infile, fileName)) return;
+
+  // The row first, then the file: a file in the receiver data folder always has its row. A
+  // failure here leaves the file where it was, and the next import replaces the row.
+  os::FileTime modified;
+  if (!os::GetFileModified(infile, modified)) return;
+  const os::LocalTime local = os::ToLocalTime(modified);
+  catalogue::Row row;
+  row.fileName = fileName;
+  row.kind = kind;
+  row.type = catalogue::TypeOf(kind);
+  row.date = db::Date(local.year, local.month, local.day);
+  row.printed = Archiving;
+  row.processed = catalogue::ProcessedAtIntake(gPartner, row.type);
+  row.fileGroup = FileGroup;
+  try {
+    OpenIntakeCatalogue();
+    catalogue::Replace(connIntake, row);
+  } catch (const std::exception&) {
+    connIntake.Disconnect();
+    return;
+  }
+  MoveInto(infile, gReportDir + fileName);
+}
+
+void TfrmPostTransmit::OpenIntakeCatalogue() {
+  if (connIntake.IsConnected()) return;
+  connIntake.SetConnectPath(gReportDir);
+  catalogue::Create(connIntake);
+  catalogue::Upgrade(connIntake);
+}
+
+void TfrmPostTransmit::IntakeFailed(const std::string& text) {
+  if (frmProgress) frmProgress->Close();
+  Refresh1Click();
+  ui::ShowMessage(text);
+}
+
+void TfrmPostTransmit::AddFiles(std::vector<std::string>& tmpList, bool Archiving, bool Encrypted) {
+  if (Encrypted) {
+    try {
+      IsEncryptedLst(tmpList);
+    } catch (const std::exception& e) {
+      IntakeFailed(e.what());
+      return;
+    }
+  }
+  const int count = static_cast<int>(tmpList.size());
+  if (frmProgress) {
+    frmProgress->gCurrent->SetMaxValue(count);
+    frmProgress->Show();
+  }
+  ui::ProcessMessages();
+  listRunning_ = true;
+  for (int i = 0; i < count; ++i) {
+    if (frmProgress) {
+      frmProgress->gCurrent->SetProgress(i);
+      if (frmProgress->Showing())
+        frmProgress->SetFocus();
+      else
+        frmProgress->Show();
+    }
+    AddFile(tmpList[static_cast<std::size_t>(i)], Archiving, Encrypted, "");
+  }
+  listRunning_ = false;
+  connIntake.Disconnect();
+  if (frmProgress) frmProgress->Close();
+  Refresh1Click();
+}
+
+void TfrmPostTransmit::IsEncryptedLst(std::vector<std::string>& tmpList) {
+  if (!frmFtp) return;
+  const std::string phrase = frmFTPSetup ? frmFTPSetup->edtP->text().toStdString() : std::string();
+  frmFtp->DecryptFileListGPG(gWorkDir, phrase, tmpList, true);
+}
+
+void TfrmPostTransmit::ImportNew(const std::string& LegacyPath, const std::string& NewPath) {
+  connPostTransmit.Disconnect();
+  connPostTransmit.SetConnectPath(NewPath);
+  const std::string legacy = IncludeSlashUpper(LegacyPath);
+  if (frmProgress) frmProgress->Label1->setText("Importing Reports.");
+  if (!legacy.empty() && os::DirectoryExists(legacy)) {
+    std::vector<std::string> files;
+    ListFilesAsStored(legacy + "*.*", files);
+    for (std::string& name : files) name = legacy + name;
+    if (!files.empty()) AddFiles(files, false, true);
+    connPostTransmit.Disconnect();
+  }
+  if (frmProgress) frmProgress->Label1->setText("____");
+}
