@@ -6,6 +6,7 @@
 #include <QAction>
 #include <string>
 
+#include "inbox/CodeTableLookups.h"
 #include "platform/ui/Form.h"
 
 class TfrmPostTransmit : public ui::Form {
@@ -29,6 +30,18 @@ class TfrmPostTransmit : public ui::Form {
   void ViewReports(const std::string& Datapath, const std::string& ERAPath);
   // Reindexes and packs the report catalogue and rebuilds the EOB catalogue's index.
   void FileMaintenance();
+
+  // ERA code tables and their lookups (inbox/CodeTableLookups.*): the connection to the code
+  // tables folder and the four lookups on it, used by the 277CA viewer, the 835 reader and the
+  // claim-level entry. connRepRoot is declared before the lookups: they go first.
+  db::Connection connRepRoot;
+  CodeLookupQuery qryAdjReason{&connRepRoot, kERAadjReasons};
+  CodeLookupQuery qryMOAREMARKS{&connRepRoot, kERAMOAREMARKS};
+  CodeKeyTable tblClaimStatusCatCode{&connRepRoot, kClaimStatusCategoryCodes};
+  CodeKeyTable tblClaimStatusCode{&connRepRoot, kClaimStatusCodes};
+  // Points connRepRoot at the code tables folder gReportRoot (the window's creation does it,
+  // once the practice context is complete); the lookups are closed first.
+  void PointCodeTables();
 };
 
 extern TfrmPostTransmit* frmPostTransmit;
