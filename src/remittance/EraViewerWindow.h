@@ -19,12 +19,13 @@ class Tfrm835View : public ui::Form {
   // Downloads the adjustment, remark and claim status code tables into the report root.
   void UpdateERASupport();
 
-  // ERA code tables download (remittance/EraCodeTables*.cpp). UpdateERASupport fetches a whole
-  // set of the five code tables from the update service into a staging folder, checks it, keeps
+  // ERA code tables download (remittance/EraCodeTables*.cpp). UpdateERASupport (above) fetches
+  // a whole set of the five code tables from the update service into a staging folder, checks it, keeps
   // it in the download folder as the last good set and replaces the tables of gReportRoot with
   // it in one transaction (CopyERASupport(false)). Anything that fails leaves the tables and the
   // last good set as they were and throws std::runtime_error with a text for the clerk. The
-  // viewer's commands are disabled meanwhile and the Progress window shows each file.
+  // viewer's commands are disabled meanwhile and the Progress window shows each file; a second
+  // download started meanwhile (this one or DownloadFixPax) is refused.
   //
   // Supplies the code tables from the download folder's last good set: with nooverWrite only
   // those gReportRoot lacks (at program start; a failure is shown as a message and start-up goes
