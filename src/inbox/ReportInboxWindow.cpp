@@ -75,7 +75,7 @@ void TfrmPostTransmit::FormCreate() {
 
   connPostTransmit.SetConnectPath(gReportDir);
   connPostTransmitArchive.SetConnectPath(gReportDir.empty() ? "" : gReportDir + "Archive" + PathDelim);
-  connRepRoot.SetConnectPath(gRootDataPath.empty() ? "" : gRootDataPath + "Quorvane" + PathDelim);
+  PointCodeTables();
   connIntake.SetConnectPath(gReportDir);
   SetupDB();
   LoadINI(InboxSettingsFile(), 100, 100);

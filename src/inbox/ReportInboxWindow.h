@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "inbox/CodeTableLookups.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Form.h"
@@ -40,6 +41,18 @@ class TfrmPostTransmit : public ui::Form {
   // Reindexes and packs the report catalogue and rebuilds the EOB catalogue's index.
   void FileMaintenance();
 
+  // ERA code tables and their lookups (inbox/CodeTableLookups.*): the connection to the code
+  // tables folder and the four lookups on it, used by the 277CA viewer, the 835 reader and the
+  // claim-level entry. connRepRoot is declared before the lookups: they go first.
+  db::Connection connRepRoot;
+  CodeLookupQuery qryAdjReason{&connRepRoot, kERAadjReasons};
+  CodeLookupQuery qryMOAREMARKS{&connRepRoot, kERAMOAREMARKS};
+  CodeKeyTable tblClaimStatusCatCode{&connRepRoot, kClaimStatusCategoryCodes};
+  CodeKeyTable tblClaimStatusCode{&connRepRoot, kClaimStatusCodes};
+  // Points connRepRoot at the code tables folder gReportRoot (the window's creation does it,
+  // once the practice context is complete); the lookups are closed first.
+  void PointCodeTables();
+
   // --- Report catalogue and intake ----------------------------------------------------------
   //
   // Intake (AddFile) finds a file's report kind from its name and, for an X12 file, from its
@@ -54,8 +67,6 @@ class TfrmPostTransmit : public ui::Form {
   db::Connection connPostTransmit;
   // The archive twin: gReportDir + "Archive/".
   db::Connection connPostTransmitArchive;
-  // The code tables folder: gRootDataPath + "Quorvane/".
-  db::Connection connRepRoot;
   // The receiver data folder's catalogue, where intake writes whichever catalogue is in view:
   // a row must describe a file of its own folder, and intake moves files into gReportDir.
   db::Connection connIntake;

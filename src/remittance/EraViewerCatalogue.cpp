@@ -68,6 +68,8 @@ void Tfrm835View::FormCreate() {
     conn835.Disconnect();
     postingsetup::CreateMissing(connVelkar, emc::TablesFolder());
   });
+  // Code tables this practice lacks come from the last good downloaded set.
+  CopyERASupport(true);
 }
 
 void Tfrm835View::AddFile(const std::string& inFile, const std::string& inPath, char fDel, char /*eDel*/,

@@ -52,4 +52,3 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   FormCreate();
 }
 
-void Tfrm835View::UpdateERASupport() {}

@@ -11,6 +11,8 @@ std::string UpdateHost() {
   return host.empty() ? kUpdateHostDefault : host;
 }
 
-std::string UpdateFileUrl(const std::string& fileName) {
-  return "http://" + UpdateHost() + ":" + std::to_string(gUpdatePort) + gUpdatePath + fileName;
+std::string UpdateServerUrl(const std::string& path) {
+  return "http://" + UpdateHost() + ":" + std::to_string(gUpdatePort) + path;
 }
+
+std::string UpdateFileUrl(const std::string& fileName) { return UpdateServerUrl(gUpdatePath + fileName); }

@@ -20,6 +20,8 @@ extern const std::string gUpdatePath;  // "/updates5/"
 inline constexpr const char* kUpdateHostDefault = "127.0.0.1";
 std::string UpdateHost();
 
-// "http://" + host + ":" + port + gUpdatePath + fileName: where a file of the update folder
-// is fetched from.
+// "http://" + host + ":" + port + path (path starts with "/"): where a file of the update
+// server is fetched from.
+std::string UpdateServerUrl(const std::string& path);
+// UpdateServerUrl(gUpdatePath + fileName): where a file of the update folder is fetched from.
 std::string UpdateFileUrl(const std::string& fileName);

@@ -259,6 +259,11 @@ void Connection::Impl::ReleaseRecordLock(const std::string& table, int64_t rowid
 void Connection::Impl::ReleaseAllLocks() {
   sqlite3* d = db.get();
   if (detail::QueryCell(d, "SELECT 1 FROM sqlite_master WHERE name = 'qv_record_locks'").IsNull()) return;
+  // Only a connection that holds locks writes: a delete of nothing would still wait for another
+  // connection's write lock, and every disconnect would wait with it.
+  if (detail::QueryCell(d, std::string("SELECT 1 FROM ") + kLockTable + " WHERE owner = ?1 LIMIT 1", {Value(owner)})
+          .IsNull())
+    return;
   detail::StmtPtr st = detail::Prepare(d, std::string("DELETE FROM ") + kLockTable + " WHERE owner = ?1");
   detail::Bind(st.get(), 1, Value(owner));
   detail::Step(d, st.get(), "Unlock records");

@@ -16,6 +16,7 @@ class Table : public DataSet {
   ~Table() override;  // cancels a pending edit (releasing its record lock)
 
   void SetConnection(Connection* c);
+  Connection* GetConnection() const { return conn_; }
   std::string TableName;
   // The index order: a tag created by sp_CreateIndex90 (or CREATE INDEX), or field names "A;B".
   // Empty: the order of insertion. Takes effect at Open / SetIndex.
