@@ -65,7 +65,7 @@ TfrmFtp::TfrmFtp(QWidget* parent) : ui::Form(parent) {
   layout->addWidget(Button2, 0, Qt::AlignRight | Qt::AlignBottom);
 
   // The work lists and the controls without function are never shown.
-  auto hidden = [this](auto* w, const char* name) {
+  auto hidden = [](auto* w, const char* name) {
     w->setObjectName(name);
     w->setVisible(false);
     return w;
