@@ -1,6 +1,7 @@
 // Two workstations take hundreds of files into one shared receiver data folder at the same
-// time, some under the same names: every file ends with exactly one row and its stored file,
-// nothing is lost, and no lock conflict reaches the clerk.
+// time, some under the same names and the same 835s: every file ends with exactly one row and
+// its stored file, every EOB is catalogued once, nothing is lost, and no lock conflict reaches
+// the clerk.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,8 @@
 
 #include "IntakeFixture.h"
 #include "X12Files.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/os/Strings.h"
 
 extern char** environ;
@@ -100,8 +103,15 @@ TEST_F(TwoWorkstations, takeHundredsOfFilesIntoOneFolderAndEachEndsWithOneRow) {
     for (int i = 0; i < kShared; ++i)
       put("shared" + std::to_string(i) + ".rsp", "ws" + std::to_string(ws) + " " + std::to_string(i),
           "ws" + std::to_string(ws) + " " + std::to_string(i));
-    for (int i = 0; i < kRemittances; ++i)
-      put("era" + std::to_string(i) + ".835", X12({"GS*HP*S*R", "ST*835*" + std::to_string(i)}), "");
+    // The same remittances fetched by both workstations: one complete transaction set each.
+    for (int i = 0; i < kRemittances; ++i) {
+      const std::string n = std::to_string(i);
+      put("era" + n + ".835",
+          X12({"GS*HP*S*R*20240307*0905*" + n + "*X*005010X221A1", "ST*835*000" + n,
+               "BPR*I*1" + n + ".25*C*CHK************20240307", "TRN*1*CHECK" + n + "*1512345678",
+               "N1*PR*PAYER " + n, "N1*PE*CLINIC*XX*1234567893", "SE*6*000" + n, "GE*1*" + n}),
+          "");
+    }
   }
 
   Worker first(gReportDir, work[0], base.file("ws1.out"));
@@ -135,6 +145,17 @@ TEST_F(TwoWorkstations, takeHundredsOfFilesIntoOneFolderAndEachEndsWithOneRow) {
   }
   EXPECT_EQ(Stored().size(), contents.size());
   EXPECT_EQ(FilesIn(gReportDir + "835/").size(), static_cast<size_t>(kRemittances));
+  // Each remittance is one EOB, catalogued once although both workstations took it in.
+  db::Connection era(gReportDir + "835/");
+  db::Query eobs(&era);
+  eobs.SQL.Assign({"Select FileName, Count(*) As N From EOBS Group By FileName Order By FileName"});
+  eobs.Open();
+  std::vector<std::string> catalogued;
+  for (; !eobs.Eof(); eobs.Next()) {
+    catalogued.push_back(eobs.FieldByName("FileName").AsString());
+    EXPECT_EQ(eobs.FieldByName("N").AsInteger(), 1) << catalogued.back();
+  }
+  EXPECT_EQ(catalogued.size(), static_cast<size_t>(kRemittances));
 }
 
 }  // namespace

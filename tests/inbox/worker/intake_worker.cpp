@@ -1,7 +1,7 @@
 // intake_worker: a second workstation for the intake tests. It takes every file waiting in its
 // work folder into a receiver data folder shared with the test's other workers, as the inbox
 // does when it opens, and prints what the clerk would have seen and every 835 it handed to
-// remittance intake (which it stands in for by moving the file into the ERA folder).
+// remittance intake, which catalogues its EOBs in the shared ERA folder as the 835 viewer does.
 //
 //   intake_worker REPORT_DIR WORK_DIR
 //
@@ -13,6 +13,8 @@
 #include <string>
 
 #include "inbox/ReportInboxWindow.h"
+#include "platform/db/Connection.h"
+#include "remittance/EobCatalogue.h"
 #include "platform/ui/ScriptedAnswerer.h"
 #include "shell/PracticeContext.h"
 #include "shell/ProgressWindow.h"
@@ -41,10 +43,13 @@ int main(int argc, char** argv) {
   frmFtp = &ftp;
   TfrmPostTransmit inbox;
   frmPostTransmit = &inbox;
-  inbox.AddRemittance = [](const std::string& file, const std::string& inPath, char, char, char) {
+  inbox.AddRemittance = [](const std::string& file, const std::string& inPath, char fDel, char, char sEnd) {
     const std::string name = std::filesystem::path(file).filename().string();
     std::filesystem::create_directories(inPath);
-    std::filesystem::rename(file, inPath + name);
+    db::Connection era(inPath);
+    eobs::CreateCatalogueWhenMissing(era);
+    era.Disconnect();
+    eobs::CatalogueFile(file, inPath, fDel, sEnd);
     std::printf("REMITTED %s\n", name.c_str());
   };
 
