@@ -1,6 +1,9 @@
 #include "platform/db/Connection.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
@@ -71,12 +74,29 @@ void Connection::Connect() {
   impl_->db = std::move(db);
   try {
     // WAL: readers never wait for a writer, and a writer waits only for another writer.
-    detail::Exec(raw, "PRAGMA journal_mode=WAL");
+    UseWriteAheadLog(raw);
     impl_->RegisterFunctions();
     impl_->InstallAllTriggers();
   } catch (const DbError& e) {
     impl_->db.reset();
     throw DbError("Cannot open \"" + file + "\": " + e.what());
+  }
+}
+
+// The file keeps WAL once it is set, so only a new file is switched. Two workstations opening
+// the same new file at once can meet in the switch, and SQLite then gives up at once without
+// its busy wait: the switch is tried again until the connection's busy timeout has passed.
+void Connection::UseWriteAheadLog(sqlite3* raw) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(BusyTimeoutMs, 100));
+  for (;;) {
+    try {
+      if (detail::Lower(detail::QueryCell(raw, "PRAGMA journal_mode").text) == "wal") return;
+      detail::Exec(raw, "PRAGMA journal_mode=WAL");
+      return;
+    } catch (const DbError&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 }
 

@@ -73,6 +73,7 @@ class Connection {
   std::string OwnerId() const;  // "host:pid:serial", the owner of this connection's record locks
 
  private:
+  void UseWriteAheadLog(sqlite3* db);
   friend class Query;
   friend class Table;
   friend class detail::StatementLease;
