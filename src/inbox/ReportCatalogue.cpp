@@ -1,46 +1,12 @@
 #include "inbox/ReportCatalogue.h"
 
-#include <algorithm>
-#include <functional>
-
-#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
-#include "platform/os/Strings.h"
-#include "platform/ui/Pump.h"
+#include "platform/db/SharedWrites.h"
 
 namespace catalogue {
 namespace {
 
 const char* const kTable = "ediFiles";
-
-// Runs the write in one transaction that takes the folder's database at once. While another
-// process holds it the write is tried again, processing window messages in between; a lock
-// that outlasts every try reaches the caller as the lock conflict.
-void Write(db::Connection& connection, const std::function<void()>& write) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      db::Connection::Transaction transaction(connection);
-      write();
-      transaction.Commit();
-      return;
-    } catch (const db::DbError& e) {
-      if (!e.IsLockConflict() || attempt >= kLockAttempts) throw;
-    }
-    ui::ProcessMessages();
-  }
-}
-
-void Run(db::Connection& connection, const std::vector<std::string>& script) {
-  db::Query q(&connection);
-  q.SQL.Assign(script);
-  q.ExecSQL();
-}
-
-bool HasColumn(db::Connection& connection, const char* column) {
-  const std::vector<std::string> columns = connection.TableColumns(kTable);
-  return std::any_of(columns.begin(), columns.end(),
-                     [&](const std::string& c) { return os::EqualsNoCase(c, column); });
-}
 
 }  // namespace
 
@@ -107,25 +73,15 @@ bool ProcessedAtIntake(const std::string& partner, int type) {
   return !(type == 10 && (partner == "AVAILITY" || partner == "CAREVU"));
 }
 
-void Create(db::Connection& connection) {
-  if (connection.TableExists(kTable)) return;
-  Write(connection, [&] {
-    // Another workstation may have created it while this one waited.
-    if (!connection.TableExists(kTable)) Run(connection, CreateScript());
-  });
-}
+void Create(db::Connection& connection) { db::CreateTableWhenMissing(connection, kTable, CreateScript()); }
 
 void Upgrade(db::Connection& connection) {
-  auto lacks = [&](const char* column) { return !HasColumn(connection, column); };
-  if (!lacks("Tracked") && !lacks("FileGroup")) return;
-  Write(connection, [&] {
-    if (lacks("Tracked")) Run(connection, UpdateV2Script());
-    if (lacks("FileGroup")) Run(connection, UpdateReportTableScript());
-  });
+  db::AddColumnWhenMissing(connection, kTable, "Tracked", UpdateV2Script());
+  db::AddColumnWhenMissing(connection, kTable, "FileGroup", UpdateReportTableScript());
 }
 
 void Replace(db::Connection& connection, const Row& row) {
-  Write(connection, [&] {
+  db::UnderWriteLock(connection, [&] {
     // The name's row is looked up through the FILENAME index; only a name taken in before
     // costs the delete, which also finds its rows in other letter cases.
     db::Query single(&connection);

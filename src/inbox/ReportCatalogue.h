@@ -64,8 +64,5 @@ void Upgrade(db::Connection& connection);
 // Database errors reach the caller.
 void Replace(db::Connection& connection, const Row& row);
 
-// How often a write is tried while another process holds the folder's database; each try
-// first waits the connection's busy timeout, and window messages are processed in between.
-inline constexpr int kLockAttempts = 30;
 
 }  // namespace catalogue

@@ -98,15 +98,11 @@ bool ReadX12(const std::string& path, Separators& separators, std::string& kind)
 
 std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
-}
 
 // Copies the file to target and deletes it when the copy is there; a file that already lies at
 // target stays. A copy that fails leaves the file where it was.
 void MoveInto(const std::string& path, const std::string& target) {
-  if (SameFile(path, target)) return;
+  if (os::SameFile(path, target)) return;
   if (os::CopyFile(path, target) && os::FileExists(target)) os::DeleteFile(path);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/db/Errors.h"
 #include "platform/os/Files.h"
 #include "platform/os/Strings.h"
-#include "remittance/SharedTables.h"
+#include "platform/db/SharedWrites.h"
 #include "shell/PathHelpers.h"
 #include "x12/X12Text.h"
 
@@ -305,7 +305,7 @@ std::vector<std::string> WidenTransactionSetControlStatement() {
 }
 
 void AddArchivedWhenMissing(db::Connection& conn, const std::string& table) {
-  remit::AddColumnWhenMissing(conn, table, "Archived", AddArchivedScript(table));
+  db::AddColumnWhenMissing(conn, table, "Archived", AddArchivedScript(table));
 }
 
 void UpgradeCatalogue(db::Connection& conn) {
@@ -316,18 +316,18 @@ void UpgradeCatalogue(db::Connection& conn) {
     return Narrower(conn, "EOBS", "TransactionSetControl", static_cast<int>(kControlWidth));
   };
   if (!narrowCheck() && !narrowSet()) return;
-  remit::UnderWriteLock(conn, [&] {
-    if (narrowCheck()) remit::ExecuteScript(conn, WidenCheckNumberStatement());
-    if (narrowSet()) remit::ExecuteScript(conn, WidenTransactionSetControlStatement());
+  db::UnderWriteLock(conn, [&] {
+    if (narrowCheck()) db::ExecuteScript(conn, WidenCheckNumberStatement());
+    if (narrowSet()) db::ExecuteScript(conn, WidenTransactionSetControlStatement());
   });
 }
 
 void CreateCatalogueWhenMissing(db::Connection& conn) {
-  remit::CreateTableWhenMissing(conn, "EOBS", CreateScript());
+  db::CreateTableWhenMissing(conn, "EOBS", CreateScript());
 }
 
 void CreateArchiveWhenMissing(db::Connection& conn) {
-  remit::CreateTableWhenMissing(conn, "EOB_ARCHIVE", ArchiveCreateScript());
+  db::CreateTableWhenMissing(conn, "EOB_ARCHIVE", ArchiveCreateScript());
 }
 
 // ---- Reading an 835 file ----
@@ -394,10 +394,6 @@ bool ArchiveHolds(db::Connection& conn, const std::string& fileName) {
   return q.FieldByName("N").AsInteger() > 0;
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
 
 bool SameContent(const std::string& path, const std::string& content) {
   if (os::FileSize(path) != static_cast<std::int64_t>(content.size())) return false;
@@ -420,7 +416,7 @@ Placement Place(db::Connection& conn, const std::string& inFile, const std::stri
     p.keys = CataloguedKeys(conn, upper);
     if (os::FileExists(onDisk)) {
       p.name = BaseName(onDisk);
-      p.sameFile = SamePath(inFile, onDisk);
+      p.sameFile = os::SameFile(inFile, onDisk);
       if (p.sameFile || SameContent(onDisk, content)) return p;
       continue;  // another file of that name: its EOBs must stay readable
     }
@@ -530,7 +526,7 @@ Outcome CatalogueFile(db::Connection& conn, db::Query& insert, const std::string
   Outcome out;
   Placement place;
   try {
-    remit::WaitingTransaction tx(conn);
+    db::WaitingTransaction tx(conn);
     if (!conn.TableExists("EOBS")) {
       throw CatalogueError("The 835 file " + name +
                            " cannot be catalogued: the EOB catalogue EOBS is missing from " + folder + ".");

@@ -4,7 +4,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/os/Files.h"
-#include "remittance/SharedTables.h"
+#include "platform/db/SharedWrites.h"
 
 namespace postingsetup {
 
@@ -106,17 +106,17 @@ void CreateMissing(db::Connection& connVelkar, const std::string& folder) {
       {"APADJS", AdjustmentsScript()},
       {"APREMS", RemarksScript()},
   };
-  for (const auto& [table, script] : tables) remit::CreateTableWhenMissing(connVelkar, table, script);
+  for (const auto& [table, script] : tables) db::CreateTableWhenMissing(connVelkar, table, script);
   connVelkar.Disconnect();
 }
 
 void UpgradeAdjustments(db::Connection& connVelkar) {
-  remit::AddColumnWhenMissing(connVelkar, "APADJS", "ApplyReversal", ApplyReversalScript());
-  remit::AddColumnWhenMissing(connVelkar, "APADJS", "ChallengeClaim", ChallengeClaimScript());
+  db::AddColumnWhenMissing(connVelkar, "APADJS", "ApplyReversal", ApplyReversalScript());
+  db::AddColumnWhenMissing(connVelkar, "APADJS", "ChallengeClaim", ChallengeClaimScript());
 }
 
 void UpgradeRemarks(db::Connection& connVelkar) {
-  remit::AddColumnWhenMissing(connVelkar, "APREMS", "WriteOff", WriteOffScript());
+  db::AddColumnWhenMissing(connVelkar, "APREMS", "WriteOff", WriteOffScript());
 }
 
 }  // namespace postingsetup

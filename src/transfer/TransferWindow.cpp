@@ -340,16 +340,6 @@ int TfrmFtp::DownloadFolder(const std::string& remoteFolder, const std::string& 
   return arrived;
 }
 
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-  if (os::UpperAscii(a) == os::UpperAscii(b)) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
-
-}  // namespace
-
 void TfrmFtp::DecryptFileGPG(const std::string& lWorkDir, const std::string&, std::string& enfile, bool DoSilent) {
   const std::string ext = GetExt3(enfile);
   const bool encrypted = ext == "ASC" || ext == "PGP" || ext == "GPG";
@@ -359,7 +349,7 @@ void TfrmFtp::DecryptFileGPG(const std::string& lWorkDir, const std::string&, st
     return;
   }
   const std::string target = IncludeSlashUpper(lWorkDir) + std::filesystem::path(enfile).filename().string();
-  if (SameFile(target, enfile)) {
+  if (os::SameFile(target, enfile)) {
     enfile = target;
     return;
   }

@@ -5,7 +5,7 @@
 #include "ViewerFixture.h"
 #include "platform/db/Table.h"
 #include "remittance/PostingSetupTables.h"
-#include "remittance/SharedTables.h"
+#include "platform/db/SharedWrites.h"
 
 using eobtest::Grid;
 
@@ -29,8 +29,8 @@ class PostingSetupTablesTest : public eobtest::ViewerTest {
   void OlderFolder(bool withInsuranceCodes) {
     os::ForceDirectories(TablesFolder());
     db::Connection conn(TablesFolder());
-    remit::ExecuteScript(conn, postingsetup::PayerIdsScript());
-    if (withInsuranceCodes) remit::ExecuteScript(conn, postingsetup::InsuranceCodesScript());
+    db::ExecuteScript(conn, postingsetup::PayerIdsScript());
+    if (withInsuranceCodes) db::ExecuteScript(conn, postingsetup::InsuranceCodesScript());
     conn.Execute(
         "Create Table APADJS( InsuranceCode Char( 10 ), GroupCode Char( 2 ), ReasonCode Char( 5 ),"
         " AdjustmentCode Char( 10 ), Apply Logical, ApplySecondary Logical, ApplyTertiary Logical,"

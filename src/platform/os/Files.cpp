@@ -245,6 +245,13 @@ void WriteFileAtomic(const std::string& path, const std::string& text) {
   tmp.Keep();
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 bool MatchesMask(const std::string& name, const std::string& pattern) {
   if (Wildcard(Decode(name), Decode(pattern))) return true;
   return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&

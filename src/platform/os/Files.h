@@ -30,6 +30,9 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists 
 // source. Without replaceExisting an existing target makes the move fail.
 bool MoveFile(const std::string& from, const std::string& to, bool replaceExisting = false);
 bool DeleteFile(const std::string& path);
+// True when both paths name one file: the same text, or the same file on disk (another
+// spelling of its folder, a link). Empty paths name no file.
+bool SameFile(const std::string& a, const std::string& b);
 // Creates the folder and any missing parents; true when the folder exists afterwards.
 bool ForceDirectories(const std::string& path);
 

@@ -43,10 +43,6 @@ bool ParseFixed(const std::string& text, std::uint32_t& ms, std::uint32_t& ls) {
   return true;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
-}
 
 }  // namespace
 

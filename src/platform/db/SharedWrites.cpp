@@ -1,24 +1,27 @@
-#include "remittance/SharedTables.h"
+#include "platform/db/SharedWrites.h"
 
 #include <chrono>
 #include <thread>
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/os/Pump.h"
 #include "platform/os/Strings.h"
 
-namespace remit {
+namespace db {
 
-WaitingTransaction::WaitingTransaction(db::Connection& connection) : connection_(connection) {
+WaitingTransaction::WaitingTransaction(Connection& connection) : connection_(connection) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLongestWaitSeconds);
   for (;;) {
     try {
       connection_.BeginTransaction();
       return;
-    } catch (const db::DbError& e) {
+    } catch (const DbError& e) {
       if (!e.IsLockConflict() || std::chrono::steady_clock::now() >= deadline) throw;
     }
-    // The busy timeout has already waited; a short pause keeps a zero timeout from spinning.
+    // The busy timeout has already waited; the windows stay responsive, and a short pause
+    // keeps a zero timeout from spinning.
+    os::PumpMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -27,7 +30,7 @@ WaitingTransaction::~WaitingTransaction() {
   if (done_) return;
   try {
     connection_.Rollback();
-  } catch (const db::DbError&) {
+  } catch (const DbError&) {
     // Nothing more can be done while unwinding; SQLite rolls back when the handle closes.
   }
 }
@@ -37,20 +40,20 @@ void WaitingTransaction::Commit() {
   done_ = true;
 }
 
-void ExecuteScript(db::Connection& conn, const std::vector<std::string>& lines) {
-  db::SqlLines sql;
+void ExecuteScript(Connection& conn, const std::vector<std::string>& lines) {
+  SqlLines sql;
   sql.Assign(lines);
   conn.Execute(sql.Text());
 }
 
-bool HasColumn(db::Connection& conn, const std::string& table, const std::string& column) {
+bool HasColumn(Connection& conn, const std::string& table, const std::string& column) {
   for (const std::string& c : conn.TableColumns(table)) {
     if (os::EqualsNoCase(c, column)) return true;
   }
   return false;
 }
 
-void CreateTableWhenMissing(db::Connection& conn, const std::string& table,
+void CreateTableWhenMissing(Connection& conn, const std::string& table,
                             const std::vector<std::string>& script) {
   if (conn.TableExists(table)) return;
   UnderWriteLock(conn, [&] {
@@ -58,7 +61,7 @@ void CreateTableWhenMissing(db::Connection& conn, const std::string& table,
   });
 }
 
-void AddColumnWhenMissing(db::Connection& conn, const std::string& table, const std::string& column,
+void AddColumnWhenMissing(Connection& conn, const std::string& table, const std::string& column,
                           const std::vector<std::string>& script) {
   if (!conn.TableExists(table) || HasColumn(conn, table, column)) return;
   UnderWriteLock(conn, [&] {
@@ -66,4 +69,4 @@ void AddColumnWhenMissing(db::Connection& conn, const std::string& table, const 
   });
 }
 
-}  // namespace remit
+}  // namespace db

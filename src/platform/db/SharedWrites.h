@@ -2,25 +2,26 @@
 // Writing the tables of a shared folder: a write transaction that waits for other
 // workstations, and the creation and upgrade steps built on it.
 //
-// The ERA folder and the practice tables folder are used by every workstation of the
-// practice at once. A writer that finds the folder's database held by another process waits
-// (the connection's busy timeout, again and again) until that process is done, rather than
-// skipping its work or failing at the first conflict; only a lock held for longer than
-// kLongestWaitSeconds reaches the caller, as the layer's lock conflict ("NativeError = 5035").
+// The receiver data folder, the ERA folder and the practice tables folder are used by every
+// workstation of the practice at once. A writer that finds the folder's database held by
+// another process waits (the connection's busy timeout, again and again, processing window
+// messages in between) until that process is done, rather than skipping its work or failing
+// at the first conflict; only a lock held for longer than kLongestWaitSeconds reaches the
+// caller, as the layer's lock conflict ("NativeError = 5035").
 #include <string>
 #include <vector>
 
 #include "platform/db/Connection.h"
 
-namespace remit {
+namespace db {
 
 inline constexpr int kLongestWaitSeconds = 120;
 
 class WaitingTransaction {
  public:
   // Begins the transaction (taking the folder's write lock), waiting while another
-  // connection holds it. Throws db::DbError for anything but a lock conflict at once.
-  explicit WaitingTransaction(db::Connection& connection);
+  // connection holds it. Throws DbError for anything but a lock conflict at once.
+  explicit WaitingTransaction(Connection& connection);
   // Rolls back unless Commit was called.
   ~WaitingTransaction();
   WaitingTransaction(const WaitingTransaction&) = delete;
@@ -29,14 +30,14 @@ class WaitingTransaction {
   void Commit();
 
  private:
-  db::Connection& connection_;
+  Connection& connection_;
   bool done_ = false;
 };
 
 // Runs step holding the folder's write lock: within the connection's transaction when one is
 // open, else in a WaitingTransaction committed after it.
 template <class Step>
-void UnderWriteLock(db::Connection& conn, Step step) {
+void UnderWriteLock(Connection& conn, Step step) {
   if (conn.InTransaction()) {
     step();
     return;
@@ -47,19 +48,19 @@ void UnderWriteLock(db::Connection& conn, Step step) {
 }
 
 // Runs a script given as lines (one or more statements separated by ';').
-void ExecuteScript(db::Connection& conn, const std::vector<std::string>& lines);
+void ExecuteScript(Connection& conn, const std::vector<std::string>& lines);
 
 // Whether the table has the column (names compared without regard to case).
-bool HasColumn(db::Connection& conn, const std::string& table, const std::string& column);
+bool HasColumn(Connection& conn, const std::string& table, const std::string& column);
 
 // Runs the creation script when the connection's folder lacks the table, checked again once
 // this connection holds the folder's write lock: of two workstations creating it at the same
 // moment, one does. Inside a transaction of the connection the step is part of it.
-void CreateTableWhenMissing(db::Connection& conn, const std::string& table,
+void CreateTableWhenMissing(Connection& conn, const std::string& table,
                             const std::vector<std::string>& script);
 
 // Runs the script when the table exists and lacks the column, checked again under the lock.
-void AddColumnWhenMissing(db::Connection& conn, const std::string& table, const std::string& column,
+void AddColumnWhenMissing(Connection& conn, const std::string& table, const std::string& column,
                           const std::vector<std::string>& script);
 
-}  // namespace remit
+}  // namespace db
