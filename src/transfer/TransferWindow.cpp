@@ -208,7 +208,7 @@ bool TfrmFtp::RunTransfer(const TransferRun& run) {
 
   const std::string host = run.ftpadd.empty() ? run.defaultHost : run.ftpadd;
   if (!run.caption.empty())
-    setWindowTitle(QString::fromStdString(run.caption + host + (run.captionWithPort ? ":" + std::to_string(run.port) : "")));
+    setWindowTitle(QString::fromStdString(run.caption + host + run.captionTail));
   Show();
   gReceived = false;
   gSent = false;
@@ -233,13 +233,22 @@ bool TfrmFtp::RunTransfer(const TransferRun& run) {
 }
 
 void TfrmFtp::RunSteps(const TransferRun& run) {
+  rootFolders_.clear();
   if (run.listRoot) {
-    for (const std::string& line : run.rootListingLines) InsertLog(line);
+    for (const std::string& line : run.rootListingLines) {
+      if (run.rootListingLinesAtEnd)
+        AddLog(line);
+      else
+        InsertLog(line);
+    }
     mmoIn->Clear();
     try {
       ftpConn.ListDir(run.root);
-      for (const net::DirItem& item : ftpConn.DirItems)
-        if (item.Type == net::kItemFolder) mmoIn->Add(os::UpperAscii(item.Name));
+      for (const net::DirItem& item : ftpConn.DirItems) {
+        if (item.Type != net::kItemFolder || item.Name == "." || item.Name == "..") continue;
+        mmoIn->Add(os::UpperAscii(item.Name));
+        rootFolders_.push_back(item.Name);
+      }
     } catch (const std::exception& e) {
       ui::ShowMessage(e.what());
     }
@@ -264,6 +273,7 @@ void TfrmFtp::RunSteps(const TransferRun& run) {
       ui::ShowMessage(e.what());
     }
   }
+  if (run.endsReceiving) SRstatus = 2;
 }
 
 bool TfrmFtp::HasFolder(const std::string& name) const {
@@ -271,6 +281,28 @@ bool TfrmFtp::HasFolder(const std::string& name) const {
   for (int i = 0; i < mmoIn->Count(); ++i)
     if (mmoIn->Line(i) == wanted) return true;
   return false;
+}
+
+std::string TfrmFtp::AsListed(const std::string& path) const {
+  const std::size_t slash = path.find('/');
+  const std::string first = path.substr(0, slash);
+  if (first.empty()) return path;
+  const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash);
+  // The spelling the method writes wins when the server holds it as written.
+  for (const std::string& name : rootFolders_)
+    if (name == first) return path;
+  const std::string wanted = os::UpperAscii(first);
+  for (const std::string& name : rootFolders_)
+    if (os::UpperAscii(name) == wanted) return name + rest;
+  return path;
+}
+
+std::vector<std::string> TfrmFtp::ListFolderNames(const std::string& remoteFolder) {
+  std::vector<std::string> names;
+  ftpConn.ListDir(remoteFolder);
+  for (const net::DirItem& item : ftpConn.DirItems)
+    if (item.Type == net::kItemFolder && item.Name != "." && item.Name != "..") names.push_back(item.Name);
+  return names;
 }
 
 bool TfrmFtp::UploadClaimFile(const std::string& infile, const std::string& remoteFolder) {
@@ -294,6 +326,7 @@ int TfrmFtp::DownloadFolder(const std::string& remoteFolder, const std::string& 
     return 0;
   }
   const std::vector<net::DirItem> items = ftpConn.DirItems;
+  if (!rule.listedLine.empty()) InsertLog(rule.listedLine);
   mmoDirContent->Clear();
   for (const net::DirItem& item : items) mmoDirContent->Add(Printable(item.Name));
 
@@ -313,6 +346,7 @@ int TfrmFtp::DownloadFolder(const std::string& remoteFolder, const std::string& 
       continue;
     }
     const std::string remote = JoinRemote(remoteFolder, name);
+    if (rule.beforeFetch) rule.beforeFetch(name, remote);
     try {
       ftpConn.GetFile(inpath, remote);
     } catch (const net::NetError& e) {
@@ -325,7 +359,7 @@ int TfrmFtp::DownloadFolder(const std::string& remoteFolder, const std::string& 
       }
       continue;
     }
-    if (rule.count) ++gFileCount;
+    ++gFileCount;
     gReceived = true;
     ++arrived;
     try {

@@ -28,10 +28,10 @@ class TfrmFtp;
 
 // The particulars of one run of a transfer method.
 struct TransferRun {
-  // The window caption: caption + host, then ":" + port when captionWithPort. An empty
-  // caption leaves the caption as the previous run left it.
+  // The window caption: caption + host + captionTail. An empty caption leaves the caption as
+  // the previous run left it.
   std::string caption;
-  bool captionWithPort = true;
+  std::string captionTail;
 
   std::string infile;       // the claim file to upload; empty: a download run
   std::string user;
@@ -48,8 +48,10 @@ struct TransferRun {
   std::string root = "/";     // the method's root path
   // Lists the root and keeps its folder names (upper-cased) in mmoIn for the folder tests.
   bool listRoot = true;
-  // Lines inserted at the top of the log before the root listing.
+  // Lines inserted at the top of the log before the root listing (appended at its end when
+  // rootListingLinesAtEnd).
   std::vector<std::string> rootListingLines;
+  bool rootListingLinesAtEnd = false;
 
   // The send step (infile not empty): runs with SRstatus 1 inside a guard that shows any
   // error's text. It uploads infile (UploadClaimFile) and sets gSent through it.
@@ -60,6 +62,9 @@ struct TransferRun {
   bool receiveAfterSend = false;
   // "Do not download Reports." ticked skips the receive step.
   bool honourNoDownload = true;
+  // SRstatus ends at 2 (receiving) in every connected run, also a send run without a receive
+  // step, so that nothing arriving late from the run is taken for the upload.
+  bool endsReceiving = false;
 };
 
 // What happens to the server copy of a fetched file.
@@ -71,10 +76,13 @@ struct DownloadRule {
   std::function<bool(const std::string& name)> skip;
   ServerCopy serverCopy = ServerCopy::Delete;
   std::string moveTo;        // with ServerCopy::Move: the remote folder the copy goes to
-  bool count = true;         // adds to gFileCount
   bool catalogue = true;     // hands the file to the report inbox
   bool encrypted = false;    // the inbox's Encrypted value
   std::string fileGroup;     // the inbox's FileGroup value
+  // Inserted at the top of the log once the folder is listed; empty: none.
+  std::string listedLine;
+  // Runs before each fetch with the item's name and its remote path (the progress lines).
+  std::function<void(const std::string& name, const std::string& remote)> beforeFetch;
 };
 
 class TfrmFtp : public ui::Form {
@@ -109,6 +117,9 @@ class TfrmFtp : public ui::Form {
   // Unset: files stay where they are.
   std::function<void(const std::string& infile, bool Archiving, bool Encrypted, const std::string& FileGroup)>
       AddFile;
+  // The report inbox's ERA export folder, shown in the log of some methods; the main block
+  // links it. Unset: empty.
+  std::function<std::string()> ERAExportDir;
   // Whether the network library offers FTP, FTP over TLS and SFTP; tests replace it.
   std::function<bool()> FtpComponentAvailable = net::FtpClient::Available;
 
@@ -120,9 +131,81 @@ class TfrmFtp : public ui::Form {
   bool RunTransfer(const TransferRun& run);
   bool Running() const { return running_; }
 
+  // The clearinghouse transfer methods (TransferMethods.cpp): each is one run of the window
+  // with its clearinghouse's protocol, port, folders and rules, and returns gSent. An empty
+  // infile makes a download run. A server name the method needs that is not configured
+  // (ServerNames.h) is named in a message and nothing is tried.
+  bool ftpNavicure(const std::string& infile, const std::string& user, const std::string& passw,
+                   const std::string& ftpadd, const std::string& trntyp, const std::string& inpath, int encryption,
+                   int passve, int customport);
+  bool ftpCareVu(const std::string& infile, const std::string& user, const std::string& passw,
+                 const std::string& ftpadd, const std::string& trntyp, const std::string& inpath, int encryption,
+                 int passve, int customport);
+  bool ftpWCMBP(const std::string& infile, const std::string& user, const std::string& passw,
+                const std::string& ftpadd, const std::string& inpath, int test, int passve, int customport);
+  bool ftpWCEDI(const std::string& infile, const std::string& user, const std::string& passw,
+                const std::string& ftpadd, const std::string& trntyp, const std::string& inpath,
+                const std::string& auxpath, int encryption, int passve, int customport);
+  bool ftpRealMed(const std::string& infile, const std::string& user, const std::string& passw,
+                  const std::string& ftpadd, const std::string& trntyp, const std::string& inpath,
+                  const std::string& subuser, const std::string& ProdTest, int encryption, int passve);
+  bool ftpJopari(const std::string& infile, const std::string& user, const std::string& passw,
+                 const std::string& ftpadd, const std::string& inpath, int passve);
+  bool ftpTHIN(const std::string& infile, const std::string& user, const std::string& passw,
+               const std::string& ftpadd, const std::string& trntyp, const std::string& inpath, int encryption,
+               int passve);
+  bool ftpOfficeAlly(const std::string& infile, const std::string& user, const std::string& passw,
+                     const std::string& ftpadd, const std::string& trntyp, const std::string& inpath, int encryption,
+                     int passve);
+  bool ftpATA(const std::string& infile, const std::string& user, const std::string& passw, const std::string& ftpadd,
+              const std::string& inpath, int passve);
+  bool ftpMDOnline(const std::string& infile, const std::string& user, const std::string& passw,
+                   const std::string& ftpadd, const std::string& inpath, int passve);
+  bool ftpIngenix(const std::string& infile, const std::string& user, const std::string& passw,
+                  const std::string& ftpadd, const std::string& trntyp, const std::string& inpath, int encryption,
+                  int passve);
+  bool ftpCLAIMSNET(const std::string& infile, const std::string& user, const std::string& passw,
+                    const std::string& ftpadd, const std::string& trntyp, const std::string& inpath, int encryption,
+                    int passve);
+  bool ftpP2P(const std::string& infile, const std::string& user, const std::string& passw, const std::string& ftpadd,
+              const std::string& trntyp, const std::string& inpath, const std::string& ftpHome, int encryption,
+              int passve);
+  bool ftpCAPARIO(const std::string& infile, const std::string& user, const std::string& passw,
+                  const std::string& ftpadd, const std::string& inpath, const std::string& trnType, int passve);
+  bool ftpAVAILITY(const std::string& infile, const std::string& user, const std::string& passw,
+                   const std::string& ftpadd, const std::string& inpath, int passve);
+  bool ftpClaimMD(const std::string& infile, const std::string& user, const std::string& passw,
+                  const std::string& ftpadd, const std::string& inpath, const std::string& extrapath, int passve);
+  bool ftpRelayHealth(const std::string& infile, const std::string& user, const std::string& passw,
+                      const std::string& ftpadd, const std::string& inpath, int passve);
+  bool ftpIPlexus(const std::string& infile, const std::string& user, const std::string& passw,
+                  const std::string& ftpadd, const std::string& inpath, int passve);
+  bool ftpPAYSPAN(const std::string& user, const std::string& passw, const std::string& ftpadd,
+                  const std::string& inpath, int passve);
+  bool ftpPINSIGHT(const std::string& infile, const std::string& user, const std::string& passw,
+                   const std::string& ftpadd, const std::string& inpath, int encryption, int passve);
+  bool ftpZirMed(const std::string& infile, const std::string& user, const std::string& passw,
+                 const std::string& ftpadd, const std::string& inpath, int encryption, int passve);
+  bool ftpAETNA(const std::string& infile, const std::string& user, const std::string& passw,
+                const std::string& ftpadd, const std::string& inpath, int encryption);
+  bool ftpIMMTRAC(const std::string& infile, const std::string& user, const std::string& passw,
+                  const std::string& inpath);
+  bool ftpTMHP(const std::string& infile, const std::string& user, const std::string& passw,
+               const std::string& ftpadd, const std::string& inpath, int passve);
+  bool ftpENS(const std::string& infile, const std::string& user, const std::string& passw, const std::string& ftpadd,
+              const std::string& inpath, int encryption, int passve);
+  bool ftpGEDI(const std::string& infile, const std::string& user, const std::string& passw,
+               const std::string& ftpadd, const std::string& inpath, int encryption, int passve);
+
   // Building blocks of the methods' send and receive steps.
   // True when name is among the folder names of the root listing (letter case ignored).
   bool HasFolder(const std::string& name) const;
+  // The remote path with its first folder spelt as the root listing spelt it: the methods
+  // write folder names in one letter case, a case-sensitive server holds them in its own.
+  // A first folder the listing does not hold (letter case ignored) is left as written.
+  std::string AsListed(const std::string& path) const;
+  // Lists remoteFolder and returns the names of its folders as listed ("." and ".." left out).
+  std::vector<std::string> ListFolderNames(const std::string& remoteFolder);
   // Uploads infile into the remote folder; gSent becomes the upload's result. Errors reach
   // the caller (the send step's guard shows them).
   bool UploadClaimFile(const std::string& infile, const std::string& remoteFolder);
@@ -174,6 +257,8 @@ class TfrmFtp : public ui::Form {
   bool NoDownloadTicked() const;
   bool running_ = false;
   bool closingAfterRun_ = false;
+  // The folder names of the last root listing, as listed.
+  std::vector<std::string> rootFolders_;
   // The clerk answered Yes to "Disconnect" during this run.
   bool disconnectedByClerk_ = false;
 };
