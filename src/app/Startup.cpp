@@ -100,7 +100,17 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
          delete frmPracticeManagement;
          frmPracticeManagement = nullptr;
        }},
-      Plain(frm837Claims),
+      {[] {
+         frm837Claims = new Tfrm837Claims;
+         // A download points the report inbox's ERA export folder at Program Setup's.
+         frm837Claims->PointERAExport = [](const std::string& dir) {
+           if (frmPostTransmit) frmPostTransmit->ERAExportDir = dir;
+         };
+       },
+       [] {
+         delete frm837Claims;
+         frm837Claims = nullptr;
+       }},
       WithFormCreate(frm837),
       Plain(frm837p),
       Plain(frm837i),
@@ -141,6 +151,7 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
          frmFtp->AddFile = [](const std::string& infile, bool archiving, bool encrypted, const std::string& group) {
            if (frmPostTransmit) frmPostTransmit->AddFile(infile, archiving, encrypted, group);
          };
+         frmFtp->ERAExportDir = [] { return frmPostTransmit ? frmPostTransmit->ERAExportDir : std::string(); };
        },
        [] {
          delete frmFtp;

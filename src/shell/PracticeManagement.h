@@ -148,11 +148,13 @@ class TfrmPracticeManagement {
   db::Query updtClaimCommentWChart;
   // --- end of the claim status and comment writes
 
+  // A column of the receiver row as text; empty when there is no receiver row.
+  std::string EDIRecText(const std::string& column) const;
+
  private:
   void SetClaimStatusStatements();
   void SetBillingNoteStatements();
   void SetSetupStatements();
-  std::string EDIRecText(const std::string& column) const;
 };
 
 extern TfrmPracticeManagement* frmPracticeManagement;

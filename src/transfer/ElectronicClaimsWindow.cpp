@@ -8,6 +8,10 @@ Tfrm837Claims::Tfrm837Claims(QWidget* parent) : ui::Form(parent) {
   setObjectName("frm837Claims");
   setWindowTitle("Electronic Claims");
   auto* layout = new QHBoxLayout(this);
+  rgClaimType = new ui::RadioGroup("Claim Type", this);
+  rgClaimType->setObjectName("rgClaimType");
+  rgClaimType->SetItems({"Professional (1500)", "Institutional (UB)"});
+  layout->addWidget(rgClaimType);
   btnViewReports = new QPushButton("View Reports", this);
   btnViewReports->setObjectName("btnViewReports");
   layout->addWidget(btnViewReports);
@@ -15,5 +19,3 @@ Tfrm837Claims::Tfrm837Claims(QWidget* parent) : ui::Form(parent) {
   Button4->setObjectName("Button4");
   layout->addWidget(Button4);
 }
-
-void Tfrm837Claims::ReceiveOnly() {}

@@ -58,6 +58,7 @@ class TransferWindowTest : public testing::Test {
   TransferRun MethodRun(const fixtures::FtpTestServer& server, const std::string& infile) {
     TransferRun run;
     run.caption = "FTP Transmit  ";
+    run.captionTail = ":21";
     run.infile = infile;
     run.user = server.User();
     run.passw = server.Password();
