@@ -173,13 +173,16 @@ TEST_F(StartupTest, fileMaintenanceSaysDoneAndArchivedReportsTurnOffArchiving) {
 }
 
 TEST_F(StartupTest, downloadingReportsNeedsASubmitterID) {
-  practice.AddReceiver({{"Code", "R1"}});
+  // A clearinghouse without a download method: the download connects nowhere.
+  practice.AddReceiver({{"Code", "R1"}, {"Extra 1", "GENERIC"}});
   ASSERT_TRUE(StartWithCommandLine("R1"));
   ASSERT_TRUE(WaitForStartup());
 
+  // With a submitter ID the download runs.
   frmMain->tbDownload->trigger();
-  EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No reports were downloaded."});
   gSubmitterID.clear();
   frmMain->DownloadReports1->trigger();
-  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"You do not have a submitter ID 1 for this EMC/EDI Receiver."});
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"No reports were downloaded.",
+                                                       "You do not have a submitter ID 1 for this EMC/EDI Receiver."}));
 }
