@@ -289,6 +289,10 @@ void Tfrm837Claims::ReceiveOnly() {
     }
     if (gPartner == "REALMED" && frmFTPSetup->cbNoDownload->isChecked()) break;
     if (!hostOk) break;
+    // A method that tries nothing (a receiver value it cannot use) leaves the counters as the
+    // previous transfer left them: they start from nothing here.
+    frmFtp->gFileCount = 0;
+    frmFtp->gReceived = false;
     route.call(*frmFtp, a);
     partnerCount = frmFtp->gFileCount;
     partnerReceived = frmFtp->gReceived;
