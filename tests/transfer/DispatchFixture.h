@@ -5,6 +5,7 @@
 // clearinghouse servers on 127.0.0.1 reached by the names the registry gives them.
 #include <QEvent>
 #include <QObject>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,24 @@ class DispatchTest : public TransferWindowTest {
     window->ftpConn.ConnectTo.push_back(host + ":" + std::to_string(port) +
                                         ":127.0.0.1:" + std::to_string(servers.back()->Port()));
     return *servers.back();
+  }
+
+  // The partner's clearinghouse for the current receiver (these columns besides the partner
+  // code): a server in the mode, reached on the port, with these folders below its root. The
+  // FTP address names the host or, given a registry value, the default server of that value.
+  fixtures::FtpTestServer& Clearinghouse(const std::string& partner, fixtures::FtpMode mode, int port,
+                                         const char* value, const std::vector<std::string>& folders,
+                                         const fixtures::Columns& receiver = {}) {
+    const std::string host = dispatch::HostFor(mode);
+    fixtures::FtpTestServer& server = Serve(mode, host, port);
+    for (const std::string& folder : folders)
+      std::filesystem::create_directories(server.Root() + "/" + folder);
+    UseReceiver(partner, receiver);
+    if (value)
+      NameServer(value, host);
+    else
+      SetFtpAddress(host);
+    return server;
   }
 
   // The workstation's name for one of the clearinghouses' fixed servers.

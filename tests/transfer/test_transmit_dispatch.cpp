@@ -13,7 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using dispatch::HostFor;
 using dispatch::kFtpHost;
 using dispatch::kFtpsHost;
 using dispatch::kSftpHost;
@@ -80,14 +79,7 @@ class SendRuns : public DispatchTest, public testing::WithParamInterface<SendCas
 
 TEST_P(SendRuns, theClaimFileLandsInTheClearinghousesInboundFolder) {
   const SendCase& c = GetParam();
-  const std::string host = HostFor(c.mode);
-  FtpTestServer& server = Serve(c.mode, host, c.port);
-  for (const std::string& folder : c.folders) fs::create_directories(server.Root() + "/" + folder);
-  UseReceiver(c.partner, c.receiver);
-  if (c.server)
-    NameServer(c.server, host);
-  else
-    SetFtpAddress(host);
+  FtpTestServer& server = Clearinghouse(c.partner, c.mode, c.port, c.server, c.folders, c.receiver);
   claims->rgClaimType->SetItemIndex(c.claimType);
   connection->rgEncryptionType->SetItemIndex(c.connectionType);
   claimOptions->cbxTransMode->setCurrentText(c.transmissionMode);
@@ -173,20 +165,13 @@ class ReceiveRuns : public DispatchTest, public testing::WithParamInterface<Rece
 
 TEST_P(ReceiveRuns, theReportsArriveInTheWorkFolderAndASecondDownloadFindsNone) {
   const ReceiveCase& c = GetParam();
-  const std::string host = HostFor(c.mode);
-  FtpTestServer& server = Serve(c.mode, host, c.port);
-  for (const std::string& folder : c.folders) fs::create_directories(server.Root() + "/" + folder);
+  FtpTestServer& server = Clearinghouse(c.partner, c.mode, c.port, c.server, c.folders, c.receiver);
   std::vector<std::string> names;
   for (const std::string& report : c.reports) {
     ServerFile(server.Root() + "/" + report, "report " + report);
     names.push_back(BaseName(report));
   }
   std::sort(names.begin(), names.end());
-  UseReceiver(c.partner, c.receiver);
-  if (c.server)
-    NameServer(c.server, host);
-  else
-    SetFtpAddress(host);
 
   claims->ReceiveOnly();
   const int count = static_cast<int>(c.reports.size());
