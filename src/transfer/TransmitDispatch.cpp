@@ -64,15 +64,16 @@ std::string ReceiverColumn(const std::string& column) {
 
 // The host by the host rule: the receiver's FTP address, else the code's default server
 // (production or test by the transmission mode). ok is false when the default server is not
-// configured (its value has been named in a message).
-std::string Host(bool& ok) {
+// configured; its value is named in a message unless quiet.
+std::string Host(bool& ok, bool quiet = false) {
   ok = true;
   std::string host = Text(frmFTPSetup->edtFTPAddress);
   if (!host.empty()) return host;
   for (const DefaultServer& d : kDefaultServers) {
     if (gPartner != d.code) continue;
     const bool production = TransmissionModeBox() == "Production";
-    host = RequireServer(production || !d.test ? d.production : d.test);
+    const char* value = production || !d.test ? d.production : d.test;
+    host = quiet ? ServerName(value) : RequireServer(value);
     ok = !host.empty();
     break;
   }
@@ -268,8 +269,9 @@ void Tfrm837Claims::ReceiveOnly() {
   if (!usable) ui::ShowMessage(kComponentNotSetUp);
   bool hostOk = true;
   Args a = common;
-  // CLAIMMD downloads from the default server of its uploads too.
-  a.ftpadd = Host(hostOk);
+  // CLAIMMD downloads from the default server of its uploads too. A default server that is
+  // not configured is named only when the partner's download is about to run.
+  a.ftpadd = Host(hostOk, true);
 
   // A receiver whose FTP address is Aetna's EDI server also downloads from it.
   int aetnaCount = 0;
@@ -288,7 +290,14 @@ void Tfrm837Claims::ReceiveOnly() {
       break;
     }
     if (gPartner == "REALMED" && frmFTPSetup->cbNoDownload->isChecked()) break;
-    if (!hostOk) break;
+    if (!hostOk) {
+      Host(hostOk);
+      break;
+    }
+    // A method that tries nothing (a receiver value it cannot use) leaves the counters as the
+    // previous transfer left them: they start from nothing here.
+    frmFtp->gFileCount = 0;
+    frmFtp->gReceived = false;
     route.call(*frmFtp, a);
     partnerCount = frmFtp->gFileCount;
     partnerReceived = frmFtp->gReceived;

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@
 #include "platform/ui/Pump.h"
 #include "platform/ui/ScriptedAnswerer.h"
 #include "transfer/TransferWindow.h"
+
+// A file on a test server, below its root folder (folders made as needed).
+inline void ServerFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // One call of the report inbox's AddFile.
 struct Catalogued {

@@ -1,7 +1,6 @@
 // The run skeleton of the transfer methods: connection, root listing, send step, receive step,
 // result and counters, against a real FTP server on 127.0.0.1.
 #include <filesystem>
-#include <fstream>
 
 #include "TransferFixture.h"
 #include "transfer/ConnectionSetupWindow.h"
@@ -12,13 +11,6 @@ namespace fs = std::filesystem;
 using fixtures::FtpMode;
 using fixtures::FtpServerOptions;
 using fixtures::FtpTestServer;
-
-void ServerFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class TransferRuns : public TransferWindowTest {
  protected:
