@@ -1016,8 +1016,11 @@ bool TfrmFtp::ftpCLAIMSNET(const std::string& infile, const std::string& user, c
 bool TfrmFtp::ftpP2P(const std::string& infile, const std::string& user, const std::string& passw,
                      const std::string& ftpadd, const std::string&, const std::string& inpath,
                      const std::string& ftpHome, int encryption, int passve) {
-  return Run(*this, P2P(), Plain(infile, user, passw, ftpadd, inpath, encryption, passve),
-             ftpHome.empty() ? "/" : ftpHome);
+  // The folders are written after the home folder: a home given without its closing "/"
+  // gets one, or "Inbound" would be glued to the home folder's name.
+  std::string root = ftpHome.empty() ? "/" : ftpHome;
+  if (root.back() != '/') root += '/';
+  return Run(*this, P2P(), Plain(infile, user, passw, ftpadd, inpath, encryption, passve), root);
 }
 
 bool TfrmFtp::ftpCAPARIO(const std::string& infile, const std::string& user, const std::string& passw,

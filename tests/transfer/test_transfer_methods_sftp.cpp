@@ -403,6 +403,13 @@ const std::vector<SendCase>& SendCases() {
        .caption = "FTP Transmit.SSH  sftp.clearinghouse.test/p2p/",
        .waiting = "p2p/OUTBOUND/r1.999",
        .alsoReceives = true},
+      {.name = "P2PWithAHomeFolderGivenWithoutItsClosingSlash",
+       .where = kSftp22,
+       .folders = {"p2p/INBOUND"},
+       .call = P2P("/p2p", 0),
+       .landed = "p2p/INBOUND/abc.837",
+       .catalogued = false,
+       .caption = "FTP Transmit.SSH  sftp.clearinghouse.test/p2p/"},
       {.name = "P2POverPlainFtpKeepsTheCaption",
        .where = {FtpMode::Ftp, kFtpHost, 21},
        .folders = {"Inbound"},
@@ -414,9 +421,9 @@ const std::vector<SendCase>& SendCases() {
   return cases;
 }
 
-class SendRuns : public SftpMethodTest, public testing::WithParamInterface<SendCase> {};
+class MethodSendRuns : public SftpMethodTest, public testing::WithParamInterface<SendCase> {};
 
-TEST_P(SendRuns, theClaimFileLandsInTheClearinghousesInboundFolder) {
+TEST_P(MethodSendRuns, theClaimFileLandsInTheClearinghousesInboundFolder) {
   const SendCase& c = GetParam();
   const Args a = Serve(c.where, Claim("abc.837"));
   Folders(c.folders);
@@ -452,7 +459,7 @@ TEST_P(SendRuns, theClaimFileLandsInTheClearinghousesInboundFolder) {
   EXPECT_EQ(window->ftpConn.State(), net::kStateDisconnected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, SendRuns, testing::ValuesIn(SendCases()),
+INSTANTIATE_TEST_SUITE_P(Methods, MethodSendRuns, testing::ValuesIn(SendCases()),
                          [](const testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
 
 // --- A download run of each method ----------------------------------------------------------
@@ -551,9 +558,9 @@ const std::vector<DownloadCase>& DownloadCases() {
   return cases;
 }
 
-class DownloadRuns : public SftpMethodTest, public testing::WithParamInterface<DownloadCase> {};
+class MethodDownloadRuns : public SftpMethodTest, public testing::WithParamInterface<DownloadCase> {};
 
-TEST_P(DownloadRuns, theWaitingReportsAreFetchedAndASecondRunFindsNothing) {
+TEST_P(MethodDownloadRuns, theWaitingReportsAreFetchedAndASecondRunFindsNothing) {
   const DownloadCase& c = GetParam();
   const Args a = Serve(c.where);
   Lay(c.fetched);
@@ -583,7 +590,7 @@ TEST_P(DownloadRuns, theWaitingReportsAreFetchedAndASecondRunFindsNothing) {
   EXPECT_TRUE(answers.Texts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, DownloadRuns, testing::ValuesIn(DownloadCases()),
+INSTANTIATE_TEST_SUITE_P(Methods, MethodDownloadRuns, testing::ValuesIn(DownloadCases()),
                          [](const testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
 
 // --- Missing folders ------------------------------------------------------------------------
@@ -633,9 +640,9 @@ const std::vector<MissingCase>& MissingCases() {
   return cases;
 }
 
-class MissingFolders : public SftpMethodTest, public testing::WithParamInterface<MissingCase> {};
+class MethodMissingFolders : public SftpMethodTest, public testing::WithParamInterface<MissingCase> {};
 
-TEST_P(MissingFolders, aMissingFolderIsNamedAndTheOthersAreStillFetched) {
+TEST_P(MethodMissingFolders, aMissingFolderIsNamedAndTheOthersAreStillFetched) {
   const MissingCase& c = GetParam();
   const Args a = Serve(c.where, c.send ? Claim("abc.837") : "");
   Folders(c.folders);
@@ -657,7 +664,7 @@ TEST_P(MissingFolders, aMissingFolderIsNamedAndTheOthersAreStillFetched) {
   for (const Catalogued& entry : catalogued) EXPECT_EQ(fs::path(entry.file).parent_path(), work.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, MissingFolders, testing::ValuesIn(MissingCases()),
+INSTANTIATE_TEST_SUITE_P(Methods, MethodMissingFolders, testing::ValuesIn(MissingCases()),
                          [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 // --- Claim files that did not go up ---------------------------------------------------------

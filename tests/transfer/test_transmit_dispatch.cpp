@@ -75,9 +75,9 @@ std::string NameOf(const SendCase& c) {
 
 void PrintTo(const SendCase& c, std::ostream* os) { *os << NameOf(c); }
 
-class SendRuns : public DispatchTest, public testing::WithParamInterface<SendCase> {};
+class DispatchSendRuns : public DispatchTest, public testing::WithParamInterface<SendCase> {};
 
-TEST_P(SendRuns, theClaimFileLandsInTheClearinghousesInboundFolder) {
+TEST_P(DispatchSendRuns, theClaimFileLandsInTheClearinghousesInboundFolder) {
   const SendCase& c = GetParam();
   FtpTestServer& server = Clearinghouse(c.partner, c.mode, c.port, c.server, c.folders, c.receiver);
   claims->rgClaimType->SetItemIndex(c.claimType);
@@ -98,7 +98,7 @@ TEST_P(SendRuns, theClaimFileLandsInTheClearinghousesInboundFolder) {
 // default server or, for codes without one, the method's own.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    EveryUploadCode, SendRuns,
+    EveryUploadCode, DispatchSendRuns,
     testing::Values(
         SendCase{"AVAILITY", FtpMode::Sftp, 22, servers::kAvailityProduction, {"SendFiles", "ReceiveFiles"},
                  "SendFiles/600123456.837", true},
@@ -161,9 +161,9 @@ struct ReceiveCase {
 
 void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.partner; }
 
-class ReceiveRuns : public DispatchTest, public testing::WithParamInterface<ReceiveCase> {};
+class DispatchReceiveRuns : public DispatchTest, public testing::WithParamInterface<ReceiveCase> {};
 
-TEST_P(ReceiveRuns, theReportsArriveInTheWorkFolderAndASecondDownloadFindsNone) {
+TEST_P(DispatchReceiveRuns, theReportsArriveInTheWorkFolderAndASecondDownloadFindsNone) {
   const ReceiveCase& c = GetParam();
   FtpTestServer& server = Clearinghouse(c.partner, c.mode, c.port, c.server, c.folders, c.receiver);
   std::vector<std::string> names;
@@ -189,7 +189,7 @@ TEST_P(ReceiveRuns, theReportsArriveInTheWorkFolderAndASecondDownloadFindsNone) 
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    EveryDownloadCode, ReceiveRuns,
+    EveryDownloadCode, DispatchReceiveRuns,
     testing::Values(
         ReceiveCase{"AVAILITY", FtpMode::Sftp, 22, nullptr, {}, {"ReceiveFiles/a.835", "ReceiveFiles/b.999"}},
         // No FTP address: ClaimMD's default server; the receiver's file path names the extra folder.
