@@ -182,16 +182,19 @@ DownloadRule RuleFor(TfrmFtp& f, const Folder& folder, const std::string& root) 
   return rule;
 }
 
-void ReceiveFolders(TfrmFtp& f, const Method& m, const Call& c, const std::string& root) {
-  for (const Folder& folder : m.folders) {
-    const std::string first = folder.path.substr(0, folder.path.find('/'));
-    if (folder.tested && !f.HasFolder(first)) {
-      if (!folder.missing.empty()) ui::ShowMessage(folder.missing);
-      continue;
-    }
-    if (!folder.listing.empty()) f.InsertLog(folder.listing);
-    f.DownloadFolder(root + f.AsListed(folder.path), c.inpath, RuleFor(f, folder, root));
+// Fetches one report folder: its folder test, its listing line, its files by its rule.
+void ReceiveFolder(TfrmFtp& f, const Folder& folder, const Call& c, const std::string& root) {
+  const std::string first = folder.path.substr(0, folder.path.find('/'));
+  if (folder.tested && !f.HasFolder(first)) {
+    if (!folder.missing.empty()) ui::ShowMessage(folder.missing);
+    return;
   }
+  if (!folder.listing.empty()) f.InsertLog(folder.listing);
+  f.DownloadFolder(root + f.AsListed(folder.path), c.inpath, RuleFor(f, folder, root));
+}
+
+void ReceiveFolders(TfrmFtp& f, const Method& m, const Call& c, const std::string& root) {
+  for (const Folder& folder : m.folders) ReceiveFolder(f, folder, c, root);
 }
 
 void SendByTable(TfrmFtp& f, const Method& m, const Call& c, const std::string& root) {
@@ -763,7 +766,7 @@ const Method& ClaimMD() {
       Folder extra = WithProgress(Reports("ReceiveFiles/" + c.extrapath, "", true, c.extrapath),
                                   "Get outbound file list from extra directory.");
       extra.tested = false;
-      f.DownloadFolder(root + f.AsListed(extra.path), c.inpath, RuleFor(f, extra, root));
+      ReceiveFolder(f, extra, c, root);
     };
     return m;
   }();
