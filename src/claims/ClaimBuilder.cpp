@@ -191,12 +191,14 @@ std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersA
   }
 
   // The work-table rows of one build are written in one transaction: one commit for the
-  // whole build instead of one per row, and a build that fails half-way leaves no partial rows.
+  // whole build instead of one per row. They are kept only with the file they describe: a
+  // build that returns no file (errors found, or a failure part-way such as a full disk)
+  // leaves no rows that the marking of sent claims could read.
   std::string path;
   {
     db::Connection::Transaction workRows(connVelkar);
     path = Write837(Diagnostic, ClmSeq);
-    workRows.Commit();
+    if (!path.empty()) workRows.Commit();
   }
   if (frmProgress) frmProgress->Close();
   if (tErrFound) {

@@ -191,14 +191,20 @@ TEST_F(EmcTables, eachBuildReplacesTheRowsOfTheLastOne) {
   EXPECT_EQ(Text(providers[0], "ID"), "1");
 }
 
-TEST_F(EmcTables, aFailedBuildLeavesTheRowsItWrote) {
+TEST_F(EmcTables, aBuildThatReturnsNoFileLeavesNoRowsThatCouldMarkClaims) {
+  // A good build's rows, then a build whose second claim has no charge: the error build
+  // returns no file and takes its rows back, also those of the good claim it had written.
   AddClaim();
+  ASSERT_FALSE(Build(*frm837p).empty()) << frm837p->errString;
+  ASSERT_EQ(WorkRows("Claims").size(), 1u);
   practice.AddPatient();
   practice.AddCase();
-  const int64_t bad = practice.AddClaim();  // no charge
+  practice.AddClaim();  // no charge
   EXPECT_EQ(Build(*frm837p), "");
-  EXPECT_EQ(WorkRows("Claims").size(), 2u);
-  EXPECT_EQ(Text(WorkRows("Claims", "ClaimNumber")[1], "ClaimNumber"), std::to_string(bad));
+  EXPECT_TRUE(frm837p->gErrFound);
+  EXPECT_TRUE(WorkRows("Claims").empty());
+  EXPECT_TRUE(WorkRows("Providers").empty());
+  EXPECT_TRUE(WorkRows("Transactions").empty());
 }
 
 }  // namespace
