@@ -198,6 +198,7 @@ std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersA
   {
     db::Connection::Transaction workRows(connVelkar);
     path = Write837(Diagnostic, ClmSeq);
+    if (WorkRowsWritten) WorkRowsWritten(connVelkar);
     if (!path.empty()) workRows.Commit();
   }
   if (frmProgress) frmProgress->Close();

@@ -20,6 +20,7 @@
 // - errors: AddError(message) appends it and a line feed to errString and sets tErrFound.
 // - helpers: Text(dataset, field) and Bool(dataset, field) read a field ("" / false for a closed
 //   dataset or no row); InCodeList(list, value); ClaimPlaceOfService(); Options() (frm837).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ class ClaimBuilder {
   bool dErrFound = false;    // a claim's payer leaves the ICD version open
   bool lDiagnostic = false;  // the build writes the readable listing
   bool Diagnostic2 = false;  // set by the caller: the 837P listing shows the selection statements
+  // Called inside a build's work-row transaction once the build has written its rows, before
+  // they are kept (a file was built) or dropped (no file): the rows as the build wrote them,
+  // read on workTables. Unset: nothing is called.
+  std::function<void(db::Connection& workTables)> WorkRowsWritten;
   bool ICD10 = false;        // the claim loop's code set of the current claim
   ClaimFile txtOutput;       // the claim file being written
 

@@ -196,15 +196,17 @@ TEST_F(EmcTables, aBuildThatReturnsNoFileLeavesNoRowsThatCouldMarkClaims) {
   // returns no file and takes its rows back, also those of the good claim it had written.
   AddClaim();
   ASSERT_FALSE(Build(*frm837p).empty()) << frm837p->errString;
-  ASSERT_EQ(WorkRows("Claims").size(), 1u);
+  ASSERT_EQ(KeptWorkRows("Claims").size(), 1u);
   practice.AddPatient();
   practice.AddCase();
   practice.AddClaim();  // no charge
   EXPECT_EQ(Build(*frm837p), "");
   EXPECT_TRUE(frm837p->gErrFound);
-  EXPECT_TRUE(WorkRows("Claims").empty());
-  EXPECT_TRUE(WorkRows("Providers").empty());
-  EXPECT_TRUE(WorkRows("Transactions").empty());
+  // The build wrote both claims, and kept neither.
+  EXPECT_EQ(WorkRows("Claims").size(), 2u);
+  EXPECT_TRUE(KeptWorkRows("Claims").empty());
+  EXPECT_TRUE(KeptWorkRows("Providers").empty());
+  EXPECT_TRUE(KeptWorkRows("Transactions").empty());
 }
 
 }  // namespace

@@ -168,6 +168,7 @@ class PartyLoops : public fixtures::ClaimBuildTest {
   // A diagnostic build with the given builder.
   BuildResult Run(ClaimBuilder& b, const std::string& seq = "P") {
     BuildResult r;
+    KeepRowsOf(b);
     r.path = b.BuildAnsiFile({}, gPartner, seq, false, true);
     r.errString = b.errString;
     std::string text = r.path.empty() ? frmOutput->mmoOutput->Text() : fixtures::ReadAll(r.path);

@@ -62,6 +62,7 @@ class Loop2300Test : public fixtures::ClaimBuildTest {
   // The same with either builder.
   Listing Run(ClaimBuilder& builder, const std::string& seq) {
     Listing out;
+    KeepRowsOf(builder);
     out.path = builder.BuildAnsiFile({}, gPartner, seq, false, true);
     out.errors = builder.errString;
     out.dErrFound = builder.dErrFound;

@@ -38,7 +38,7 @@ class Capturing : public Builder {
  protected:
   template <class Run>
   void Watch(const std::string& loop, Run run) {
-    const std::string path = this->txtOutput.Path();
+    const std::string path = this->txtOutput.WritingPath();
     const auto before = std::filesystem::file_size(path);
     const size_t errorsBefore = this->errString.size();
     run();
@@ -130,6 +130,7 @@ class ProviderLoopTest : public fixtures::ClaimBuildTest {
   template <class Capture>
   std::unique_ptr<Capture> Run(const std::string& seq = "P", bool diagnostic = false) {
     auto b = std::make_unique<Capture>();
+    KeepRowsOf(*b);
     b->BuildAnsiFile({}, gPartner, seq, false, diagnostic);
     return b;
   }

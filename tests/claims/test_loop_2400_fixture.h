@@ -67,6 +67,7 @@ class ServiceLineTest : public fixtures::ClaimBuildTest {
   Listing Run(const std::string& seq = "P", ClaimBuilder* builder = nullptr) {
     ClaimBuilder& b = builder ? *builder : *frm837p;
     Listing out;
+    KeepRowsOf(b);
     out.path = b.BuildAnsiFile({}, gPartner, seq, false, true);
     out.errors = b.errString;
     const Strings lines = ListingLines(out.path);
