@@ -75,19 +75,22 @@ std::string ClaimBuilder::Write837(bool Diagnostic, const std::string& ClmSeq) {
   w.Diagnostic = Diagnostic;
   w.ClmSeq = ClmSeq;
   writingClmSeq_ = ClmSeq;
+  // The file takes its claim-file name only when it is complete and free of errors; a build
+  // that fails shows the part written (diagnostic builds) and deletes it.
   try {
     WriteInterchange(w);
+    if (!tErrFound) {
+      txtOutput.Complete();
+      return w.path;
+    }
   } catch (const std::exception& e) {
     errString += "\n\r" + ClassName(e) + " " + e.what() + "\n";
     tErrFound = true;
-    txtOutput.Close();
-    if (Diagnostic && frmOutput && os::FileExists(w.path)) frmOutput->mmoOutput->LoadFromFile(w.path);
-    if (!w.path.empty()) os::DeleteFile(w.path);
-    return "";
   }
-  if (!tErrFound) return w.path;
-  if (Diagnostic && frmOutput) frmOutput->mmoOutput->LoadFromFile(w.path);
-  os::DeleteFile(w.path);
+  txtOutput.Close();
+  if (Diagnostic && frmOutput && os::FileExists(txtOutput.WritingPath()))
+    frmOutput->mmoOutput->LoadFromFile(txtOutput.WritingPath());
+  txtOutput.Discard();
   return "";
 }
 

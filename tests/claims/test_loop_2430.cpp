@@ -319,7 +319,7 @@ TEST_F(LineAdjudicationTest, institutionalSvdCarriesTheRevenueCode) {
   b.txtOutput.Open(path);
 
   EXPECT_EQ(b.BuildLoop2430("0450", false), "99213");
-  b.txtOutput.Close();
+  b.txtOutput.Complete();
   EXPECT_EQ(Segments(path), (Strings{"SVD*PRIM1*80*HC:99213*0450*1", "CAS*CO*45*20", "DTP*573*D8*20240131"}));
   EXPECT_TRUE(b.errString.empty()) << b.errString;
 }

@@ -1,0 +1,126 @@
+// A claim file exists under its claim-file name only once it is complete: a build that fails
+// while writing, or a program killed in the middle of a build, leaves no file under that name
+// (nothing the report inbox's intake of the work folder or a clerk sending by hand could take)
+// and no work-table rows that the marking of sent claims could read; the next build removes
+// what such a build left.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fixtures/ClaimBuildFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::ClaimBuildTest;
+
+class ClaimFileSafety : public ClaimBuildTest {
+ protected:
+  // Three claims: the builder processes window messages after each one.
+  void ThreeClaims() {
+    for (int i = 0; i < 3; ++i) {
+      practice.AddPatient();
+      practice.AddCase();
+      AddClaim();
+    }
+  }
+
+  static std::string BuildingFolder() { return gWorkDir + "Building/"; }
+
+  // The size of the claim file being written, or -1 while there is none.
+  static std::int64_t BytesBeingWritten() {
+    if (!fs::is_directory(BuildingFolder())) return -1;
+    for (const auto& e : fs::directory_iterator(BuildingFolder()))
+      if (e.is_regular_file()) return static_cast<std::int64_t>(e.file_size());
+    return -1;
+  }
+
+  // Runs act once, while the builder processes window messages, as soon as the claim file
+  // being written holds bytes.
+  static QTimer* OnceWriting(std::function<void()> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+      if (BytesBeingWritten() <= 0) return;
+      timer->stop();
+      act();
+    });
+    timer->start();
+    return timer;
+  }
+
+  static std::vector<std::string> BuildingFiles() {
+    std::vector<std::string> names;
+    if (fs::is_directory(BuildingFolder()))
+      for (const auto& e : fs::directory_iterator(BuildingFolder())) names.push_back(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(ClaimFileSafety, aCompleteBuildLeavesOnlyTheClaimFileUnderItsName) {
+  ThreeClaims();
+  const std::string path = Build(*frm837p);
+  ASSERT_FALSE(path.empty()) << frm837p->errString;
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{fs::path(path).filename().string()});
+  EXPECT_TRUE(BuildingFiles().empty());
+  EXPECT_EQ(KeptWorkRows("Claims").size(), 3u);
+}
+
+TEST_F(ClaimFileSafety, aBuildThatCannotWriteItsFileLeavesNoFileAndNoRows) {
+  // The disk fills up once the file has its first bytes: the file may grow no further.
+  ThreeClaims();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  std::unique_ptr<QTimer> full(OnceWriting([] {
+    rlimit limit{static_cast<rlim_t>(BytesBeingWritten()), RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }));
+  const std::string path = Build(*frm837p);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_EQ(path, "");
+  EXPECT_TRUE(frm837p->gErrFound);
+  EXPECT_NE(frm837p->errString.find("Cannot write the claim file"), std::string::npos) << frm837p->errString;
+  EXPECT_TRUE(WorkFiles().empty());
+  EXPECT_TRUE(BuildingFiles().empty());
+  EXPECT_TRUE(KeptWorkRows("Claims").empty());
+  EXPECT_TRUE(KeptWorkRows("Providers").empty());
+}
+
+TEST_F(ClaimFileSafety, aProgramKilledWhileBuildingLeavesNoClaimFileAndTheNextBuildCleansUp) {
+  ThreeClaims();
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // The workstation's program, killed by the operating system in the middle of its build.
+    alarm(30);
+    std::unique_ptr<QTimer> kill(OnceWriting([] { ::raise(SIGKILL); }));
+    Build(*frm837p);
+    ::_exit(3);  // the build ended before it could be killed
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+  // Nothing under a claim-file name; the part written waits outside the work folder's files.
+  EXPECT_TRUE(WorkFiles().empty());
+  ASSERT_EQ(BuildingFiles().size(), 1u);
+  EXPECT_GT(BytesBeingWritten(), 0);
+  // The killed build's rows were never kept.
+  EXPECT_TRUE(KeptWorkRows("Claims").empty());
+
+  // The next build removes the leftover and completes its own file.
+  const std::string path = Build(*frm837p);
+  ASSERT_FALSE(path.empty()) << frm837p->errString;
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{fs::path(path).filename().string()});
+  EXPECT_TRUE(BuildingFiles().empty());
+}
+
+}  // namespace
