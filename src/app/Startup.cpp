@@ -106,6 +106,12 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
          frm837Claims->PointERAExport = [](const std::string& dir) {
            if (frmPostTransmit) frmPostTransmit->ERAExportDir = dir;
          };
+         // View Reports opens the inbox on the current reports, not on the archive.
+         frm837Claims->ViewCurrentReports = [](const std::string& dataPath, const std::string& eraPath) {
+           if (!frmPostTransmit) return;
+           frmPostTransmit->ArchiveReports1->setEnabled(true);
+           frmPostTransmit->ViewReports(dataPath, eraPath);
+         };
        },
        [] {
          delete frm837Claims;

@@ -12,6 +12,7 @@ Tfrm837* frm837 = nullptr;
 namespace {
 
 using ui::Named;
+using ui::KeepUpperCase;
 
 QCheckBox* Check(QWidget* owner, QBoxLayout* layout, const char* name, const char* caption,
                  int tag = kClaimOptionsTag) {
@@ -25,17 +26,6 @@ QComboBox* DropDownList(QWidget* owner, const char* name, const QStringList& ite
   combo->addItems(items);
   combo->setCurrentIndex(0);
   return combo;
-}
-
-// An edit whose text is always upper case, typed or loaded, keeping the cursor in place.
-void KeepUpperCase(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
-    const QString upper = text.toUpper();
-    if (upper == text) return;
-    const int cursor = edit->cursorPosition();
-    edit->setText(upper);
-    edit->setCursorPosition(cursor);
-  });
 }
 
 const QStringList kQualifiers = {"ZZ", "01", "14", "20", "27", "28", "29", "30", "33"};

@@ -40,6 +40,8 @@ TfrmPracticeManagement::TfrmPracticeManagement()
       updtAvailityCustID(&connMedisoftPM),
       UpdtUniquePracID(&connMedisoftPM),
       UpdateDiagVer(&connMedisoftPM),
+      UpdateDiagVer9(&connMedisoftPM),
+      UpdateDiagVer10b(&connMedisoftPM),
       qryClaimPrimaryBillingDate(&connMedisoftPM),
       qrySecurity(&connMedisoftPM),
       tblRejections(&connPostTransmit, "Rejectionstmp") {

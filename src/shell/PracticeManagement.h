@@ -83,6 +83,10 @@ class TfrmPracticeManagement {
   // Program Setup's claim status utilities: every carrier to ICD-10 from 10/1/2015 (a script),
   // and the Primary reset of electronically billed claims with :bdat, :edat, :prog, :prog2.
   db::Query UpdateDiagVer;
+  // The Electronic Claims dialog's ICD version choice for the carriers without one (Diagnosis
+  // Code Set '1'): ICD-9 (code set '2', no ICD-10 date) or ICD-10 from 10/1/2015 (code set '3').
+  db::Query UpdateDiagVer9;
+  db::Query UpdateDiagVer10b;
   db::Query qryClaimPrimaryBillingDate;
   // Medisoft's users (MWSEC "Code", "Password"): opened by the start-up login and left open.
   db::Query qrySecurity;

@@ -1,4 +1,5 @@
-// The practice database module's statements for Program Setup's claim status utilities.
+// The practice database module's statements for Program Setup's claim status utilities and the
+// Electronic Claims dialog's ICD version choice.
 #include "shell/PracticeManagement.h"
 
 void TfrmPracticeManagement::SetSetupStatements() {
@@ -6,6 +7,11 @@ void TfrmPracticeManagement::SetSetupStatements() {
   for (const char* line :
        {"Update MWINS", "Set [ICD 10 Effective Date] = '10/1/2015', [Diagnosis Code Set] = '3'"})
     UpdateDiagVer.SQL.Add(line);
+  UpdateDiagVer9.SQL.Assign({"Update MWINS", "Set [ICD 10 Effective Date] = Null, [Diagnosis Code Set] = '2'",
+                             "where [Diagnosis Code Set] = '1'"});
+  UpdateDiagVer10b.SQL.Assign({"Update MWINS",
+                               "Set [ICD 10 Effective Date] = '10/1/2015', [Diagnosis Code Set] = '3'",
+                               "Where [Diagnosis Code Set] = '1'"});
 
   // Back to ready to send: primary claims billed electronically in the range that still have
   // an unpaid charge for insurance 1 and whose primary EDI receiver this program serves.

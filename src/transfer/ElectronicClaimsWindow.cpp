@@ -1,21 +1,312 @@
 #include "transfer/ElectronicClaimsWindow.h"
 
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <chrono>
+#include <initializer_list>
+
+#include "claims/Claim837PBuilder.h"
+#include "claims/ClaimOptionsWindow.h"
+#include "platform/os/Clock.h"
+#include "platform/os/Strings.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Messages.h"
+#include "shell/PracticeContext.h"
+#include "shell/PracticeManagement.h"
+#include "shell/SetupWindow.h"
+#include "transfer/ConnectionSetupWindow.h"
+#include "transfer/IcdVersionChoiceWindow.h"
 
 Tfrm837Claims* frm837Claims = nullptr;
+
+namespace {
+
+using ui::Named;
+
+// The in-house test submitter IDs, for which "Assume Production" is offered.
+constexpr const char* kTestSubmitters = "bimloch358;tornwick";
+// What the practice context holds for a receiver without a submitter ID.
+constexpr const char* kBlankSubmitter = "BLANKSUBMITTERID";
+
+const QDate kFirstCreated(1980, 1, 1);
+const QDate kLastCreated(2050, 12, 31);
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QLineEdit* Edit(QWidget* owner, const char* name, int maxLength, bool upperCase) {
+  auto* edit = Named(new QLineEdit(owner), name);
+  if (maxLength > 0) edit->setMaxLength(maxLength);
+  if (upperCase) ui::KeepUpperCase(edit);
+  return edit;
+}
+
+QToolButton* SearchButton(QWidget* owner, const char* name) {
+  auto* button = Named(new QToolButton(owner), name);
+  button->setText("...");
+  button->setToolTip("Search");
+  return button;
+}
+
+// A captioned group of a From and a To box, each with its search button when it has one.
+QGroupBox* Range(QWidget* owner, const QString& caption, QWidget* from, QWidget* to,
+                 QToolButton* searchFrom = nullptr, QToolButton* searchTo = nullptr) {
+  auto* group = new QGroupBox(caption, owner);
+  auto* rows = new QFormLayout(group);
+  auto row = [](QWidget* box, QToolButton* search) -> QLayout* {
+    auto* line = new QHBoxLayout;
+    line->addWidget(box, 1);
+    if (search) line->addWidget(search);
+    return line;
+  };
+  rows->addRow("From", row(from, searchFrom));
+  rows->addRow("To", row(to, searchTo));
+  return group;
+}
+
+// The From and To edits of a range: their names, length (0: any) and letter case.
+struct EditPair {
+  const char* fromName;
+  const char* toName;
+  int maxLength;
+  bool upperCase;
+};
+
+// A range group of two edits, created into from and to.
+QGroupBox* EditRange(QWidget* owner, const QString& caption, const EditPair& pair, QLineEdit*& from,
+                     QLineEdit*& to, QToolButton* searchFrom = nullptr, QToolButton* searchTo = nullptr) {
+  from = Edit(owner, pair.fromName, pair.maxLength, pair.upperCase);
+  to = Edit(owner, pair.toName, pair.maxLength, pair.upperCase);
+  return Range(owner, caption, from, to, searchFrom, searchTo);
+}
+
+QDateEdit* DateEdit(QWidget* owner, const char* name) {
+  auto* date = Named(new QDateEdit(owner), name);
+  date->setCalendarPopup(true);
+  date->setDisplayFormat("M/d/yyyy");
+  return date;
+}
+
+}  // namespace
 
 Tfrm837Claims::Tfrm837Claims(QWidget* parent) : ui::Form(parent) {
   setObjectName("frm837Claims");
   setWindowTitle("Electronic Claims");
-  auto* layout = new QHBoxLayout(this);
-  rgClaimType = new ui::RadioGroup("Claim Type", this);
-  rgClaimType->setObjectName("rgClaimType");
+
+  PageControl1 = Named(new QTabWidget(this), "PageControl1");
+
+  auto* sendTab = new QWidget(PageControl1);
+  auto* send = new QVBoxLayout(sendTab);
+  rgClaimSeq = Named(new ui::RadioGroup("Claim Sequence", sendTab), "rgClaimSeq");
+  rgClaimSeq->SetItems({"Primary", "Secondary"});
+  rgClaimSeq->SetItemIndex(0);
+  rgClaimType = Named(new ui::RadioGroup("Claim Type", sendTab), "rgClaimType");
   rgClaimType->SetItems({"Professional (1500)", "Institutional (UB)"});
-  layout->addWidget(rgClaimType);
-  btnViewReports = new QPushButton("View Reports", this);
-  btnViewReports->setObjectName("btnViewReports");
-  layout->addWidget(btnViewReports);
-  Button4 = new QPushButton("Open Verifcation", this);
-  Button4->setObjectName("Button4");
-  layout->addWidget(Button4);
+  rgTHCICQuarter = Named(new ui::RadioGroup("THCIC Quarterly Submission", sendTab), "rgTHCICQuarter");
+  rgTHCICQuarter->SetItems({"Last Quarter of Previous Year", "1st Quarter This Year", "2nd Quarter This Year",
+                            "3rd Quarter This Year"});
+  auto* groups = new QHBoxLayout;
+  groups->addWidget(rgClaimSeq);
+  groups->addWidget(rgClaimType);
+  send->addLayout(groups);
+  send->addWidget(rgTHCICQuarter);
+  cbDiagnostic =
+      Named(new QCheckBox("Do not send file. (For diagnostic purposes only)", sendTab), "cbDiagnostic");
+  cbDiagnostic2 = Named(new QCheckBox("Include Queries", sendTab), "cbDiagnostic2");
+  cbProduction = Named(new QCheckBox("Assume Production", sendTab), "cbProduction");
+  cbProduction->setVisible(false);
+  for (QCheckBox* box : {cbDiagnostic, cbDiagnostic2, cbProduction}) send->addWidget(box);
+  send->addStretch(1);
+  PageControl1->addTab(sendTab, "Send Claims");
+
+  auto* filterTab = new QWidget(PageControl1);
+  auto* filters = new QVBoxLayout(filterTab);
+  SpeedButton1 = SearchButton(filterTab, "SpeedButton1");
+  SpeedButton2 = SearchButton(filterTab, "SpeedButton2");
+  SpeedButton3 = SearchButton(filterTab, "SpeedButton3");
+  SpeedButton4 = SearchButton(filterTab, "SpeedButton4");
+  edtDCFrom = DateEdit(filterTab, "edtDCFrom");
+  edtDCTo = DateEdit(filterTab, "edtDCTo");
+  auto* ranges = new QGridLayout;
+  ranges->addWidget(EditRange(filterTab, "Chart Number", {"edtChartFrm", "edtChartTo", 8, true}, edtChartFrm,
+                              edtChartTo, SpeedButton1, SpeedButton2),
+                    0, 0);
+  ranges->addWidget(
+      EditRange(filterTab, "Claim Number", {"edtClaimFrm", "edtClaimTo", 0, false}, edtClaimFrm, edtClaimTo),
+      0, 1);
+  ranges->addWidget(EditRange(filterTab, "Claim Provider", {"edtProviderFrm", "edtProviderTo", 5, true},
+                              edtProviderFrm, edtProviderTo, SpeedButton3, SpeedButton4),
+                    1, 0);
+  ranges->addWidget(
+      EditRange(filterTab, "Claim Billing Code", {"edtCodeFrm", "edtCodeTo", 2, true}, edtCodeFrm, edtCodeTo),
+      1, 1);
+  ranges->addWidget(Range(filterTab, "Claim Date Created", edtDCFrom, edtDCTo), 2, 0);
+  edtBatch = Edit(filterTab, "edtBatch", 9, false);
+  filters->addLayout(ranges);
+  auto* batch =
+      Named(new QGroupBox("Batch Number (Caution, this will bill regardless of Claim Status)", filterTab),
+            "gbBatch");
+  batch->setStyleSheet("QGroupBox { color: red; }");
+  (new QVBoxLayout(batch))->addWidget(edtBatch);
+  filters->addWidget(batch);
+  filters->addStretch(1);
+  PageControl1->addTab(filterTab, "Claim Filters");
+
+  Button1 = Named(new QPushButton("&Send Claims", this), "Button1");
+  btnDownload = Named(new QPushButton("Download", this), "btnDownload");
+  btnViewReports = Named(new QPushButton("View Reports", this), "btnViewReports");
+  Button4 = Named(new QPushButton("Open Verifcation", this), "Button4");
+  Button2 = Named(new QPushButton("&Close", this), "Button2");
+  auto* panel = new QVBoxLayout;
+  for (QPushButton* button : {Button1, btnDownload, btnViewReports, Button4, Button2}) {
+    button->setAutoDefault(false);
+    panel->addWidget(button);
+  }
+  panel->addStretch(1);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(PageControl1, 1);
+  layout->addLayout(panel);
+
+  // A handler's error reaches the clerk as a message: the dialog stays usable.
+  auto guarded = [this](QAbstractButton* button, void (Tfrm837Claims::*handler)()) {
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler] { ui::ShowingErrors([this, handler] { (this->*handler)(); }); });
+  };
+  guarded(Button1, &Tfrm837Claims::Button1Click);
+  guarded(btnDownload, &Tfrm837Claims::btnDownloadClick);
+  guarded(btnViewReports, &Tfrm837Claims::btnViewReportsClick);
+  guarded(Button4, &Tfrm837Claims::Button4Click);
+  guarded(SpeedButton1, &Tfrm837Claims::SpeedButton1Click);
+  guarded(SpeedButton2, &Tfrm837Claims::SpeedButton2Click);
+  guarded(SpeedButton3, &Tfrm837Claims::SpeedButton3Click);
+  guarded(SpeedButton4, &Tfrm837Claims::SpeedButton4Click);
+  connect(Button2, &QPushButton::clicked, this, &Tfrm837Claims::Button2Click);
+  connect(rgTHCICQuarter, &ui::RadioGroup::itemIndexChanged, this, &Tfrm837Claims::rgTHCICQuarterClick);
+  edtClaimTo->installEventFilter(this);
+
+  ClearEdits();
+}
+
+void Tfrm837Claims::EnableButtons(bool cEnabled) {
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(cEnabled);
+}
+
+void Tfrm837Claims::ClearEdits() {
+  for (QLineEdit* edit : {edtChartFrm, edtChartTo, edtClaimFrm, edtClaimTo, edtProviderFrm, edtProviderTo,
+                          edtCodeFrm, edtCodeTo, edtBatch})
+    edit->clear();
+  for (QCheckBox* box : {cbDiagnostic, cbDiagnostic2, cbProduction}) box->setChecked(false);
+  edtDCFrom->setDate(kFirstCreated);
+  edtDCTo->setDate(kLastCreated);
+}
+
+// The send flow is built next: for now a click with a submitter ID sends nothing.
+void Tfrm837Claims::SendClaims() {}
+
+void Tfrm837Claims::ChooseICDVersion() {
+  ui::ShowMessage(
+      "One or more of your Payers does not have an ICD version specified. Please select one from the "
+      "following prompt.");
+  if (!frmICDVerChoice || !frmPracticeManagement) return;
+  if (frmICDVerChoice->ShowModal() != ui::ModalResult::OK) return;
+  switch (frmICDVerChoice->RadioGroup1->ItemIndex()) {
+    case 0:
+      frmPracticeManagement->UpdateDiagVer9.ExecSQL();
+      break;
+    case 1:
+      frmPracticeManagement->UpdateDiagVer10b.ExecSQL();
+      break;
+    default:
+      break;
+  }
+}
+
+void Tfrm837Claims::showEvent(QShowEvent* event) {
+  FormShow();
+  ui::Form::showEvent(event);
+}
+
+void Tfrm837Claims::FormShow() {
+  ClearEdits();
+  if (frm837) {
+    rgClaimType->SetItemIndex(frm837->rgClaimTypeDefault->ItemIndex());
+    rgTHCICQuarter->setVisible(frm837->cbTHCIC->isChecked());
+  }
+  cbProduction->setVisible(std::string(kTestSubmitters).find(os::LowerAscii(gSubmitterID)) !=
+                           std::string::npos);
+}
+
+void Tfrm837Claims::Button1Click() {
+  // The practice context names a receiver without submitter ID by a placeholder, which is no ID.
+  const std::string submitter =
+      frmFTPSetup ? frmFTPSetup->edtSubmitterID->text().toStdString() : gSubmitterID;
+  if (submitter.empty() || submitter == kBlankSubmitter) {
+    ui::ShowMessage("You do not have a submitter ID 1 for this EMC/EDI Receiver.");
+    return;
+  }
+  SendClaims();
+}
+
+void Tfrm837Claims::btnDownloadClick() { ReceiveOnly(); }
+
+void Tfrm837Claims::btnViewReportsClick() {
+  if (ViewCurrentReports)
+    ViewCurrentReports(gReportDir, frmSetup ? frmSetup->edtERAExport->text().toStdString() : "");
+  // The inbox may have learnt the Availity customer ID from a report: the receiver keeps it.
+  if (gPartner == "AVAILITY" && !gAvailityCustID.empty() && frmPracticeManagement)
+    frmPracticeManagement->UpdtAVCID(gReceiverCode, gAvailityCustID);
+}
+
+void Tfrm837Claims::Button4Click() {
+  ui::ShowMessage(
+      "This function is used to open previously saved EMC verification reports. The program will show you "
+      "the last "
+      "report you viewed. You have to click on the Open icon (folder at the top) and select the report that "
+      "you "
+      "saved.");
+  if (frm837p) frm837p->PrintEMCProf();
+}
+
+void Tfrm837Claims::Button2Click() { Close(); }
+
+void Tfrm837Claims::SpeedButton1Click() {
+  if (frmPracticeManagement) edtChartFrm->setText(Q(frmPracticeManagement->SearchPatient()));
+}
+
+void Tfrm837Claims::SpeedButton2Click() {
+  if (frmPracticeManagement) edtChartTo->setText(Q(frmPracticeManagement->SearchPatient()));
+}
+
+void Tfrm837Claims::SpeedButton3Click() {
+  if (frmPracticeManagement) edtProviderFrm->setText(Q(frmPracticeManagement->SearchProvider()));
+}
+
+void Tfrm837Claims::SpeedButton4Click() {
+  if (frmPracticeManagement) edtProviderTo->setText(Q(frmPracticeManagement->SearchProvider()));
+}
+
+void Tfrm837Claims::edtClaimToEnter() {
+  if (edtClaimTo->text().isEmpty()) edtClaimTo->setText(edtClaimFrm->text());
+}
+
+void Tfrm837Claims::rgTHCICQuarterClick() {
+  const int item = rgTHCICQuarter->ItemIndex();
+  if (item < 0) return;
+  using namespace std::chrono;
+  const year_month_day today = os::Today();
+  // The last quarter of the previous year lies in the year of today minus twelve months.
+  const int year = static_cast<int>(item == 0 ? (today - months{12}).year() : today.year());
+  const int firstMonth = item == 0 ? 10 : 1 + 3 * (item - 1);
+  const QDate from(year, firstMonth, 1);
+  edtDCFrom->setDate(from);
+  edtDCTo->setDate(from.addMonths(3).addDays(-1));
+}
+
+bool Tfrm837Claims::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edtClaimTo && event->type() == QEvent::FocusIn) edtClaimToEnter();
+  return ui::Form::eventFilter(watched, event);
 }

@@ -3,7 +3,12 @@
 // clearinghouse. The main window also reuses its operations without showing it: the report
 // download, the view of the claim responses (btnViewReports) and the saved verification
 // report (Button4). Created once at start-up (sixth) and kept until the program ends.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <functional>
 #include <string>
 
@@ -16,10 +21,72 @@ class Tfrm837Claims : public ui::Form {
  public:
   explicit Tfrm837Claims(QWidget* parent = nullptr);
 
-  ui::RadioGroup* rgClaimType;  // "Claim Type": 0 "Professional (1500)", 1 "Institutional (UB)"
-  QPushButton* btnViewReports;  // the claim responses in the report inbox
+  // The buttons of the right-hand panel.
+  QPushButton* Button1;         // "&Send Claims": the send flow
+  QPushButton* btnDownload;     // "Download": the reports waiting at the clearinghouse
+  QPushButton* btnViewReports;  // "View Reports": the claim responses in the report inbox
   QPushButton* Button4;         // "Open Verifcation": a saved verification report
+  QPushButton* Button2;         // "&Close" (Escape too)
 
+  QTabWidget* PageControl1;
+  // Tab "Send Claims".
+  ui::RadioGroup* rgClaimSeq;      // "Claim Sequence": 0 "Primary", 1 "Secondary"
+  ui::RadioGroup* rgClaimType;     // "Claim Type": 0 "Professional (1500)", 1 "Institutional (UB)"
+  ui::RadioGroup* rgTHCICQuarter;  // "THCIC Quarterly Submission": sets the creation-date range
+  QCheckBox* cbDiagnostic;         // "Do not send file. (For diagnostic purposes only)"
+  QCheckBox* cbDiagnostic2;  // "Include Queries": the builder's Diagnostic2 (its selection statements listed)
+  QCheckBox* cbProduction;   // "Assume Production": shown only for the in-house test submitters
+  // Tab "Claim Filters": ranges From/To; an empty box does not filter.
+  QLineEdit* edtChartFrm;  // chart numbers: upper case, 8 characters; searched with SpeedButton1/2
+  QLineEdit* edtChartTo;
+  QToolButton* SpeedButton1;
+  QToolButton* SpeedButton2;
+  QLineEdit* edtClaimFrm;  // claim numbers
+  QLineEdit* edtClaimTo;
+  QLineEdit* edtProviderFrm;  // provider codes: upper case, 5 characters; searched with SpeedButton3/4
+  QLineEdit* edtProviderTo;
+  QToolButton* SpeedButton3;
+  QToolButton* SpeedButton4;
+  QLineEdit* edtCodeFrm;  // claim billing codes: upper case, 2 characters
+  QLineEdit* edtCodeTo;
+  QDateEdit* edtDCFrom;  // claim creation dates
+  QDateEdit* edtDCTo;
+  QLineEdit* edtBatch;  // a batch number, 9 characters: its claims are sent whatever their status
+
+  // Enables or disables every button of the dialog, hidden ones included.
+  void EnableButtons(bool cEnabled);
+  // Empties every edit, unticks every check box and sets the creation dates to 1/1/1980 through
+  // 12/31/2050.
+  void ClearEdits();
+  // Builds the claim file of the chosen claims and sends it.
+  void SendClaims();
+  // Tells the clerk that carriers have no ICD version and shows the ICD version choice; on OK
+  // every carrier without one (Diagnosis Code Set '1') gets the version chosen. Database errors
+  // reach the caller.
+  void ChooseICDVersion();
+
+  void FormShow();
+  void Button1Click();
+  void btnDownloadClick();
+  void btnViewReportsClick();
+  void Button4Click();
+  void Button2Click();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void edtClaimToEnter();
+  void rgTHCICQuarterClick();
+
+  // Shows the report inbox modally on the current reports of the folder Datapath, with ERAPath
+  // as its ERA export folder (the main block links it to the inbox).
+  std::function<void(const std::string& Datapath, const std::string& ERAPath)> ViewCurrentReports;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
   // Uploads one claim file through the transfer method of the receiver's clearinghouse
   // (gPartner) and returns true when the method reports the upload done; otherwise "The file
   // was not sent." is shown. Host, login, folders and options come from Connection Setup and

@@ -3,6 +3,7 @@
 // it by, and the tag of the settings file that keeps it (0: not kept).
 #include <QCheckBox>
 #include <QLayout>
+#include <QLineEdit>
 
 #include "platform/ui/TaggedSettings.h"
 
@@ -20,6 +21,18 @@ inline QCheckBox* AddCheckBox(QWidget* owner, QLayout* layout, const char* name,
   auto* box = Named(new QCheckBox(caption, owner), name, tag);
   layout->addWidget(box);
   return box;
+}
+
+// An edit whose text is always upper case, typed, pasted or set by code, keeping the cursor in
+// place.
+inline void KeepUpperCase(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper == text) return;
+    const int cursor = edit->cursorPosition();
+    edit->setText(upper);
+    edit->setCursorPosition(cursor);
+  });
 }
 
 }  // namespace ui
