@@ -50,7 +50,8 @@ void TfrmMain::PrimaryEOBs1Click() {
 
 void TfrmMain::DownloadReports1Click() {
   if (!frm837Claims) return;
-  if (!gSubmitterID.empty()) {
+  // A receiver without a submitter ID has the placeholder in its place, which is no ID.
+  if (IsSubmitterID(gSubmitterID)) {
     frm837Claims->ReceiveOnly();
   } else {
     ui::ShowMessage("You do not have a submitter ID 1 for this EMC/EDI Receiver.");

@@ -8,6 +8,11 @@
 
 // Receiver values are "short" texts: at most 255 characters, a longer source value is cut.
 inline constexpr std::size_t kShortTextLength = 255;
+// What gSubmitterID holds for a receiver without "Submitter ID 1": it names the receiver's
+// folders, but it is no submitter ID.
+inline constexpr const char* kBlankSubmitterID = "BLANKSUBMITTERID";
+// True when id is a submitter ID: neither empty nor the placeholder.
+inline bool IsSubmitterID(const std::string& id) { return !id.empty() && id != kBlankSubmitterID; }
 
 extern std::string gRootDataPath;        // Medisoft's root data folder
 extern std::string gDataDir;             // the practice data folder

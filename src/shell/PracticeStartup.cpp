@@ -124,7 +124,7 @@ void TfrmPracticeManagement::FinishCreation() {
   // outside the report root is refused before anything is written.
   std::string partner = ShortText(EDIRecText("Extra 1"));
   std::string submitter = ShortText(EDIRecText("Submitter ID 1"));
-  if (submitter.empty()) submitter = "BLANKSUBMITTERID";
+  if (submitter.empty()) submitter = kBlankSubmitterID;
   if (!UsableAsFolderName(partner)) {
     EndProgram("The EDI receiver " + gReceiverCode +
                " has a clearinghouse partner code (Extra 1) that cannot be used as a folder name: " +

@@ -29,8 +29,6 @@ using ui::Named;
 
 // The in-house test submitter IDs, for which "Assume Production" is offered.
 constexpr const char* kTestSubmitters = "bimloch358;tornwick";
-// What the practice context holds for a receiver without a submitter ID.
-constexpr const char* kBlankSubmitter = "BLANKSUBMITTERID";
 
 const QDate kFirstCreated(1980, 1, 1);
 const QDate kLastCreated(2050, 12, 31);
@@ -244,7 +242,7 @@ void Tfrm837Claims::Button1Click() {
   // The practice context names a receiver without submitter ID by a placeholder, which is no ID.
   const std::string submitter =
       frmFTPSetup ? frmFTPSetup->edtSubmitterID->text().toStdString() : gSubmitterID;
-  if (submitter.empty() || submitter == kBlankSubmitter) {
+  if (!IsSubmitterID(submitter)) {
     ui::ShowMessage("You do not have a submitter ID 1 for this EMC/EDI Receiver.");
     return;
   }

@@ -181,8 +181,12 @@ TEST_F(StartupTest, downloadingReportsNeedsASubmitterID) {
   // With a submitter ID the download runs.
   frmMain->tbDownload->trigger();
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No reports were downloaded."});
-  gSubmitterID.clear();
-  frmMain->DownloadReports1->trigger();
+  // A receiver without a submitter ID has the placeholder in the practice context.
+  for (const char* none : {"BLANKSUBMITTERID", ""}) {
+    gSubmitterID = none;
+    frmMain->DownloadReports1->trigger();
+  }
   EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"No reports were downloaded.",
+                                                       "You do not have a submitter ID 1 for this EMC/EDI Receiver.",
                                                        "You do not have a submitter ID 1 for this EMC/EDI Receiver."}));
 }
