@@ -55,6 +55,7 @@ TfrmPracticeManagement::TfrmPracticeManagement()
   SetBillingNoteStatements();
   SetSetupStatements();
   SetClaimStatusStatements();
+  SetBillStatusStatements();
 }
 
 TfrmPracticeManagement::~TfrmPracticeManagement() = default;

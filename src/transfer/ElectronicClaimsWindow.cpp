@@ -18,4 +18,10 @@ Tfrm837Claims::Tfrm837Claims(QWidget* parent) : ui::Form(parent) {
   Button4 = new QPushButton("Open Verifcation", this);
   Button4->setObjectName("Button4");
   layout->addWidget(Button4);
+
+  // The bill-status update's control.
+  cbProduction = new QCheckBox("Assume Production", this);
+  cbProduction->setObjectName("cbProduction");
+  cbProduction->setVisible(false);
+  layout->addWidget(cbProduction);
 }
