@@ -314,15 +314,18 @@ class BillStatusRun {
     MarkStatus(claim, pm_.updtClaimStatus, primaryBatch_, kStatus1);
     BilledToInsured(claim, pm_.updtTrnDate1, kBilled1);
     if (!claim.crossover) return;
-    InitialBillingDate(claim, pm_.updtInitBillDate2, kInitialDate2);
-    MarkStatus(claim, pm_.updtClaimStatus2, secondaryBatch_, kStatus2);
-    BilledToInsured(claim, pm_.updtTrnDate2, kBilled2);
+    MarkSecondInsurersSide(claim);
     Note(claim, kCrossoverNote, "2nd Ins Billed as Crossover", document);
   }
 
   void MarkSecondaryClaim(const RunClaim& claim) {
     std::optional<std::string> document;
     Note(claim, kNote2, claim.insurance + " Was Billed", document);
+    MarkSecondInsurersSide(claim);
+  }
+
+  // The claim is billed to its second insurer: a secondary claim, or a crossover claim.
+  void MarkSecondInsurersSide(const RunClaim& claim) {
     InitialBillingDate(claim, pm_.updtInitBillDate2, kInitialDate2);
     MarkStatus(claim, pm_.updtClaimStatus2, secondaryBatch_, kStatus2);
     BilledToInsured(claim, pm_.updtTrnDate2, kBilled2);
