@@ -26,20 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "claims/Claim837IBuilder.h"
-#include "claims/Claim837PBuilder.h"
-#include "claims/ClaimOptionsWindow.h"
-#include "claims/VerificationReport.h"
+#include "BenchWorkstation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/medisoft/DemoPractice.h"
-#include "platform/os/Registry.h"
-#include "platform/os/Strings.h"
 #include "platform/ui/ScriptedAnswerer.h"
-#include "shell/OutputWindow.h"
-#include "shell/PracticeContext.h"
-#include "shell/PracticeManagement.h"
-#include "shell/ProgressWindow.h"
 
 extern char** environ;
 
@@ -141,14 +131,6 @@ void MakeInstitutional(db::Connection& practice, const std::string& receiver) {
 
 // One measurement, in this process.
 int Measure(int claims, Mode mode, const std::string& programPath) {
-  char pattern[] = "/tmp/bench837p-XXXXXX";
-  if (!mkdtemp(pattern)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path dir = pattern;
-  const std::string registryFile = (dir / "registry.ini").string();
-  setenv("QUORVANE_REGISTRY", registryFile.c_str(), 1);
   int result = 1;
   {
     ui::ScriptedAnswerer messages;
@@ -156,37 +138,13 @@ int Measure(int claims, Mode mode, const std::string& programPath) {
     options.patients = 999;
     options.claims = claims;
     options.linesPerClaim = 3;
-    // The demo's receiver is served by the program file this executable's name gives.
-    options.programFile = os::UpperAscii(fs::path(programPath).filename().string());
-    const auto demo = medisoft::CreateDemoPractice((dir / "practice").string(), options);
-    {
-      db::Connection practice(demo.dictionaryPath);
-      practice.Connect();
-      db::Connection::Transaction transaction(practice);
-      if (mode.secondary) MakeSecondary(practice, demo.receiverCode);
-      if (mode.institutional) MakeInstitutional(practice, demo.receiverCode);
-      transaction.Commit();
-    }
-
-    os::Registry registry(registryFile);
-    registry.WriteString("Software\\Medisoft", "Root Data Path", (dir / "root").string() + "/");
-    registry.WriteString("Software\\Medisoft", "Current Practice", demo.dataDir);
-    registry.WriteString("Software\\Medisoft\\EMC Receiver", demo.dictionaryPath, demo.receiverCode);
-    registry.WriteString("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData",
-                         (dir / "appdata").string() + "/");
-    fs::create_directories(dir / "root");
-    fs::create_directories(dir / "appdata");
-
-    frmPracticeManagement = new TfrmPracticeManagement;
-    frmPracticeManagement->FormCreate();
-    CompleteFolders();
-    frm837 = new Tfrm837;
-    frm837->FormCreate();
-    frmProgress = new TfrmProgress;
-    frmOutput = new TfrmOutput;
-    frmReports = new TfrmReports;
-    frm837p = new Tfrm837p;
-    frm837i = new Tfrm837i;
+    bench::Workstation workstation("bench837p", options, programPath,
+                                   [&](db::Connection& practice, const std::string& receiver) {
+                                     if (mode.secondary) MakeSecondary(practice, receiver);
+                                     if (mode.institutional) MakeInstitutional(practice, receiver);
+                                   });
+    if (!workstation.Ok()) return 1;
+    const medisoft::DemoPractice& demo = workstation.demo;
     ClaimBuilder& builder = mode.institutional ? static_cast<ClaimBuilder&>(*frm837i) : *frm837p;
 
     const long before = PeakKilobytes();
@@ -209,17 +167,7 @@ int Measure(int claims, Mode mode, const std::string& programPath) {
       result = 0;
     }
     for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_837p: message shown: %s\n", text.c_str());
-
-    delete frm837i;
-    delete frm837p;
-    delete frmReports;
-    delete frmOutput;
-    delete frmProgress;
-    delete frm837;
-    delete frmPracticeManagement;
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return result;
 }
 

@@ -103,21 +103,25 @@ void TfrmPracticeManagement::SetBillingNoteStatements() {
        "MWTRN.\"Document Number\" is not null", "Order By", "MWTRN.\"Date From\""});
 }
 
-bool TfrmPracticeManagement::WriteBillingNote(const BillingNote& note) {
+BillingNoteOptions TfrmPracticeManagement::ReadBillingNoteOptions() {
   qryOptionsBillCode.Close();
   qryOptionsBillCode.Open();
+  BillingNoteOptions options;
   const bool createNotes = qryOptionsBillCode.FieldByName("Create Billing Notes").AsBoolean();
-  const std::string noteCode = qryOptionsBillCode.FieldByName("Billing Note Code").AsString();
+  options.code = qryOptionsBillCode.FieldByName("Billing Note Code").AsString();
   const std::string knownCode = qryOptionsBillCode.FieldByName("Code 1").AsString();
-  const std::string noteType = qryOptionsBillCode.FieldByName("Type").AsString();
+  options.type = qryOptionsBillCode.FieldByName("Type").AsString();
   qryOptionsBillCode.Close();
-  if (!createNotes || noteCode.empty() || knownCode.empty()) return false;
+  options.enabled = createNotes && !options.code.empty() && !knownCode.empty();
+  return options;
+}
 
+std::string TfrmPracticeManagement::ClaimDocumentNumber(int64_t claimNumber) {
   // The document number of the claim's line with the latest "Date From"; a claim without one
   // gets today's date.
   qryFirstDocument.Close();
   qryFirstDocument.ClearParams();
-  qryFirstDocument.ParamByName("cla").SetInteger(note.claimNumber);
+  qryFirstDocument.ParamByName("cla").SetInteger(claimNumber);
   qryFirstDocument.Open();
   std::string document;
   if (!qryFirstDocument.IsEmpty()) {
@@ -126,25 +130,35 @@ bool TfrmPracticeManagement::WriteBillingNote(const BillingNote& note) {
   }
   qryFirstDocument.Close();
   if (document.empty()) document = db::Date::Today().Format("yymmdd") + "0000";
+  return document;
+}
 
+void TfrmPracticeManagement::InsertBillingNote(const BillingNote& note, const BillingNoteOptions& options,
+                                               const std::string& documentNumber) {
   db::Query& insert = note.remittance ? updtBillNotes835 : updtBillNotes;
   insert.ClearParams();
   insert.ParamByName("Chart").SetString(note.chartNumber);
   insert.ParamByName("Cas").SetInteger(note.caseNumber);
   insert.ParamByName("fromdat").SetDate(note.dateFrom);
   insert.ParamByName("todat").SetDate(note.dateTo);
-  insert.ParamByName("code").SetString(noteCode);
+  insert.ParamByName("code").SetString(options.code);
   insert.ParamByName("dsc").SetString(note.description);
-  insert.ParamByName("typ").SetString(noteType);
+  insert.ParamByName("typ").SetString(options.type);
   insert.ParamByName("prv").SetString(note.provider);
   insert.ParamByName("createdat").SetDate(note.dateCreated);
   insert.ParamByName("nowtime").SetDateTime(db::DateTime::Now());
   insert.ParamByName("clm").SetInteger(note.claimNumber);
-  insert.ParamByName("docnum").SetString(document);
+  insert.ParamByName("docnum").SetString(documentNumber);
   if (note.remittance) {
     insert.ParamByName("wpd").SetString(note.whoPaid);
     insert.ParamByName("chk").SetString(note.checkNumber);
   }
   insert.ExecSQL();
+}
+
+bool TfrmPracticeManagement::WriteBillingNote(const BillingNote& note) {
+  const BillingNoteOptions options = ReadBillingNoteOptions();
+  if (!options.enabled) return false;
+  InsertBillingNote(note, options, ClaimDocumentNumber(note.claimNumber));
   return true;
 }

@@ -57,6 +57,7 @@ TfrmPracticeManagement::TfrmPracticeManagement()
   SetBillingNoteStatements();
   SetSetupStatements();
   SetClaimStatusStatements();
+  SetBillStatusStatements();
 }
 
 TfrmPracticeManagement::~TfrmPracticeManagement() = default;

@@ -41,6 +41,14 @@ struct BillingNote {
   std::string checkNumber;
 };
 
+// The practice's billing-note setting (qryOptionsBillCode): notes are written when "Create
+// Billing Notes" is set and its "Billing Note Code" exists as a procedure code (code, type).
+struct BillingNoteOptions {
+  bool enabled = false;
+  std::string code;  // "Billing Note Code"
+  std::string type;  // the note code's procedure "Type"
+};
+
 // Named statement parameters: (name without colon, value).
 using SqlParams = std::vector<std::pair<std::string, db::Value>>;
 
@@ -136,6 +144,14 @@ class TfrmPracticeManagement {
   // Writes the billing note of a claim when the practice keeps billing notes and its note
   // code exists; true when a note was written. Database errors reach the caller.
   bool WriteBillingNote(const BillingNote& note);
+  // The parts of WriteBillingNote, for a caller that writes many notes: the practice's setting;
+  // the document number a note of the claim carries (that of the claim's line with the latest
+  // "Date From", else today as YYMMDD followed by "0000"); the insert of one note. Database
+  // errors reach the caller.
+  BillingNoteOptions ReadBillingNoteOptions();
+  std::string ClaimDocumentNumber(int64_t claimNumber);
+  void InsertBillingNote(const BillingNote& note, const BillingNoteOptions& options,
+                         const std::string& documentNumber);
 
   // --- Claim status and comment writes of rejection processing (MWCLA, on connMedisoftPM).
   // A claim that no row matches is no error.
@@ -152,11 +168,34 @@ class TfrmPracticeManagement {
   db::Query updtClaimCommentWChart;
   // --- end of the claim status and comment writes
 
+  // --- The marking of the claims of a sent claim file (MWCLA, MWTRN, on connMedisoftPM),
+  // run by the Electronic Claims dialog. n is 1 for the primary insurer, 2 for the secondary.
+  // "Primary Submission Count" := 0 where it is Null; the caller replaces lines 1 and 3
+  // (counted from 0) to do the same for "Secondary Submission Cnt".
+  db::Query updtClmNull;
+  // The highest batch number given so far: Max("Batch Number n") as Batchn, null when none.
+  db::Query qryLastBatch1;
+  db::Query qryLastBatch2;
+  // "Initial Billing Date n" := :dat (date) for the claim :clm when it has none yet.
+  db::Query updtInitBillDate1;
+  db::Query updtInitBillDate2;
+  // A script: "Claim Status n" := :insstat, "Batch Number n" := :batch (integer), the billing
+  // date of the insurer := :dat and its submission count one higher for the claim :clm; then
+  // "User Code" := :usr in the same row when :usr is not empty.
+  db::Query updtClaimStatus;
+  db::Query updtClaimStatus2;
+  // "Billed To Insured n" := True on the claim's (:clm) charges ("Transaction Type" <= 'D')
+  // that insurer n is responsible for and has not paid.
+  db::Query updtTrnDate1;
+  db::Query updtTrnDate2;
+  // --- end of the marking statements
+
   // A column of the receiver row as text; empty when there is no receiver row.
   std::string EDIRecText(const std::string& column) const;
 
  private:
   void SetClaimStatusStatements();
+  void SetBillStatusStatements();
   void SetBillingNoteStatements();
   void SetSetupStatements();
 };

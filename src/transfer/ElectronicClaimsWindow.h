@@ -35,7 +35,8 @@ class Tfrm837Claims : public ui::Form {
   ui::RadioGroup* rgTHCICQuarter;  // "THCIC Quarterly Submission": sets the creation-date range
   QCheckBox* cbDiagnostic;         // "Do not send file. (For diagnostic purposes only)"
   QCheckBox* cbDiagnostic2;  // "Include Queries": the builder's Diagnostic2 (its selection statements listed)
-  QCheckBox* cbProduction;   // "Assume Production": shown only for the in-house test submitters
+  QCheckBox* cbProduction;   // "Assume Production": shown only for the in-house test submitters; ticked, the
+                             // bill-status update marks claims whatever the receiver's transmission mode
   // Tab "Claim Filters": ranges From/To; an empty box does not filter.
   QLineEdit* edtChartFrm;  // chart numbers: upper case, 8 characters; searched with SpeedButton1/2
   QLineEdit* edtChartTo;
@@ -98,6 +99,18 @@ class Tfrm837Claims : public ui::Form {
 
   // Points the report inbox's ERA export folder at dir (the main block links it).
   std::function<void(const std::string& dir)> PointERAExport;
+
+  // ---- The bill-status update of the claims of a sent claim file (BillStatus.cpp) ----
+  // Mark the claims of the last build, read from the EMC work tables through frmReports, as
+  // billed in the practice database: SetBillStatus1 the primary claims (and the secondary side
+  // of crossover claims), SetBillStatus2 the secondary claims. They mark only when the
+  // receiver's "Transmission Mode" is "Active" or "Production" or cbProduction is ticked. Every
+  // claim of a run gets the same new batch number. A change another user's lock stops is tried
+  // three times, the clerk clicking OK in between; a change that still cannot be made is left
+  // out for that claim alone, and after the walk one message lists each claim and change left out.
+  void SetBillStatus1();
+  void SetBillStatus2();
+  // ---- end of the bill-status update
 };
 
 extern Tfrm837Claims* frm837Claims;

@@ -1,0 +1,108 @@
+#pragma once
+// A workstation for the benchmark programs: a demo practice in a temporary folder, started as
+// start-up starts it (the Medisoft registry values, the practice database module, the folders,
+// the Claim Options of the receiver, the windows the builders use). Header only.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "claims/Claim837IBuilder.h"
+#include "claims/Claim837PBuilder.h"
+#include "claims/ClaimOptionsWindow.h"
+#include "claims/VerificationReport.h"
+#include "platform/db/Connection.h"
+#include "platform/medisoft/DemoPractice.h"
+#include "platform/os/Registry.h"
+#include "platform/os/Strings.h"
+#include "shell/OutputWindow.h"
+#include "shell/PracticeContext.h"
+#include "shell/PracticeManagement.h"
+#include "shell/ProgressWindow.h"
+
+namespace bench {
+
+class Workstation {
+ public:
+  // Makes the temporary folder (named after prefix) and the practice of options in it; prepare
+  // then changes the practice within one transaction, given its connection and the receiver
+  // code; then the workstation starts. The demo's receiver is served by the program file that
+  // programPath names. Ok() tells whether it started.
+  Workstation(const char* prefix, medisoft::DemoOptions options, const std::string& programPath,
+              const std::function<void(db::Connection&, const std::string&)>& prepare) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      return;
+    }
+    dir = pattern;
+    const std::string registryFile = (dir / "registry.ini").string();
+    setenv("QUORVANE_REGISTRY", registryFile.c_str(), 1);
+    options.programFile = os::UpperAscii(std::filesystem::path(programPath).filename().string());
+    demo = medisoft::CreateDemoPractice((dir / "practice").string(), options);
+    {
+      db::Connection practice(demo.dictionaryPath);
+      practice.Connect();
+      db::Connection::Transaction transaction(practice);
+      prepare(practice, demo.receiverCode);
+      transaction.Commit();
+    }
+
+    os::Registry registry(registryFile);
+    registry.WriteString("Software\\Medisoft", "Root Data Path", (dir / "root").string() + "/");
+    registry.WriteString("Software\\Medisoft", "Current Practice", demo.dataDir);
+    registry.WriteString("Software\\Medisoft\\EMC Receiver", demo.dictionaryPath, demo.receiverCode);
+    registry.WriteString("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData",
+                         (dir / "appdata").string() + "/");
+    std::filesystem::create_directories(dir / "root");
+    std::filesystem::create_directories(dir / "appdata");
+
+    frmPracticeManagement = new TfrmPracticeManagement;
+    frmPracticeManagement->FormCreate();
+    CompleteFolders();
+    frm837 = new Tfrm837;
+    frm837->FormCreate();
+    frmProgress = new TfrmProgress;
+    frmOutput = new TfrmOutput;
+    frmReports = new TfrmReports;
+    frm837p = new Tfrm837p;
+    frm837i = new Tfrm837i;
+    started_ = true;
+  }
+
+  // Deletes the windows and the module, and removes the temporary folder.
+  ~Workstation() {
+    delete frm837i;
+    delete frm837p;
+    delete frmReports;
+    delete frmOutput;
+    delete frmProgress;
+    delete frm837;
+    delete frmPracticeManagement;
+    frm837i = nullptr;
+    frm837p = nullptr;
+    frmReports = nullptr;
+    frmOutput = nullptr;
+    frmProgress = nullptr;
+    frm837 = nullptr;
+    frmPracticeManagement = nullptr;
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+
+  Workstation(const Workstation&) = delete;
+  Workstation& operator=(const Workstation&) = delete;
+
+  bool Ok() const { return started_; }
+
+  std::filesystem::path dir;
+  medisoft::DemoPractice demo;
+
+ private:
+  bool started_ = false;
+};
+
+}  // namespace bench

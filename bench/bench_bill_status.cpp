@@ -1,0 +1,74 @@
+// bench_bill_status: how fast the claims of a large claim file are marked as billed.
+//
+//   bench_bill_status [CLAIMS]        (default: 5000)
+//
+// Generates a demo practice of that many claims of three lines each whose receiver is in
+// production mode and keeps billing notes, starts the workstation as start-up does, builds the
+// primary claim file (not timed), then runs the Electronic Claims dialog's SetBillStatus1 once
+// and prints the time it took and the claims marked per second, after checking that every claim
+// of the file is marked (claim status, batch number, billing note). Everything lives in a
+// temporary folder that is removed at the end.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "BenchWorkstation.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ScriptedAnswerer.h"
+#include "transfer/ElectronicClaimsWindow.h"
+
+namespace {
+
+int64_t Count(const std::string& sql) {
+  db::Query q(&frmPracticeManagement->connMedisoftPM);
+  q.SQL.Add(sql);
+  q.Open();
+  return q.Fields(0).AsInteger();
+}
+
+int Measure(int claims, const std::string& programPath) {
+  ui::ScriptedAnswerer messages;
+  medisoft::DemoOptions options;
+  options.patients = 999;
+  options.claims = claims;
+  options.linesPerClaim = 3;
+  options.transmissionMode = "Production";
+  bench::Workstation workstation("benchbill", options, programPath, [](db::Connection&, const std::string&) {});
+  if (!workstation.Ok()) return 1;
+
+  const std::string file = frm837p->BuildAnsiFile({}, gPartner, "P", false, false);
+  if (file.empty()) {
+    std::fprintf(stderr, "bench_bill_status: the build kept no file:\n%s\n", frm837p->errString.c_str());
+    return 1;
+  }
+  Tfrm837Claims dialog;
+  const auto start = std::chrono::steady_clock::now();
+  dialog.SetBillStatus1();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  const int64_t marked = Count("Select Count(*) From MWCLA Where [Claim Status 1] = '2' and [Batch Number 1] = 1");
+  const int64_t notes = Count("Select Count(*) From MWTRN Where [Description] Like '% Was Billed'");
+  for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_bill_status: message shown: %s\n", text.c_str());
+  std::printf("%6d claims, %6d lines: marked %lld, billing notes %lld: %7.2f s, %8.1f claims/s\n",
+              workstation.demo.claims, workstation.demo.charges, static_cast<long long>(marked),
+              static_cast<long long>(notes), seconds, workstation.demo.claims / seconds);
+  return marked == workstation.demo.claims && notes == workstation.demo.claims ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int claims = argc > 1 ? std::atoi(argv[1]) : 5000;
+  if (claims <= 0 || argc > 2) {
+    std::fprintf(stderr, "Usage: bench_bill_status [CLAIMS]\n");
+    return 2;
+  }
+  // The windows need an application; no display is used.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  return Measure(claims, std::filesystem::canonical("/proc/self/exe").string());
+}
