@@ -8,18 +8,26 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <initializer_list>
+#include <utility>
 
+#include "claims/BatchIndex.h"
+#include "claims/Claim837IBuilder.h"
 #include "claims/Claim837PBuilder.h"
 #include "claims/ClaimOptionsWindow.h"
+#include "claims/VerificationReport.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Files.h"
 #include "platform/os/Strings.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
+#include "shell/OutputWindow.h"
+#include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
 #include "shell/SetupWindow.h"
 #include "transfer/ConnectionSetupWindow.h"
 #include "transfer/IcdVersionChoiceWindow.h"
+#include "transfer/TransferWindow.h"
 
 Tfrm837Claims* frm837Claims = nullptr;
 
@@ -202,8 +210,149 @@ void Tfrm837Claims::ClearEdits() {
   edtDCTo->setDate(kLastCreated);
 }
 
-// The send flow is built next: for now a click with a submitter ID sends nothing.
-void Tfrm837Claims::SendClaims() {}
+std::vector<std::string> Tfrm837Claims::FiltersArray() const {
+  auto date = [](const QDateEdit* edit) { return edit->date().toString("MM/dd/yyyy").toStdString(); };
+  auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
+  return {text(edtChartFrm),    text(edtChartTo), text(edtClaimFrm), text(edtClaimTo),
+          text(edtProviderFrm), text(edtProviderTo), text(edtCodeFrm), text(edtCodeTo),
+          date(edtDCFrom),      date(edtDCTo),      text(edtBatch)};
+}
+
+bool Tfrm837Claims::Rebuild() const {
+  return !edtBatch->text().isEmpty() || (!edtClaimFrm->text().isEmpty() && edtClaimFrm->text() == edtClaimTo->text());
+}
+
+std::string Tfrm837Claims::ClaimSeq() const { return rgClaimSeq->ItemIndex() == 1 ? "S" : "P"; }
+
+namespace {
+
+// Enables the dialog's buttons again however a send run ends.
+class ButtonsDisabled {
+ public:
+  explicit ButtonsDisabled(Tfrm837Claims& dialog) : dialog_(dialog) { dialog_.EnableButtons(false); }
+  ~ButtonsDisabled() { dialog_.EnableButtons(true); }
+  ButtonsDisabled(const ButtonsDisabled&) = delete;
+  ButtonsDisabled& operator=(const ButtonsDisabled&) = delete;
+
+ private:
+  Tfrm837Claims& dialog_;
+};
+
+// Deletes the claim file of a run unless the run kept it: a file that was not sent (nor built
+// for the clerk to send) never stays in the work folder, also when a step throws.
+class UnsentFile {
+ public:
+  explicit UnsentFile(std::string path) : path_(std::move(path)) {}
+  ~UnsentFile() {
+    if (!kept_ && !path_.empty()) os::DeleteFile(path_);
+  }
+  UnsentFile(const UnsentFile&) = delete;
+  UnsentFile& operator=(const UnsentFile&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of(PathDelim) + 1); }
+
+// Copies the claim file to the export folder under name; a copy that fails is told.
+void CopyToExport(const std::string& from, const std::string& folder, const std::string& name) {
+  if (!os::CopyFile(from, folder + name))
+    ui::ShowMessage("The claim file " + FileNameOf(from) + " could not be copied to the claims export folder " +
+                    folder + ": " + os::LastFileError());
+}
+
+}  // namespace
+
+void Tfrm837Claims::SendClaims() {
+  if (frmFTPSetup && frmFTPSetup->rgEncryptionType->ItemIndex() < 0) frmFTPSetup->rgEncryptionType->SetItemIndex(0);
+  if (frmFtp && frmFTPSetup) frmFtp->ftpConn.Passive = !frmFTPSetup->chkPassiveFTP->isChecked();
+  if (PointERAExport) PointERAExport(IncludeSlashUpper(frmSetup ? frmSetup->edtERAExport->text().toStdString() : ""));
+  // The build recreates the EMC work tables: nothing may hold them open.
+  for (ClaimBuilder* builder : {static_cast<ClaimBuilder*>(frm837i), static_cast<ClaimBuilder*>(frm837p)})
+    if (builder) builder->connVelkar.Disconnect();
+  if (frmReports) frmReports->connVelkarRep.Disconnect();
+
+  ButtonsDisabled disabled(*this);
+  const int claimType = rgClaimType->ItemIndex();
+  ClaimBuilder* builder = claimType == 0   ? static_cast<ClaimBuilder*>(frm837p)
+                          : claimType == 1 ? static_cast<ClaimBuilder*>(frm837i)
+                                           : nullptr;
+  if (!builder) return;
+  builder->Diagnostic2 = cbDiagnostic2->isChecked();
+  const std::string path = builder->BuildAnsiFile(FiltersArray(), gPartner, ClaimSeq(), Rebuild(), cbDiagnostic->isChecked());
+  UnsentFile file(path);
+
+  if (builder->gErrFound &&
+      ui::AskYesNo("An error was encountered during file creation. It should be corrected before transmitting the "
+                   "file. Do you wish to print a report?") &&
+      frmOutput)
+    frmOutput->ShowModal();
+  if (builder->dErrFound) ChooseICDVersion();
+  if (path.empty()) return;
+
+  if (cbDiagnostic->isChecked()) {
+    if (frmOutput) {
+      frmOutput->mmoOutput->LoadFromFile(path);
+      frmOutput->ShowModal();
+    }
+    return;
+  }
+
+  if (claimType == 0)
+    frm837p->PrintEMCProf();
+  else
+    frm837i->PrintEMCInst();
+  if (!ui::AskYesNo("Do you wish to send claims now?")) return;
+
+  const bool buildOnly = frm837 && frm837->cbBuildOnly->isChecked();
+  const bool thcic = frm837 && frm837->cbTHCIC->isChecked();
+  const bool transmitted = !buildOnly && !thcic && TransmitClaims(path);
+  if (!buildOnly && !thcic && !transmitted) return;
+  file.Keep();
+
+  // The file has left (or stands for the clerk to send): a failure to record or copy it is
+  // told, and the claims are still marked, so that they are never sent a second time.
+  ui::ShowingErrors([&] { batchindex::AddBatchIndex(*builder, path); });
+  ui::ShowingErrors([&] { CopyToExportFolder(path, buildOnly); });
+
+  if (thcic) return;
+  if (rgClaimSeq->ItemIndex() == 1)
+    SetBillStatus2();
+  else
+    SetBillStatus1();
+  if (transmitted) ReceiveOnly();
+}
+
+void Tfrm837Claims::CopyToExportFolder(const std::string& path, bool buildOnly) {
+  std::string folder = frmSetup ? frmSetup->edt837Export->text().toStdString() : "";
+  if (folder.empty()) {
+    // The clerk sends the built file by hand: the work folder is opened on it.
+    if (buildOnly && frmSetup) {
+      frmSetup->OpenWorkDir->setData(Q(gWorkDir));
+      frmSetup->OpenWorkDir->trigger();
+    }
+    return;
+  }
+  if (!os::DirectoryExists(folder)) return;
+  folder = IncludeSlashUpper(folder);
+  frmSetup->edt837Export->setText(Q(folder));
+  const std::string name = FileNameOf(path);
+  if (gPartner != "INFINEDI") {
+    // A transfer method may have moved the file into the receiver's report folder.
+    CopyToExport(os::FileExists(gWorkDir + name) ? gWorkDir + name : gReportDir + name, folder, name);
+    return;
+  }
+  if (!buildOnly) return;
+  const std::string fixedName =
+      frmPracticeManagement && frmPracticeManagement->qryEDIRec.Active() ? frmPracticeManagement->EDIRecText("FileName") : "";
+  if (fixedName.empty())
+    ui::ShowMessage("Error, Filename is not setup in the EDI receiver.");
+  else
+    CopyToExport(gWorkDir + name, folder, fixedName);
+}
 
 void Tfrm837Claims::ChooseICDVersion() {
   ui::ShowMessage(

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/RadioGroup.h"
@@ -59,8 +60,19 @@ class Tfrm837Claims : public ui::Form {
   // Empties every edit, unticks every check box and sets the creation dates to 1/1/1980 through
   // 12/31/2050.
   void ClearEdits();
-  // Builds the claim file of the chosen claims and sends it.
+  // Builds the claim file of the chosen claims, shows its verification report and, when the
+  // clerk agrees, sends it, records it in the batch index, copies it to the claims export
+  // folder, marks its claims billed and downloads the clearinghouse's reports. Build-only and
+  // THCIC data collection stand in for the upload; THCIC marks nothing. A file not sent is
+  // deleted. Once the file has left, a failure to record or copy it is shown and the claims are
+  // still marked. The buttons are enabled again however the run ends.
   void SendClaims();
+  // What the send run hands the builder: the eleven filter texts (chart, claim, provider and
+  // billing code ranges, the creation dates as mm/dd/yyyy, the batch); the Rebuild flag (a batch
+  // number, or one claim number in both claim boxes); the claim sequence "P" or "S".
+  std::vector<std::string> FiltersArray() const;
+  bool Rebuild() const;
+  std::string ClaimSeq() const;
   // Tells the clerk that carriers have no ICD version and shows the ICD version choice; on OK
   // every carrier without one (Diagnosis Code Set '1') gets the version chosen. Database errors
   // reach the caller.
@@ -99,6 +111,15 @@ class Tfrm837Claims : public ui::Form {
 
   // Points the report inbox's ERA export folder at dir (the main block links it).
   std::function<void(const std::string& dir)> PointERAExport;
+
+ private:
+  // The copy of a sent or built claim file in the claims export folder of Program Setup: under
+  // its own name, or for INFINEDI build-only runs under the receiver's fixed "FileName". With no
+  // export folder set a build-only run opens the work folder; a folder missing on disk gets no
+  // copy.
+  void CopyToExportFolder(const std::string& path, bool buildOnly);
+
+ public:
 
   // ---- The bill-status update of the claims of a sent claim file (BillStatus.cpp) ----
   // Mark the claims of the last build, read from the EMC work tables through frmReports, as

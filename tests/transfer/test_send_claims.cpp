@@ -1,0 +1,529 @@
+// The send run of the Electronic Claims dialog as the clerk clicks "Send Claims": a real build
+// of the practice's claims, the verification report, the question, the upload to a
+// clearinghouse's SFTP server on 127.0.0.1, the batch index row, the claims export copy, the
+// marking of the claims and the download of the clearinghouse's reports; and every way a run
+// ends without sending.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TransferFixture.h"
+#include "fixtures/ClaimBuildFixture.h"
+#include "fixtures/FtpTestServer.h"
+#include "platform/report/PreviewWindow.h"
+#include "shell/SetupWindow.h"
+#include "transfer/ConnectionSetupWindow.h"
+#include "transfer/ElectronicClaimsWindow.h"
+#include "transfer/TransferWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Columns;
+using fixtures::FtpMode;
+using fixtures::FtpTestServer;
+using Rows = std::vector<std::string>;
+
+constexpr const char* kHost = "sftp.clearinghouse.test";
+constexpr const char* kAskSend = "Do you wish to send claims now?";
+constexpr const char* kAskErrors =
+    "An error was encountered during file creation. It should be corrected before transmitting the file. Do you "
+    "wish to print a report?";
+constexpr const char* kNotSent = "The file was not sent.";
+constexpr const char* kNoFileName = "Error, Filename is not setup in the EDI receiver.";
+
+class SendClaims : public fixtures::ClaimBuildTest {
+ protected:
+  SendClaims() {
+    ui::InstallPumpHook();
+    gSubmitterPassword = "s3cret pass";
+    window = std::make_unique<TfrmFtp>();
+    frmFtp = window.get();
+    window->AddFile = [this](const std::string& f, bool a, bool e, const std::string& g) {
+      catalogued.push_back({fs::path(f).filename().string(), a, e, g});
+    };
+    window->ERAExportDir = [this] { return eraExport.empty() ? std::string() : eraExport.back(); };
+    connection = std::make_unique<TfrmFTPSetup>();
+    connection->edtSubmitterID->setText("SUB001");
+    connection->edtFTPAddress->setText(kHost);
+    frmFTPSetup = connection.get();
+    programSetup = std::make_unique<TfrmSetup>();
+    programSetup->ShellOpen = [this](const std::string& folder) {
+      opened.push_back(folder);
+      return true;
+    };
+    programSetup->edt837Export->setText(QString::fromStdString(exportDir.dir()));
+    programSetup->edtERAExport->setText(QString::fromStdString(eraDir.dir()));
+    frmSetup = programSetup.get();
+    claims = std::make_unique<Tfrm837Claims>();
+    claims->rgClaimType->SetItemIndex(0);
+    claims->PointERAExport = [this](const std::string& dir) { eraExport.push_back(dir); };
+    UsePartner("NAVICURE");
+    SetMode("Production");
+  }
+
+  ~SendClaims() override {
+    frmSetup = nullptr;
+    frmFTPSetup = nullptr;
+    frmFtp = nullptr;
+  }
+
+  // The receiver's clearinghouse becomes partner; the work folders are the partner's.
+  void UsePartner(const std::string& partner, const std::string& fileName = "") {
+    practice.Db().Execute("Update MWECR Set [Extra 1] = '" + partner + "', [FileName] = '" + fileName + "'");
+    gPartner = partner;
+    CompleteFolders(appData.dir());
+    module.qryEDIRec.Close();
+    module.qryEDIRec.ParamByName("cod").SetString(receiver);
+    module.qryEDIRec.Open();
+  }
+
+  void SetMode(const std::string& mode) {
+    practice.Db().Execute("Update MWECR Set [Transmission Mode] = '" + mode + "'");
+    UsePartner(gPartner);
+  }
+
+  // NAVICURE's SFTP server, reached by the receiver's FTP address, with two reports waiting.
+  FtpTestServer& Clearinghouse(fixtures::FtpServerOptions options = {}) {
+    options.user = "SUB001";
+    options.password = "s3cret pass";
+    server = std::make_unique<FtpTestServer>(FtpMode::Sftp, options);
+    fs::create_directories(server->Root() + "/IN");
+    ServerFile(server->Root() + "/out/Reports/a.999", "ISA*999~");
+    ServerFile(server->Root() + "/out/ERA/b.835", "ISA*835~");
+    window->ftpConn.ConnectTo = {std::string(kHost) + ":22:127.0.0.1:" + std::to_string(server->Port())};
+    return *server;
+  }
+
+  // The clerk looks at the verification report and closes it; the buttons are disabled meanwhile.
+  void ExpectPreview() {
+    answers.AnswerModal(ui::ModalResult::Cancel, [this](ui::Form& form) {
+      auto& preview = static_cast<report::PreviewWindow&>(form);
+      EXPECT_TRUE(preview.Document()->toPlainText().contains(QStringLiteral("EMC Verification")));
+      EXPECT_FALSE(claims->Button1->isEnabled());
+      EXPECT_FALSE(claims->btnDownload->isEnabled());
+    });
+  }
+
+  // The clerk clicks "Send Claims".
+  void Send() {
+    claims->Button1->click();
+    EXPECT_EQ(answers.Pending(), 0u);
+    for (QPushButton* button : claims->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
+  }
+
+  Rows Select(const std::string& sql) {
+    db::Query q(&practice.Db());
+    q.SQL.Add(sql);
+    q.Open();
+    Rows rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+      std::string row;
+      for (int i = 0; i < q.FieldCount(); ++i) row += (i ? "|" : "") + q.Fields(i).AsString();
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // Claim | status 1 | batch 1 | primary billing date | status 2 | batch 2 | secondary billing date
+  Rows ClaimRows() {
+    return Select(
+        "Select [Claim Number], [Claim Status 1], [Batch Number 1], [Primary Billing Date], [Claim Status 2], "
+        "[Batch Number 2], [Secondary Billing Date] From MWCLA Order By [Claim Number]");
+  }
+
+  // FileName | BatchID | BatchDate | BatchType, in the order written.
+  static Rows BatchIndexRows() {
+    db::Connection folder(emc::TablesFolder());
+    if (!folder.TableExists("BatchIndex")) return {};
+    Rows rows;
+    for (const Columns& row : ReadRows(folder, "BatchIndex", "rowid"))
+      rows.push_back(Text(row, "FileName") + "|" + Text(row, "BatchID") + "|" + Text(row, "BatchDate") + "|" +
+                     Text(row, "BatchType"));
+    return rows;
+  }
+
+  // The claim files (".837") of a folder.
+  static Rows ClaimFilesIn(const std::string& folder) {
+    Rows names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.is_regular_file() && e.path().extension() == ".837") names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  // The files handed to the report inbox: name | group.
+  Rows Inbox() const {
+    Rows files;
+    for (const Catalogued& c : catalogued) files.push_back(c.file + "|" + c.group);
+    return files;
+  }
+
+  static std::string Name(int controlNumber) { return std::to_string(controlNumber) + ".837"; }
+
+  fixtures::TempDir exportDir, eraDir;
+  ScopedEnv xdg{"XDG_DATA_HOME", appData.path().string()};
+  std::unique_ptr<TfrmFtp> window;
+  std::unique_ptr<TfrmFTPSetup> connection;
+  std::unique_ptr<TfrmSetup> programSetup;
+  std::unique_ptr<Tfrm837Claims> claims;
+  std::unique_ptr<FtpTestServer> server;
+  std::vector<Catalogued> catalogued;
+  std::vector<std::string> eraExport, opened;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A run that sends
+
+struct SentCase {
+  const char* name;
+  const char* mode;
+  bool secondary;
+  bool marked;
+};
+
+class SendRuns : public SendClaims, public testing::WithParamInterface<SentCase> {};
+
+TEST_P(SendRuns, uploadsRecordsCopiesMarksInProductionAndDownloadsTheReports) {
+  const SentCase& c = GetParam();
+  SetMode(c.mode);
+  int64_t claim = 0;
+  if (c.secondary) {
+    claim = AddSecondaryClaim(practice.AddCarrier({{"Type", "Group Health Plan"}}));
+    PayEveryChargeInFull(claim);
+  } else {
+    claim = AddClaim();
+  }
+  const Rows before = ClaimRows();
+  FtpTestServer& ch = Clearinghouse();
+  claims->rgClaimSeq->SetItemIndex(c.secondary ? 1 : 0);
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  const std::string name = Name(kControlNumberP);
+  EXPECT_EQ(answers.Texts(), (Rows{kAskSend, "2 Reports downloaded."}));
+  // The file that went up is the one built for the claim, and the export copy is the same.
+  const std::string sent = fixtures::ReadAll(ch.Root() + "/IN/" + name);
+  EXPECT_NE(sent.find("CLM*"), std::string::npos);
+  EXPECT_EQ(fixtures::ReadAll(exportDir.file(name)), sent);
+  EXPECT_EQ(BatchIndexRows(), Rows{name + "|" + std::to_string(kControlNumberP) + "|2/1/2024|837"});
+  const std::string n = std::to_string(claim);
+  if (!c.marked)
+    EXPECT_EQ(ClaimRows(), before);
+  else if (c.secondary)
+    EXPECT_EQ(ClaimRows(), Rows{n + "|6|||2|1|2/1/2024"});
+  else
+    EXPECT_EQ(ClaimRows(), Rows{n + "|2|1|2/1/2024|||"});
+  // The sent file and the two reports went to the report inbox; its ERA export folder is Program Setup's.
+  EXPECT_EQ(Inbox(), (Rows{name + "|", "b.835|", "a.999|"}));
+  EXPECT_EQ(eraExport.front(), eraDir.dir());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    ProductionAndTest, SendRuns,
+    testing::Values(SentCase{"primary_production", "Production", false, true},
+                    SentCase{"primary_test", "Test", false, false},
+                    SentCase{"secondary_production", "Production", true, true},
+                    SentCase{"secondary_test", "Test", true, false}),
+    [](const testing::TestParamInfo<SentCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---------------------------------------------------------------------------------------------
+// Runs that send nothing
+
+enum class Unsent { WrongPassword, ServerDown, AnswerNo, BuildErrors, DiagnosticBuild, FailingStep };
+
+struct UnsentCase {
+  const char* name;
+  Unsent way;
+};
+
+class UnsentRuns : public SendClaims, public testing::WithParamInterface<UnsentCase> {
+ protected:
+  // Prepares the run the case's way; returns the texts the clerk is to see.
+  Rows Prepare(Unsent way) {
+    switch (way) {
+      case Unsent::WrongPassword:
+        Clearinghouse();
+        gSubmitterPassword = "wrong";
+        ExpectPreview();
+        answers.Answer(ui::Button::Yes);
+        return {kAskSend,
+                "The server sftp.clearinghouse.test:22 refused the login of \"SUB001\". Check the user name and "
+                "password.",
+                kNotSent};
+      case Unsent::ServerDown:
+        Clearinghouse().Stop();
+        ExpectPreview();
+        answers.Answer(ui::Button::Yes);
+        return {kAskSend, "Could not connect to sftp.clearinghouse.test:22: *", kNotSent};
+      case Unsent::AnswerNo:
+        Clearinghouse();
+        ExpectPreview();
+        answers.Answer(ui::Button::No);
+        return {kAskSend};
+      case Unsent::BuildErrors:
+        // A claim without a charge fails the build; the clerk looks at the error list.
+        Clearinghouse();
+        practice.AddPatient();
+        practice.AddCase();
+        practice.AddClaim();
+        answers.Answer(ui::Button::Yes);
+        answers.AnswerModal(ui::ModalResult::OK, [](ui::Form& form) {
+          EXPECT_EQ(&form, frmOutput);
+          EXPECT_NE(frmOutput->mmoOutput->Text().find("Claim"), std::string::npos);
+        });
+        return {kAskErrors};
+      case Unsent::DiagnosticBuild:
+        // The listing is shown in the Information window, neither sent nor kept.
+        Clearinghouse();
+        claims->cbDiagnostic->setChecked(true);
+        answers.AnswerModal(ui::ModalResult::OK, [](ui::Form& form) {
+          EXPECT_EQ(&form, frmOutput);
+          EXPECT_NE(frmOutput->mmoOutput->Text().find("CLM*"), std::string::npos);
+        });
+        return {};
+      case Unsent::FailingStep:
+        // The verification report cannot be shown: the run ends with its error.
+        Clearinghouse();
+        reports_ = frmReports;
+        frmReports = nullptr;
+        return {"The verification report window is not created."};
+    }
+    return {};
+  }
+
+  ~UnsentRuns() override {
+    if (reports_) frmReports = reports_;
+  }
+
+ private:
+  TfrmReports* reports_ = nullptr;
+};
+
+TEST_P(UnsentRuns, markNothingRecordNothingAndLeaveNoClaimFile) {
+  AddClaim();
+  const Rows texts = Prepare(GetParam().way);
+  const Rows before = ClaimRows();
+
+  Send();
+
+  // A text ending with "*" stands for every text that begins with the rest.
+  const Rows shown = answers.Texts();
+  ASSERT_EQ(shown.size(), texts.size()) << testing::PrintToString(shown);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!texts[i].empty() && texts[i].back() == '*')
+      EXPECT_EQ(shown[i].rfind(texts[i].substr(0, texts[i].size() - 1), 0), 0u) << shown[i];
+    else
+      EXPECT_EQ(shown[i], texts[i]);
+  }
+  EXPECT_EQ(ClaimRows(), before);
+  EXPECT_EQ(BatchIndexRows(), Rows{});
+  EXPECT_EQ(ClaimFilesIn(gWorkDir), Rows{});
+  EXPECT_EQ(ClaimFilesIn(exportDir.dir()), Rows{});
+  EXPECT_EQ(ClaimFilesIn(server->Root() + "/IN"), Rows{});
+  EXPECT_EQ(Inbox(), Rows{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, UnsentRuns,
+                         testing::Values(UnsentCase{"wrong_password", Unsent::WrongPassword},
+                                         UnsentCase{"server_down", Unsent::ServerDown},
+                                         UnsentCase{"answer_no", Unsent::AnswerNo},
+                                         UnsentCase{"build_errors", Unsent::BuildErrors},
+                                         UnsentCase{"diagnostic_build", Unsent::DiagnosticBuild},
+                                         UnsentCase{"failing_step", Unsent::FailingStep}),
+                         [](const testing::TestParamInfo<UnsentCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Once the file has left, a failure to record or copy it is told and the claims are still marked
+
+TEST_F(SendClaims, aBatchIndexThatCannotBeWrittenIsToldAndTheClaimsAreStillMarkedAndReportsDownloaded) {
+  const int64_t claim = AddClaim();
+  Clearinghouse();
+  {
+    // A table of that name the row does not fit.
+    os::ForceDirectories(emc::TablesFolder());
+    db::Connection folder(emc::TablesFolder());
+    folder.Execute("Create Table BatchIndex (Other Integer)");
+  }
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  const Rows texts = answers.Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], kAskSend);
+  EXPECT_NE(texts[1].find("BatchIndex"), std::string::npos) << texts[1];
+  EXPECT_EQ(texts[2], "2 Reports downloaded.");
+  EXPECT_EQ(BatchIndexRows(), Rows{});
+  EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|1|2/1/2024|||"});
+  EXPECT_EQ(ClaimFilesIn(exportDir.dir()), Rows{Name(kControlNumberP)});
+}
+
+TEST_F(SendClaims, anExportCopyThatFailsIsToldAndTheClaimsAreStillMarked) {
+  const int64_t claim = AddClaim();
+  Clearinghouse();
+  const std::string name = Name(kControlNumberP);
+  fs::create_directories(exportDir.file(name));  // a folder stands where the copy would go
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  const Rows texts = answers.Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1].rfind("The claim file " + name + " could not be copied to the claims export folder " +
+                               exportDir.dir() + ": ",
+                           0),
+            0u)
+      << texts[1];
+  EXPECT_EQ(texts[2], "2 Reports downloaded.");
+  EXPECT_EQ(BatchIndexRows(), Rows{name + "|" + std::to_string(kControlNumberP) + "|2/1/2024|837"});
+  EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|1|2/1/2024|||"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Build-only and THCIC data collection stand in for the upload
+
+struct BuildOnlyCase {
+  const char* name;
+  const char* partner;
+  const char* fileName;  // the receiver's fixed "FileName"
+  int exportFolder;      // 0 set, 1 empty, 2 set but missing on disk
+  Rows exported;         // the files of the export folder afterwards; "*" the claim file's name
+  bool workFolderOpened;
+  Rows texts;  // after the question
+};
+
+class BuildOnlyRuns : public SendClaims, public testing::WithParamInterface<BuildOnlyCase> {};
+
+TEST_P(BuildOnlyRuns, recordCopyAndMarkWithoutTransferOrDownload) {
+  const BuildOnlyCase& c = GetParam();
+  UsePartner(c.partner, c.fileName);
+  const int64_t claim = AddClaim();
+  frm837->cbBuildOnly->setChecked(true);
+  if (c.exportFolder == 1) programSetup->edt837Export->clear();
+  if (c.exportFolder == 2) programSetup->edt837Export->setText(QString::fromStdString(exportDir.file("gone")));
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  const std::string name = Name(kControlNumberP);
+  Rows texts{kAskSend};
+  texts.insert(texts.end(), c.texts.begin(), c.texts.end());
+  EXPECT_EQ(answers.Texts(), texts);
+  EXPECT_EQ(BatchIndexRows(), Rows{name + "|" + std::to_string(kControlNumberP) + "|2/1/2024|837"});
+  EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|1|2/1/2024|||"});
+  // The built file stays for the clerk to send; the export copy is the same text.
+  EXPECT_EQ(ClaimFilesIn(gWorkDir), Rows{name});
+  Rows exported;
+  for (const auto& e : fs::directory_iterator(exportDir.path())) {
+    exported.push_back(e.path().filename().string());
+    EXPECT_EQ(fixtures::ReadAll(e.path().string()), fixtures::ReadAll(gWorkDir + name));
+  }
+  Rows expected = c.exported;
+  for (std::string& file : expected)
+    if (file == "*") file = name;
+  EXPECT_EQ(exported, expected);
+  EXPECT_EQ(opened, c.workFolderOpened ? Rows{gWorkDir} : Rows{});
+  EXPECT_EQ(Inbox(), Rows{});
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    ExportFolders, BuildOnlyRuns,
+    testing::Values(
+        BuildOnlyCase{"copied", "NAVICURE", "", 0, {"*"}, false, {}},
+        BuildOnlyCase{"no_export_folder_opens_the_work_folder", "NAVICURE", "", 1, {}, true, {}},
+        BuildOnlyCase{"export_folder_missing_on_disk", "NAVICURE", "", 2, {}, false, {}},
+        BuildOnlyCase{"infinedi_fixed_file_name", "INFINEDI", "CLAIMS.TXT", 0, {"CLAIMS.TXT"}, false, {}},
+        BuildOnlyCase{"infinedi_without_file_name", "INFINEDI", "", 0, {}, false, {kNoFileName}}),
+    [](const testing::TestParamInfo<BuildOnlyCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(SendClaims, thcicDataCollectionRecordsAndCopiesTheFileButMarksNothing) {
+  AddClaim();
+  const Rows before = ClaimRows();
+  FtpTestServer& ch = Clearinghouse();
+  frm837->cbTHCIC->setChecked(true);
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  const std::string name = Name(kControlNumberP);
+  EXPECT_EQ(answers.Texts(), Rows{kAskSend});
+  EXPECT_EQ(BatchIndexRows(), Rows{name + "|" + std::to_string(kControlNumberP) + "|2/1/2024|837"});
+  EXPECT_EQ(ClaimRows(), before);
+  EXPECT_EQ(ClaimFilesIn(gWorkDir), Rows{name});
+  EXPECT_EQ(ClaimFilesIn(exportDir.dir()), Rows{name});
+  EXPECT_EQ(ClaimFilesIn(ch.Root() + "/IN"), Rows{});
+  EXPECT_EQ(Inbox(), Rows{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the run hands the builder
+
+TEST_F(SendClaims, theFiltersTheRebuildFlagAndTheClaimSequenceFollowTheBoxes) {
+  struct Case {
+    const char* claimFrom;
+    const char* claimTo;
+    const char* batch;
+    int sequence;
+    bool rebuild;
+    const char* seq;
+  };
+  const Case cases[] = {
+      {"", "", "", 0, false, "P"},          {"17", "17", "", 0, true, "P"},  {"17", "", "", 0, false, "P"},
+      {"17", "18", "", 1, false, "S"},      {"", "", "000000041", 1, true, "S"},
+      {"17", "18", "000000041", 0, true, "P"}, {"", "17", "", 0, false, "P"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.claimFrom) + "-" + c.claimTo + " batch " + c.batch);
+    claims->edtClaimFrm->setText(c.claimFrom);
+    claims->edtClaimTo->setText(c.claimTo);
+    claims->edtBatch->setText(c.batch);
+    claims->rgClaimSeq->SetItemIndex(c.sequence);
+    EXPECT_EQ(claims->Rebuild(), c.rebuild);
+    EXPECT_EQ(claims->ClaimSeq(), c.seq);
+  }
+
+  claims->edtClaimFrm->setText("17");
+  claims->edtClaimTo->setText("18");
+  claims->edtBatch->setText("000000041");
+  claims->edtChartFrm->setText("AAA");
+  claims->edtChartTo->setText("ZZZ");
+  claims->edtProviderFrm->setText("DR1");
+  claims->edtProviderTo->setText("DR9");
+  claims->edtCodeFrm->setText("A");
+  claims->edtCodeTo->setText("B");
+  claims->edtDCFrom->setDate(QDate(2024, 3, 5));
+  claims->edtDCTo->setDate(QDate(2024, 11, 30));
+  EXPECT_EQ(claims->FiltersArray(), (Rows{"AAA", "ZZZ", "17", "18", "DR1", "DR9", "A", "B", "03/05/2024",
+                                          "11/30/2024", "000000041"}));
+}
+
+// One claim number sent before goes out again: the Rebuild flag lets the build take it.
+TEST_F(SendClaims, aClaimSentBeforeIsSentAgainByItsNumber) {
+  const int64_t claim = AddClaim({{"Claim Status 1", "2"}, {"Batch Number 1", 41}});
+  FtpTestServer& ch = Clearinghouse();
+  claims->edtClaimFrm->setText(QString::number(claim));
+  claims->edtClaimTo->setText(QString::number(claim));
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  EXPECT_EQ(ClaimFilesIn(ch.Root() + "/IN"), Rows{Name(kControlNumberP)});
+  EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|42|2/1/2024|||"});
+}
+
+}  // namespace
