@@ -64,19 +64,6 @@ class BillStatus : public fixtures::ClaimBuildTest {
   void BuildPrimary() { ASSERT_FALSE(Build(*frm837p).empty()) << frm837p->errString; }
   void BuildSecondary() { ASSERT_FALSE(Build(*frm837p, {}, "S").empty()) << frm837p->errString; }
 
-  Rows Select(const std::string& sql) {
-    db::Query q(&practice.Db());
-    q.SQL.Add(sql);
-    q.Open();
-    Rows rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-      std::string row;
-      for (int i = 0; i < q.FieldCount(); ++i) row += (i ? "|" : "") + q.Fields(i).AsString();
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
   // Claim | status 1 | batch 1 | primary billing date | initial billing date 1 | primary count |
   // status 2 | batch 2 | secondary billing date | initial billing date 2 | secondary count | user
   Rows ClaimRows() {

@@ -115,19 +115,6 @@ class SendClaims : public fixtures::ClaimBuildTest {
     for (QPushButton* button : claims->findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
   }
 
-  Rows Select(const std::string& sql) {
-    db::Query q(&practice.Db());
-    q.SQL.Add(sql);
-    q.Open();
-    Rows rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-      std::string row;
-      for (int i = 0; i < q.FieldCount(); ++i) row += (i ? "|" : "") + q.Fields(i).AsString();
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
   // Claim | status 1 | batch 1 | primary billing date | status 2 | batch 2 | secondary billing date
   Rows ClaimRows() {
     return Select(
