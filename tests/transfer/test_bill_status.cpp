@@ -47,20 +47,6 @@ class BillStatus : public fixtures::ClaimBuildTest {
     q.ExecSQL();
   }
 
-  // A primary claim of the fixture's kind (its carrier first) whose second insurer is billed as a crossover.
-  int64_t AddCrossoverClaim(const std::string& secondCarrier) {
-    const int64_t claim = AddClaim({{"Insurance Carrier 1", carrier}, {"Insurance Carrier 2", secondCarrier}}, {},
-                                   {{"Insurance Carrier #1", carrier},
-                                    {"Insurance Carrier #2", secondCarrier}, {"Policy #2 Crossover Claim", true},
-                                    {"Policy Number #2", "SEC-1"}});
-    Sql("Update MWCAS Set [Insured #2] = [Chart Number], [Insured Relationship #2] = 'Self', "
-        "[Insured Relationship Code #2] = '18' Where [Case Number] = (Select [Case Number] From MWCLA Where "
-        "[Claim Number] = " +
-        std::to_string(claim) + ")");
-    Sql("Update MWTRN Set [Insurance 2 Responsible] = True Where [Claim Number] = " + std::to_string(claim));
-    return claim;
-  }
-
   void BuildPrimary() { ASSERT_FALSE(Build(*frm837p).empty()) << frm837p->errString; }
   void BuildSecondary() { ASSERT_FALSE(Build(*frm837p, {}, "S").empty()) << frm837p->errString; }
 

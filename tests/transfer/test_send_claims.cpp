@@ -456,6 +456,43 @@ TEST_F(SendClaims, thcicDataCollectionRecordsAndCopiesTheFileButMarksNothing) {
   EXPECT_EQ(Inbox(), Rows{});
 }
 
+TEST_F(SendClaims, infinediWithoutBuildOnlyMakesNoExportCopy) {
+  // THCIC data collection keeps the file without sending it; INFINEDI's fixed export name is
+  // used for build-only files alone.
+  AddClaim();
+  UsePartner("INFINEDI", "INFINEDI.TXT");
+  frm837->cbTHCIC->setChecked(true);
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  EXPECT_EQ(answers.Texts(), Rows{kAskSend});
+  EXPECT_EQ(BatchIndexRows().size(), 1u);
+  EXPECT_EQ(ClaimFilesIn(exportDir.dir()), Rows{});
+  EXPECT_FALSE(fs::exists(exportDir.file("INFINEDI.TXT")));
+}
+
+TEST_F(SendClaims, aCrossoverClaimIsMarkedOnBothSidesOnceItsFileWentUp) {
+  SetMode("Production");
+  const int64_t plain = AddClaim();
+  const int64_t crossover = AddCrossoverClaim(practice.AddCarrier({{"Type", "Medicaid"}}));
+  FtpTestServer& ch = Clearinghouse();
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  const std::string name = Name(kControlNumberP);
+  EXPECT_EQ(answers.Texts(), (Rows{kAskSend, "2 Reports downloaded."}));
+  const std::string sent = fixtures::ReadAll(ch.Root() + "/IN/" + name);
+  std::size_t clm = 0;
+  for (std::size_t at = sent.find("CLM*"); at != std::string::npos; at = sent.find("CLM*", at + 1)) ++clm;
+  EXPECT_EQ(clm, 2u);
+  const std::string p = std::to_string(plain), x = std::to_string(crossover);
+  EXPECT_EQ(ClaimRows(), (Rows{p + "|2|1|2/1/2024|||", x + "|2|1|2/1/2024|2|1|2/1/2024"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the run hands the builder
 
