@@ -5,6 +5,7 @@
 // ends without sending.
 #include <gtest/gtest.h>
 
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Runs that send nothing
 
-enum class Unsent { WrongPassword, ServerDown, AnswerNo, BuildErrors, DiagnosticBuild, FailingStep };
+enum class Unsent { WrongPassword, ServerDown, DropMidUpload, AnswerNo, BuildErrors, DiagnosticBuild, FailingStep };
 
 struct UnsentCase {
   const char* name;
@@ -250,6 +251,20 @@ class UnsentRuns : public SendClaims, public testing::WithParamInterface<UnsentC
         ExpectPreview();
         answers.Answer(ui::Button::Yes);
         return {kAskSend, "Could not connect to sftp.clearinghouse.test:22: *", kNotSent};
+      case Unsent::DropMidUpload: {
+        // The connection drops as soon as the claim file begins to go up.
+        Clearinghouse();
+        ExpectPreview();
+        answers.Answer(ui::Button::Yes);
+        window->ftpConn.OnProgress = [this, shown = window->ftpConn.OnProgress](std::int64_t at, std::int64_t total) {
+          if (shown) shown(at, total);
+          if (window->SRstatus == 1 && !dropped_) {
+            dropped_ = true;
+            server->KillSessions();
+          }
+        };
+        return {kAskSend, "*", kNotSent};
+      }
       case Unsent::AnswerNo:
         Clearinghouse();
         ExpectPreview();
@@ -292,6 +307,7 @@ class UnsentRuns : public SendClaims, public testing::WithParamInterface<UnsentC
 
  private:
   TfrmReports* reports_ = nullptr;
+  bool dropped_ = false;
 };
 
 TEST_P(UnsentRuns, markNothingRecordNothingAndLeaveNoClaimFile) {
@@ -321,6 +337,7 @@ TEST_P(UnsentRuns, markNothingRecordNothingAndLeaveNoClaimFile) {
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, UnsentRuns,
                          testing::Values(UnsentCase{"wrong_password", Unsent::WrongPassword},
                                          UnsentCase{"server_down", Unsent::ServerDown},
+                                         UnsentCase{"drop_mid_upload", Unsent::DropMidUpload},
                                          UnsentCase{"answer_no", Unsent::AnswerNo},
                                          UnsentCase{"build_errors", Unsent::BuildErrors},
                                          UnsentCase{"diagnostic_build", Unsent::DiagnosticBuild},
