@@ -18,6 +18,7 @@
 #include "shell/SetupWindow.h"
 #include "transfer/ConnectionSetupWindow.h"
 #include "transfer/ElectronicClaimsWindow.h"
+#include "transfer/IcdVersionChoiceWindow.h"
 #include "transfer/TransferWindow.h"
 
 namespace {
@@ -508,6 +509,35 @@ TEST_F(SendClaims, aCrossoverClaimIsMarkedOnBothSidesOnceItsFileWentUp) {
   EXPECT_EQ(clm, 2u);
   const std::string p = std::to_string(plain), x = std::to_string(crossover);
   EXPECT_EQ(ClaimRows(), (Rows{p + "|2|1|2/1/2024|||", x + "|2|1|2/1/2024|2|1|2/1/2024"}));
+}
+
+TEST_F(SendClaims, aPayerWithoutAnICDVersionIsGivenOneInTheRunAndNothingIsSent) {
+  AddClaim();
+  practice.Db().Execute("Update MWINS Set [Diagnosis Code Set] = '1', [ICD 10 Effective Date] = Null");
+  const Rows before = ClaimRows();
+  FtpTestServer& ch = Clearinghouse();
+  TfrmICDVerChoice choice;
+  frmICDVerChoice = &choice;
+  answers.Answer(ui::Button::No);  // no error report
+  answers.AnswerModal(ui::ModalResult::OK, [&choice](ui::Form& form) {
+    EXPECT_EQ(&form, &choice);
+    choice.RadioGroup1->SetItemIndex(0);  // ICD-9
+  });
+
+  Send();
+  frmICDVerChoice = nullptr;
+
+  EXPECT_EQ(answers.Texts(),
+            (Rows{kAskErrors,
+                  "One or more of your Payers does not have an ICD version specified. Please select one from the "
+                  "following prompt."}));
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_EQ(Select("Select [Diagnosis Code Set] From MWINS"), Rows{"2"});
+  // The build that found the open setting returned no file: nothing goes up or is marked.
+  EXPECT_EQ(ClaimRows(), before);
+  EXPECT_EQ(BatchIndexRows(), Rows{});
+  EXPECT_EQ(ClaimFilesIn(gWorkDir), Rows{});
+  EXPECT_EQ(ClaimFilesIn(ch.Root() + "/IN"), Rows{});
 }
 
 // ---------------------------------------------------------------------------------------------
