@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace db {
@@ -17,15 +19,21 @@ int64_t Pow10(int n) {
   return p;
 }
 
-// Rounds ticks to a multiple of 10^(4-decimals), half away from zero.
+// Rounds ticks to a multiple of 10^(4-decimals), half away from zero. A value at the edge of
+// the range whose rounded value lies beyond it is an error, not a wrapped number.
 int64_t RoundTicks(int64_t ticks, int decimals) {
   if (decimals >= 4) return ticks;
   if (decimals < 0) decimals = 0;
-  const int64_t unit = Pow10(4 - decimals);
-  const int64_t mag = ticks < 0 ? -ticks : ticks;
-  int64_t q = mag / unit, r = mag % unit;
-  if (r * 2 >= unit) ++q;
-  return ticks < 0 ? -q * unit : q * unit;
+  const uint64_t unit = static_cast<uint64_t>(Pow10(4 - decimals));
+  const uint64_t mag = ticks < 0 ? 0 - static_cast<uint64_t>(ticks) : static_cast<uint64_t>(ticks);
+  uint64_t q = mag / unit;
+  if ((mag % unit) * 2 >= unit) ++q;
+  const uint64_t rounded = q * unit;  // mag is at most 2^63: no wrap in 64 unsigned bits
+  const uint64_t limit = ticks < 0 ? uint64_t{1} << 63 : static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (rounded > limit)
+    throw std::overflow_error("The amount " + Currency::FromTicks(ticks).ToString() + " rounded to " +
+                              std::to_string(decimals) + " decimals is beyond the range of a currency value.");
+  return ticks < 0 ? static_cast<int64_t>(0 - rounded) : static_cast<int64_t>(rounded);
 }
 
 }  // namespace

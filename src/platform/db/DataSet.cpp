@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <stdexcept>
 
 #include "platform/db/Errors.h"
 #include "platform/db/Sqlite.h"
@@ -87,7 +89,13 @@ int64_t Field::AsInteger() const {
     default: {
       const std::string t = RTrim(c.text);
       if (t.find_first_not_of(' ') == std::string::npos) return 0;
-      if (auto v = Currency::Parse(t)) return v->RoundTo(0).Ticks() / 10000;
+      if (auto v = Currency::Parse(t)) {
+        try {
+          return v->RoundTo(0).Ticks() / 10000;
+        } catch (const std::overflow_error&) {
+          // Falls through: a number that rounds beyond the range is no integer value.
+        }
+      }
       throw DbError("'" + t + "' is not a valid integer value (field " + Name() + ")");
     }
   }
@@ -106,7 +114,14 @@ double Field::AsFloat() const {
 Currency Field::AsCurrency() const {
   const Cell& c = cell();
   if (c.IsNull()) return Currency();
-  if (c.type == SQLITE_INTEGER) return Currency::FromUnits(c.integer);
+  if (c.type == SQLITE_INTEGER) {
+    // A whole number beyond the range of a currency value (about 922 trillion) is an error.
+    constexpr int64_t kMaxUnits = std::numeric_limits<int64_t>::max() / 10000;
+    if (c.integer > kMaxUnits || c.integer < -kMaxUnits)
+      throw DbError("'" + std::to_string(c.integer) + "' is beyond the range of a currency value (field " + Name() +
+                    ")");
+    return Currency::FromUnits(c.integer);
+  }
   const std::string t = RTrim(c.text);
   if (t.find_first_not_of(' ') == std::string::npos) return Currency();
   // Parse rounds half away from zero to four decimals; the text of a REAL has 15 significant digits.

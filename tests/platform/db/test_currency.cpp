@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "platform/db/Currency.h"
 
 using db::Currency;
@@ -30,6 +33,27 @@ TEST(Currency, rejectsJunkInsteadOfGuessing) {
     EXPECT_FALSE(Currency::Parse(junk).has_value()) << junk;
   }
   EXPECT_EQ(Currency::ParseOr0("junk"), Currency());
+}
+
+TEST(Currency, roundingAtTheEdgeOfTheRangeIsAnErrorNotAWrappedNumber) {
+  // The largest amounts the text reader takes: 922,337,203,685,477.5799 either way.
+  const Currency top = C("922337203685477.5799");
+  const Currency bottom = C("-922337203685477.5799");
+  EXPECT_EQ(top.RoundTo(2).Ticks(), 9223372036854775800);
+  EXPECT_EQ(C("922337203685477.4999").RoundTo(0), C("922337203685477"));
+  EXPECT_EQ(bottom.RoundTo(3).Ticks(), -9223372036854775800);
+  for (const Currency& edge : {top, bottom}) {
+    try {
+      (void)edge.RoundTo(0);
+      FAIL() << edge.ToString() << " rounded to a whole number";
+    } catch (const std::overflow_error& e) {
+      EXPECT_NE(std::string(e.what()).find("beyond the range of a currency value"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Currency::FromTicks(std::numeric_limits<int64_t>::min()).RoundTo(4).Ticks(),
+            std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(Currency::FromTicks(std::numeric_limits<int64_t>::min()).RoundTo(2).Ticks(), -9223372036854775800);
+  EXPECT_THROW((void)Currency::FromTicks(std::numeric_limits<int64_t>::min()).RoundTo(3), std::overflow_error);
 }
 
 TEST(Currency, addsAThousandCentsToExactlyTenDollars) {

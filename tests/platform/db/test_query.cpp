@@ -150,6 +150,27 @@ TEST(Query, readsTypedValues) {
   OpenSql(q, "Select * From T");
   EXPECT_THROW(q.FieldByName("C").AsInteger(), db::DbError);
   EXPECT_THROW(q.FieldByName("C").AsCurrency(), db::DbError);
+  // Numbers at the edge of the money range: the largest ones read, those beyond it are errors
+  // (a text that would round past the range, a whole number too large for money).
+  p.conn.Execute("Create Table E( C Char(40), I Integer )");
+  p.conn.Execute("Insert Into E (C, I) Values ('922337203685477.5799', 922337203685477)");
+  OpenSql(q, "Select * From E");
+  EXPECT_EQ(q.FieldByName("C").AsCurrency().Ticks(), 9223372036854775799);
+  EXPECT_EQ(q.FieldByName("I").AsCurrency().Ticks(), 9223372036854770000);
+  EXPECT_THROW(q.FieldByName("C").AsInteger(), db::DbError);
+  p.conn.Execute("Update E Set C = '-922337203685477.5799', I = -922337203685478");
+  OpenSql(q, "Select * From E");
+  EXPECT_THROW(q.FieldByName("C").AsInteger(), db::DbError);
+  EXPECT_THROW(q.FieldByName("I").AsCurrency(), db::DbError);
+  p.conn.Execute("Update E Set C = '922337203685477.4999', I = 9223372036854775807");
+  OpenSql(q, "Select * From E");
+  EXPECT_EQ(q.FieldByName("C").AsInteger(), 922337203685477);
+  try {
+    (void)q.FieldByName("I").AsCurrency();
+    FAIL() << "a whole number beyond the money range was read";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("beyond the range of a currency value"), std::string::npos) << e.what();
+  }
 }
 
 TEST(Query, findsFieldsByNameInAnyLetterCaseAfterEveryReopen) {
