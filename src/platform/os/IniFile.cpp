@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -84,7 +85,10 @@ bool ParseInt(const std::string& text, int& out) {
     base = 16;
     ++i;
   }
+  // One sign at most: the number proper begins with a digit ("--5" is no number).
   if (i >= t.size()) return false;
+  const auto first = static_cast<unsigned char>(t[i]);
+  if (base == 10 ? !std::isdigit(first) : !std::isxdigit(first)) return false;
   long long v = 0;
   auto [p, ec] = std::from_chars(t.data() + i, t.data() + t.size(), v, base);
   if (ec != std::errc() || p != t.data() + t.size()) return false;

@@ -76,6 +76,9 @@ TEST(IniFile, readIntegerParsesWholeNumbersElseDefault) {
   const Case cases[] = {
       {"12", 12},  {" -7 ", -7},  {"+3", 3}, {"0x1F", 31},        {"$10", 16},
       {"abc", -1}, {"12abc", -1}, {"", -1},  {"99999999999", -1}, {"1.5", -1},
+      // One sign at most: a second one is no number, also where it would overflow.
+      {"--5", -1}, {"+-5", -1}, {"-+5", -1}, {"--9223372036854775808", -1}, {"-0x-5", -1}, {"$-5", -1},
+      {"-2147483648", -2147483647 - 1}, {"-2147483649", -1}, {"2147483647", 2147483647}, {"-0x10", -16},
   };
   TempDir tmp;
   for (const auto& c : cases) {
