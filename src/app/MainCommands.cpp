@@ -50,7 +50,7 @@ void TfrmMain::PrimaryEOBs1Click() {
 
 void TfrmMain::DownloadReports1Click() {
   if (!frm837Claims) return;
-  // A receiver without a submitter ID has the placeholder in its place, which is no ID.
+  // A receiver without a submitter ID has kBlankSubmitterID in the practice context.
   if (IsSubmitterID(gSubmitterID)) {
     frm837Claims->ReceiveOnly();
   } else {

@@ -9,9 +9,9 @@
 // Receiver values are "short" texts: at most 255 characters, a longer source value is cut.
 inline constexpr std::size_t kShortTextLength = 255;
 // What gSubmitterID holds for a receiver without "Submitter ID 1": it names the receiver's
-// folders, but it is no submitter ID.
+// folders, but no clearinghouse knows it as a submitter.
 inline constexpr const char* kBlankSubmitterID = "BLANKSUBMITTERID";
-// True when id is a submitter ID: neither empty nor the placeholder.
+// True when id is a submitter ID: neither empty nor kBlankSubmitterID.
 inline bool IsSubmitterID(const std::string& id) { return !id.empty() && id != kBlankSubmitterID; }
 
 extern std::string gRootDataPath;        // Medisoft's root data folder

@@ -388,7 +388,7 @@ void Tfrm837Claims::FormShow() {
 }
 
 void Tfrm837Claims::Button1Click() {
-  // The practice context names a receiver without submitter ID by a placeholder, which is no ID.
+  // A receiver without a submitter ID has kBlankSubmitterID in the practice context.
   const std::string submitter =
       frmFTPSetup ? frmFTPSetup->edtSubmitterID->text().toStdString() : gSubmitterID;
   if (!IsSubmitterID(submitter)) {

@@ -20,11 +20,10 @@ namespace {
 
 // Every argument a method can take; each method reads its own.
 struct Call {
-  std::string infile, user, passw, ftpadd, trntyp, inpath, auxpath, subuser, ProdTest, extrapath, ftpHome;
+  std::string infile, user, passw, ftpadd, trntyp, inpath, auxpath, ProdTest, extrapath;
   int encryption = 0;
   int passve = 0;
   int customport = 0;
-  int test = 0;
 };
 
 Call Plain(const std::string& infile, const std::string& user, const std::string& passw, const std::string& ftpadd,
@@ -283,6 +282,7 @@ void WalkSubfolders(TfrmFtp& f, const Call& c, const std::string& base, bool era
   f.ftpConn.ListDir(base);
   const std::vector<net::DirItem> items = f.ftpConn.DirItems;
   bool any = false;
+  std::vector<std::string> folders;
   for (const net::DirItem& item : items) {
     if (item.Name == "." || item.Name == "..") continue;
     any = true;
@@ -290,18 +290,14 @@ void WalkSubfolders(TfrmFtp& f, const Call& c, const std::string& base, bool era
     if (item.Type != net::kItemFolder || !net::IsPlainBaseName(item.Name)) continue;
     if (eraWalk && os::UpperAscii(item.Name) == "OUTPUT") continue;
     f.mmoOut->Add(item.Name);
+    folders.push_back(item.Name);
   }
   if (eraWalk && !any) f.AddLog("ERA Folder appears empty.");
   DownloadRule rule;
   rule.encrypted = true;
   if (eraWalk) rule.beforeFetch = [&f](const std::string&, const std::string& remote) { f.AddLog("Downloading " + remote); };
-  const std::vector<std::string> folders = [&] {
-    std::vector<std::string> lines;
-    for (int i = 0; i < f.mmoOut->Count(); ++i) lines.push_back(f.mmoOut->Line(i));
-    return lines;
-  }();
   for (const std::string& folder : folders) {
-    if (folder.empty() || folder[0] == '.') continue;
+    if (folder[0] == '.') continue;
     f.DownloadFolder(base + (base.back() == '/' ? "" : "/") + folder, c.inpath, rule);
   }
 }
@@ -419,10 +415,13 @@ void ReceiveTMHP(TfrmFtp& f, const Call& c, const std::string& root) {
     ui::ShowMessage("Outbound directory could not be found.");
     return;
   }
-  const std::string folder = root + f.AsListed("download/batch");
+  Folder batch;
+  batch.path = "download/batch";
+  batch.filter = Filter::NotBID;
+  batch.catalogue = true;
+  const std::string folder = root + f.AsListed(batch.path);
   f.AddLog("looking in " + folder);
-  DownloadRule rule;
-  rule.skip = [](const std::string& name) { return GetExt3(name) == "BID"; };
+  DownloadRule rule = RuleFor(f, batch, root);
   rule.beforeFetch = [&f](const std::string&, const std::string& remote) { f.AddLog("GetFile " + remote); };
   f.DownloadFolder(folder, c.inpath, rule);
 }
@@ -953,7 +952,6 @@ bool TfrmFtp::ftpWCMBP(const std::string& infile, const std::string& user, const
                        const std::string& ftpadd, const std::string& inpath, int test, int passve, int customport) {
   Call c = Plain(infile, user, passw, ftpadd, inpath, 0, passve);
   c.customport = customport == 0 ? 1026 : customport;
-  c.test = test;
   return Run(*this, WCMBP(), c, test == 0 ? "/PROD" : "/TEST");
 }
 
@@ -972,7 +970,6 @@ bool TfrmFtp::ftpRealMed(const std::string& infile, const std::string& user, con
                          const std::string& subuser, const std::string& ProdTest, int encryption, int passve) {
   Call c = Plain(infile, user, passw, ftpadd, inpath, encryption, passve);
   c.trntyp = trntyp;
-  c.subuser = subuser;
   c.ProdTest = ProdTest;
   return Run(*this, RealMed(), c, "/" + user + "/" + (subuser.empty() ? "" : subuser + "/"));
 }
