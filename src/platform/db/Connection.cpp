@@ -114,6 +114,7 @@ void Connection::Disconnect() {
   // Kept statements are finalized before their database closes.
   impl_->kept.clear();
   impl_->ForgetStatements();
+  ++impl_->generation;  // queries read forward on this handle are read no more
   impl_->db.reset();
 }
 

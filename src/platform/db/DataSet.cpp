@@ -31,6 +31,9 @@ std::string FloatText(const std::string& t) {
   return t;
 }
 
+// The stored text of a cell; a whole number's text is made here, not when the row is read.
+std::string CellText(const Cell& c) { return c.type == SQLITE_INTEGER ? std::to_string(c.integer) : c.text; }
+
 bool IsNumberText(const std::string& t) {
   if (t.empty()) return false;
   char* end = nullptr;
@@ -42,8 +45,8 @@ bool IsNumberText(const std::string& t) {
 
 // ---- Field ----
 
-const std::string& Field::Name() const { return ds_->columns_.at(index_).name; }
-ColumnKind Field::Kind() const { return ds_->columns_.at(index_).kind; }
+const std::string& Field::Name() const { return ds_->Columns().at(index_).name; }
+ColumnKind Field::Kind() const { return ds_->Columns().at(index_).kind; }
 
 const Cell& Field::cell() const {
   const Row* row = ds_->CurrentRow();
@@ -59,14 +62,14 @@ std::string Field::AsString() const {
   switch (Kind()) {
     case ColumnKind::Date:
       if (auto d = Date::ParseIso(c.text)) return d->US();
-      return c.text;
+      return CellText(c);
     case ColumnKind::TimeStamp:
       if (auto dt = DateTime::ParseIso(c.text)) return dt->US();
-      return c.text;
+      return CellText(c);
     case ColumnKind::Logical: return AsBoolean() ? "True" : "False";
     case ColumnKind::Money:
       if (c.type == SQLITE_FLOAT || c.type == SQLITE_INTEGER) return AsCurrency().ToString();
-      return c.text;
+      return CellText(c);
     case ColumnKind::Unknown:
       // A computed column (Min("Date From")) has no declared type: ISO dates read as dates.
       if (c.type == SQLITE_TEXT && c.text.size() == 10) {
@@ -75,9 +78,9 @@ std::string Field::AsString() const {
       if (c.type == SQLITE_TEXT && c.text.size() == 19) {
         if (auto dt = DateTime::ParseIso(c.text)) return dt->US();
       }
-      return c.type == SQLITE_FLOAT ? FloatText(c.text) : c.text;
+      return c.type == SQLITE_FLOAT ? FloatText(c.text) : CellText(c);
     default:
-      return c.type == SQLITE_FLOAT ? FloatText(c.text) : c.text;
+      return c.type == SQLITE_FLOAT ? FloatText(c.text) : CellText(c);
   }
 }
 
@@ -169,7 +172,7 @@ Value Field::AsValue() const {
 // Writes store values the way the column keeps them: dates ISO, logicals 1/0, money REAL.
 void Field::SetValue(const Value& v) {
   Cell& c = *ds_->WritableCell(index_);
-  const Column& col = ds_->columns_.at(index_);
+  const Column& col = ds_->Columns().at(index_);
   Cell n;
   auto text = [&](std::string s) {
     n.type = SQLITE_TEXT;
@@ -178,7 +181,6 @@ void Field::SetValue(const Value& v) {
   auto integer = [&](int64_t i) {
     n.type = SQLITE_INTEGER;
     n.integer = i;
-    n.text = std::to_string(i);
   };
   auto money = [&](Currency m) {
     n.type = SQLITE_FLOAT;
@@ -298,10 +300,10 @@ Cell* DataSet::WritableCell(int) {
   throw DbError("The dataset is not in edit or insert mode" + (what_.empty() ? std::string() : " (" + what_ + ")"));
 }
 
-void DataSet::SetResult(std::vector<Column> columns, std::vector<Row> rows) {
+void DataSet::SetResult(ColumnSetPtr columns, std::vector<Row> rows) {
   columns_ = std::move(columns);
-  byNameReady_ = false;
   rows_ = std::move(rows);
+  dropped_ = 0;
   active_ = true;
   pos_ = 0;
   bof_ = true;
@@ -310,15 +312,23 @@ void DataSet::SetResult(std::vector<Column> columns, std::vector<Row> rows) {
 
 void DataSet::ClearResult() {
   active_ = false;
-  columns_.clear();
-  byNameReady_ = false;
+  columns_.reset();
   rows_.clear();
+  dropped_ = 0;
   pos_ = 0;
   bof_ = eof_ = true;
 }
 
+void DataSet::RequireBidirectional(const char* what) const {
+  if (forwardOnly_)
+    throw DbError(std::string(what) + " is not possible on a dataset read forward only" +
+                  (what_.empty() ? std::string() : " (" + what_ + ")"));
+}
+
 void DataSet::First() {
   RequireActive();
+  // Read forward, the first record is where the dataset starts: only there is First allowed.
+  if (forwardOnly_ && !(bof_ && pos_ == 0)) RequireBidirectional("First");
   BeforeMove();
   pos_ = 0;
   bof_ = true;
@@ -331,6 +341,10 @@ void DataSet::Next() {
   if (pos_ + 1 < static_cast<int>(rows_.size())) {
     ++pos_;
     bof_ = false;
+  } else if (const int before = static_cast<int>(rows_.size()); !eof_ && FetchNext()) {
+    dropped_ += before;
+    pos_ = 0;
+    bof_ = false;
   } else {
     eof_ = true;
   }
@@ -338,6 +352,7 @@ void DataSet::Next() {
 
 void DataSet::Prior() {
   RequireActive();
+  RequireBidirectional("Prior");
   BeforeMove();
   if (pos_ > 0) {
     --pos_;
@@ -349,6 +364,7 @@ void DataSet::Prior() {
 
 void DataSet::Last() {
   RequireActive();
+  RequireBidirectional("Last");
   BeforeMove();
   pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
   eof_ = bof_ = rows_.empty();
@@ -359,56 +375,54 @@ bool DataSet::Eof() const {
   return !active_ || eof_ || rows_.empty();
 }
 bool DataSet::Bof() const { return !active_ || bof_ || rows_.empty(); }
-bool DataSet::IsEmpty() const { return RecordCount() == 0; }
+bool DataSet::IsEmpty() const { return forwardOnly_ ? !active_ || rows_.empty() : RecordCount() == 0; }
 
 int DataSet::RecordCount() const {
   if (!active_) return 0;
+  RequireBidirectional("RecordCount");
   const_cast<DataSet*>(this)->EnsureFresh();
   return static_cast<int>(rows_.size());
 }
 
-int DataSet::RecNo() const { return !active_ || rows_.empty() ? 0 : pos_ + 1; }
+int DataSet::RecNo() const { return !active_ || rows_.empty() ? 0 : dropped_ + pos_ + 1; }
 
-int DataSet::FieldCount() const { return static_cast<int>(columns_.size()); }
-std::string DataSet::FieldName(int i) const { return columns_.at(i).name; }
+const std::vector<Column>& DataSet::Columns() const {
+  static const std::vector<Column> kNone;
+  return columns_ ? columns_->Columns() : kNone;
+}
+
+int DataSet::FieldCount() const { return static_cast<int>(Columns().size()); }
+std::string DataSet::FieldName(int i) const { return Columns().at(i).name; }
 
 namespace {
 inline unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 }  // namespace
 
-size_t DataSet::NameHash::operator()(const std::string& s) const noexcept {
+size_t ColumnSet::NameHash::operator()(const std::string& s) const noexcept {
   size_t h = 14695981039346656037ull;  // FNV-1a over the lower-case letters
   for (unsigned char c : s) h = (h ^ AsciiLower(c)) * 1099511628211ull;
   return h;
 }
 
-bool DataSet::NameEqual::operator()(const std::string& a, const std::string& b) const noexcept {
+bool ColumnSet::NameEqual::operator()(const std::string& a, const std::string& b) const noexcept {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
-int DataSet::FindColumn(const std::string& name) const {
-  if (!byNameReady_) {
-    // A statement opened again has the same columns: its look-up is kept.
-    const bool same = mappedNames_.size() == columns_.size() &&
-                      std::equal(columns_.begin(), columns_.end(), mappedNames_.begin(),
-                                 [](const Column& c, const std::string& n) { return c.name == n; });
-    if (!same) {
-      byName_.clear();
-      mappedNames_.clear();
-      // The first of a repeated name wins, as a search from the left would find it.
-      for (size_t i = 0; i < columns_.size(); ++i) {
-        byName_.emplace(columns_[i].name, static_cast<int>(i));
-        mappedNames_.push_back(columns_[i].name);
-      }
-    }
-    byNameReady_ = true;
-  }
+ColumnSet::ColumnSet(std::vector<Column> columns) : columns_(std::move(columns)) {
+  // The first of a repeated name wins, as a search from the left would find it.
+  byName_.reserve(columns_.size());
+  for (size_t i = 0; i < columns_.size(); ++i) byName_.emplace(columns_[i].name, static_cast<int>(i));
+}
+
+int ColumnSet::Find(const std::string& name) const {
   const auto it = byName_.find(name);
   return it == byName_.end() ? -1 : it->second;
 }
+
+int DataSet::FindColumn(const std::string& name) const { return columns_ ? columns_->Find(name) : -1; }
 
 Field DataSet::Fields(int i) const {
   if (i < 0 || i >= FieldCount()) throw DbError("Field index " + std::to_string(i) + " out of range");
@@ -432,6 +446,7 @@ bool DataSet::HasField(const std::string& name) const { return FindColumn(name) 
 bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<Value>& values, bool caseInsensitive,
                      bool partialKey) {
   RequireActive();
+  RequireBidirectional("Locate");
   BeforeMove();
   if (fields.size() != values.size()) throw DbError("Locate needs one value per field");
   std::vector<int> idx;
@@ -448,7 +463,7 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
       } else if (f.IsNull()) {
         all = false;
       } else if (want.kind == Value::Kind::Text) {
-        std::string have = RTrim(f.IsNull() ? "" : (*CurrentRow())[idx[k]].text), w = RTrim(want.text);
+        std::string have = RTrim(CellText((*CurrentRow())[idx[k]])), w = RTrim(want.text);
         if (f.Kind() == ColumnKind::Date || f.Kind() == ColumnKind::TimeStamp || f.Kind() == ColumnKind::Logical ||
             f.Kind() == ColumnKind::Money)
           have = f.AsString();

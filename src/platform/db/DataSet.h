@@ -1,6 +1,7 @@
 #pragma once
 // What Query and Table share: a materialised result with a cursor, and fields read by name.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,28 @@ struct Cell {
   bool IsNull() const { return type == 5; }
 };
 using Row = std::vector<Cell>;
+
+// The columns of a result and the position of each name (the first of a repeated name), made
+// once for a statement and shared by every result it gives: a wide result read by name many
+// times looks each name up in this map, and no result copies the column list.
+// Field names are case-insensitive (ASCII); looking one up allocates nothing.
+class ColumnSet {
+ public:
+  explicit ColumnSet(std::vector<Column> columns);
+  const std::vector<Column>& Columns() const { return columns_; }
+  int Find(const std::string& name) const;  // -1 when missing
+
+ private:
+  struct NameHash {
+    size_t operator()(const std::string& s) const noexcept;
+  };
+  struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const noexcept;
+  };
+  std::vector<Column> columns_;
+  std::unordered_map<std::string, int, NameHash, NameEqual> byName_;
+};
+using ColumnSetPtr = std::shared_ptr<const ColumnSet>;
 
 class DataSet;
 
@@ -86,7 +109,7 @@ class DataSet {
 
   int FieldCount() const;
   std::string FieldName(int i) const;
-  const std::vector<Column>& Columns() const { return columns_; }
+  const std::vector<Column>& Columns() const;
   Field Fields(int i) const;
   Field FieldByName(const std::string& name) const;  // case-insensitive; DbError "Field 'x' not found"
   std::optional<Field> FindField(const std::string& name) const;
@@ -104,30 +127,23 @@ class DataSet {
   virtual void EnsureFresh() {}                  // brings stale rows up to date
   virtual const Row* CurrentRow() const;         // the record fields read
   virtual Cell* WritableCell(int index);         // throws unless editing
+  // A dataset read forward: replaces rows_ by the next row (pos_ 0) and returns true, or returns
+  // false at the end. The default has no rows beyond rows_.
+  virtual bool FetchNext() { return false; }
+  void RequireBidirectional(const char* what) const;  // DbError on a dataset read forward
   int FindColumn(const std::string& name) const;  // -1 when missing
-  void SetResult(std::vector<Column> columns, std::vector<Row> rows);
+  void SetResult(ColumnSetPtr columns, std::vector<Row> rows);
   void ClearResult();
 
   bool active_ = false;
-  std::vector<Column> columns_;
+  ColumnSetPtr columns_;  // null until a result is set
+  bool forwardOnly_ = false;  // rows_ holds the current row only; moving back is an error
+  int dropped_ = 0;           // rows read forward before those in rows_
   std::vector<Row> rows_;
   int pos_ = 0;
   bool eof_ = true, bof_ = true;
   std::string what_;  // names the dataset in messages (statement's first line / table name)
 
- private:
-  // The position of each column by its name (the first of a repeated name), made on
-  // the first look-up after the columns changed: a wide result is read by name many times.
-  // Field names are case-insensitive (ASCII); looking one up allocates nothing.
-  struct NameHash {
-    size_t operator()(const std::string& s) const noexcept;
-  };
-  struct NameEqual {
-    bool operator()(const std::string& a, const std::string& b) const noexcept;
-  };
-  mutable std::unordered_map<std::string, int, NameHash, NameEqual> byName_;
-  mutable std::vector<std::string> mappedNames_;  // the columns byName_ was made from
-  mutable bool byNameReady_ = false;
 };
 
 }  // namespace db

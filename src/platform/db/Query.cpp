@@ -28,7 +28,24 @@ void SqlLines::SetText(const std::string& text) {
   }
 }
 
+namespace {
+
+// The values of a query's parameters by name, for the statements that name them.
+detail::ParamSource SourceOf(const std::deque<Param>& params) {
+  return [&params](const std::string& name) -> const Value* {
+    const std::string want = detail::Lower(name);
+    for (const Param& p : params) {
+      if (detail::Lower(p.Name()) == want) return p.IsSet() ? &p.GetValue() : nullptr;
+    }
+    return nullptr;
+  };
+}
+
+}  // namespace
+
 Query::Query(Connection* c) : conn_(c) {}
+
+Query::~Query() = default;
 
 void Query::SetConnection(Connection* c) {
   Close();
@@ -50,15 +67,19 @@ int64_t Query::Run(bool keepRows) {
   if (!conn_) throw DbError("The query has no connection");
   const std::string text = SQL.Text();
   what_ = FirstLine(text);
-  detail::ParamSource source = [this](const std::string& name) -> const Value* {
-    const std::string want = detail::Lower(name);
-    for (const Param& p : params_) {
-      if (detail::Lower(p.Name()) == want) return p.IsSet() ? &p.GetValue() : nullptr;
-    }
-    return nullptr;
-  };
+  if (keepRows && UniDirectional) {
+    std::vector<Row> first(1);
+    bool hasRow = false;
+    cursor_ = conn_->impl_->OpenCursor(text, SourceOf(params_), first[0], &hasRow);
+    if (!hasRow) first.clear();
+    ColumnSetPtr columns = cursor_->columns;
+    if (!hasRow) cursor_.reset();  // nothing more to read: the statement is done
+    SetResult(std::move(columns), std::move(first));
+    forwardOnly_ = true;
+    return 0;
+  }
   detail::Result result;
-  const int64_t changes = conn_->impl_->RunScript(text, source, keepRows ? &result : nullptr);
+  const int64_t changes = conn_->impl_->RunScript(text, SourceOf(params_), keepRows ? &result : nullptr);
   if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
   return changes;
 }
@@ -73,6 +94,26 @@ int64_t Query::ExecSQL() {
   return Run(false);
 }
 
-void Query::Close() { ClearResult(); }
+void Query::Close() {
+  cursor_.reset();
+  forwardOnly_ = false;
+  ClearResult();
+}
+
+bool Query::FetchNext() {
+  if (!cursor_) return false;
+  Connection::Impl& c = *conn_->impl_;
+  if (!c.db || c.generation != cursor_->generation) {
+    cursor_.reset();
+    throw DbError("The connection was closed while the query was read (" + what_ + ")");
+  }
+  if (rows_.size() != 1) rows_.resize(1);
+  if (detail::Step(c.db.get(), cursor_->stmt.get(), cursor_->shownSql)) {
+    detail::ReadRow(cursor_->stmt.get(), rows_[0]);
+    return true;
+  }
+  cursor_.reset();  // at the end: the statement's read ends now, not when the query closes
+  return false;
+}
 
 }  // namespace db

@@ -2,6 +2,7 @@
 // A query: SQL kept as a list of lines, named :parameters, a materialised result.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include "platform/db/DataSet.h"
 
 namespace db {
+
+namespace detail {
+struct Cursor;
+}
 
 // The lines of a statement. Changing them closes nothing; the next Open/ExecSQL uses the new text.
 class SqlLines {
@@ -63,10 +68,15 @@ class Param {
 class Query : public DataSet {
  public:
   explicit Query(Connection* c = nullptr);
+  ~Query() override;
   void SetConnection(Connection* c);
   Connection* GetConnection() const { return conn_; }
 
   SqlLines SQL;
+  // Read forward: Open reads the first row only and Next reads the next one from the open
+  // statement, so a large result is never held whole. RecordCount, Last, Prior, Locate (and
+  // First once past the first row) raise DbError. Takes effect at Open.
+  bool UniDirectional = false;
 
   Param& ParamByName(const std::string& name);  // case-insensitive; created on first use
   void ClearParams();                           // forgets every parameter and its value
@@ -79,10 +89,14 @@ class Query : public DataSet {
   int64_t ExecSQL();
   void Close();
 
+ protected:
+  bool FetchNext() override;
+
  private:
   int64_t Run(bool keepRows);
   Connection* conn_;
   std::deque<Param> params_;  // references stay valid as parameters are added
+  std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
 };
 
 }  // namespace db

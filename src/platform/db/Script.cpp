@@ -72,8 +72,7 @@ namespace {
 
 // Binds the statement's :parameters, runs it and reads its rows into result (when it returns
 // columns and a result is wanted). lease: the kept statement the rows are read from, or null.
-void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, const std::string& stmt,
-                 const detail::ParamSource& params, detail::Result* result) {
+void BindParams(sqlite3_stmt* st, const std::string& stmt, const detail::ParamSource& params) {
   const int count = sqlite3_bind_parameter_count(st);
   for (int i = 1; i <= count; ++i) {
     const char* raw = sqlite3_bind_parameter_name(st, i);
@@ -83,6 +82,11 @@ void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, co
     if (!v) throw DbError("Parameter '" + name + "' not set in \"" + FirstLine(stmt) + "\"");
     detail::Bind(st, i, *v);
   }
+}
+
+void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, const std::string& stmt,
+                 const detail::ParamSource& params, detail::Result* result) {
+  BindParams(st, stmt, params);
   // The columns are read after the first step: a statement SQLite re-prepared for a changed
   // schema has its new columns by then.
   bool row = detail::Step(d, st, stmt);
@@ -95,10 +99,8 @@ void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, co
   }
   while (row) {
     if (keepRows) {
-      Row cells;
-      cells.reserve(columns);
-      for (int c = 0; c < columns; ++c) cells.push_back(detail::ReadCell(st, c));
-      result->rows.push_back(std::move(cells));
+      result->rows.emplace_back();
+      detail::ReadRow(st, result->rows.back());
     }
     row = detail::Step(d, st, stmt);
   }
@@ -114,10 +116,7 @@ constexpr size_t kMostPlans = 400;
 
 }  // namespace
 
-int64_t Connection::Impl::RunScript(const std::string& script, const detail::ParamSource& params,
-                                     detail::Result* result) {
-  Db();
-  int64_t changes = 0;
+std::vector<std::string> Connection::Impl::StatementsOf(const std::string& script) {
   auto found = scripts.find(script);
   if (found == scripts.end()) {
     std::vector<std::string> statements = SplitStatements(script);
@@ -125,10 +124,40 @@ int64_t Connection::Impl::RunScript(const std::string& script, const detail::Par
     if (scripts.size() >= kMostPlans) scripts.clear();
     found = scripts.emplace(script, std::move(statements)).first;
   }
-  // A statement of the script may change the schema, which forgets the scripts: run a copy.
-  const std::vector<std::string> statements = found->second;
-  for (const std::string& stmt : statements) RunStatement(stmt, params, result, changes);
+  // A statement of the script may change the schema, which forgets the scripts: a copy is run.
+  return found->second;
+}
+
+int64_t Connection::Impl::RunScript(const std::string& script, const detail::ParamSource& params,
+                                     detail::Result* result) {
+  Db();
+  int64_t changes = 0;
+  for (const std::string& stmt : StatementsOf(script)) RunStatement(stmt, params, result, changes);
   return changes;
+}
+
+std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const std::string& script,
+                                                             const detail::ParamSource& params, Row& firstRow,
+                                                             bool* hasRow) {
+  sqlite3* d = Db();
+  const std::vector<std::string> statements = StatementsOf(script);
+  int64_t changes = 0;
+  for (size_t i = 0; i + 1 < statements.size(); ++i) RunStatement(statements[i], params, nullptr, changes);
+  const std::string& last = statements.back();
+  const std::vector<SqlToken> sig = Significant(Tokenize(last));
+  if (sig.empty() || !(sig[0].Is("SELECT") || sig[0].Is("WITH")))
+    throw DbError("Only a query can be read forward: \"" + FirstLine(last) + "\"");
+  // The statement is the cursor's own, not a kept one: it stays open while the rows are read,
+  // and its connection may run (and forget) other statements meanwhile.
+  auto cursor = std::make_unique<detail::Cursor>();
+  cursor->stmt = detail::Prepare(d, TranslateSql(last), last);
+  cursor->generation = generation;
+  cursor->shownSql = last;
+  BindParams(cursor->stmt.get(), last, params);
+  *hasRow = detail::Step(d, cursor->stmt.get(), last);
+  cursor->columns = detail::DescribeResult(cursor->stmt.get());
+  if (*hasRow) detail::ReadRow(cursor->stmt.get(), firstRow);
+  return cursor;
 }
 
 void Connection::Impl::RunStatement(const std::string& stmt, const detail::ParamSource& params,

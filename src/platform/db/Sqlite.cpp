@@ -86,13 +86,16 @@ void BindCell(sqlite3_stmt* st, int index, const Cell& c) {
   }
 }
 
-Cell ReadCell(sqlite3_stmt* st, int index) {
-  Cell c;
+namespace {
+// Reads a result column into c, reusing c's text buffer.
+void ReadInto(sqlite3_stmt* st, int index, Cell& c) {
   c.type = sqlite3_column_type(st, index);
+  c.integer = 0;
   switch (c.type) {
     case SQLITE_INTEGER:
+      // Read as a number; its text is made only when a field is read as text.
       c.integer = sqlite3_column_int64(st, index);
-      c.text = std::to_string(c.integer);
+      c.text.clear();
       break;
     case SQLITE_FLOAT:
     case SQLITE_TEXT: {
@@ -106,9 +109,22 @@ Cell ReadCell(sqlite3_stmt* st, int index) {
       break;
     }
     default:
+      c.text.clear();
       break;
   }
+}
+}  // namespace
+
+Cell ReadCell(sqlite3_stmt* st, int index) {
+  Cell c;
+  ReadInto(st, index, c);
   return c;
+}
+
+void ReadRow(sqlite3_stmt* st, Row& row, int from) {
+  const int n = sqlite3_column_count(st);
+  row.resize(n > from ? n - from : 0);
+  for (int i = from; i < n; ++i) ReadInto(st, i, row[i - from]);
 }
 
 ColumnKind KindOfDeclaredType(const std::string& decl, int* width) {
@@ -137,7 +153,7 @@ ColumnKind KindOfDeclaredType(const std::string& decl, int* width) {
   return it->second;
 }
 
-std::vector<Column> DescribeResult(sqlite3_stmt* st, int from) {
+ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from) {
   std::vector<Column> cols;
   std::unordered_map<std::string, int> seen;  // lower-case name -> times used
   const int n = sqlite3_column_count(st);
@@ -161,7 +177,7 @@ std::vector<Column> DescribeResult(sqlite3_stmt* st, int from) {
     }
     cols.push_back(std::move(c));
   }
-  return cols;
+  return std::make_shared<const ColumnSet>(std::move(cols));
 }
 
 }  // namespace db::detail
@@ -218,7 +234,7 @@ StatementLease::~StatementLease() {
   kept_->busy = false;
 }
 
-const std::vector<Column>& StatementLease::Columns(int from) {
+const ColumnSetPtr& StatementLease::Columns(int from) {
   KeptStatement& k = kept_ ? *kept_ : ownDescription_;
   const int reprepares = sqlite3_stmt_status(st_, SQLITE_STMTSTATUS_REPREPARE, 0);
   if (k.describedFrom != from || k.reprepares != reprepares) {

@@ -38,7 +38,7 @@ void Bind(sqlite3_stmt* st, int index, const Value& v);
 void BindCell(sqlite3_stmt* st, int index, const Cell& c);
 Cell ReadCell(sqlite3_stmt* st, int index);
 // Columns of a result, names made unique with "_1", "_2" ... (first result column index: from).
-std::vector<Column> DescribeResult(sqlite3_stmt* st, int from = 0);
+ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from = 0);
 ColumnKind KindOfDeclaredType(const std::string& decl, int* width);
 
 // Lower-case ASCII, for names compared without case.
@@ -46,7 +46,7 @@ std::string Lower(std::string s);
 
 using ParamSource = std::function<const Value*(const std::string& name)>;
 struct Result {
-  std::vector<Column> columns;
+  ColumnSetPtr columns;
   std::vector<Row> rows;
   bool hasRows = false;
 };
@@ -56,10 +56,23 @@ struct Result {
 struct KeptStatement {
   StmtPtr stmt;
   bool busy = false;            // being run: a second use of the same text prepares its own
-  std::vector<Column> columns;  // the result's columns as last described
+  ColumnSetPtr columns;         // the result's columns as last described
   int describedFrom = -1;       // the first column described; -1: not described
   int reprepares = -1;          // SQLite's re-prepare count when they were described
 };
+
+// The rows of a query read forward one at a time (Query::UniDirectional): the statement stays
+// open between rows. generation: the connection's when it was opened; a connection closed and
+// opened again since has a new one, and the cursor is no longer read.
+struct Cursor {
+  StmtPtr stmt;
+  ColumnSetPtr columns;
+  uint64_t generation = 0;
+  std::string shownSql;
+};
+
+// Reads the current row of st into row (resized to the column count, cells reused).
+void ReadRow(sqlite3_stmt* st, Row& row, int from = 0);
 
 // How a statement of the dialect runs: its SQLite text, and whether it changes rows.
 struct StatementPlan {
@@ -78,6 +91,7 @@ struct Connection::Impl {
   std::string host;
   std::string owner;
   bool inTransaction = false;
+  uint64_t generation = 0;  // counts the times the connection was closed
 
   // Statements kept prepared (SQLite text -> statement) and the plans of the dialect's
   // statements (dialect text -> plan). Both are dropped when the connection closes and before
@@ -92,6 +106,11 @@ struct Connection::Impl {
   // Runs a script of statements in the dialect; params may be empty (then any :param is an error);
   // the last statement that returns columns fills result. Returns rows affected.
   int64_t RunScript(const std::string& script, const detail::ParamSource& params, detail::Result* result);
+  std::vector<std::string> StatementsOf(const std::string& script);  // split once, kept
+  // Runs a script whose last statement is a query and leaves that query open on its first row
+  // (none: the cursor is at its end, *hasRow false).
+  std::unique_ptr<detail::Cursor> OpenCursor(const std::string& script, const detail::ParamSource& params,
+                                             Row& firstRow, bool* hasRow);
   void RunStatement(const std::string& stmt, const detail::ParamSource& params, detail::Result* result,
                     int64_t& changes);
   // A statement that is not kept prepared (DDL, procedures and the like); sig: its significant
@@ -137,7 +156,7 @@ class StatementLease {
   sqlite3_stmt* get() const { return st_; }
   // The columns of the result from column `from` on (DescribeResult), described again only when
   // SQLite re-prepared the statement since. Valid after the first step.
-  const std::vector<Column>& Columns(int from = 0);
+  const ColumnSetPtr& Columns(int from = 0);
 
  private:
   KeptStatement* kept_ = nullptr;

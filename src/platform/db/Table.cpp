@@ -150,9 +150,9 @@ Value Table::KeyValue(size_t part, const Value& v) const {
   if (sig.size() != 1) return v;
   const int col = FindColumn(sig[0].Name());
   if (col < 0) return v;
-  if (columns_[col].kind == ColumnKind::Date) {
+  if (Columns()[col].kind == ColumnKind::Date) {
     if (auto d = Date::Parse(v.text)) return Value(*d);
-  } else if (columns_[col].kind == ColumnKind::TimeStamp) {
+  } else if (Columns()[col].kind == ColumnKind::TimeStamp) {
     if (auto dt = DateTime::Parse(v.text)) return Value(*dt);
   }
   return v;
@@ -187,7 +187,7 @@ void Table::Load(int64_t keepRowid) {
                           " ORDER BY " + Join(order, ", ");
   detail::StmtPtr st = detail::Prepare(d, sql);
   for (size_t i = 0; i < binds.size(); ++i) detail::Bind(st.get(), static_cast<int>(i + 1), binds[i]);
-  std::vector<Column> cols = detail::DescribeResult(st.get(), 1);
+  std::vector<Column> cols = detail::DescribeResult(st.get(), 1)->Columns();
   // AutoInc: the INTEGER PRIMARY KEY AUTOINCREMENT column.
   const Cell create = detail::QueryCell(d, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
                                         {Value(TableName)});
@@ -200,16 +200,13 @@ void Table::Load(int64_t keepRowid) {
   std::vector<Row> rows;
   rowids_.clear();
   rowIndex_.clear();
-  const int n = sqlite3_column_count(st.get());
   while (detail::Step(d, st.get(), sql)) {
     rowids_.push_back(sqlite3_column_int64(st.get(), 0));
-    Row row;
-    row.reserve(n - 1);
-    for (int i = 1; i < n; ++i) row.push_back(detail::ReadCell(st.get(), i));
-    rows.push_back(std::move(row));
+    rows.emplace_back();
+    detail::ReadRow(st.get(), rows.back(), 1);
   }
   for (size_t i = 0; i < rowids_.size(); ++i) rowIndex_[rowids_[i]] = static_cast<int>(i);
-  SetResult(std::move(cols), std::move(rows));
+  SetResult(std::make_shared<const ColumnSet>(std::move(cols)), std::move(rows));
   stale_ = false;
   auto it = rowIndex_.find(keepRowid);
   if (keepRowid != 0 && it != rowIndex_.end()) {
@@ -233,7 +230,15 @@ int64_t Table::CurrentRowid() const {
 
 const Row* Table::CurrentRow() const {
   if (state_ == State::Insert || state_ == State::Edit) return &buffer_;
-  if (stale_) return &postedRow_;
+  if (stale_) {
+    // The record as the database keeps it (defaults, numbers it assigned, cut values) is read
+    // when a field of the posted record is first read, not at every Post.
+    if (!postedRead_) {
+      postedRow_ = const_cast<Table*>(this)->ReadRow(postedRowid_);
+      postedRead_ = true;
+    }
+    return &postedRow_;
+  }
   return DataSet::CurrentRow();
 }
 
@@ -260,9 +265,7 @@ Row Table::ReadRow(int64_t rowid) {
   detail::StatementLease st(Conn(), sql);
   detail::Bind(st.get(), 1, Value(rowid));
   Row row;
-  if (detail::Step(d, st.get(), sql)) {
-    for (int i = 0; i < sqlite3_column_count(st.get()); ++i) row.push_back(detail::ReadCell(st.get(), i));
-  }
+  if (detail::Step(d, st.get(), sql)) detail::ReadRow(st.get(), row);
   return row;
 }
 
@@ -321,8 +324,8 @@ void Table::Append() {
   RequireActive();
   // Posts a pending edit but does not re-read the rows: appending many records stays cheap.
   if (state_ == State::Insert || state_ == State::Edit) Post();
-  buffer_.assign(columns_.size(), Cell{});
-  changed_.assign(columns_.size(), false);
+  buffer_.assign(Columns().size(), Cell{});
+  changed_.assign(Columns().size(), false);
   state_ = State::Insert;
 }
 
@@ -336,14 +339,14 @@ void Table::Edit() {
   const int64_t rowid = CurrentRowid();
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to edit");
   Connection::Impl& c = Conn();
-  c.TakeRecordLock(TableName, rowid);
+  if (RecordLocks) c.TakeRecordLock(TableName, rowid);
   Row row = ReadRow(rowid);
   if (row.empty()) {
-    c.ReleaseRecordLock(TableName, rowid);
+    if (RecordLocks) c.ReleaseRecordLock(TableName, rowid);
     throw DbError("The record of table " + TableName + " was deleted by another user");
   }
   buffer_ = std::move(row);
-  changed_.assign(columns_.size(), false);
+  changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
   state_ = State::Edit;
 }
@@ -353,9 +356,9 @@ void Table::Post() {
   sqlite3* d = Conn().Db();
   std::vector<std::string> names;
   std::vector<const Cell*> cells;
-  for (size_t i = 0; i < columns_.size(); ++i) {
+  for (size_t i = 0; i < Columns().size(); ++i) {
     if (!changed_[i]) continue;
-    names.push_back(QuoteName(columns_[i].name));
+    names.push_back(QuoteName(Columns()[i].name));
     cells.push_back(&buffer_[i]);
   }
   int64_t rowid = editRowid_;
@@ -380,10 +383,11 @@ void Table::Post() {
     detail::Step(d, st.get(), sql);
     if (state_ == State::Insert) rowid = sqlite3_last_insert_rowid(d);
   }
-  if (state_ == State::Edit) Conn().ReleaseRecordLock(TableName, rowid);
-  postedRow_ = ReadRow(rowid);
+  if (state_ == State::Edit && RecordLocks) Conn().ReleaseRecordLock(TableName, rowid);
+  postedRow_.clear();
+  postedRead_ = false;
   postedRowid_ = rowid;
-  stale_ = !postedRow_.empty();
+  stale_ = true;
   state_ = State::Browse;
   buffer_.clear();
 }
@@ -391,7 +395,7 @@ void Table::Post() {
 void Table::Cancel() {
   if (state_ == State::Edit) {
     state_ = State::Browse;
-    Conn().ReleaseRecordLock(TableName, editRowid_);
+    if (RecordLocks) Conn().ReleaseRecordLock(TableName, editRowid_);
   }
   state_ = State::Browse;
   buffer_.clear();

@@ -21,6 +21,9 @@ class Table : public DataSet {
   // The index order: a tag created by sp_CreateIndex90 (or CREATE INDEX), or field names "A;B".
   // Empty: the order of insertion. Takes effect at Open / SetIndex.
   std::string IndexName;
+  // Edit locks the record for this connection. A table only this connection writes while it is
+  // used (the work tables of a build, made anew for it) sets this false: no lock rows are written.
+  bool RecordLocks = true;
 
   void Open();   // DbError when the table or the index does not exist
   void Close();  // cancels a pending edit
@@ -41,7 +44,8 @@ class Table : public DataSet {
   // and copies it to the edit buffer.
   void Edit();
   // Writes the edit buffer; Char(n) values are cut to n. After an Append, an AutoInc field reads
-  // the assigned number. Releases the record lock.
+  // the assigned number. Releases the record lock. The posted record is read back from the
+  // database only when one of its fields is read.
   void Post();
   void Cancel();  // drops the edit buffer and releases the record lock
   void Delete();  // deletes the current record (a record locked by another user raises 5035)
@@ -75,7 +79,8 @@ class Table : public DataSet {
   int64_t editRowid_ = 0;
   bool stale_ = false;              // rows_ out of date after Post; refreshed before moving
   int64_t postedRowid_ = 0;
-  Row postedRow_;                   // the record just posted, read while stale
+  mutable Row postedRow_;           // the record just posted, read while stale
+  mutable bool postedRead_ = false; // postedRow_ read back since the Post
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_
 };
 

@@ -232,3 +232,128 @@ TEST(Value, takesEveryIntegerTypeAndKeepsBooleansApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of n numbered rows, for reading a larger result forward.
+struct Numbered : dbtest::PracticeDb {
+  explicit Numbered(int n) {
+    conn.Execute("Create Table N( K Integer, T Char(10) )");
+    if (n > 0)
+      conn.Execute("Insert Into N (K, T) With Recursive c(k) As (Select 1 Union All Select k + 1 From c Where k < " +
+                   std::to_string(n) + ") Select k, 'row ' || k From c");
+  }
+};
+
+}  // namespace
+
+TEST(QueryReadForward, readsEveryRowInOrderOneAtATime) {
+  // An empty result, one row, and more rows than any buffer would hold at once.
+  for (int n : {0, 1, 2500}) {
+    SCOPED_TRACE(n);
+    Numbered t(n);
+    Query q(&t.conn);
+    q.UniDirectional = true;
+    q.SQL.SetText("Select K, T From N Where K > :from Order By K");
+    q.ParamByName("from").SetInteger(0);
+    q.Open();
+    EXPECT_EQ(q.IsEmpty(), n == 0);
+    int expected = 1;
+    for (q.First(); !q.Eof(); q.Next()) {
+      ASSERT_EQ(q.FieldByName("K").AsInteger(), expected);
+      ASSERT_EQ(q.FieldByName("t").AsString(), "row " + std::to_string(expected));
+      ASSERT_EQ(q.RecNo(), expected);
+      ++expected;
+    }
+    EXPECT_EQ(expected, n + 1);
+    q.Next();  // past the end stays at the end
+    EXPECT_TRUE(q.Eof());
+  }
+}
+
+TEST(QueryReadForward, movingBackOrCountingIsAnError) {
+  Numbered t(3);
+  Query q(&t.conn);
+  q.UniDirectional = true;
+  OpenSql(q, "Select * From N Order By K");
+  EXPECT_THROW(q.RecordCount(), db::DbError);
+  EXPECT_THROW(q.Last(), db::DbError);
+  EXPECT_THROW(q.Locate({"K"}, {db::Value(int64_t{2})}), db::DbError);
+  q.First();  // still on the first row: allowed
+  q.Next();
+  EXPECT_THROW(q.Prior(), db::DbError);
+  EXPECT_THROW(q.First(), db::DbError);
+  EXPECT_EQ(q.FieldByName("K").AsInteger(), 2);  // the errors moved nothing
+  // Opened again, and as an ordinary query, it starts over.
+  q.Open();
+  EXPECT_EQ(q.FieldByName("K").AsInteger(), 1);
+  q.UniDirectional = false;
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 3);
+}
+
+TEST(QueryReadForward, otherStatementsRunWhileTheRowsAreRead) {
+  // The builders write and read other tables of the same connection between two rows; closing
+  // the query part-way ends its statement.
+  Numbered t(50);
+  t.conn.Execute("Create Table W( K Integer )");
+  Query rows(&t.conn), write(&t.conn), read(&t.conn);
+  rows.UniDirectional = true;
+  write.SQL.SetText("Insert Into W (K) Values (:k)");
+  OpenSql(rows, "Select K From N Order By K");
+  for (; !rows.Eof() && rows.FieldByName("K").AsInteger() <= 20; rows.Next()) {
+    write.ParamByName("k").SetInteger(rows.FieldByName("K").AsInteger());
+    write.ExecSQL();
+    OpenSql(read, "Select Count(*) As n From W");
+    ASSERT_EQ(read.FieldByName("n").AsInteger(), rows.FieldByName("K").AsInteger());
+  }
+  rows.Close();
+  // Nothing is left open: the schema can change and another connection can write.
+  t.conn.Execute("Drop Table W");
+  db::Connection other;
+  t.OpenOther(other);
+  other.Execute("Delete From N");
+}
+
+TEST(QueryReadForward, aConnectionClosedWhileReadingIsAnErrorNotACrash) {
+  Numbered t(5);
+  Query q(&t.conn);
+  q.UniDirectional = true;
+  OpenSql(q, "Select K From N Order By K");
+  t.conn.Disconnect();
+  EXPECT_THROW(q.Next(), db::DbError);
+  t.conn.Connect();
+  q.Open();
+  EXPECT_EQ(q.FieldByName("K").AsInteger(), 1);
+}
+
+TEST(QueryReadForward, onlyAQueryIsReadForward) {
+  Numbered t(2);
+  Query q(&t.conn);
+  q.UniDirectional = true;
+  q.SQL.SetText("Delete From N");
+  EXPECT_THROW(q.Open(), db::DbError);
+  OpenSql(q, "Select Count(*) As n From N");
+  EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
+  // A script: the statements before the query run, the query is read forward.
+  q.SQL.SetText("Update N Set T = 'x' Where K = 1; Select T From N Order By K");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("T").AsString(), "x");
+}
+
+TEST(Query, wholeNumbersReadAsTextWhereverTextIsWanted) {
+  // Numbers are kept as numbers when rows are read; each reading as text still gives their digits.
+  dbtest::PracticeDb p;
+  p.conn.Execute("Create Table T( I Integer, C Char(10), D Date, U )");
+  p.conn.Execute("Insert Into T (I, C, D, U) Values (-17, 42, 20240105, 9007199254740993)");
+  Query q(&p.conn);
+  OpenSql(q, "Select I, C, D, U, I * 2 As Twice From T");
+  EXPECT_EQ(q.FieldByName("I").AsString(), "-17");
+  EXPECT_EQ(q.FieldByName("D").AsString(), "20240105");
+  EXPECT_EQ(q.FieldByName("U").AsString(), "9007199254740993");
+  EXPECT_EQ(q.FieldByName("Twice").AsString(), "-34");
+  EXPECT_EQ(q.FieldByName("U").AsInteger(), 9007199254740993);
+  EXPECT_TRUE(q.Locate({"I"}, {db::Value(std::string("-17"))}));
+  EXPECT_TRUE(q.Locate({"U"}, {db::Value(std::string("90071992"))}, false, true));
+  EXPECT_FALSE(q.Locate({"I"}, {db::Value(std::string("17"))}));
+}

@@ -210,3 +210,58 @@ TEST(Table, appendingManyRecordsDoesNotRereadTheTableEachTime) {
 }
 
 }  // namespace
+
+TEST(Table, aPostedRecordReadsWhatTheDatabaseKeptWhenAsked) {
+  // Post does not read the record back; reading a field of it afterwards gives the stored values
+  // (the number assigned, a column's default, a value cut by the database), also after an Edit.
+  WorkTables w;
+  w.conn.Execute("Alter Table Claims Add Column Note Char(4) Default 'none'");
+  Table t(&w.conn, "Claims");
+  t.Open();
+  t.Append();
+  t.FieldByName("ClaimNumber").SetInteger(7);
+  t.Post();
+  const int64_t id = t.FieldByName("ID").AsInteger();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(t.FieldByName("Note").AsString(), "none");
+  t.Edit();
+  t.FieldByName("ClaimNumber").SetInteger(8);
+  t.Post();
+  // Another statement changes the record between the Post and the read.
+  w.conn.Execute("Update Claims Set Provider = 'DR9' Where ClaimNumber = 8");
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR9");
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
+  t.Append();
+  t.FieldByName("ClaimNumber").SetInteger(9);
+  t.Post();
+  t.Edit();  // the record just appended, edited without reading the table again
+  t.FieldByName("Provider").SetString("DR1");
+  t.Post();
+  EXPECT_EQ(Numbers(t, "ClaimNumber"), (std::vector<int64_t>{8, 9}));
+  t.Last();
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1");
+}
+
+TEST(Table, aTableWithoutRecordLocksWritesNoLockRows) {
+  WorkTables w;
+  Table locked(&w.conn, "Claims"), unlocked(&w.conn, "Transactions");
+  unlocked.RecordLocks = false;
+  locked.Open();
+  unlocked.Open();
+  w.AddClaim(locked, 1, "DR1");
+  unlocked.Append();
+  unlocked.FieldByName("ClaimNumber").SetInteger(1);
+  unlocked.Post();
+  unlocked.Edit();
+  // The record is not locked: another connection writes it meanwhile.
+  db::Connection other;
+  w.OpenOther(other);
+  other.Execute("Update Transactions Set Line = 5");
+  unlocked.FieldByName("Code").SetString("A");
+  unlocked.Post();
+  EXPECT_EQ(db::detail::QueryCell(w.conn.Handle(), "SELECT Line || Code FROM Transactions").text, "5A");
+  locked.Edit();
+  EXPECT_THROW(other.Execute("Update Claims Set Provider = 'X'"), db::DbError);  // held by the Edit
+  locked.Cancel();
+  other.Execute("Update Claims Set Provider = 'X'");
+}
