@@ -46,6 +46,8 @@ detail::ParamSource SourceOf(const std::deque<Param>& params) {
 Query::Query(Connection* c) : conn_(c) {}
 
 Query::~Query() = default;
+Query::Query(Query&&) noexcept = default;
+Query& Query::operator=(Query&&) noexcept = default;
 
 void Query::SetConnection(Connection* c) {
   Close();

@@ -69,6 +69,8 @@ class Query : public DataSet {
  public:
   explicit Query(Connection* c = nullptr);
   ~Query() override;
+  Query(Query&&) noexcept;
+  Query& operator=(Query&&) noexcept;
   void SetConnection(Connection* c);
   Connection* GetConnection() const { return conn_; }
 
