@@ -109,6 +109,8 @@ void Recreate(db::Connection& folderConnection, const std::string& folder, db::Q
 BuildRows::BuildRows(db::Connection& folderConnection) : connection_(folderConnection) {
   try {
     for (const char* table : kWorkTables) connection_.CreatePrivateCopy(table);
+    // The rows go to the copies in one transaction: one commit for the build, not one a row.
+    connection_.BeginDeferredTransaction();
   } catch (...) {
     DropCopies();
     throw;
@@ -118,6 +120,7 @@ BuildRows::BuildRows(db::Connection& folderConnection) : connection_(folderConne
 BuildRows::~BuildRows() { DropCopies(); }
 
 void BuildRows::Keep() {
+  connection_.Commit();
   db::Connection::Transaction move(connection_);
   for (const char* table : kWorkTables) connection_.MovePrivateRows(table);
   move.Commit();
@@ -127,6 +130,11 @@ void BuildRows::Keep() {
 void BuildRows::DropCopies() noexcept {
   if (!open_) return;
   open_ = false;
+  try {
+    connection_.Rollback();  // the rows of a build that is not kept
+  } catch (const db::DbError&) {
+    // The connection is gone: so are its transaction and its private copies.
+  }
   for (const char* table : kWorkTables) {
     try {
       connection_.DropPrivateCopy(table);

@@ -138,6 +138,13 @@ void Connection::BeginTransaction() {
   impl_->inTransaction = true;
 }
 
+void Connection::BeginDeferredTransaction() {
+  sqlite3* db = impl_->Db();
+  if (impl_->inTransaction) throw DbError("A transaction is already active");
+  detail::Exec(db, "BEGIN DEFERRED");
+  impl_->inTransaction = true;
+}
+
 void Connection::Commit() {
   if (!impl_->inTransaction) throw DbError("No transaction is active");
   detail::Exec(impl_->Db(), "COMMIT");

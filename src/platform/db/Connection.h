@@ -40,6 +40,10 @@ class Connection {
   // Transactions take the database's write lock at once (another writer waits BusyTimeoutMs,
   // then gets a lock conflict).
   void BeginTransaction();
+  // A transaction that takes the database's write lock only when it first changes a table of the
+  // database: reads see one state of the database throughout, and writes to private copies
+  // (CreatePrivateCopy) take no lock that another connection would wait for.
+  void BeginDeferredTransaction();
   void Commit();
   void Rollback();
   bool InTransaction() const;
