@@ -20,6 +20,9 @@
 
 namespace {
 
+// The page cache of each of a build's connections, in KiB.
+constexpr int kBuildPageCacheKiB = 256;
+
 // The receivers of the older 4010 program carry this "Program File".
 constexpr const char* k4010ProgramFile = "OSTREL3.EXE";
 
@@ -76,6 +79,10 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
       kind_(kind) {
   // The practice database is opened from its path at every build, never created here.
   connDatapath.AllowCreate = false;
+  // A build reads the practice's rows once and writes its work rows once: a small page cache
+  // keeps its memory the same for a large practice as for a small one.
+  connDatapath.PageCacheKiB = kBuildPageCacheKiB;
+  connVelkar.PageCacheKiB = kBuildPageCacheKiB;
   // The work tables are the build's own while it writes them: no record locks.
   for (db::Table* work : {&tblEMCProviders, &tblEMCClaims, &tblEMCTransactions}) work->RecordLocks = false;
   mmoReceivers.Assign(claimsql::Receivers());

@@ -75,6 +75,10 @@ void Connection::Connect() {
   try {
     // WAL: readers never wait for a writer, and a writer waits only for another writer.
     UseWriteAheadLog(raw);
+    if (PageCacheKiB > 0) {
+      for (const char* schema : {"main", "temp"})
+        detail::Exec(raw, std::string("PRAGMA ") + schema + ".cache_size = -" + std::to_string(PageCacheKiB));
+    }
     impl_->RegisterFunctions();
     impl_->InstallAllTriggers();
   } catch (const DbError& e) {

@@ -26,6 +26,11 @@ class Connection {
   std::string ConnectPath;
   // How long a write waits for another connection's database lock before raising a lock conflict.
   int BusyTimeoutMs = 2000;
+  // The most memory, in KiB, the connection keeps of each of its databases' pages (its file's and
+  // its private copies'); 0: SQLite's own default (about 2 MB each). Takes effect at Connect. A
+  // connection that reads or writes far more than it reads again (a claim build) keeps little, so
+  // its memory does not grow with the size of the practice.
+  int PageCacheKiB = 0;
   // A dictionary file that does not exist is created only when this is set (practice builders);
   // otherwise Connect fails with a clear message. A folder's tables.sqlite is always created.
   bool AllowCreate = false;
