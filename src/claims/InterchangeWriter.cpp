@@ -170,7 +170,10 @@ void ClaimBuilder::WriteInterchange(Writer& w) {
     qryBillingProvider.ParamByName("rec").SetString(Text(qryReceivers, "Code"));
     qryBillingProvider.Open();
     if (!qryBillingProvider.IsEmpty()) WriteTransactionSet(w);
-    if (!Professional()) ui::ProcessMessages();
+    if (!Professional()) {
+      txtOutput.Flush();  // what is written so far is on disk while the window runs
+      ui::ProcessMessages();
+    }
     if (frmProgress) frmProgress->gTotal->AddProgress(1);
   }
 
