@@ -76,6 +76,8 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
       kind_(kind) {
   // The practice database is opened from its path at every build, never created here.
   connDatapath.AllowCreate = false;
+  // The work tables are made anew for each build and written by it alone: no record locks.
+  for (db::Table* table : {&tblEMCProviders, &tblEMCClaims, &tblEMCTransactions}) table->RecordLocks = false;
   mmoReceivers.Assign(claimsql::Receivers());
   mmoBillingProvider.Assign(claimsql::BillingProviders(kind.form, false));
   mmoBillingProvider2.Assign(claimsql::BillingProviders(kind.form, true));
