@@ -76,8 +76,8 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
       kind_(kind) {
   // The practice database is opened from its path at every build, never created here.
   connDatapath.AllowCreate = false;
-  // The work tables are made anew for each build and written by it alone: no record locks.
-  for (db::Table* table : {&tblEMCProviders, &tblEMCClaims, &tblEMCTransactions}) table->RecordLocks = false;
+  // The work tables are the build's own while it writes them: no record locks.
+  for (db::Table* work : {&tblEMCProviders, &tblEMCClaims, &tblEMCTransactions}) work->RecordLocks = false;
   mmoReceivers.Assign(claimsql::Receivers());
   mmoBillingProvider.Assign(claimsql::BillingProviders(kind.form, false));
   mmoBillingProvider2.Assign(claimsql::BillingProviders(kind.form, true));
@@ -204,16 +204,16 @@ std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersA
     ui::ProcessMessages();
   }
 
-  // The work-table rows of one build are written in one transaction: one commit for the
-  // whole build instead of one per row. They are kept only with the file they describe: a
-  // build that returns no file (errors found, or a failure part-way such as a full disk)
-  // leaves no rows that the marking of sent claims could read.
+  // The work-table rows of one build are kept only with the file they describe: a build that
+  // returns no file (errors found, or a failure part-way such as a full disk) leaves no rows
+  // that the marking of sent claims could read. Until then they are the build's own, and the
+  // tables folder stays free for other workstations.
   std::string path;
   {
-    db::Connection::Transaction workRows(connVelkar);
+    emc::BuildRows workRows(connVelkar);
     path = Write837(Diagnostic, ClmSeq);
     if (WorkRowsWritten) WorkRowsWritten(connVelkar);
-    if (!path.empty()) workRows.Commit();
+    if (!path.empty()) workRows.Keep();
   }
   if (frmProgress) frmProgress->Close();
   if (tErrFound) {

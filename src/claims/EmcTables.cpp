@@ -82,11 +82,15 @@ std::vector<std::string> NullFacilityStatement() {
   return {"update MWCLA", "Set Facility = ''", "Where Facility is null"};
 }
 
+namespace {
+const char* const kWorkTables[] = {"Providers", "Claims", "Transactions"};
+}  // namespace
+
 void Recreate(db::Connection& folderConnection, const std::string& folder, db::Query& mkEMCTables) {
   folderConnection.Disconnect();
   os::ForceDirectories(folder);
   folderConnection.SetConnectPath(folder);
-  for (const char* table : {"Providers", "Claims", "Transactions"}) {
+  for (const char* table : kWorkTables) {
     try {
       folderConnection.DropTable(table);
     } catch (const db::DbError&) {
@@ -96,6 +100,44 @@ void Recreate(db::Connection& folderConnection, const std::string& folder, db::Q
   mkEMCTables.SQL.Clear();
   for (const auto& line : CreateScript()) mkEMCTables.SQL.Add(line);
   mkEMCTables.ExecSQL();
+}
+
+BuildRows::BuildRows(db::Connection& folderConnection) : connection_(folderConnection) {
+  try {
+    for (const char* table : kWorkTables) connection_.CreatePrivateCopy(table);
+    // The rows go to the copies in one transaction: one commit for the build, not one a row.
+    connection_.BeginDeferredTransaction();
+  } catch (...) {
+    DropCopies();
+    throw;
+  }
+}
+
+BuildRows::~BuildRows() { DropCopies(); }
+
+void BuildRows::Keep() {
+  connection_.Commit();
+  db::Connection::Transaction move(connection_);
+  for (const char* table : kWorkTables) connection_.MovePrivateRows(table);
+  move.Commit();
+  DropCopies();
+}
+
+void BuildRows::DropCopies() noexcept {
+  if (!open_) return;
+  open_ = false;
+  try {
+    connection_.Rollback();  // the rows of a build that is not kept
+  } catch (const db::DbError&) {
+    // The connection is gone: so are its transaction and its private copies.
+  }
+  for (const char* table : kWorkTables) {
+    try {
+      connection_.DropPrivateCopy(table);
+    } catch (const db::DbError&) {
+      // The connection is gone: its private copies went with it.
+    }
+  }
 }
 
 }  // namespace emc

@@ -27,4 +27,23 @@ std::vector<std::string> NullFacilityStatement();
 // The connection is disconnected first and pointed at folder, which is created when missing.
 void Recreate(db::Connection& folderConnection, const std::string& folder, db::Query& mkEMCTables);
 
+// The rows one build writes into the three tables. While the build runs they go to the
+// connection's private copies of the tables, so the tables folder's database is never held for
+// the length of a build: other workstations record their sent files (BatchIndex) meanwhile.
+// Keep() moves them into the tables in one short transaction once the file is built; rows not
+// kept vanish with the copies when this ends.
+class BuildRows {
+ public:
+  explicit BuildRows(db::Connection& folderConnection);  // after Recreate: the tables exist
+  ~BuildRows();
+  BuildRows(const BuildRows&) = delete;
+  BuildRows& operator=(const BuildRows&) = delete;
+  void Keep();
+
+ private:
+  void DropCopies() noexcept;
+  db::Connection& connection_;
+  bool open_ = true;
+};
+
 }  // namespace emc

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "claims/BatchIndex.h"
 #include "fixtures/ClaimBuildFixture.h"
 
 namespace {
@@ -21,9 +22,9 @@ using fixtures::ClaimBuildTest;
 
 class ClaimFileSafety : public ClaimBuildTest {
  protected:
-  // Three claims: the builder processes window messages after each one.
-  void ThreeClaims() {
-    for (int i = 0; i < 3; ++i) {
+  // Claims for the build: the builder processes window messages after each one.
+  void ThreeClaims(int count = 3) {
+    for (int i = 0; i < count; ++i) {
       practice.AddPatient();
       practice.AddCase();
       AddClaim();
@@ -121,6 +122,65 @@ TEST_F(ClaimFileSafety, aProgramKilledWhileBuildingLeavesNoClaimFileAndTheNextBu
   ASSERT_FALSE(path.empty()) << frm837p->errString;
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{fs::path(path).filename().string()});
   EXPECT_TRUE(BuildingFiles().empty());
+}
+
+// Another workstation records the file it sent in BatchIndex, in the tables folder's database,
+// with the wait for a lock a workstation has; the exit status says whether it could.
+int RecordSentFileElsewhere(const std::string& fileName) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    alarm(30);
+    int status = 1;
+    try {
+      db::Connection other(emc::TablesFolder());
+      db::Query insert(&other);
+      insert.SQL.Assign(batchindex::InsertStatement());
+      insert.ParamByName("fn").SetString(fileName);
+      insert.ParamByName("bid").SetString(batchindex::BatchIdOf(fileName));
+      insert.ParamByName("bdat").SetDate(db::Date(2024, 2, 1));
+      insert.ParamByName("btyp").SetString("837");
+      status = insert.ExecSQL() == 1 ? 0 : 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "the other workstation: %s\n", e.what());
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return status;
+}
+
+std::vector<std::string> BatchIndexFiles() {
+  db::Connection tables(emc::TablesFolder());
+  db::Query q(&tables);
+  q.SQL.Add("Select FileName From BatchIndex Order By FileName");
+  q.Open();
+  std::vector<std::string> names;
+  for (; !q.Eof(); q.Next()) names.push_back(q.FieldByName("FileName").AsString());
+  return names;
+}
+
+TEST_F(ClaimFileSafety, anotherWorkstationRecordsItsSentFileWhileABuildRuns) {
+  // The tables folder's database is shared by every workstation: a build writes its work rows
+  // without holding it, so a sent file recorded elsewhere in the middle of the build, and again
+  // once every row is written but before they are kept, goes in at once.
+  ThreeClaims(40);
+  os::ForceDirectories(emc::TablesFolder());
+  batchindex::AddBatchIndex(*frm837p, "earlier.837");
+  std::vector<int> statuses;
+  std::unique_ptr<QTimer> midway(OnceWriting([&] { statuses.push_back(RecordSentFileElsewhere("midway.837")); }));
+  frm837p->WorkRowsWritten = [&](db::Connection& workTables) {
+    KeepBuiltRows(workTables);
+    statuses.push_back(RecordSentFileElsewhere("written.837"));
+  };
+  const std::string path = Build(*frm837p);
+  ASSERT_FALSE(path.empty()) << frm837p->errString;
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
+  EXPECT_EQ(BatchIndexFiles(), (std::vector<std::string>{"earlier.837", "midway.837", "written.837"}));
+  // The build's rows are kept whole, beside the other workstation's row.
+  EXPECT_EQ(KeptWorkRows("Claims").size(), 40u);
+  EXPECT_EQ(KeptWorkRows("Transactions").size(), WorkRows("Transactions").size());
+  EXPECT_EQ(KeptWorkRows("Providers").size(), 1u);
 }
 
 // The claim file gathers what is written and writes it out in pieces: a piece that cannot be

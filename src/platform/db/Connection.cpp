@@ -138,6 +138,13 @@ void Connection::BeginTransaction() {
   impl_->inTransaction = true;
 }
 
+void Connection::BeginDeferredTransaction() {
+  sqlite3* db = impl_->Db();
+  if (impl_->inTransaction) throw DbError("A transaction is already active");
+  detail::Exec(db, "BEGIN DEFERRED");
+  impl_->inTransaction = true;
+}
+
 void Connection::Commit() {
   if (!impl_->inTransaction) throw DbError("No transaction is active");
   detail::Exec(impl_->Db(), "COMMIT");
@@ -234,6 +241,65 @@ void Connection::ReindexTable(const std::string& name) {
 }
 
 int64_t Connection::Execute(const std::string& sql) { return impl_->RunScript(sql, {}, nullptr); }
+
+namespace {
+// The text of a CREATE statement from the opening parenthesis of its column or index list on.
+std::string FromParenthesis(const std::string& sql, size_t after = 0) {
+  const size_t p = sql.find('(', after);
+  if (p == std::string::npos) throw DbError("Cannot read the definition \"" + FirstLine(sql) + "\"");
+  return sql.substr(p);
+}
+}  // namespace
+
+void Connection::CreatePrivateCopy(const std::string& table) {
+  sqlite3* db = impl_->Db();
+  const Cell create = detail::QueryCell(
+      db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", {Value(table)});
+  if (create.IsNull()) throw DbError("Table \"" + table + "\" does not exist");
+  std::vector<std::string> statements = {"CREATE TEMP TABLE " + QuoteName(table) + " " + FromParenthesis(create.text)};
+  {
+    detail::StmtPtr st = detail::Prepare(
+        db, "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+            "tbl_name = ?1 COLLATE NOCASE");
+    detail::Bind(st.get(), 1, Value(table));
+    while (detail::Step(db, st.get(), "indexes")) {
+      const std::string sql = detail::ReadCell(st.get(), 1).text;
+      const bool unique = detail::Lower(sql).rfind("create unique", 0) == 0;
+      const size_t on = detail::Lower(sql).find(" on ");
+      statements.push_back(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX temp." +
+                           QuoteName(detail::ReadCell(st.get(), 0).text) + " ON " + QuoteName(table) + " " +
+                           FromParenthesis(sql, on == std::string::npos ? 0 : on));
+    }
+  }
+  // The names now lead to the copy: no statement prepared for the table is kept.
+  impl_->ForgetStatements();
+  detail::Exec(db, "SAVEPOINT qv_private_copy");
+  try {
+    for (const std::string& sql : statements) detail::Exec(db, sql);
+    detail::Exec(db, "RELEASE qv_private_copy");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK TO qv_private_copy; RELEASE qv_private_copy", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+int64_t Connection::MovePrivateRows(const std::string& table) {
+  sqlite3* db = impl_->Db();
+  const std::string name = QuoteName(table);
+  // The rows keep their record numbers, so a table open on the copy stays on the same records.
+  std::string columns = "rowid";
+  for (const std::string& c : TableColumns(table)) columns += ", " + QuoteName(c);
+  detail::Exec(db, "INSERT INTO main." + name + " (" + columns + ") SELECT " + columns + " FROM temp." + name);
+  const int64_t moved = sqlite3_changes(db);
+  detail::Exec(db, "DELETE FROM temp." + name);
+  return moved;
+}
+
+void Connection::DropPrivateCopy(const std::string& table) {
+  sqlite3* db = impl_->Db();
+  impl_->ForgetStatements();
+  detail::Exec(db, "DROP TABLE IF EXISTS temp." + QuoteName(table));
+}
 
 std::string Connection::OwnerId() const { return impl_->owner; }
 

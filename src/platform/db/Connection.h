@@ -40,6 +40,10 @@ class Connection {
   // Transactions take the database's write lock at once (another writer waits BusyTimeoutMs,
   // then gets a lock conflict).
   void BeginTransaction();
+  // A transaction that takes the database's write lock only when it first changes a table of the
+  // database: reads see one state of the database throughout, and writes to private copies
+  // (CreatePrivateCopy) take no lock that another connection would wait for.
+  void BeginDeferredTransaction();
   void Commit();
   void Rollback();
   bool InTransaction() const;
@@ -64,6 +68,16 @@ class Connection {
   void PackTable(const std::string& name);    // VACUUM
   void ZapTable(const std::string& name);     // deletes every row
   void ReindexTable(const std::string& name); // REINDEX
+
+  // A private copy of a table: an empty TEMP table of the same name, columns and indexes that
+  // only this connection sees. Its statements read and write the copy in place of the table until
+  // DropPrivateCopy, so rows written there take no lock on the database and wait for no one.
+  // MovePrivateRows adds the copy's rows to the table with their record numbers (inside the
+  // caller's transaction; a number the table holds already is an error) and empties the copy;
+  // it returns the rows moved.
+  void CreatePrivateCopy(const std::string& table);
+  int64_t MovePrivateRows(const std::string& table);
+  void DropPrivateCopy(const std::string& table);  // no error when there is none
 
   // Runs a script (one or more statements separated by ';', Advantage dialect and DDL) without
   // parameters; returns the rows affected by all statements.

@@ -398,13 +398,13 @@ namespace {
 inline unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 }  // namespace
 
-size_t ColumnSet::NameHash::operator()(const std::string& s) const noexcept {
+size_t ColumnSet::NameHash::operator()(std::string_view s) const noexcept {
   size_t h = 14695981039346656037ull;  // FNV-1a over the lower-case letters
   for (unsigned char c : s) h = (h ^ AsciiLower(c)) * 1099511628211ull;
   return h;
 }
 
-bool ColumnSet::NameEqual::operator()(const std::string& a, const std::string& b) const noexcept {
+bool SameName(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i]))) return false;
@@ -417,31 +417,31 @@ ColumnSet::ColumnSet(std::vector<Column> columns) : columns_(std::move(columns))
   for (size_t i = 0; i < columns_.size(); ++i) byName_.emplace(columns_[i].name, static_cast<int>(i));
 }
 
-int ColumnSet::Find(const std::string& name) const {
+int ColumnSet::Find(std::string_view name) const {
   const auto it = byName_.find(name);
   return it == byName_.end() ? -1 : it->second;
 }
 
-int DataSet::FindColumn(const std::string& name) const { return columns_ ? columns_->Find(name) : -1; }
+int DataSet::FindColumn(std::string_view name) const { return columns_ ? columns_->Find(name) : -1; }
 
 Field DataSet::Fields(int i) const {
   if (i < 0 || i >= FieldCount()) throw DbError("Field index " + std::to_string(i) + " out of range");
   return Field(const_cast<DataSet*>(this), i);
 }
 
-Field DataSet::FieldByName(const std::string& name) const {
+Field DataSet::FieldByName(std::string_view name) const {
   const int i = FindColumn(name);
-  if (i < 0) throw DbError("Field '" + name + "' not found" + (what_.empty() ? std::string() : " (" + what_ + ")"));
+  if (i < 0) throw DbError("Field '" + std::string(name) + "' not found" + (what_.empty() ? std::string() : " (" + what_ + ")"));
   return Field(const_cast<DataSet*>(this), i);
 }
 
-std::optional<Field> DataSet::FindField(const std::string& name) const {
+std::optional<Field> DataSet::FindField(std::string_view name) const {
   const int i = FindColumn(name);
   if (i < 0) return std::nullopt;
   return Field(const_cast<DataSet*>(this), i);
 }
 
-bool DataSet::HasField(const std::string& name) const { return FindColumn(name) >= 0; }
+bool DataSet::HasField(std::string_view name) const { return FindColumn(name) >= 0; }
 
 bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<Value>& values, bool caseInsensitive,
                      bool partialKey) {

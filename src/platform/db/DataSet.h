@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,18 +37,23 @@ using Row = std::vector<Cell>;
 // once for a statement and shared by every result it gives: a wide result read by name many
 // times looks each name up in this map, and no result copies the column list.
 // Field names are case-insensitive (ASCII); looking one up allocates nothing.
+// Whether two names are the same without regard to (ASCII) letter case.
+bool SameName(std::string_view a, std::string_view b) noexcept;
+
 class ColumnSet {
  public:
   explicit ColumnSet(std::vector<Column> columns);
   const std::vector<Column>& Columns() const { return columns_; }
-  int Find(const std::string& name) const;  // -1 when missing
+  int Find(std::string_view name) const;  // -1 when missing
 
  private:
   struct NameHash {
-    size_t operator()(const std::string& s) const noexcept;
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept;
   };
   struct NameEqual {
-    bool operator()(const std::string& a, const std::string& b) const noexcept;
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameName(a, b); }
   };
   std::vector<Column> columns_;
   std::unordered_map<std::string, int, NameHash, NameEqual> byName_;
@@ -111,9 +117,9 @@ class DataSet {
   std::string FieldName(int i) const;
   const std::vector<Column>& Columns() const;
   Field Fields(int i) const;
-  Field FieldByName(const std::string& name) const;  // case-insensitive; DbError "Field 'x' not found"
-  std::optional<Field> FindField(const std::string& name) const;
-  bool HasField(const std::string& name) const;
+  Field FieldByName(std::string_view name) const;  // case-insensitive; DbError "Field 'x' not found"
+  std::optional<Field> FindField(std::string_view name) const;
+  bool HasField(std::string_view name) const;
 
   // Moves to the first record whose fields equal the values (text compared without trailing blanks;
   // caseInsensitive and partialKey (prefix) apply to text). Stays put and returns false when none.
@@ -131,7 +137,7 @@ class DataSet {
   // false at the end. The default has no rows beyond rows_.
   virtual bool FetchNext() { return false; }
   void RequireBidirectional(const char* what) const;  // DbError on a dataset read forward
-  int FindColumn(const std::string& name) const;  // -1 when missing
+  int FindColumn(std::string_view name) const;  // -1 when missing
   void SetResult(ColumnSetPtr columns, std::vector<Row> rows);
   void ClearResult();
 

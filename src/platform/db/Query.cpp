@@ -33,9 +33,8 @@ namespace {
 // The values of a query's parameters by name, for the statements that name them.
 detail::ParamSource SourceOf(const std::deque<Param>& params) {
   return [&params](const std::string& name) -> const Value* {
-    const std::string want = detail::Lower(name);
     for (const Param& p : params) {
-      if (detail::Lower(p.Name()) == want) return p.IsSet() ? &p.GetValue() : nullptr;
+      if (SameName(p.Name(), name)) return p.IsSet() ? &p.GetValue() : nullptr;
     }
     return nullptr;
   };
@@ -46,18 +45,19 @@ detail::ParamSource SourceOf(const std::deque<Param>& params) {
 Query::Query(Connection* c) : conn_(c) {}
 
 Query::~Query() = default;
+Query::Query(Query&&) noexcept = default;
+Query& Query::operator=(Query&&) noexcept = default;
 
 void Query::SetConnection(Connection* c) {
   Close();
   conn_ = c;
 }
 
-Param& Query::ParamByName(const std::string& name) {
-  const std::string want = detail::Lower(name);
+Param& Query::ParamByName(std::string_view name) {
   for (Param& p : params_) {
-    if (detail::Lower(p.Name()) == want) return p;
+    if (SameName(p.Name(), name)) return p;
   }
-  params_.emplace_back(name);
+  params_.emplace_back(std::string(name));
   return params_.back();
 }
 

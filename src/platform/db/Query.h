@@ -69,6 +69,8 @@ class Query : public DataSet {
  public:
   explicit Query(Connection* c = nullptr);
   ~Query() override;
+  Query(Query&&) noexcept;
+  Query& operator=(Query&&) noexcept;
   void SetConnection(Connection* c);
   Connection* GetConnection() const { return conn_; }
 
@@ -78,7 +80,7 @@ class Query : public DataSet {
   // First once past the first row) raise DbError. Takes effect at Open.
   bool UniDirectional = false;
 
-  Param& ParamByName(const std::string& name);  // case-insensitive; created on first use
+  Param& ParamByName(std::string_view name);  // case-insensitive; created on first use
   void ClearParams();                           // forgets every parameter and its value
   int ParamCount() const { return static_cast<int>(params_.size()); }
 

@@ -116,15 +116,14 @@ constexpr size_t kMostPlans = 400;
 
 }  // namespace
 
-std::vector<std::string> Connection::Impl::StatementsOf(const std::string& script) {
+std::shared_ptr<const std::vector<std::string>> Connection::Impl::StatementsOf(const std::string& script) {
   auto found = scripts.find(script);
   if (found == scripts.end()) {
-    std::vector<std::string> statements = SplitStatements(script);
-    if (statements.empty()) throw DbError("The statement is empty");
+    auto statements = std::make_shared<const std::vector<std::string>>(SplitStatements(script));
+    if (statements->empty()) throw DbError("The statement is empty");
     if (scripts.size() >= kMostPlans) scripts.clear();
     found = scripts.emplace(script, std::move(statements)).first;
   }
-  // A statement of the script may change the schema, which forgets the scripts: a copy is run.
   return found->second;
 }
 
@@ -132,7 +131,10 @@ int64_t Connection::Impl::RunScript(const std::string& script, const detail::Par
                                      detail::Result* result) {
   Db();
   int64_t changes = 0;
-  for (const std::string& stmt : StatementsOf(script)) RunStatement(stmt, params, result, changes);
+  // A statement of the script may change the schema, which forgets the scripts: the statements
+  // are held while they run.
+  const auto statements = StatementsOf(script);
+  for (const std::string& stmt : *statements) RunStatement(stmt, params, result, changes);
   return changes;
 }
 
@@ -140,7 +142,8 @@ std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const std::string& 
                                                              const detail::ParamSource& params, Row& firstRow,
                                                              bool* hasRow) {
   sqlite3* d = Db();
-  const std::vector<std::string> statements = StatementsOf(script);
+  const auto held = StatementsOf(script);
+  const std::vector<std::string>& statements = *held;
   int64_t changes = 0;
   for (size_t i = 0; i + 1 < statements.size(); ++i) RunStatement(statements[i], params, nullptr, changes);
   const std::string& last = statements.back();
@@ -169,7 +172,9 @@ void Connection::Impl::RunStatement(const std::string& stmt, const detail::Param
     if (sig.empty()) return;
     if (KeptKind(sig[0])) {
       if (plans.size() >= kMostPlans) plans.clear();
-      planned = plans.emplace(stmt, detail::StatementPlan{TranslateSql(stmt), IsDmlWord(sig[0])}).first;
+      planned = plans.emplace(stmt, std::make_shared<const detail::StatementPlan>(
+                                        detail::StatementPlan{TranslateSql(stmt), IsDmlWord(sig[0])}))
+                    .first;
     } else {
       // The schema may change: no statement is kept across it.
       ForgetStatements();
@@ -177,8 +182,9 @@ void Connection::Impl::RunStatement(const std::string& stmt, const detail::Param
       return;
     }
   }
-  // Kept statements may be forgotten while this one is leased: hold the plan by value.
-  const detail::StatementPlan plan = planned->second;
+  // Kept statements may be forgotten while this one is leased: the plan is held.
+  const std::shared_ptr<const detail::StatementPlan> held = planned->second;
+  const detail::StatementPlan& plan = *held;
   detail::StatementLease lease(*this, plan.sql, stmt);
   RunPrepared(d, lease.get(), &lease, stmt, params, result);
   if (plan.dml) changes += sqlite3_changes(d);

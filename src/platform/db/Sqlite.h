@@ -98,15 +98,17 @@ struct Connection::Impl {
   // the schema is changed through it; SQLite itself re-prepares a kept statement when another
   // connection changed the schema.
   std::unordered_map<std::string, std::unique_ptr<detail::KeptStatement>> kept;
-  std::unordered_map<std::string, detail::StatementPlan> plans;
-  std::unordered_map<std::string, std::vector<std::string>> scripts;  // script -> its statements
+  std::unordered_map<std::string, std::shared_ptr<const detail::StatementPlan>> plans;
+  // script -> its statements; shared, so that a script run while the scripts are forgotten
+  // keeps its own.
+  std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> scripts;
   void ForgetStatements();
 
   sqlite3* Db();  // the open handle; DbError when not connected
   // Runs a script of statements in the dialect; params may be empty (then any :param is an error);
   // the last statement that returns columns fills result. Returns rows affected.
   int64_t RunScript(const std::string& script, const detail::ParamSource& params, detail::Result* result);
-  std::vector<std::string> StatementsOf(const std::string& script);  // split once, kept
+  std::shared_ptr<const std::vector<std::string>> StatementsOf(const std::string& script);  // split once, kept
   // Runs a script whose last statement is a query and leaves that query open on its first row
   // (none: the cursor is at its end, *hasRow false).
   std::unique_ptr<detail::Cursor> OpenCursor(const std::string& script, const detail::ParamSource& params,
