@@ -9,8 +9,10 @@
 namespace {
 
 constexpr const char* kBuildingFolder = "Building";
-// How much gathers before it is written out: a few hundred claims' segments.
+// How much gathers before it is written out: a few hundred claims' segments; at a pause, a few
+// claims' segments.
 constexpr size_t kWriteOutAt = 256 * 1024;
+constexpr size_t kWriteOutAtPause = 16 * 1024;
 
 }  // namespace
 
@@ -29,6 +31,7 @@ void ClaimFile::Open(const std::string& path) {
   if (!out_.is_open()) throw std::runtime_error("Cannot create the claim file " + path);
   pending_.clear();
   pending_.reserve(kWriteOutAt + 4096);
+  started_ = false;
   failed_ = false;
   path_ = path;
   writing_ = writing;
@@ -46,6 +49,7 @@ bool ClaimFile::WriteOut() {
   if (!pending_.empty()) {
     out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
     pending_.clear();
+    started_ = true;
   }
   out_.flush();
   if (!out_) failed_ = true;
@@ -55,6 +59,10 @@ bool ClaimFile::WriteOut() {
 void ClaimFile::Flush() {
   if (!out_.is_open()) throw std::runtime_error("The claim file is not open.");
   if (!WriteOut()) throw std::runtime_error("Cannot write the claim file " + path_);
+}
+
+void ClaimFile::Pause() {
+  if (pending_.size() >= kWriteOutAtPause || (!started_ && !pending_.empty())) Flush();
 }
 
 void ClaimFile::Close() {

@@ -1,9 +1,9 @@
 #pragma once
 // The claim file being written (a builder's txtOutput). Segments are gathered in memory and
-// written out in large pieces: when enough has gathered, whenever the builder calls Flush (it
-// does before it lets the window run, so that the part written so far is on disk), and at the
-// end. A write that fails (a full disk) is reported by the call that writes out, and at the
-// latest by Complete: a claim file is never completed with a part missing.
+// written out in large pieces: when much has gathered, when the builder pauses to let the window
+// run and a few kilobytes have gathered (or nothing is on disk yet), on Flush, and at the end. A
+// write that fails (a full disk) is reported by the call that writes out, and at the latest by
+// Complete: a claim file is never completed with a part missing.
 //
 // The file is written in the subfolder "Building" of its folder and moved to its name only
 // when complete (Complete), so that nothing ever finds a part-written file under a claim
@@ -24,6 +24,9 @@ class ClaimFile {
   void WriteLine(const std::string& line);
   // Writes out what has gathered. Throws std::runtime_error when the write fails.
   void Flush();
+  // The builder pauses (between claims): writes out what has gathered when it is worth a write of
+  // its own, or when nothing of the file is on disk yet. Throws as Flush.
+  void Pause();
   // Writes out what it can and closes the file; never throws (a failure is kept for Complete).
   void Close();
   // Closes the file and moves it to its name, replacing a file of that name. Throws
@@ -44,6 +47,7 @@ class ClaimFile {
 
   std::ofstream out_;
   std::string pending_;  // written by the builder, not yet in the file
+  bool started_ = false;  // a part has been written out since Open
   bool failed_ = false;  // a part could not be written since Open
   std::string path_;
   std::string writing_;

@@ -281,7 +281,9 @@ Lines BadInsured(int policy) {
   return lines;
 }
 
-Lines Detail(bool secondary) {
+namespace {
+
+Lines DetailStatement(bool secondary) {
   SelectList s;
   s.lines.push_back("Select");
   s.AddAll("MWTRN", {"Entry Number", "Chart Number", "Claim Number", "Date From", "Date To", "Procedure Code",
@@ -295,12 +297,20 @@ Lines Detail(bool secondary) {
   s.AddAll("MWPRO", {"Code 1", "Code 2", "Code 3"});
   s.Add("MWPRO", "Description", "Description_1");
   s.Add("MWPRO", "Purch Svc Amt", "\"Purch Svc Amt_1\"");
-  Lines lines = s.Finish();
-  lines.push_back(
-      std::string("From MWTRN Left Outer Join MWPRO on \"Code 1\" = MWTRN.\"Procedure Code\" Where "
-                  "\"Claim Number\" = :claim  and \"Transaction Type\" <= 'H' and \"Insurance ") +
-      (secondary ? "2" : "1") + " Responsible\" = True");
-  return lines;
+  // The select list on one line: the statement is copied for every claim.
+  std::string select;
+  for (const auto& line : s.Finish()) select += line;
+  return {select,
+          std::string("From MWTRN Left Outer Join MWPRO on \"Code 1\" = MWTRN.\"Procedure Code\" Where "
+                      "\"Claim Number\" = :claim  and \"Transaction Type\" <= 'H' and \"Insurance ") +
+              (secondary ? "2" : "1") + " Responsible\" = True"};
+}
+
+}  // namespace
+
+const Lines& Detail(bool secondary) {
+  static const Lines statements[] = {DetailStatement(false), DetailStatement(true)};
+  return statements[secondary ? 1 : 0];
 }
 
 Lines PlaceOfService() {

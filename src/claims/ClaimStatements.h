@@ -30,7 +30,7 @@ Lines BadInsured(int policy);
 // procedure codes: the columns the line loops read, the procedure's "Description" and
 // "Purch Svc Amt" as "Description_1" and "Purch Svc Amt_1". The bundle-code lines and
 // "Order By [Entry Number]" are added by the writer.
-Lines Detail(bool secondary);
+const Lines& Detail(bool secondary);
 // The charges of a claim (:cla) with a place of service, lowest first.
 Lines PlaceOfService();
 // The practice's UB-04 field defaults.

@@ -214,8 +214,7 @@ void ClaimBuilder::WriteClaim(Writer& w) {
   PostClaimsRow();
   if (p) {
     if (frmProgress) frmProgress->gCurrent->AddProgress(1);
-    // What is written so far is on disk while the window runs.
-    txtOutput.Flush();
+    txtOutput.Pause();
     ui::ProcessMessages();
   }
 }
@@ -256,9 +255,8 @@ void ClaimBuilder::OpenServiceLines(db::Query& lines, const std::string& ClmSeq)
       Professional() ? Options().EDTCAREHCPC->text().toStdString() : BundleCode(ClmSeq);
 
   lines.Close();
-  lines.SQL.Clear();
+  lines.SQL.Assign(claimsql::Detail(ClmSeq == "S"));
   lines.ClearParams();
-  for (const auto& line : claimsql::Detail(ClmSeq == "S")) lines.SQL.Add(line);
   if (!bundleCode.empty()) {
     lines.SQL.Add("and \"Procedure Code\" <> :bundle");
     lines.ParamByName("bundle").SetString(bundleCode);

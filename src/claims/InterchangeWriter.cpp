@@ -171,7 +171,7 @@ void ClaimBuilder::WriteInterchange(Writer& w) {
     qryBillingProvider.Open();
     if (!qryBillingProvider.IsEmpty()) WriteTransactionSet(w);
     if (!Professional()) {
-      txtOutput.Flush();  // what is written so far is on disk while the window runs
+      txtOutput.Pause();
       ui::ProcessMessages();
     }
     if (frmProgress) frmProgress->gTotal->AddProgress(1);
