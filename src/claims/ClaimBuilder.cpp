@@ -129,6 +129,7 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
                              "Where [Entry Number] In (Select [Entry Number] From MWTRN Where [Claim Number] = :claim)",
                              "Order By MWTNT.rowid"});
   updtClaimNullFacility.SQL.Assign(emc::ClaimNullFacilityScript());
+  PrepareLineAdjudication();
   FormCreate();
 }
 

@@ -308,6 +308,9 @@ class ClaimBuilder {
   // paid amount plus the adjustments. Returns the line's procedure code as the other payer's
   // "Procedure Code Set" picks it (not cut), which the rest of the line uses.
   std::string WriteLineAdjudication(const std::string& SVD04);
+  // The statements of loop 2430 (qryPrimPayDetail, qrySumCASAmount, qryMWERT, qryAdjDate), given
+  // their text once by the constructor.
+  void PrepareLineAdjudication();
 
   // Claim loop 2300 of both builders (Loop2300Shared.cpp), on the current claim (qryClaim).
   // REF*G1, the prior authorization: the billed policy's treatment authorization
