@@ -78,8 +78,11 @@ void Connection::Connect() {
     impl_->RegisterFunctions();
     impl_->InstallAllTriggers();
   } catch (const DbError& e) {
+    impl_->ForgetGuards();
     impl_->db.reset();
-    throw DbError("Cannot open \"" + file + "\": " + e.what());
+    // A lock met here (another connection writing while this one switches the file to WAL)
+    // keeps its code: callers that retry on a lock conflict retry this too.
+    throw DbError("Cannot open \"" + file + "\": " + e.what(), e.NativeError());
   }
 }
 
@@ -114,6 +117,7 @@ void Connection::Disconnect() {
   // Kept statements are finalized before their database closes.
   impl_->kept.clear();
   impl_->ForgetStatements();
+  impl_->ForgetGuards();
   ++impl_->generation;  // queries read forward on this handle are read no more
   impl_->db.reset();
 }
@@ -128,6 +132,8 @@ sqlite3* Connection::Handle() {
 sqlite3* Connection::Impl::Db() {
   if (!db) self->Connect();
   sqlite3_busy_timeout(db.get(), self->BusyTimeoutMs);
+  // Tables a statement prepared elsewhere wrote, or whose guards a rollback undid.
+  if (!unguardedWrites.empty()) GuardTables();
   return db.get();
 }
 
@@ -216,6 +222,9 @@ std::vector<std::string> Connection::TableColumns(const std::string& name) {
 
 void Connection::DropTable(const std::string& name) {
   sqlite3* db = impl_->Db();
+  // A statement kept for the table would be prepared again for a table of that name made later,
+  // without passing the guards on the way.
+  impl_->ForgetStatements();
   detail::Exec(db, "DROP TABLE IF EXISTS " + QuoteName(name));
   if (TableExists("qv_record_locks")) {
     detail::StmtPtr st = detail::Prepare(db, "DELETE FROM qv_record_locks WHERE tbl = ?1");
@@ -232,7 +241,9 @@ void Connection::PackTable(const std::string& name) {
 
 void Connection::ZapTable(const std::string& name) {
   if (!TableExists(name)) throw DbError("Table \"" + name + "\" does not exist");
-  detail::Exec(impl_->Db(), "DELETE FROM " + QuoteName(name));
+  const std::string sql = "DELETE FROM " + QuoteName(name);
+  detail::StmtPtr st = impl_->PrepareStatement(sql);
+  detail::Step(impl_->Db(), st.get(), sql);
 }
 
 void Connection::ReindexTable(const std::string& name) {

@@ -2,7 +2,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -28,6 +31,12 @@ std::string HostName() {
 }
 
 const char* const kLockTable = "qv_record_locks";
+
+// SQLite's tables and the lock table take neither cuts nor guards.
+bool IsLayerTable(const std::string& name) {
+  const std::string lower = detail::Lower(name);
+  return lower == kLockTable || lower.rfind("sqlite_", 0) == 0;
+}
 
 // Counts UTF-8 characters; returns the byte offset of character n (or the size).
 size_t Utf8Offset(const std::string& s, int64_t n) {
@@ -92,6 +101,102 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 
+const char* const kCreateLockTable =
+    "CREATE TABLE IF NOT EXISTS qv_record_locks (tbl TEXT NOT NULL, rid INTEGER NOT NULL, owner TEXT NOT NULL,"
+    " taken TEXT, PRIMARY KEY (tbl, rid))";
+
+// The file's own tables, which take triggers: not SQLite's, not the lock table, no views and no
+// virtual tables. ?1: only this table, or NULL for all of them.
+const std::string kTables =
+    "SELECT m.name FROM main.sqlite_master m WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    "AND m.name <> 'qv_record_locks' AND m.sql NOT LIKE 'CREATE VIRTUAL%' AND (?1 IS NULL OR m.name = ?1 COLLATE "
+    "NOCASE)";
+// Of those, the ones without cuts.
+const std::string kTablesWithoutCuts =
+    kTables + " AND NOT EXISTS (SELECT 1 FROM main.sqlite_master g WHERE g.type = 'trigger' AND g.name = m.name || "
+              "'$trim_ins')";
+// The lock triggers connections used to keep in the file: they call sql_lock_foreign, a function
+// other programs lack, so that every change they made to a row failed.
+const char* const kFileLockTriggers =
+    "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND (name = tbl_name || '$lock_upd' OR "
+    "name = tbl_name || '$lock_del')";
+
+// The first column of every row of a query.
+std::vector<std::string> Texts(sqlite3* d, const std::string& sql, const std::vector<Value>& binds = {}) {
+  detail::StmtPtr st = detail::Prepare(d, sql);
+  for (size_t i = 0; i < binds.size(); ++i) detail::Bind(st.get(), static_cast<int>(i + 1), binds[i]);
+  std::vector<std::string> texts;
+  while (detail::Step(d, st.get(), sql)) texts.push_back(detail::ReadCell(st.get(), 0).text);
+  return texts;
+}
+
+// Runs work in a savepoint: all of it is kept, or none of it.
+void InSavepoint(sqlite3* d, const std::function<void()>& work) {
+  detail::Exec(d, "SAVEPOINT qv_triggers");
+  try {
+    work();
+    detail::Exec(d, "RELEASE qv_triggers");
+  } catch (...) {
+    sqlite3_exec(d, "ROLLBACK TO qv_triggers; RELEASE qv_triggers", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+// The cuts of a table (its name as stored): a Char(n) value is cut to n and loses its trailing
+// blanks, a VarChar(n) value is cut to n. All empty when the table has no such column.
+struct Cuts {
+  std::string sets;  // "C" = <C cut>, ...
+  std::string when;  // a new value differs from its cut
+  std::string cols;  // the columns cut
+};
+
+Cuts CutsOf(sqlite3* d, const std::string& table) {
+  std::string sets, when, cols;
+  detail::StmtPtr st = detail::Prepare(d, "SELECT name, type FROM pragma_table_info(?1, 'main')");
+  detail::Bind(st.get(), 1, Value(table));
+  while (detail::Step(d, st.get(), "table_info")) {
+    const std::string name = detail::ReadCell(st.get(), 0).text, type = detail::ReadCell(st.get(), 1).text;
+    int width = 0;
+    const ColumnKind kind = detail::KindOfDeclaredType(type, &width);
+    if ((kind != ColumnKind::Char && kind != ColumnKind::VarChar) || width <= 0) continue;
+    const std::string c = QuoteName(name);
+    const std::string cut = "substr(" + c + ", 1, " + std::to_string(width) + ")";
+    const std::string fixed = kind == ColumnKind::Char ? "rtrim(" + cut + ")" : cut;
+    sets += (sets.empty() ? "" : ", ") + c + " = " + fixed;
+    const std::string newFixed = kind == ColumnKind::Char ? "rtrim(substr(NEW." + c + ", 1, " + std::to_string(width) + "))"
+                                                          : "substr(NEW." + c + ", 1, " + std::to_string(width) + ")";
+    when += (when.empty() ? "" : " OR ") + std::string("(NEW.") + c + " COLLATE BINARY) IS NOT " + newFixed;
+    cols += (cols.empty() ? "" : ", ") + c;
+  }
+  return {sets, when, cols};
+}
+
+// Makes the cuts of a table as triggers that run after an insert or an update; cuts made before
+// are dropped first.
+void CutChars(sqlite3* d, const std::string& table, const Cuts& cuts) {
+  const std::string q = QuoteName(table);
+  const std::string trimIns = QuoteName(table + "$trim_ins"), trimUpd = QuoteName(table + "$trim_upd");
+  for (const std::string& t : {trimIns, trimUpd}) detail::Exec(d, "DROP TRIGGER IF EXISTS main." + t);
+  if (cuts.sets.empty()) return;
+  const std::string body =
+      " FOR EACH ROW WHEN " + cuts.when + " BEGIN UPDATE " + q + " SET " + cuts.sets + " WHERE rowid = NEW.rowid; END";
+  detail::Exec(d, "CREATE TRIGGER " + trimIns + " AFTER INSERT ON " + q + body);
+  detail::Exec(d, "CREATE TRIGGER " + trimUpd + " AFTER UPDATE OF " + cuts.cols + " ON " + q + body);
+}
+
+// Makes the guards of a table (its name as stored) in the connection: a change of a record that
+// another live connection has locked raises a lock conflict.
+void Guard(sqlite3* d, const std::string& table) {
+  std::string literal;
+  for (char ch : detail::Lower(table)) literal += ch == '\'' ? std::string("''") : std::string(1, ch);
+  const std::string when = " FOR EACH ROW WHEN sql_record_locked('" + literal + "', OLD.rowid) BEGIN SELECT "
+                           "RAISE(ABORT, 'record locked by another connection'); END";
+  for (const char* event : {"UPDATE", "DELETE"}) {
+    detail::Exec(d, "CREATE TEMP TRIGGER IF NOT EXISTS " + QuoteName(table + "$guard_" + detail::Lower(event)) +
+                        " BEFORE " + event + " ON main." + QuoteName(table) + when);
+  }
+}
+
 }  // namespace
 
 void Connection::Impl::Init() {
@@ -146,119 +251,187 @@ void Connection::Impl::RegisterFunctions() {
         sqlite3_result_int(c, self->LockForeign(TextArg(v[0])) ? 1 : 0);
       },
       nullptr, nullptr);
+  sqlite3_create_function(
+      d, "sql_record_locked", 2, flags, this,
+      [](sqlite3_context* c, int, sqlite3_value** v) {
+        auto* self = static_cast<Connection::Impl*>(sqlite3_user_data(c));
+        try {
+          sqlite3_result_int(c, self->RecordLocked(v[0], v[1]) ? 1 : 0);
+        } catch (const std::exception& e) {
+          sqlite3_result_error(c, e.what(), -1);
+        }
+      },
+      nullptr, nullptr);
+
+  // SQLite asks at every prepare what a statement does: the tables it changes are noted, to be
+  // guarded before it runs.
+  sqlite3_set_authorizer(
+      d,
+      [](void* arg, int action, const char* a1, const char*, const char* dbName, const char*) {
+        auto* self = static_cast<Connection::Impl*>(arg);
+        const bool main = a1 && dbName && std::strcmp(dbName, "main") == 0;
+        if ((action == SQLITE_UPDATE || action == SQLITE_DELETE) && main) self->NoteWrite(a1);
+        if (action == SQLITE_DROP_TABLE && main) self->guarded.erase(a1);  // its guards go with it
+        if (action == SQLITE_SAVEPOINT && a1 && std::strcmp(a1, "ROLLBACK") == 0) self->LoseGuardsOfTransaction();
+        return SQLITE_OK;
+      },
+      this);
+  // Guards made inside a transaction are undone with it: they are made again at the next use.
+  sqlite3_commit_hook(
+      d,
+      [](void* arg) {
+        static_cast<Connection::Impl*>(arg)->guardedInTransaction.clear();
+        return 0;
+      },
+      this);
+  sqlite3_rollback_hook(d, [](void* arg) { static_cast<Connection::Impl*>(arg)->LoseGuardsOfTransaction(); }, this);
 }
 
 void Connection::Impl::InstallTriggers(const std::string& tableName, bool force) {
   sqlite3* d = Db();
   // The table's name as stored, so trigger names follow it.
-  Cell stored = detail::QueryCell(d, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                                  {Value(tableName)});
+  const Cell stored = detail::QueryCell(d, force ? kTables : kTablesWithoutCuts, {Value(tableName)});
   if (stored.IsNull()) return;
-  const std::string table = stored.text;
-  if (detail::Lower(table) == kLockTable || detail::Lower(table).rfind("sqlite_", 0) == 0) return;
-  const std::string q = QuoteName(table);
-  const std::string lockUpd = QuoteName(table + "$lock_upd"), lockDel = QuoteName(table + "$lock_del");
-  const std::string trimIns = QuoteName(table + "$trim_ins"), trimUpd = QuoteName(table + "$trim_upd");
-  if (!force && !detail::QueryCell(d, "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?1",
-                                   {Value(table + "$lock_upd")})
-                      .IsNull())
-    return;
-
-  // Char(n) and VarChar(n): cut to n; Char also loses trailing blanks.
-  std::string sets, when, cols;
-  detail::StmtPtr st = detail::Prepare(d, "SELECT name, type FROM pragma_table_info(?1)");
-  detail::Bind(st.get(), 1, Value(table));
-  while (detail::Step(d, st.get(), "table_info")) {
-    const std::string name = detail::ReadCell(st.get(), 0).text, type = detail::ReadCell(st.get(), 1).text;
-    int width = 0;
-    const ColumnKind kind = detail::KindOfDeclaredType(type, &width);
-    if ((kind != ColumnKind::Char && kind != ColumnKind::VarChar) || width <= 0) continue;
-    const std::string c = QuoteName(name);
-    const std::string cut = "substr(" + c + ", 1, " + std::to_string(width) + ")";
-    const std::string fixed = kind == ColumnKind::Char ? "rtrim(" + cut + ")" : cut;
-    sets += (sets.empty() ? "" : ", ") + c + " = " + fixed;
-    const std::string newFixed = kind == ColumnKind::Char ? "rtrim(substr(NEW." + c + ", 1, " + std::to_string(width) + "))"
-                                                          : "substr(NEW." + c + ", 1, " + std::to_string(width) + ")";
-    when += (when.empty() ? "" : " OR ") + std::string("(NEW.") + c + " COLLATE BINARY) IS NOT " + newFixed;
-    cols += (cols.empty() ? "" : ", ") + c;
-  }
-
-  const char* savepoint = "SAVEPOINT qv_triggers";
-  detail::Exec(d, savepoint);
-  try {
-    detail::Exec(d, std::string("CREATE TABLE IF NOT EXISTS ") + kLockTable +
-                        " (tbl TEXT NOT NULL, rid INTEGER NOT NULL, owner TEXT NOT NULL, taken TEXT,"
-                        " PRIMARY KEY (tbl, rid))");
-    for (const std::string& t : {lockUpd, lockDel, trimIns, trimUpd}) detail::Exec(d, "DROP TRIGGER IF EXISTS " + t);
-    const std::string locked = std::string("WHEN EXISTS (SELECT 1 FROM ") + kLockTable + " WHERE tbl = '" +
-                               detail::Lower(table) + "' AND rid = OLD.rowid AND sql_lock_foreign(owner)) " +
-                               "BEGIN SELECT RAISE(ABORT, 'record locked by another connection'); END";
-    detail::Exec(d, "CREATE TRIGGER " + lockUpd + " BEFORE UPDATE ON " + q + " FOR EACH ROW " + locked);
-    detail::Exec(d, "CREATE TRIGGER " + lockDel + " BEFORE DELETE ON " + q + " FOR EACH ROW " + locked);
-    if (!sets.empty()) {
-      const std::string body = " FOR EACH ROW WHEN " + when + " BEGIN UPDATE " + q + " SET " + sets +
-                               " WHERE rowid = NEW.rowid; END";
-      detail::Exec(d, "CREATE TRIGGER " + trimIns + " AFTER INSERT ON " + q + body);
-      detail::Exec(d, "CREATE TRIGGER " + trimUpd + " AFTER UPDATE OF " + cols + " ON " + q + body);
-    }
-    detail::Exec(d, "RELEASE qv_triggers");
-  } catch (...) {
-    sqlite3_exec(d, "ROLLBACK TO qv_triggers; RELEASE qv_triggers", nullptr, nullptr, nullptr);
-    throw;
-  }
+  const Cuts cuts = CutsOf(d, stored.text);
+  if (!force && cuts.sets.empty()) return;
+  InSavepoint(d, [&] { CutChars(d, stored.text, cuts); });
 }
 
 void Connection::Impl::InstallAllTriggers() {
   sqlite3* d = db.get();
-  std::vector<std::string> missing;
-  {
-    detail::StmtPtr st = detail::Prepare(
-        d,
-        "SELECT t.name FROM sqlite_master t WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "AND t.name <> 'qv_record_locks' AND NOT EXISTS (SELECT 1 FROM sqlite_master g WHERE g.type = 'trigger' "
-        "AND g.name = t.name || '$lock_upd')");
-    while (detail::Step(d, st.get(), "sqlite_master")) missing.push_back(detail::ReadCell(st.get(), 0).text);
+  const std::vector<std::string> fileLocks = Texts(d, kFileLockTriggers);
+  std::vector<std::pair<std::string, Cuts>> uncut;
+  for (const std::string& t : Texts(d, kTablesWithoutCuts, {Value()})) {
+    if (Cuts cuts = CutsOf(d, t); !cuts.sets.empty()) uncut.emplace_back(t, std::move(cuts));
   }
-  for (const std::string& t : missing) {
+  if (fileLocks.empty() && uncut.empty()) return;
+  try {
+    InSavepoint(d, [&] {
+      for (const std::string& t : fileLocks) detail::Exec(d, "DROP TRIGGER IF EXISTS main." + QuoteName(t));
+      for (const auto& [table, cuts] : uncut) CutChars(d, table, cuts);
+    });
+  } catch (const DbError&) {
+    // Another connection is writing: the next connect tries again.
+  }
+}
+
+detail::StmtPtr Connection::Impl::PrepareStatement(const std::string& sql, const std::string& shownSql) {
+  sqlite3* d = Db();
+  detail::StmtPtr st = detail::Prepare(d, sql, shownSql);
+  if (unguardedWrites.empty()) return st;
+  // Prepared again, the statement fires the guards made meanwhile.
+  st.reset();
+  GuardTables();
+  return detail::Prepare(d, sql, shownSql);
+}
+
+void Connection::Impl::NoteWrite(const char* table) {
+  if (guarded.count(table) || IsLayerTable(table)) return;
+  if (std::find(unguardedWrites.begin(), unguardedWrites.end(), table) == unguardedWrites.end()) {
+    unguardedWrites.push_back(table);
+  }
+}
+
+void Connection::Impl::GuardTables() {
+  sqlite3* d = db.get();
+  while (!unguardedWrites.empty()) {
+    std::string table = std::move(unguardedWrites.back());
+    unguardedWrites.pop_back();
     try {
-      InstallTriggers(t, true);
-    } catch (const DbError&) {
-      return;  // another connection is writing; the next connection or DDL installs them
+      // A view or a virtual table takes no guards, and a table dropped meanwhile needs none.
+      if (detail::QueryCell(d, kTables, {Value(table)}).IsNull()) continue;
+      Guard(d, table);
+    } catch (...) {
+      unguardedWrites.push_back(table);  // guarded at the next use, or the error comes again
+      throw;
     }
+    if (!sqlite3_get_autocommit(d)) guardedInTransaction.push_back(table);
+    guarded.insert(std::move(table));
+  }
+}
+
+void Connection::Impl::LoseGuardsOfTransaction() {
+  for (std::string& table : guardedInTransaction) {
+    guarded.erase(table);
+    unguardedWrites.push_back(std::move(table));
+  }
+  guardedInTransaction.clear();
+}
+
+void Connection::Impl::ForgetGuards() {
+  guarded.clear();
+  unguardedWrites.clear();
+  guardedInTransaction.clear();
+  lockLookup.reset();
+  lockTableMade = false;
+}
+
+bool Connection::Impl::LockTableExists() {
+  return !detail::QueryCell(db.get(), "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'qv_record_locks'")
+              .IsNull();
+}
+
+bool Connection::Impl::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) {
+  sqlite3* d = db.get();
+  const char* const sql = "SELECT owner FROM main.qv_record_locks WHERE tbl = ?1 AND rid = ?2";
+  try {
+    if (!lockLookup) lockLookup = detail::Prepare(d, sql);
+    sqlite3_stmt* st = lockLookup.get();
+    sqlite3_bind_value(st, 1, table);
+    sqlite3_bind_value(st, 2, rowid);
+    const bool locked = detail::Step(d, st, sql) && LockForeign(detail::ReadCell(st, 0).text);
+    sqlite3_reset(st);
+    return locked;
+  } catch (const DbError&) {
+    lockLookup.reset();
+    if (!LockTableExists()) return false;  // no lock table, no locked record
+    throw;
   }
 }
 
 void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
   sqlite3* d = Db();
-  detail::Exec(d, std::string("CREATE TABLE IF NOT EXISTS ") + kLockTable +
-                      " (tbl TEXT NOT NULL, rid INTEGER NOT NULL, owner TEXT NOT NULL, taken TEXT,"
-                      " PRIMARY KEY (tbl, rid))");
   // Inserts the lock, or takes over our own or a stale one; a live foreign lock stays.
   const std::string sql = std::string("INSERT INTO ") + kLockTable +
                           " (tbl, rid, owner, taken) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (tbl, rid) DO UPDATE SET "
                           "owner = excluded.owner, taken = excluded.taken WHERE NOT sql_lock_foreign(" +
                           kLockTable + ".owner)";
-  detail::StatementLease st(*this, sql);
-  detail::Bind(st.get(), 1, Value(detail::Lower(table)));
-  detail::Bind(st.get(), 2, Value(rowid));
-  detail::Bind(st.get(), 3, Value(owner));
-  detail::Bind(st.get(), 4, Value(DateTime::Now().Iso()));
-  detail::Step(d, st.get(), "Lock record of " + table);
-  if (sqlite3_changes(d) == 0) throw LockConflict("The record of table " + table + " is locked.");
+  for (bool again = false;; again = true) {
+    try {
+      // The lock table is made once per connection, and again when another connection dropped it.
+      if (!lockTableMade) detail::Exec(d, kCreateLockTable);
+      lockTableMade = true;
+      detail::StatementLease st(*this, sql);
+      detail::Bind(st.get(), 1, Value(detail::Lower(table)));
+      detail::Bind(st.get(), 2, Value(rowid));
+      detail::Bind(st.get(), 3, Value(owner));
+      detail::Bind(st.get(), 4, Value(DateTime::Now().Iso()));
+      detail::Step(d, st.get(), "Lock record of " + table);
+      if (sqlite3_changes(d) == 0) throw LockConflict("The record of table " + table + " is locked.");
+      return;
+    } catch (const DbError& e) {
+      if (again || e.IsLockConflict() || LockTableExists()) throw;
+      lockTableMade = false;
+    }
+  }
 }
 
 void Connection::Impl::ReleaseRecordLock(const std::string& table, int64_t rowid) {
   sqlite3* d = Db();
-  detail::StatementLease st(*this, std::string("DELETE FROM ") + kLockTable + " WHERE tbl = ?1 AND rid = ?2 AND owner = ?3");
-  detail::Bind(st.get(), 1, Value(detail::Lower(table)));
-  detail::Bind(st.get(), 2, Value(rowid));
-  detail::Bind(st.get(), 3, Value(owner));
-  detail::Step(d, st.get(), "Unlock record of " + table);
+  try {
+    detail::StatementLease st(*this, std::string("DELETE FROM ") + kLockTable + " WHERE tbl = ?1 AND rid = ?2 AND owner = ?3");
+    detail::Bind(st.get(), 1, Value(detail::Lower(table)));
+    detail::Bind(st.get(), 2, Value(rowid));
+    detail::Bind(st.get(), 3, Value(owner));
+    detail::Step(d, st.get(), "Unlock record of " + table);
+  } catch (const DbError&) {
+    if (LockTableExists()) throw;  // without the lock table the lock is gone already
+  }
 }
 
 void Connection::Impl::ReleaseAllLocks() {
+  if (!LockTableExists()) return;
   sqlite3* d = db.get();
-  if (detail::QueryCell(d, "SELECT 1 FROM sqlite_master WHERE name = 'qv_record_locks'").IsNull()) return;
   // Only a connection that holds locks writes: a delete of nothing would still wait for another
   // connection's write lock, and every disconnect would wait with it.
   if (detail::QueryCell(d, std::string("SELECT 1 FROM ") + kLockTable + " WHERE owner = ?1 LIMIT 1", {Value(owner)})

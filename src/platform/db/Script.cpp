@@ -153,7 +153,7 @@ std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const std::string& 
   // The statement is the cursor's own, not a kept one: it stays open while the rows are read,
   // and its connection may run (and forget) other statements meanwhile.
   auto cursor = std::make_unique<detail::Cursor>();
-  cursor->stmt = detail::Prepare(d, TranslateSql(last), last);
+  cursor->stmt = PrepareStatement(TranslateSql(last), last);
   cursor->generation = generation;
   cursor->shownSql = last;
   BindParams(cursor->stmt.get(), last, params);

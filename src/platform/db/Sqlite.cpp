@@ -207,14 +207,14 @@ void Connection::Impl::ForgetStatements() {
 namespace db::detail {
 
 StatementLease::StatementLease(Connection::Impl& connection, const std::string& sql, const std::string& shownSql) {
-  sqlite3* d = connection.Db();
+  connection.Db();  // connected, and the tables whose guards a rollback undid guarded again
   auto it = connection.kept.find(sql);
   if (it != connection.kept.end() && !it->second->busy) {
     kept_ = it->second.get();
   } else if (it == connection.kept.end()) {
     if (connection.kept.size() >= kMostKeptStatements) connection.ForgetStatements();
     auto statement = std::make_unique<KeptStatement>();
-    statement->stmt = Prepare(d, sql, shownSql);
+    statement->stmt = connection.PrepareStatement(sql, shownSql);
     kept_ = statement.get();
     connection.kept.emplace(sql, std::move(statement));
   }
@@ -222,7 +222,7 @@ StatementLease::StatementLease(Connection::Impl& connection, const std::string& 
     kept_->busy = true;
     st_ = kept_->stmt.get();
   } else {
-    own_ = Prepare(d, sql, shownSql);
+    own_ = connection.PrepareStatement(sql, shownSql);
     st_ = own_.get();
   }
 }

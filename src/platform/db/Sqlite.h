@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -126,19 +127,44 @@ struct Connection::Impl {
   void RebuildColumn(const std::string& table, const std::string& oldName, const std::string& newName,
                      const std::string& type);
 
-  // The layer's triggers on a table: Char(n) cuts, and refusing writes to records another
-  // connection has locked. force: recreate them (after the columns changed).
+  // The layer's triggers in the database file: Char(n) and VarChar(n) values cut to their width.
+  // They are plain SQL, so the writes of every program that opens the file are cut alike.
+  // force: recreate them (after the columns changed); otherwise only a table that lacks them
+  // gets them.
   void InstallTriggers(const std::string& table, bool force);
-  void InstallAllTriggers();  // on connect, for tables that lack them (best effort)
+  // On connect, best effort (when another connection is writing, the next connect tries again):
+  // the cuts of tables that lack them, and the lock triggers earlier versions kept in the file
+  // (they call a function only this program has, so other programs could not write) dropped.
+  void InstallAllTriggers();
 
-  // Record locks.
+  // Record locks: rows of the lock table, taken by Table::Edit. A connection refuses to change a
+  // record another live connection has locked through guards of its own: TEMP triggers, which
+  // live only in the connection that made them and may call its functions. A table gets its
+  // guards when a statement that changes its rows is prepared through PrepareStatement.
   void Init();    // assigns the serial and owner id
   void Retire();  // the serial is no longer a live connection
+  // The dialect's functions, and the callbacks that note the tables a statement writes.
   void RegisterFunctions();
   bool LockForeign(const std::string& owner) const;  // held by another live connection
+  // The lock of the record (table name in lower case, rowid) is held by another live connection.
+  bool RecordLocked(sqlite3_value* table, sqlite3_value* rowid);
   void TakeRecordLock(const std::string& table, int64_t rowid);  // lock conflict when held elsewhere
   void ReleaseRecordLock(const std::string& table, int64_t rowid);
   void ReleaseAllLocks();
+  bool LockTableExists();
+
+  // Prepares a statement of this connection; the tables it changes get their guards first.
+  detail::StmtPtr PrepareStatement(const std::string& sql, const std::string& shownSql = "");
+  void NoteWrite(const char* table);  // a statement being prepared changes rows of table
+  void GuardTables();                 // makes the guards of the tables in unguardedWrites
+  void LoseGuardsOfTransaction();     // a rollback undid the guards made in the transaction
+  void ForgetGuards();                // the connection closed, and its guards with it
+
+  std::unordered_set<std::string> guarded;        // tables with guards in this connection
+  std::vector<std::string> unguardedWrites;       // tables written without guards, to be guarded
+  std::vector<std::string> guardedInTransaction;  // guards made in the open transaction
+  detail::StmtPtr lockLookup;                     // the owner of a record's lock
+  bool lockTableMade = false;                     // this connection made sure the lock table exists
 };
 
 }  // namespace db

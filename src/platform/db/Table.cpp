@@ -413,7 +413,7 @@ void Table::Delete() {
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to delete");
   sqlite3* d = Conn().Db();
   const std::string sql = "DELETE FROM " + QuoteName(TableName) + " WHERE rowid = ?1";
-  detail::StmtPtr st = detail::Prepare(d, sql);
+  detail::StmtPtr st = Conn().PrepareStatement(sql);
   detail::Bind(st.get(), 1, Value(rowid));
   detail::Step(d, st.get(), sql);
   if (editing) Cancel();

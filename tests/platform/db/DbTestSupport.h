@@ -1,5 +1,7 @@
 #pragma once
 // A practice database (one SQLite file) in a temporary folder, and small helpers for the db tests.
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,50 @@ struct PracticeDb {
     other.BusyTimeoutMs = 100;
     other.Connect();
   }
+};
+
+// A connection of another program to the same database file: plain SQLite, without the layer's
+// functions or its callbacks.
+class PlainConnection {
+ public:
+  explicit PlainConnection(const std::string& file) {
+    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db_, 100);
+  }
+  ~PlainConnection() { sqlite3_close_v2(db_); }
+  PlainConnection(const PlainConnection&) = delete;
+  PlainConnection& operator=(const PlainConnection&) = delete;
+
+  // Runs statements; "" when they ran, else SQLite's message.
+  std::string Run(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return "";
+    std::string message = error ? error : sqlite3_errmsg(db_);
+    sqlite3_free(error);
+    return message;
+  }
+  // The rows of a query, every value as text (NULL as "").
+  std::vector<std::vector<std::string>> Rows(const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    sqlite3_exec(
+        db_, sql.c_str(),
+        [](void* out, int n, char** values, char**) {
+          auto& all = *static_cast<std::vector<std::vector<std::string>>*>(out);
+          all.emplace_back();
+          for (int i = 0; i < n; ++i) all.back().push_back(values[i] ? values[i] : "");
+          return 0;
+        },
+        &rows, nullptr);
+    return rows;
+  }
+  // The first value of a query; "" when it has no row.
+  std::string Text(const std::string& sql) {
+    const auto rows = Rows(sql);
+    return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
 };
 
 // Runs a query and returns one column of every row, read AsString.

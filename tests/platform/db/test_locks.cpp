@@ -1,12 +1,17 @@
 // Lock conflicts between connections raise "NativeError = 5035"; record locks are rows owned by a
 // connection, released on Post/Cancel/disconnect, and taken over when their process is gone.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "DbTestSupport.h"
+#include "fixtures/ChildProcess.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 
@@ -24,26 +29,25 @@ struct Shared : dbtest::PracticeDb {
         "Insert Into MWCLA ([Claim Number], [Claim Status 1]) Values (1, '1'), (2, '1')");
     OpenOther(other);
   }
+  // The error text of a write, or "" when it succeeded.
+  static std::string ErrorOf(const std::function<void()>& write) {
+    try {
+      write();
+      return "";
+    } catch (const db::DbError& e) {
+      return e.what();
+    }
+  }
   // Runs an update on a connection; returns the error text, or "" when it succeeded.
   static std::string Update(Connection& c, int claim, const char* status) {
     Query q(&c);
     q.SQL.SetText("Update MWCLA Set [Claim Status 1] = :s Where [Claim Number] = :c");
     q.ParamByName("s").SetString(status);
     q.ParamByName("c").SetInteger(claim);
-    try {
-      q.ExecSQL();
-      return "";
-    } catch (const db::DbError& e) {
-      return e.what();
-    }
+    return ErrorOf([&] { q.ExecSQL(); });
   }
   static std::string EditError(Table& t) {
-    try {
-      t.Edit();
-      return "";
-    } catch (const db::DbError& e) {
-      return e.what();
-    }
+    return ErrorOf([&] { t.Edit(); });
   }
 };
 
@@ -201,6 +205,187 @@ TEST(Locks, aLockOfAnotherHostOrLiveProcessHolds) {
   q.ExecSQL();
   EXPECT_TRUE(IsLockText(Shared::Update(s.other, 1, "3")));
   EXPECT_TRUE(IsLockText(Shared::Update(s.other, 2, "3")));
+}
+
+// Every way this program changes rows refuses the record another connection edits, and changes
+// it once the edit ends.
+TEST(Locks, everyWayOfChangingRowsRefusesARecordAnotherConnectionEdits) {
+  struct Case {
+    const char* name;
+    std::function<void(Connection&)> write;
+  };
+  auto statement = [](const char* sql) {
+    return [sql](Connection& c) {
+      Query q(&c);
+      q.SQL.SetText(sql);
+      q.ExecSQL();
+    };
+  };
+  const std::vector<Case> cases = {
+      {"Query update", statement("Update MWCLA Set [Claim Status 1] = '5' Where [Claim Number] = 1")},
+      {"Query delete", statement("Delete From MWCLA Where [Claim Number] = 1")},
+      {"script", [](Connection& c) { c.Execute("Update MWCLA Set [Claim Status 1] = '5'; Delete From MWCLA"); }},
+      {"Table edit",
+       [](Connection& c) {
+         Table t(&c, "MWCLA");
+         t.Open();
+         t.Edit();
+         t.Cancel();
+       }},
+      {"Table delete",
+       [](Connection& c) {
+         Table t(&c, "MWCLA");
+         t.Open();
+         t.Delete();
+       }},
+      {"zap", [](Connection& c) { c.ZapTable("MWCLA"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Shared s;
+    Table a(&s.conn, "MWCLA");
+    a.Open();
+    a.Edit();  // claim 1
+    const std::string error = Shared::ErrorOf([&] { k.write(s.other); });
+    EXPECT_TRUE(IsLockText(error)) << error;
+    Query q(&s.other);
+    dbtest::OpenSql(q, "Select Count(*) n From MWCLA Where [Claim Number] = 1 And [Claim Status 1] = '1'");
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+    a.Cancel();
+    EXPECT_EQ(Shared::ErrorOf([&] { k.write(s.other); }), "");
+  }
+}
+
+TEST(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
+  Shared s;
+  s.conn.Execute("Create Table LATER( N Integer ); Insert Into LATER (N) Values (1)");
+  Table a(&s.conn, "LATER");
+  a.Open();
+  a.Edit();
+  Query q(&s.other);
+  q.SQL.SetText("Update LATER Set N = 2");
+  const std::string error = Shared::ErrorOf([&] { q.ExecSQL(); });
+  EXPECT_TRUE(IsLockText(error)) << error;
+}
+
+// A connection's first change of a table inside a transaction makes the table's guards in that
+// transaction; a rollback takes them back, and the connection makes them again.
+TEST(Locks, guardsARollbackTookBackAreMadeAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(Connection&)> begin, rollBack;
+  };
+  const std::vector<Case> cases = {
+      {"transaction", [](Connection& c) { c.BeginTransaction(); }, [](Connection& c) { c.Rollback(); }},
+      {"savepoint", [](Connection& c) { c.Execute("Savepoint s"); },
+       [](Connection& c) { c.Execute("Rollback To s; Release s"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Shared s;
+    k.begin(s.other);
+    ASSERT_EQ(Shared::Update(s.other, 2, "7"), "");
+    k.rollBack(s.other);
+    Table a(&s.conn, "MWCLA");
+    a.Open();
+    a.Edit();  // claim 1
+    const std::string error = Shared::Update(s.other, 1, "8");  // the statement kept from before
+    EXPECT_TRUE(IsLockText(error)) << error;
+  }
+}
+
+TEST(Locks, theLockTableIsMadeOncePerConnectionAndAgainWhenAnotherConnectionDroppedIt) {
+  Shared s;
+  std::vector<std::string> ran;
+  sqlite3_trace_v2(
+      s.conn.Handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* out, void*, void* sql) {
+        static_cast<std::vector<std::string>*>(out)->push_back(static_cast<const char*>(sql));
+        return 0;
+      },
+      &ran);
+  auto tablesMade = [&] {
+    int n = 0;
+    for (const std::string& sql : ran) n += sql.find("CREATE TABLE") != std::string::npos;
+    return n;
+  };
+  Table a(&s.conn, "MWCLA");
+  a.Open();
+  for (int i = 0; i < 3; ++i) {
+    a.Edit();
+    a.Cancel();
+  }
+  EXPECT_EQ(tablesMade(), 1);
+
+  s.other.DropTable("qv_record_locks");
+  EXPECT_EQ(Shared::Update(s.conn, 1, "2"), "");  // no lock table, no locked record
+  EXPECT_EQ(Shared::Update(s.other, 1, "3"), "");
+  a.Refresh();
+  a.Edit();
+  EXPECT_EQ(tablesMade(), 2);
+  EXPECT_TRUE(IsLockText(Shared::Update(s.other, 1, "4")));
+  a.Cancel();
+  EXPECT_EQ(Shared::Update(s.other, 1, "4"), "");
+  sqlite3_trace_v2(s.conn.Handle(), 0, nullptr, nullptr);
+}
+
+TEST(Locks, recordLocksHoldBetweenTwoProcesses) {
+  Shared s;
+  const std::string file = s.conn.DatabaseFile();
+  {
+    fixtures::ChildProcess peer({DB_LOCK_PEER, file, "edit", "MWCLA", "Claim Number", "1"});
+    ASSERT_EQ(peer.ReadLine(), "EDITING");
+    EXPECT_TRUE(IsLockText(Shared::Update(s.conn, 1, "5")));
+    EXPECT_EQ(Shared::Update(s.conn, 2, "5"), "");
+    peer.CloseInput();
+    EXPECT_EQ(peer.ReadLine(), "RELEASED");
+    EXPECT_EQ(peer.Wait(), 0);
+  }
+  EXPECT_EQ(Shared::Update(s.conn, 1, "5"), "");
+
+  auto peerRuns = [&](const std::string& sql) {
+    fixtures::ChildProcess peer({DB_LOCK_PEER, file, "sql", sql});
+    const std::string line = peer.ReadLine();
+    peer.Wait();
+    return line;
+  };
+  Table a(&s.conn, "MWCLA");
+  a.Open();
+  a.Edit();  // claim 1
+  for (const char* sql : {"Update MWCLA Set [Claim Status 1] = '6' Where [Claim Number] = 1",
+                          "Delete From MWCLA Where [Claim Number] = 1"}) {
+    const std::string answer = peerRuns(sql);
+    EXPECT_TRUE(IsLockText(answer)) << sql << ": " << answer;
+  }
+  EXPECT_EQ(peerRuns("Update MWCLA Set [Claim Status 1] = '6' Where [Claim Number] = 2"), "OK");
+  a.Cancel();
+  EXPECT_EQ(peerRuns("Update MWCLA Set [Claim Status 1] = '6' Where [Claim Number] = 1"), "OK");
+}
+
+// Another connection writes while this one must switch a new file to WAL: the error is a lock
+// conflict, which callers retry.
+TEST(Locks, aLockMetWhileConnectingIsALockConflict) {
+  fixtures::TempDir dir;
+  const std::string file = dir.file("MWDDF.ADD");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  sqlite3_close(raw);
+  dbtest::PlainConnection writer(file);
+  ASSERT_EQ(writer.Run("CREATE TABLE T (C CHAR(5)); BEGIN IMMEDIATE; INSERT INTO T VALUES ('a')"), "");
+  Connection c(file);
+  c.BusyTimeoutMs = 100;
+  try {
+    c.Connect();
+    ADD_FAILURE() << "connected while another connection held the file";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.NativeError(), db::kLockConflict);
+    EXPECT_TRUE(IsLockText(e.what())) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot open \"" + file + "\": ", 0), 0u) << e.what();
+  }
+  EXPECT_FALSE(c.IsConnected());
+  ASSERT_EQ(writer.Run("COMMIT"), "");
+  c.Connect();
+  EXPECT_TRUE(c.IsConnected());
 }
 
 }  // namespace
