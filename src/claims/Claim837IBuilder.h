@@ -57,8 +57,8 @@ class Tfrm837i : public ClaimBuilder {
 
   // The total of the service lines BuildLoop2400 writes for the current claim (CLM02): the sum
   // of their SV203 charges as written (unsigned, to the cent) over the lines OpenServiceLines
-  // selects, or in bundle mode the bundle line's charge (BundleCharge). Reads on queries of its
-  // own, so qryDetail is left alone.
+  // selects (qryDetail, which the line loop then reads from its first line), or in bundle mode
+  // the bundle line's charge (BundleCharge).
   db::Currency WrittenLinesTotal();
   // The charge of a bundle line: the claim's total charge over every line the file's payer is
   // responsible for, the lines of the bundle code included (as stored, before it is written).
@@ -97,8 +97,6 @@ class Tfrm837i : public ClaimBuilder {
   void Write2300Diagnoses(Claim2300& c);         // HI of the diagnoses and the DRG, DiagnosisCodes
   void Write2300Procedures(const Claim2300& c);  // HI of the principal and other procedures
   void Write2300UBCodes(const Claim2300& c);     // HI of occurrence spans, occurrences, values, conditions
-  // Opens qryCustomData on the claim's case.
-  void OpenCustomData();
 };
 
 extern Tfrm837i* frm837i;

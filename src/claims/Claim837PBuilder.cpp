@@ -15,6 +15,7 @@ const ClaimBuilderKind kProfessional{claimrules::ClaimForm::Professional837P, "0
 Tfrm837p::Tfrm837p() : ClaimBuilder(kProfessional) {
   qryEDI_ID_SUP.SQL.Assign(RuleStatement());
   qryEDI_ID_prv2.SQL.Assign(RuleStatement());
+  qryEmployer.SQL.Assign({"Select * from MWADD", "Where Code = :cod"});
 }
 
 void Tfrm837p::WriteClaimLoop(const ClaimStep& c) { Build2300(c.Diagnostic, c.ClmSeq, c.PayerID); }

@@ -47,8 +47,8 @@ class Tfrm837p : public ClaimBuilder {
   virtual void BuildLoop2400(const std::string& clmSeq, int lnCount, bool Diagnostic);
 
   // The total of the service lines BuildLoop2400 writes for the current claim (CLM02): the sum
-  // of their SV102 charges as written (unsigned, to the cent), over the lines OpenServiceLines
-  // selects. Reads them on a query of its own, so qryDetail is left alone.
+  // of their SV102 charges as written (unsigned, to the cent), over the claim's lines in
+  // qryDetail, which the line loop then reads from its first line.
   db::Currency WrittenLinesTotal();
 
   // Service lines (Loop2400Prof*.cpp; the diagnosis pointers are ClaimBuilder's).

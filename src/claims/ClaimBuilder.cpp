@@ -2,6 +2,7 @@
 #include "claims/ClaimBuilder.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "claims/ClaimOptionsWindow.h"
@@ -49,10 +50,10 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
       qryReceivers(&connDatapath),
       qryBillingProvider(&connDatapath),
       qryClaim(&connDatapath),
+      qryClaimCount(&connDatapath),
       qryMWINS(&connDatapath),
       qryPractice(&connDatapath),
       qryDetail(&connDatapath),
-      qryWrittenLines(&connDatapath),
       qryBadInsured1(&connDatapath),
       qryBadInsured2(&connDatapath),
       qryCustomData(&connDatapath),
@@ -71,7 +72,6 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
       qryFacility(&connDatapath),
       qryTrnEDINotes(&connDatapath),
       mkEMCTables(&connVelkar),
-      updtCrossOver(&connVelkar),
       updtClaimNullFacility(&connVelkar),
       tblEMCProviders(&connVelkar, "Providers"),
       tblEMCClaims(&connVelkar, "Claims"),
@@ -90,6 +90,10 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
   mmoBillingProvider2.Assign(claimsql::BillingProviders(kind.form, true));
   mmoClaim.Assign(claimsql::Claims(kind.form, false));
   mmoClaim2.Assign(claimsql::Claims(kind.form, true));
+  // The groups and each group's claims are read as they are written: a build of any size holds
+  // one group and one claim at a time.
+  qryBillingProvider.UniDirectional = true;
+  qryClaim.UniDirectional = true;
   qryEDIReceiver.SQL.Assign(claimsql::EDIReceiver());
   qryMWINS.SQL.Assign({"Select * From MWINS", "Where", " Code = :cod"});
   qryPractice.SQL.Assign({"Select *", "From MWPRA"});
@@ -126,9 +130,13 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
                           " and pay.\"Entry Number\" = pax.\"Payment Reference\"",
                           " and pay.\"Transaction Type\" = 'I'", " and pax.\"Who Paid\" = '1'"});
   qryFacility.SQL.Assign({"Select *", "From MWADD", "Where", " Code = :cod"});
-  qryTrnEDINotes.SQL.Assign({"Select * From MWTNT", "Where [Entry Number] = :ent", "and [Note Type] = :typ"});
-  updtCrossOver.SQL.Assign(emc::CrossOverStatement());
+  qryMWBSP.SQL.Assign({"Select * From MWBSP"});
+  // In the order the notes were entered; each line and note type picks its own (ForEachLineNote).
+  qryTrnEDINotes.SQL.Assign({"Select * From MWTNT",
+                             "Where [Entry Number] In (Select [Entry Number] From MWTRN Where [Claim Number] = :claim)",
+                             "Order By MWTNT.rowid"});
   updtClaimNullFacility.SQL.Assign(emc::ClaimNullFacilityScript());
+  PrepareLineAdjudication();
   FormCreate();
 }
 
@@ -172,6 +180,11 @@ std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersA
   tblEMCTransactions.Close();
   emc::Recreate(connVelkar, emc::TablesFolder(), mkEMCTables);
   updtNullFacility.ExecSQL();
+  // Everything the build reads from the practice comes from one view of it, taken after the
+  // build's only write to it above; the practice stays writable for everyone meanwhile.
+  db::Connection::ReadTransaction practiceView(connDatapath);
+  lookups_ = BuildLookups();
+  notesClaim_ = -1;
 
   lDiagnostic = Diagnostic;
   errString.clear();
@@ -252,6 +265,11 @@ void ClaimBuilder::PrepareSelections(const ClaimFilters& filters, const std::str
   CopyLines(qryClaim, secondary ? mmoClaim2 : mmoClaim);
   qryClaim.ClearParams();
   AddSelectionLines(qryClaim, filters, rule);
+
+  qryClaimCount.Close();
+  qryClaimCount.SQL.Assign(claimsql::ClaimCount(Form(), secondary));
+  qryClaimCount.ClearParams();
+  AddSelectionLines(qryClaimCount, filters, rule);
 }
 
 TfrmPracticeManagement& ClaimBuilder::PracticeModule() {
@@ -264,9 +282,79 @@ std::vector<std::string> ClaimBuilder::RuleStatement() {
 }
 
 void ClaimBuilder::OpenRule(db::Query& rule, int id) {
+  if (Reuse(rule, "rule " + std::to_string(id))) return;
   rule.Close();
   rule.ParamByName("rid").SetInteger(id);
   rule.Open();
+}
+
+bool ClaimBuilder::Reuse(db::Query& lookup, const std::string& key) {
+  const auto open = lookups_.openOn.find(&lookup);
+  if (lookup.Active() && open != lookups_.openOn.end() && open->second == key) {
+    lookup.First();
+    return true;
+  }
+  lookups_.openOn[&lookup] = key;
+  return false;
+}
+
+int ClaimBuilder::RuleId(const std::string& key, const std::function<int()>& find) {
+  const auto known = lookups_.ruleIds.find(key);
+  if (known != lookups_.ruleIds.end()) return known->second;
+  const int id = find();
+  lookups_.ruleIds.emplace(key, id);
+  return id;
+}
+
+namespace {
+
+// The inputs of a rule look-up as one key; the unit separator occurs in no code.
+std::string RuleKey(const char* party, std::initializer_list<const std::string*> inputs) {
+  std::string key = party;
+  for (const std::string* input : inputs) key += '\x1f' + *input;
+  return key;
+}
+
+}  // namespace
+
+int ClaimBuilder::ProviderRuleId(const std::string& provider, const std::string& carrier,
+                                 const std::string& carrierClass, const std::string& facility) {
+  return RuleId(RuleKey("prv", {&provider, &carrier, &carrierClass, &facility}), [&] {
+    return PracticeModule().GetEDI_ID_prv(provider, carrier, carrierClass, facility);
+  });
+}
+
+int ClaimBuilder::PracticeRuleId(const std::string& provider, const std::string& providerClass,
+                                 const std::string& carrier, const std::string& carrierClass,
+                                 const std::string& facility) {
+  return RuleId(RuleKey("pra", {&provider, &providerClass, &carrier, &carrierClass, &facility}), [&] {
+    return PracticeModule().GetEDI_ID_pra(provider, providerClass, carrier, carrierClass, facility);
+  });
+}
+
+int ClaimBuilder::FacilityRuleId(const std::string& facility, const std::string& carrier,
+                                 const std::string& carrierClass) {
+  return RuleId(RuleKey("fac", {&facility, &carrier, &carrierClass}),
+                [&] { return PracticeModule().GetEDI_ID_fac(facility, carrier, carrierClass); });
+}
+
+int ClaimBuilder::ReferringRuleId(const std::string& referring, const std::string& carrier,
+                                  const std::string& carrierClass) {
+  return RuleId(RuleKey("ref", {&referring, &carrier, &carrierClass}),
+                [&] { return PracticeModule().GetEDI_ID_ref(referring, carrier, carrierClass); });
+}
+
+void ClaimBuilder::OpenPayToAddress() {
+  if (Reuse(qryMWBSP, "")) return;
+  qryMWBSP.Close();
+  qryMWBSP.Open();
+}
+
+void ClaimBuilder::OpenAddress(db::Query& address, const std::string& code) {
+  if (Reuse(address, code)) return;
+  address.Close();
+  address.ParamByName("cod").SetString(code);
+  address.Open();
 }
 
 std::string ClaimBuilder::Text(const db::DataSet& data, const std::string& field) {
@@ -284,6 +372,24 @@ bool ClaimBuilder::Bool(const db::DataSet& data, const std::string& field) {
 std::string ClaimBuilder::ClaimPlaceOfService() const {
   if (!qryPlaceOfService.Active() || qryPlaceOfService.IsEmpty()) return "";
   return Text(qryPlaceOfService, "Place Of Service");
+}
+
+void ClaimBuilder::OpenCaseCustomData() {
+  const int64_t caseNumber = qryClaim.FieldByName("Case Number").AsInteger();
+  if (Reuse(qryCustomData, std::to_string(caseNumber))) return;
+  qryCustomData.Close();
+  qryCustomData.ParamByName("cas").SetInteger(caseNumber);
+  qryCustomData.Open();
+}
+
+void ClaimBuilder::OpenCaseUBData() {
+  const std::string chart = Text(qryClaim, "Chart Number");
+  const int64_t caseNumber = qryClaim.FieldByName("Case Number").AsInteger();
+  if (Reuse(qryUBF, chart + " " + std::to_string(caseNumber))) return;
+  qryUBF.Close();
+  qryUBF.ParamByName("chart").SetString(chart);
+  qryUBF.ParamByName("case").SetInteger(caseNumber);
+  qryUBF.Open();
 }
 
 void ClaimBuilder::OpenPlaceOfService() {

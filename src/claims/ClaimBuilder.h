@@ -9,10 +9,11 @@
 // - current rows: qryEDIReceiver the current EDI receiver (gReceiverCode); qryReceivers the
 //   receiver whose transaction set is written; qryBillingProvider the billing-provider group;
 //   qryMWINS the group's carrier; qryClaim the claim (result names of the claim statement);
-//   qryDetail the service line (BuildLoop2400); qryPractice the practice (MWPRA);
-//   tblEMCProviders the group's Providers row (appended by Build2010AA); tblEMCClaims the
-//   claim's Claims row (posted; Edit/Post to fill more columns); qryCustomData (837P, with the
-//   ambulance or anesthesia option) and qryUBF (837I) the claim's case rows; qryUBDefaults (837I).
+//   qryDetail the claim's service lines, open from the claim's start, on the current line in
+//   BuildLoop2400; qryPractice the practice (MWPRA); tblEMCProviders the group's Providers row
+//   (appended by Build2010AA); the claim's Claims row gathers its columns (SetClaimsColumns) and
+//   is written when the claim is done; qryCustomData (837P, with the ambulance or anesthesia
+//   option) and qryUBF (837I) the claim's case rows; qryUBDefaults (837I).
 // - Build2010AA leaves qryEDI_ID_prv, qryEDI_ID_pra (group billing), qryMWPHY and
 //   qryProviderClass positioned for the rest of the group.
 // - segments: txtOutput.Write(SegXXX(...)); comment lines of the diagnostic listing:
@@ -20,8 +21,11 @@
 // - errors: AddError(message) appends it and a line feed to errString and sets tErrFound.
 // - helpers: Text(dataset, field) and Bool(dataset, field) read a field ("" / false for a closed
 //   dataset or no row); InCodeList(list, value); ClaimPlaceOfService(); Options() (frm837).
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "claims/BuildSelection.h"
@@ -63,14 +67,16 @@ class ClaimBuilder {
   db::SqlLines mmoReceivers;
   db::Query qryReceivers;
   db::SqlLines mmoBillingProvider, mmoBillingProvider2;
+  // The billing-provider groups of a receiver, read forward one at a time as they are written.
   db::Query qryBillingProvider;
   db::SqlLines mmoClaim, mmoClaim2;
+  // The claims of one group, read forward one at a time as they are written.
   db::Query qryClaim;
+  // How many claims qryClaim selects (the same statement counted), for the progress bar.
+  db::Query qryClaimCount;
   db::Query qryMWINS;
   db::Query qryPractice;
   db::Query qryDetail;
-  // The claim's lines as the line loops will write them, for the claim total (WrittenLinesTotal).
-  db::Query qryWrittenLines;
   db::Query qryBadInsured1, qryBadInsured2;
   db::Query qryCustomData;
   db::Query qryUBF;
@@ -91,8 +97,8 @@ class ClaimBuilder {
   db::Query qryRefProv;
   db::Query qryEDI_ID_ref;
   db::Query qryFacility;
-  // Service line loop (2400): the line's EDI notes (MWTNT) by :ent (Entry Number) and :typ
-  // (Note Type).
+  // Service line loop (2400): the EDI notes (MWTNT) of the claim's lines (:claim), read once a
+  // claim (ForEachLineNote).
   db::Query qryTrnEDINotes;
 
   // Loop 2300 of both builders (Loop2300Prof*.cpp, DiagnosisCodes.cpp, and the 837I claim loop):
@@ -113,12 +119,12 @@ class ClaimBuilder {
   db::Query qryAdjDate{&connDatapath};
 
   // Loops 2010AA to 2010CA (Loop2010*.cpp): the billing service's pay-to address (MWBSP, first
-  // row), reread by each loop 2010AB so that an address changed between builds is sent.
+  // row), read once a build so that an address changed between builds is sent.
   db::Query qryMWBSP{&connDatapath};
+  void OpenPayToAddress();
 
   // The EMC work tables and their statements, on connVelkar.
   db::Query mkEMCTables;
-  db::Query updtCrossOver;
   db::Query updtClaimNullFacility;
   db::Table tblEMCProviders, tblEMCClaims, tblEMCTransactions;
 
@@ -162,6 +168,10 @@ class ClaimBuilder {
 
   // Records an error of the build: the message and a line feed, and tErrFound.
   void AddError(const std::string& message);
+
+  // Gives the current claim's Claims work-table row these text columns (a later value of a
+  // column replaces an earlier one). The row is written once, complete, when the claim is done.
+  void SetClaimsColumns(const std::vector<std::pair<std::string, std::string>>& columns);
 
   // The claim's place of service: "Place Of Service" of qryPlaceOfService's current row, ""
   // when it is not open or found no charge.
@@ -221,9 +231,10 @@ class ClaimBuilder {
   // Service lines (loop 2400). Closes `lines` and opens it on the current claim's (qryClaim)
   // charge lines that the file's payer is responsible for (ClmSeq "P" policy 1, "S" policy 2),
   // less the lines of a default bundle code, in Entry Number order: exactly the lines the line
-  // loops are called for (the 837I's bundle line stands on the first). qryDetail and the claim
-  // totals of both builders (WrittenLinesTotal, CLM02) select from here, so the claim charge
-  // always covers the lines written.
+  // loops are called for (the 837I's bundle line stands on the first). The claim's lines are
+  // read once, into qryDetail at the claim's start: the claim total of both builders
+  // (WrittenLinesTotal, CLM02) and the line loops read the same rows, so the claim charge always
+  // covers the lines written.
   void OpenServiceLines(db::Query& lines, const std::string& ClmSeq);
   // The claim sequence of the file Write837 is writing ("P" or "S").
   std::string writingClmSeq_;
@@ -236,9 +247,22 @@ class ClaimBuilder {
   // been created).
   static TfrmPracticeManagement& PracticeModule();
   // The text of an EDI identifier rule statement (MWEDI_ID by "ID" = :rid), and opening one on
-  // the rule id (-1 finds no row).
+  // the rule id (-1 finds no row); a rule query still open on that rule from earlier in the
+  // build is kept as it is.
   static std::vector<std::string> RuleStatement();
-  static void OpenRule(db::Query& rule, int id);
+  void OpenRule(db::Query& rule, int id);
+  // The EDI identifier rule (its "ID", -1 for none) of a provider, the practice, a facility or a
+  // referring provider for a carrier, as the practice database module finds it; found once a
+  // build for each party and carrier.
+  int ProviderRuleId(const std::string& provider, const std::string& carrier, const std::string& carrierClass,
+                     const std::string& facility);
+  int PracticeRuleId(const std::string& provider, const std::string& providerClass, const std::string& carrier,
+                     const std::string& carrierClass, const std::string& facility);
+  int FacilityRuleId(const std::string& facility, const std::string& carrier, const std::string& carrierClass);
+  int ReferringRuleId(const std::string& referring, const std::string& carrier, const std::string& carrierClass);
+  // Opens an address query (MWADD by :cod) on an address code, unless it is still open on it
+  // from earlier in the build.
+  void OpenAddress(db::Query& address, const std::string& code);
   // True when ";" + value + ";" occurs in the code list text (an empty value never matches).
   static bool InCodeList(const std::string& list, const std::string& value);
   // Opens qryEDI_ID_prv on the group provider's rule, qryEDI_ID_pra on the practice's rule.
@@ -250,6 +274,9 @@ class ClaimBuilder {
   std::string GroupClassName();
   // Opens qryPlaceOfService on the current claim.
   void OpenPlaceOfService();
+  // Open qryCustomData (MWCCD) and qryUBF (MWUBF) on the current claim's case.
+  void OpenCaseCustomData();
+  void OpenCaseUBData();
   // Appends and posts the group's Providers row and leaves it current.
   void AppendProvidersRow(const std::string& FileID, const std::string& providerName,
                           const std::string& groupNPI, const std::string& npi);
@@ -261,8 +288,10 @@ class ClaimBuilder {
   // service from the line, the claim number from qryClaim, the other columns as given.
   void AppendTransactionsRow(const std::string& procedureCode, const std::string& modifiers, double units,
                              const std::string& pointers, db::Currency amount);
-  // Opens qryTrnEDINotes on the line's EDI notes (MWTNT) of one "Note Type".
-  void OpenLineNotes(const std::string& noteType);
+  // Calls each with the dataset on each EDI note (MWTNT) of the current line (qryDetail) whose
+  // "Note Type" is noteType, in the order the notes were entered, until each returns false. The
+  // notes of all the claim's lines are read at the first call for the claim.
+  void ForEachLineNote(const std::string& noteType, const std::function<bool(const db::DataSet& note)>& each);
   // PWK for each paperwork note ("PWK") with a report type, a transmission code of AA, BM, EL, EM,
   // FT or FX and a control number.
   void WriteLinePaperwork();
@@ -279,6 +308,9 @@ class ClaimBuilder {
   // paid amount plus the adjustments. Returns the line's procedure code as the other payer's
   // "Procedure Code Set" picks it (not cut), which the rest of the line uses.
   std::string WriteLineAdjudication(const std::string& SVD04);
+  // The statements of loop 2430 (qryPrimPayDetail, qrySumCASAmount, qryMWERT, qryAdjDate), given
+  // their text once by the constructor.
+  void PrepareLineAdjudication();
 
   // Claim loop 2300 of both builders (Loop2300Shared.cpp), on the current claim (qryClaim).
   // REF*G1, the prior authorization: the billed policy's treatment authorization
@@ -307,9 +339,13 @@ class ClaimBuilder {
   void WriteServiceFacility(const std::string& Facility, bool Diagnostic);
   // Records message unless the error text already holds it (a facility's fault once a build).
   void AddErrorOnce(const std::string& message);
-  // Edits and posts the current row of the Claims / Providers work table.
-  void SetClaimsColumns(const std::vector<std::pair<std::string, std::string>>& columns);
+  // Gives the group's Providers work-table row a text column; the row is written only when the
+  // value differs from the one it holds.
   void SetProvidersColumn(const std::string& column, const std::string& value);
+
+  // The sum of the charges of the claim's service lines (qryDetail, opened on the current claim
+  // when it is not open) as the line loops write them (unsigned, to the cent).
+  db::Currency ServiceLinesCharge();
 
  private:
   struct Writer;
@@ -319,12 +355,34 @@ class ClaimBuilder {
   void WriteTransactionSet(Writer& w);
   void WriteGroup(Writer& w);
   void WriteClaim(Writer& w);
-  void WriteClaimsRow(const Writer& w);
+  void StartClaimsRow(const Writer& w);
+  void SetClaimsValue(const std::string& column, db::Value value);
+  void PostClaimsRow();
   void WriteOtherSubscriberLoops(const ClaimStep& claim);
   void WriteServiceLines(const ClaimStep& claim);
   void ListBadSubscribers(const Writer& w);
   std::string ClaimFilePath(Writer& w);
 
+  // True when lookup is still open on key from earlier in this build: it is then put back on its
+  // first row and need not be read again. Otherwise notes key as the one the caller opens it on.
+  bool Reuse(db::Query& lookup, const std::string& key);
+  int RuleId(const std::string& key, const std::function<int()>& find);
+
   ClaimBuilderKind kind_;
   ClaimFilters filters_;
+
+  // What one build looks up again and again for a handful of keys, kept from its start to its
+  // end: the next build reads rules, providers and addresses afresh.
+  struct BuildLookups {
+    std::map<std::string, int> ruleIds;             // by the kind of party and the look-up's inputs
+    std::map<const db::Query*, std::string> openOn;  // the key a look-up query was last opened on
+  };
+  BuildLookups lookups_;
+  // The current claim's Claims row, column by column in the order first given.
+  std::vector<std::pair<std::string, db::Value>> claimsRow_;
+  // The group's Providers row: its "ID" and the text columns it was given.
+  int64_t providersRowId_ = 0;
+  std::map<std::string, std::string> providersRow_;
+  // The claim whose line notes qryTrnEDINotes holds; -1 when none.
+  int64_t notesClaim_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "claims/ClaimStatements.h"
 
+#include "claims/Loop2400ProfRules.h"
+
 namespace claimsql {
 
 namespace {
@@ -210,16 +212,11 @@ Lines BillingProviders(ClaimForm form, bool secondary) {
   return lines;
 }
 
-Lines Claims(ClaimForm form, bool secondary) {
-  SelectList s;
-  s.lines.push_back("Select");
-  ClaimColumns(s, form, secondary);
-  PolicyColumns(s, form, secondary);
-  CaseColumns(s, form, secondary);
-  if (secondary) RemittanceColumns(s);
-  PersonColumns(s, "insd", "insd", form);
-  PersonColumns(s, "pat", "p", form);
-  Lines lines = s.Finish();
+namespace {
+
+// The tables and conditions of the claim statement, after its select list.
+Lines ClaimSource(ClaimForm form, bool secondary) {
+  Lines lines;
   if (!secondary) {
     Append(
         lines,
@@ -239,6 +236,28 @@ Lines Claims(ClaimForm form, bool secondary) {
             " and cas.[Case Number] = cla.[Case Number]", " and pat.[Chart Number] = cas.[Chart Number]",
             " and insd.[Chart Number] = cas.[Insured #2]"});
   }
+  return lines;
+}
+
+}  // namespace
+
+Lines Claims(ClaimForm form, bool secondary) {
+  SelectList s;
+  s.lines.push_back("Select");
+  ClaimColumns(s, form, secondary);
+  PolicyColumns(s, form, secondary);
+  CaseColumns(s, form, secondary);
+  if (secondary) RemittanceColumns(s);
+  PersonColumns(s, "insd", "insd", form);
+  PersonColumns(s, "pat", "p", form);
+  Lines lines = s.Finish();
+  Append(lines, ClaimSource(form, secondary));
+  return lines;
+}
+
+Lines ClaimCount(ClaimForm form, bool secondary) {
+  Lines lines = {"Select Count(*) as Claims"};
+  Append(lines, ClaimSource(form, secondary));
   return lines;
 }
 
@@ -262,11 +281,36 @@ Lines BadInsured(int policy) {
   return lines;
 }
 
-Lines Detail(bool secondary) {
-  return {
-      std::string("Select * From MWTRN Left Outer Join MWPRO on \"Code 1\" = MWTRN.\"Procedure Code\" Where "
-                  "\"Claim Number\" = :claim  and \"Transaction Type\" <= 'H' and \"Insurance ") +
-      (secondary ? "2" : "1") + " Responsible\" = True"};
+namespace {
+
+Lines DetailStatement(bool secondary) {
+  SelectList s;
+  s.lines.push_back("Select");
+  s.AddAll("MWTRN", {"Entry Number", "Chart Number", "Claim Number", "Date From", "Date To", "Procedure Code",
+                     "Type Of Service", "Place of Service", "Units", "Minutes", "Amount", "Documentation Type",
+                     "Documentation", "Purchased Service", "Purch Svc Amt", "NDCCode", "National_Drug_Code",
+                     "NDCUnitMeasurement", "NDCUnitCount", "NDCPrescriptionNumber", "Revenue_Code", "Revenue Code",
+                     "Code_ID_Qualifier", "Quantity_Qualifier"});
+  for (int n = 1; n <= 4; ++n) s.Add("MWTRN", "Modifier " + std::to_string(n));
+  for (int n = 1; n <= 12; ++n) s.Add("MWTRN", linerules::DiagnosisFlagColumn(n));
+  // The procedure's columns of the same name come second, as a whole row of the join names them.
+  s.AddAll("MWPRO", {"Code 1", "Code 2", "Code 3"});
+  s.Add("MWPRO", "Description", "Description_1");
+  s.Add("MWPRO", "Purch Svc Amt", "\"Purch Svc Amt_1\"");
+  // The select list on one line: the statement is copied for every claim.
+  std::string select;
+  for (const auto& line : s.Finish()) select += line;
+  return {select,
+          std::string("From MWTRN Left Outer Join MWPRO on \"Code 1\" = MWTRN.\"Procedure Code\" Where "
+                      "\"Claim Number\" = :claim  and \"Transaction Type\" <= 'H' and \"Insurance ") +
+              (secondary ? "2" : "1") + " Responsible\" = True"};
+}
+
+}  // namespace
+
+const Lines& Detail(bool secondary) {
+  static const Lines statements[] = {DetailStatement(false), DetailStatement(true)};
+  return statements[secondary ? 1 : 0];
 }
 
 Lines PlaceOfService() {

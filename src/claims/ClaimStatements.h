@@ -22,11 +22,15 @@ Lines BillingProviders(ClaimForm form, bool secondary);
 // The claims of one group: :rec, :ins, :prov, :fac; with the case, the patient (pat) and the
 // subscriber (insd), and for secondary claims the primary payer's remittance (erc).
 Lines Claims(ClaimForm form, bool secondary);
+// How many claims Claims selects with the same parameters and added condition lines ("Claims").
+Lines ClaimCount(ClaimForm form, bool secondary);
 // The cases of a receiver (:ecr) whose subscriber of the billed policy (1 or 2) is missing.
 Lines BadInsured(int policy);
 // The service lines of a claim (:claim) the billed payer is responsible for, with their
-// procedure codes; the bundle-code lines and "Order By [Entry Number]" are added by the writer.
-Lines Detail(bool secondary);
+// procedure codes: the columns the line loops read, the procedure's "Description" and
+// "Purch Svc Amt" as "Description_1" and "Purch Svc Amt_1". The bundle-code lines and
+// "Order By [Entry Number]" are added by the writer.
+const Lines& Detail(bool secondary);
 // The charges of a claim (:cla) with a place of service, lowest first.
 Lines PlaceOfService();
 // The practice's UB-04 field defaults.

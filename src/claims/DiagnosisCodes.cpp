@@ -140,9 +140,7 @@ std::string DescriptionEntries(const db::DataSet& diagnosis, bool icd10, bool fi
 }
 
 void StoreDescriptionList(ClaimBuilder& builder, const std::string& list) {
-  builder.tblEMCClaims.Edit();
-  builder.tblEMCClaims.FieldByName("DiagnosisCodes").SetString(list);
-  builder.tblEMCClaims.Post();
+  builder.SetClaimsColumns({{"DiagnosisCodes", list}});
 }
 
 }  // namespace diagcodes

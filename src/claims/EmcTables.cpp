@@ -73,10 +73,6 @@ std::vector<std::string> CreateScript() {
   };
 }
 
-std::vector<std::string> CrossOverStatement() {
-  return {"Update Claims", "Set ", " Crossover = True", "Where ClaimNumber = :clm"};
-}
-
 std::vector<std::string> ClaimNullFacilityScript() {
   return {"Update Providers", "Set", " Facility = ''", "Where ", " Facility is null;",
           "Update Claims",    "Set", " Facility = ''", "Where ", " Facility is null;"};

@@ -16,8 +16,6 @@ std::string TablesFolder();
 
 // The creation script (mkEMCTables): the three tables, then their PRIMARY indexes.
 std::vector<std::string> CreateScript();
-// "Crossover = True" for the Claims row of :clm (updtCrossOver).
-std::vector<std::string> CrossOverStatement();
 // Empty facility codes for null ones in Providers and Claims (updtClaimNullFacility).
 std::vector<std::string> ClaimNullFacilityScript();
 // The practice's claims without facility get the empty facility code (updtNullFacility), so the

@@ -1,5 +1,7 @@
 // Write837 per billing-provider group and per claim: the hierarchical levels, the SBR and PAT
 // segments, the Claims work-table row and the order and conditions of the loop writers.
+#include <algorithm>
+
 #include "claims/ClaimOptionsWindow.h"
 #include "claims/ClaimStatements.h"
 #include "claims/InterchangeState.h"
@@ -44,23 +46,29 @@ void ClaimBuilder::WriteGroup(Writer& w) {
     Build2010AB(w.Diagnostic);
 
   qryClaim.Close();
-  qryClaim.ParamByName("rec").SetString(Text(qryReceivers, "Code"));
-  qryClaim.ParamByName("ins").SetString(carrier);
-  qryClaim.ParamByName("prov").SetString(Text(qryBillingProvider, "Provider"));
-  qryClaim.ParamByName("fac").SetString(Text(qryBillingProvider, "Facility"));
+  for (db::Query* q : {&qryClaim, &qryClaimCount}) {
+    q->ParamByName("rec").SetString(Text(qryReceivers, "Code"));
+    q->ParamByName("ins").SetString(carrier);
+    q->ParamByName("prov").SetString(Text(qryBillingProvider, "Provider"));
+    q->ParamByName("fac").SetString(Text(qryBillingProvider, "Facility"));
+  }
   if (diag2) {
     txtOutput.WriteLine("carrier: " + carrier);
     txtOutput.WriteLine("provider: " + Text(qryBillingProvider, "Provider"));
     txtOutput.WriteLine("facility: " + Text(qryBillingProvider, "Facility"));
     txtOutput.WriteLine("");
   }
-  qryClaim.Open();
   w.groupClaims = 0;
   if (frmProgress) {
-    frmProgress->gCurrent->SetMaxValue(qryClaim.RecordCount());
+    // The claims are read one at a time: their number comes from counting them.
+    qryClaimCount.Open();
+    frmProgress->gCurrent->SetMaxValue(static_cast<int>(qryClaimCount.FieldByName("Claims").AsInteger()));
+    qryClaimCount.Close();
     frmProgress->gCurrent->SetProgress(0);
   }
-  for (qryClaim.First(); !qryClaim.Eof(); qryClaim.Next()) WriteClaim(w);
+  qryClaim.Open();
+  for (; !qryClaim.Eof(); qryClaim.Next()) WriteClaim(w);
+  qryClaim.Close();
   if (w.groupClaims == 0) ListBadSubscribers(w);
 }
 
@@ -85,7 +93,7 @@ void ClaimBuilder::ListBadSubscribers(const Writer& w) {
            ". Check that the case, the patient and the insured of each of its claims exist.");
 }
 
-void ClaimBuilder::WriteClaimsRow(const Writer& w) {
+void ClaimBuilder::StartClaimsRow(const Writer& w) {
   const bool p = Professional();
   auto name = [&](const char* prefix) {
     const std::string pre(prefix);
@@ -98,26 +106,40 @@ void ClaimBuilder::WriteClaimsRow(const Writer& w) {
       p ? claimrules::GetSBR03(Text(qryClaim, "GroupNumber"), w.payerID, Text(qryMWINS, "Plan Name"),
                                Bool(qryClaim, "EPSDT"), Form())
         : Text(qryClaim, "GroupNumber");
+  claimsRow_ = {{"ID", db::Value(providersRowId_)},
+                {"Provider", Text(qryBillingProvider, "Provider")},
+                {"Insurance", Text(qryBillingProvider, "InsuranceCarrier")},
+                {"Facility", Text(qryBillingProvider, "Facility")},
+                {"ClaimNumber", db::Value(qryClaim.FieldByName("Claim Number").AsInteger())},
+                {"ChartNumber", Text(qryClaim, "Chart Number")},
+                {"CaseNumber", db::Value(qryClaim.FieldByName("Case Number").AsInteger())},
+                {"PatientsName", name("p")},
+                {"PatientsDOB", db::Value(qryClaim.FieldByName("pDateOfBirth").AsDate())},
+                {"InsuredName", name("insd")},
+                {"PolicyNumber", Text(qryClaim, "PolicyNumber")},
+                {"GroupNumber", groupNumber},
+                {"CrossOver", db::Value(false)},
+                {"AcceptAssignment", Bool(qryClaim, "AcceptAssignment") ? "Yes" : "No"},
+                {"SignatureOnFile", Bool(qryClaim, "pSignatureOnFile") ? "Yes" : "No"}};
+}
+
+void ClaimBuilder::SetClaimsColumns(const std::vector<std::pair<std::string, std::string>>& columns) {
+  for (const auto& [column, value] : columns) SetClaimsValue(column, db::Value(value));
+}
+
+void ClaimBuilder::SetClaimsValue(const std::string& column, db::Value value) {
+  const auto at = std::find_if(claimsRow_.begin(), claimsRow_.end(), [&](const auto& c) { return c.first == column; });
+  if (at != claimsRow_.end())
+    at->second = std::move(value);
+  else
+    claimsRow_.emplace_back(column, std::move(value));
+}
+
+void ClaimBuilder::PostClaimsRow() {
   tblEMCClaims.Append();
-  auto set = [this](const char* column, const std::string& value) {
-    tblEMCClaims.FieldByName(column).SetString(value);
-  };
-  tblEMCClaims.FieldByName("ID").SetInteger(tblEMCProviders.FieldByName("ID").AsInteger());
-  set("Provider", Text(qryBillingProvider, "Provider"));
-  set("Insurance", Text(qryBillingProvider, "InsuranceCarrier"));
-  set("Facility", Text(qryBillingProvider, "Facility"));
-  tblEMCClaims.FieldByName("ClaimNumber").SetInteger(qryClaim.FieldByName("Claim Number").AsInteger());
-  set("ChartNumber", Text(qryClaim, "Chart Number"));
-  tblEMCClaims.FieldByName("CaseNumber").SetInteger(qryClaim.FieldByName("Case Number").AsInteger());
-  set("PatientsName", name("p"));
-  tblEMCClaims.FieldByName("PatientsDOB").SetDate(qryClaim.FieldByName("pDateOfBirth").AsDate());
-  set("InsuredName", name("insd"));
-  set("PolicyNumber", Text(qryClaim, "PolicyNumber"));
-  set("GroupNumber", groupNumber);
-  tblEMCClaims.FieldByName("CrossOver").SetBoolean(false);
-  set("AcceptAssignment", Bool(qryClaim, "AcceptAssignment") ? "Yes" : "No");
-  set("SignatureOnFile", Bool(qryClaim, "pSignatureOnFile") ? "Yes" : "No");
+  for (const auto& [column, value] : claimsRow_) tblEMCClaims.FieldByName(column).SetValue(value);
   tblEMCClaims.Post();
+  claimsRow_.clear();
 }
 
 void ClaimBuilder::WriteClaim(Writer& w) {
@@ -133,20 +155,12 @@ void ClaimBuilder::WriteClaim(Writer& w) {
 
   ++w.fileClaims;
   ++w.groupClaims;
-  if (!p) {
-    qryUBF.Close();
-    qryUBF.ParamByName("chart").SetString(chart);
-    qryUBF.ParamByName("case").SetInteger(qryClaim.FieldByName("Case Number").AsInteger());
-    qryUBF.Open();
-  }
-  WriteClaimsRow(w);
+  if (!p) OpenCaseUBData();
+  StartClaimsRow(w);
+  notesClaim_ = -1;
   ++w.level;
   w.subscriberLevel = w.level;
-  if (p && (options.cbAmbulance->isChecked() || options.cbAnesthesiaRelated->isChecked())) {
-    qryCustomData.Close();
-    qryCustomData.ParamByName("cas").SetInteger(qryClaim.FieldByName("Case Number").AsInteger());
-    qryCustomData.Open();
-  }
+  if (p && (options.cbAmbulance->isChecked() || options.cbAnesthesiaRelated->isChecked())) OpenCaseCustomData();
 
   // The subscriber level.
   const bool patientIsSubscriber = insured == chart && saysSelf && (!p || !workersComp);
@@ -190,13 +204,17 @@ void ClaimBuilder::WriteClaim(Writer& w) {
   claim.Diagnostic = w.Diagnostic;
   claim.ClmSeq = w.ClmSeq;
   claim.PayerID = w.payerID;
+  // The claim's lines are read once: the claim loop totals them, the line loops write them.
+  OpenServiceLines(qryDetail, claim.ClmSeq);
   WriteClaimLoop(claim);
   WriteClaimProviderLoops(claim);
   WriteOtherSubscriberLoops(claim);
 
   WriteServiceLines(claim);
+  PostClaimsRow();
   if (p) {
     if (frmProgress) frmProgress->gCurrent->AddProgress(1);
+    txtOutput.Pause();
     ui::ProcessMessages();
   }
 }
@@ -219,8 +237,7 @@ void ClaimBuilder::WriteOtherSubscriberLoops(const ClaimStep& claim) {
     Build2330B(claim.ClmSeq);
     WriteCrossoverPayerLoops(claim);
   }
-  updtCrossOver.ParamByName("clm").SetInteger(qryClaim.FieldByName("Claim Number").AsInteger());
-  updtCrossOver.ExecSQL();
+  SetClaimsValue("CrossOver", db::Value(true));
 }
 
 std::string ClaimBuilder::BundleCode(const std::string& ClmSeq) {
@@ -238,9 +255,8 @@ void ClaimBuilder::OpenServiceLines(db::Query& lines, const std::string& ClmSeq)
       Professional() ? Options().EDTCAREHCPC->text().toStdString() : BundleCode(ClmSeq);
 
   lines.Close();
-  lines.SQL.Clear();
+  lines.SQL.Assign(claimsql::Detail(ClmSeq == "S"));
   lines.ClearParams();
-  for (const auto& line : claimsql::Detail(ClmSeq == "S")) lines.SQL.Add(line);
   if (!bundleCode.empty()) {
     lines.SQL.Add("and \"Procedure Code\" <> :bundle");
     lines.ParamByName("bundle").SetString(bundleCode);
@@ -251,8 +267,6 @@ void ClaimBuilder::OpenServiceLines(db::Query& lines, const std::string& ClmSeq)
 }
 
 void ClaimBuilder::WriteServiceLines(const ClaimStep& claim) {
-  OpenServiceLines(qryDetail, claim.ClmSeq);
-
   ClaimStep line = claim;
   if (!Professional()) {
     line.TypeOfBill = Text(qryUBF, claim.ClmSeq == "S" ? "Secondary_Bill_Type" : "Primary_Bill_Type");

@@ -170,7 +170,10 @@ void ClaimBuilder::WriteInterchange(Writer& w) {
     qryBillingProvider.ParamByName("rec").SetString(Text(qryReceivers, "Code"));
     qryBillingProvider.Open();
     if (!qryBillingProvider.IsEmpty()) WriteTransactionSet(w);
-    if (!Professional()) ui::ProcessMessages();
+    if (!Professional()) {
+      txtOutput.Pause();
+      ui::ProcessMessages();
+    }
     if (frmProgress) frmProgress->gTotal->AddProgress(1);
   }
 

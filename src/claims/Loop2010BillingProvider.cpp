@@ -28,11 +28,7 @@ void WriteLegacyIdentifiers(ClaimFile& out, const db::DataSet& rule, const char*
 // Returns the address written.
 loop2010::Address WritePayToAddress(ClaimBuilder& b) {
   X12Writer().LoopLabel = kLabel2010AB;
-  b.qryMWBSP.Close();
-  b.qryMWBSP.SQL.Clear();
-  b.qryMWBSP.SQL.Add("Select * From MWBSP");
-  b.qryMWBSP.Open();
-  b.qryMWBSP.First();
+  b.OpenPayToAddress();
   const loop2010::Address a = loop2010::TableAddress(b.qryMWBSP);
   b.txtOutput.Write(SegNM1("87", "2", "", "", "", "", "", ""));
   if (!a.street1.empty()) loop2010::WriteN3(b.txtOutput, a);

@@ -65,12 +65,7 @@ void Tfrm837p::Build2010BA(bool, const std::string& Relationship) {
 
   // The employer is the subscriber of a workers' compensation claim when the option says so.
   if (workersComp && Options().cbEmpWC->isChecked() && !employer.empty()) {
-    qryEmployer.Close();
-    qryEmployer.SQL.Clear();
-    qryEmployer.SQL.Add("Select * from MWADD");
-    qryEmployer.SQL.Add("Where Code = :cod");
-    qryEmployer.ParamByName("cod").SetString(employer);
-    qryEmployer.Open();
+    OpenAddress(qryEmployer, employer);
     const std::string employerName = Text(qryEmployer, "Name");
     txtOutput.Write(SegNM1("IL", "2", employerName, "", "", "MI", policy, ""));
     // An employer code that names no address row leaves the subscriber without a name.

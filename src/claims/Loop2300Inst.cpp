@@ -295,7 +295,7 @@ void Tfrm837i::Write2300Diagnoses(Claim2300& c) {
   if (std::strtol(pps.c_str(), nullptr, 10) > 0) {
     txtOutput.Write(SegHIDRG(pps));
   } else {
-    OpenCustomData();
+    OpenCaseCustomData();
     if (qryCustomData.HasField("DRGCode")) txtOutput.Write(SegHIDRG(Text(qryCustomData, "DRGCode")));
   }
 
@@ -315,7 +315,7 @@ void Tfrm837i::Write2300Diagnoses(Claim2300& c) {
 void Tfrm837i::Write2300Procedures(const Claim2300& c) {
   // The principal procedure of the practice's custom case columns, in the claim's code set
   // like every other code of the claim.
-  OpenCustomData();
+  OpenCaseCustomData();
   if (qryCustomData.HasField("UBPrincipalProcedure")) {
     if (c.Diagnostic) txtOutput.WriteLine("    Principal Procedure Information - Medisoft Custom Case Fields");
     const db::Date date = qryCustomData.HasField("UBPrincipalProcedureDate")
@@ -379,10 +379,4 @@ void Tfrm837i::Write2300UBCodes(const Claim2300& c) {
   }
 
   WriteUBConditionCodes(c.Diagnostic);
-}
-
-void Tfrm837i::OpenCustomData() {
-  qryCustomData.Close();
-  qryCustomData.ParamByName("cas").SetInteger(qryClaim.FieldByName("Case Number").AsInteger());
-  qryCustomData.Open();
 }

@@ -61,9 +61,6 @@ void Tfrm837p::Write2300Procedures(const Claim2300& c) {
   }
 
   // Condition codes of the case's UB-04 data.
-  qryUBF.Close();
-  qryUBF.ParamByName("chart").SetString(Text(qryClaim, "Chart Number"));
-  qryUBF.ParamByName("case").SetInteger(qryClaim.FieldByName("Case Number").AsInteger());
-  qryUBF.Open();
+  OpenCaseUBData();
   WriteUBConditionCodes(c.Diagnostic);
 }

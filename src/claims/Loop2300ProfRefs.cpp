@@ -7,7 +7,6 @@
 #include "claims/ClaimOptionsWindow.h"
 #include "platform/os/Strings.h"
 #include "shell/PracticeContext.h"
-#include "shell/PracticeManagement.h"
 #include "shell/TextHelpers.h"
 #include "x12/ANSI5010Segments.h"
 
@@ -62,10 +61,8 @@ void Tfrm837p::Write2300References(const Claim2300& c) {
 
   const std::string facility = Text(qryBillingProvider, "Facility");
   if (!facility.empty()) {
-    qryEDI_ID_fac.Close();
-    qryEDI_ID_fac.ParamByName("rid").SetInteger(PracticeModule().GetEDI_ID_fac(
-        facility, Text(qryBillingProvider, "InsuranceCarrier"), Text(qryBillingProvider, "Insurance Class")));
-    qryEDI_ID_fac.Open();
+    OpenRule(qryEDI_ID_fac, FacilityRuleId(facility, Text(qryBillingProvider, "InsuranceCarrier"),
+                                           Text(qryBillingProvider, "Insurance Class")));
     const std::string facilityCLIA = Text(qryEDI_ID_fac, "CLIA");
     if (!facilityCLIA.empty() && !Options().cb2400CLIA->isChecked()) {
       ref("X4", facilityCLIA, "    CLIA Number - Medisoft Facility CLIA Number ");

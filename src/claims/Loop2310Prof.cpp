@@ -126,9 +126,7 @@ void Tfrm837p::Build2310E() {
 
 void Tfrm837p::Build2310F() {
   X12Writer().LoopLabel = kLabel2310F;
-  qryFacility.Close();
-  qryFacility.ParamByName("cod").SetString(Text(qryClaim, "Facility"));
-  qryFacility.Open();
+  OpenAddress(qryFacility, Text(qryClaim, "Facility"));
   // The drop-off address is sent with its first street line only.
   loop2010::Address a = loop2010::TableAddress(qryFacility);
   a.street2.clear();

@@ -2,11 +2,8 @@
 // (837P loop 2310C with a facility code, 837I loop 2310E).
 #include "claims/Loop2310Shared.h"
 
-#include <stdexcept>
-
 #include "claims/ClaimBuilder.h"
 #include "claims/Loop2010Rules.h"
-#include "shell/PracticeManagement.h"
 #include "shell/TextHelpers.h"
 #include "x12/ANSI5010Segments.h"
 
@@ -61,22 +58,23 @@ using namespace loop2310;
 }  // namespace
 
 bool ClaimBuilder::OpenRefProv(const std::string& table, const std::string& code) {
-  qryRefProv.Close();
-  qryRefProv.SQL[0] = "Select * From " + table;
-  qryRefProv.ParamByName("cod").SetString(code);
-  qryRefProv.Open();
+  if (!Reuse(qryRefProv, table + " " + code)) {
+    qryRefProv.Close();
+    qryRefProv.SQL[0] = "Select * From " + table;
+    qryRefProv.ParamByName("cod").SetString(code);
+    qryRefProv.Open();
+  }
   return !qryRefProv.IsEmpty();
 }
 
 void ClaimBuilder::OpenReferringRuleOf(db::Query& rule, const std::string& code) {
-  OpenRule(rule, PracticeModule().GetEDI_ID_ref(code, Text(qryBillingProvider, "InsuranceCarrier"),
-                                                Text(qryBillingProvider, "Insurance Class")));
+  OpenRule(rule, ReferringRuleId(code, Text(qryBillingProvider, "InsuranceCarrier"),
+                                 Text(qryBillingProvider, "Insurance Class")));
 }
 
 void ClaimBuilder::OpenProviderRuleOf(db::Query& rule, const std::string& code) {
-  OpenRule(rule, PracticeModule().GetEDI_ID_prv(code, Text(qryBillingProvider, "InsuranceCarrier"),
-                                                Text(qryBillingProvider, "Insurance Class"),
-                                                Text(qryBillingProvider, "Facility")));
+  OpenRule(rule, ProviderRuleId(code, Text(qryBillingProvider, "InsuranceCarrier"),
+                                Text(qryBillingProvider, "Insurance Class"), Text(qryBillingProvider, "Facility")));
 }
 
 void ClaimBuilder::WriteRuleLegacyIds(const db::DataSet& rule, int pairs, const std::string& allowed) {
@@ -88,30 +86,25 @@ void ClaimBuilder::AddErrorOnce(const std::string& message) {
   if (errString.find(message) == std::string::npos) AddError(message);
 }
 
-void ClaimBuilder::SetClaimsColumns(const std::vector<std::pair<std::string, std::string>>& columns) {
-  tblEMCClaims.Edit();
-  for (const auto& [column, value] : columns) tblEMCClaims.FieldByName(column).SetString(value);
-  tblEMCClaims.Post();
-}
-
 void ClaimBuilder::SetProvidersColumn(const std::string& column, const std::string& value) {
+  // Every claim of a group names the same provider and facility: the row is written once.
+  const auto held = providersRow_.find(column);
+  if (held != providersRow_.end() && held->second == value) return;
   tblEMCProviders.Edit();
   tblEMCProviders.FieldByName(column).SetString(value);
   tblEMCProviders.Post();
+  providersRow_[column] = value;
 }
 
 void ClaimBuilder::WriteServiceFacility(const std::string& Facility, bool Diagnostic) {
   const bool professional = Professional();
-  qryFacility.Close();
-  qryFacility.ParamByName("cod").SetString(Facility);
-  qryFacility.Open();
+  OpenAddress(qryFacility, Facility);
   if (qryFacility.IsEmpty()) return;
 
   const std::string code = Text(qryFacility, "Code");
   if (professional && Diagnostic) txtOutput.WriteLine("    Service Facility - Medisoft Claim Facility");
-  OpenRule(qryEDI_ID_fac,
-           PracticeModule().GetEDI_ID_fac(Facility, Text(qryBillingProvider, "InsuranceCarrier"),
-                                          Text(qryBillingProvider, "Insurance Class")));
+  OpenRule(qryEDI_ID_fac, FacilityRuleId(Facility, Text(qryBillingProvider, "InsuranceCarrier"),
+                                         Text(qryBillingProvider, "Insurance Class")));
   const std::string npi = Text(qryEDI_ID_fac, "NPI");
   const bool sendNpi = SendableNpi(npi);
   // The 837P records a sendable facility NPI even for a facility that is not sent; the 837I

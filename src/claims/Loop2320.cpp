@@ -9,7 +9,6 @@
 #include "claims/Loop2310Shared.h"
 #include "platform/os/Strings.h"
 #include "shell/PracticeContext.h"
-#include "shell/PracticeManagement.h"
 #include "x12/ANSI5010Segments.h"
 
 namespace {
@@ -83,9 +82,11 @@ void ClaimBuilder::Build2320(const std::string& clmSeq) {
   X12Writer().LoopLabel = kLabel2320;
   const std::string otherCarrier =
       Text(qryClaim, clmSeq == "S" ? "Insurance Carrier 1" : "Insurance Carrier 2");
-  qryOtherInsurance.Close();
-  qryOtherInsurance.ParamByName("cod").SetString(otherCarrier);
-  qryOtherInsurance.Open();
+  if (!Reuse(qryOtherInsurance, otherCarrier)) {
+    qryOtherInsurance.Close();
+    qryOtherInsurance.ParamByName("cod").SetString(otherCarrier);
+    qryOtherInsurance.Open();
+  }
   // Without the other carrier neither its payer loop nor this one can be written, and the
   // claim cannot go out without them.
   if (!OtherPayerFound()) {
@@ -223,10 +224,9 @@ void ClaimBuilder::Build2330B(const std::string& clmSeq) {
 void Tfrm837p::Build2330D(const std::string&) {
   if (!OtherPayerFound()) return;
   X12Writer().LoopLabel = kLabel2330D;
-  OpenRule(qryEDI_ID_prv2, PracticeModule().GetEDI_ID_prv(Text(qryBillingProvider, "Provider"),
-                                                          Text(qryClaim, "Insurance Carrier 2"),
-                                                          Text(qryOtherInsurance, "Insurance Class"),
-                                                          Text(qryBillingProvider, "Facility")));
+  OpenRule(qryEDI_ID_prv2, ProviderRuleId(Text(qryBillingProvider, "Provider"), Text(qryClaim, "Insurance Carrier 2"),
+                                          Text(qryOtherInsurance, "Insurance Class"),
+                                          Text(qryBillingProvider, "Facility")));
   if (loop2010::LegacyIdentifiers(qryEDI_ID_prv2, loop2310::kProviderLegacy, 3).empty()) return;
   txtOutput.Write(SegNM1("82", "1", "", "", "", "", "", ""));
   WriteRuleLegacyIds(qryEDI_ID_prv2, 3, loop2310::kProviderLegacy);

@@ -157,12 +157,7 @@ db::Currency Tfrm837i::BundleCharge(const std::string& clmSeq) {
 }
 
 db::Currency Tfrm837i::WrittenLinesTotal() {
-  db::Query& lines = qryWrittenLines;
-  OpenServiceLines(lines, writingClmSeq_);
-  if (!BundleCode(writingClmSeq_).empty())
-    return lines.IsEmpty() ? db::Currency() : linerules::WrittenCharge(BundleCharge(writingClmSeq_));
-  db::Currency total;
-  for (lines.First(); !lines.Eof(); lines.Next())
-    total += linerules::WrittenCharge(lines.FieldByName("Amount").AsCurrency());
-  return total;
+  if (BundleCode(writingClmSeq_).empty()) return ServiceLinesCharge();
+  if (!qryDetail.Active()) OpenServiceLines(qryDetail, writingClmSeq_);
+  return qryDetail.IsEmpty() ? db::Currency() : linerules::WrittenCharge(BundleCharge(writingClmSeq_));
 }

@@ -10,14 +10,7 @@ void Tfrm837p::BuildLoop2400(const std::string& clmSeq, int lnCount, bool Diagno
   ProfessionalServiceLine(*this, clmSeq, lnCount, Diagnostic).Write();
 }
 
-db::Currency Tfrm837p::WrittenLinesTotal() {
-  db::Query& lines = qryWrittenLines;
-  OpenServiceLines(lines, writingClmSeq_);
-  db::Currency total;
-  for (lines.First(); !lines.Eof(); lines.Next())
-    total += linerules::WrittenCharge(lines.FieldByName("Amount").AsCurrency());
-  return total;
-}
+db::Currency Tfrm837p::WrittenLinesTotal() { return ServiceLinesCharge(); }
 
 ProfessionalServiceLine::ProfessionalServiceLine(Tfrm837p& builder, const std::string& seq, int number,
                                                  bool diagnostic)

@@ -30,10 +30,8 @@ std::string Percent(const db::DataSet& data, const std::string& column) {
 }  // namespace
 
 bool ProfessionalServiceLine::DmeCertificate() {
-  db::Query& custom = b.qryCustomData;
-  custom.Close();
-  custom.ParamByName("cas").SetInteger(b.qryClaim.FieldByName("Case Number").AsInteger());
-  custom.Open();
+  b.OpenCaseCustomData();
+  const db::Query& custom = b.qryCustomData;
   return custom.HasField(kDmeCertificate) && custom.FieldByName(kDmeCertificate).AsBoolean();
 }
 
@@ -48,37 +46,35 @@ void ProfessionalServiceLine::WriteCertification() {
 }
 
 void ProfessionalServiceLine::WriteMeasurements() {
-  b.OpenLineNotes("MEA");
-  const db::Query& notes = b.qryTrnEDINotes;
-  for (b.qryTrnEDINotes.First(); !notes.Eof(); b.qryTrnEDINotes.Next()) {
-    const std::string results = Tfrm837p::Text(notes, "Test Results");
-    if (results.empty()) continue;
-    b.txtOutput.Write(SegMEA(Tfrm837p::Text(notes, "Measurement Reference ID Code"),
-                             Tfrm837p::Text(notes, "Measurement Qualifier"), results));
-  }
+  b.ForEachLineNote("MEA", [this](const db::DataSet& note) {
+    const std::string results = Tfrm837p::Text(note, "Test Results");
+    if (!results.empty())
+      b.txtOutput.Write(SegMEA(Tfrm837p::Text(note, "Measurement Reference ID Code"),
+                               Tfrm837p::Text(note, "Measurement Qualifier"), results));
+    return true;
+  });
 }
 
 void ProfessionalServiceLine::WriteContract() {
-  b.OpenLineNotes("CN1");
-  const db::Query& notes = b.qryTrnEDINotes;
-  if (notes.IsEmpty()) return;
-  b.qryTrnEDINotes.First();
-  b.txtOutput.Write(SegCN1(Tfrm837p::Text(notes, "Contract Type Code"),
-                           FormatAmount(notes.FieldByName("Contract Amount").AsCurrency(), true),
-                           Percent(notes, "Contract Percent"), Tfrm837p::Text(notes, "Contract Code"),
-                           Percent(notes, "Terms Discount Percent"),
-                           Tfrm837p::Text(notes, "Contract Version Identifier")));
+  // The line's first contract note only.
+  b.ForEachLineNote("CN1", [this](const db::DataSet& note) {
+    b.txtOutput.Write(SegCN1(Tfrm837p::Text(note, "Contract Type Code"),
+                             FormatAmount(note.FieldByName("Contract Amount").AsCurrency(), true),
+                             Percent(note, "Contract Percent"), Tfrm837p::Text(note, "Contract Code"),
+                             Percent(note, "Terms Discount Percent"),
+                             Tfrm837p::Text(note, "Contract Version Identifier")));
+    return false;
+  });
 }
 
 void ProfessionalServiceLine::WriteNotes() {
-  b.OpenLineNotes("NTE");
-  const db::Query& notes = b.qryTrnEDINotes;
   const std::string list = kNoteReferenceCodes;
-  for (b.qryTrnEDINotes.First(); !notes.Eof(); b.qryTrnEDINotes.Next()) {
-    const std::string code = Tfrm837p::Text(notes, "Note Reference Code");
-    if (list.find(";" + code + " ") == std::string::npos) continue;
-    b.txtOutput.Write(SegNTE(code, Tfrm837p::Text(notes, "Text")));
-  }
+  b.ForEachLineNote("NTE", [&](const db::DataSet& note) {
+    const std::string code = Tfrm837p::Text(note, "Note Reference Code");
+    if (list.find(";" + code + " ") != std::string::npos)
+      b.txtOutput.Write(SegNTE(code, Tfrm837p::Text(note, "Text")));
+    return true;
+  });
 }
 
 void ProfessionalServiceLine::WriteFormLoop(const std::string& formProcedureCode) {

@@ -3,7 +3,6 @@
 #include "claims/ClaimOptionsWindow.h"
 #include "claims/Loop2010Rules.h"
 #include "claims/Loop2400ProfLine.h"
-#include "shell/PracticeManagement.h"
 #include "shell/TextHelpers.h"
 #include "x12/ANSI5010Segments.h"
 
@@ -11,19 +10,14 @@ namespace {
 
 const char* const kLegacyQualifiers = ";0B;1G;G2;";
 
-int FacilityRule(const std::string& facility, const std::string& carrier, const std::string& carrierClass) {
-  return frmPracticeManagement ? frmPracticeManagement->GetEDI_ID_fac(facility, carrier, carrierClass) : -1;
-}
-
 }  // namespace
 
 void ProfessionalServiceLine::WriteClia() {
   if (!Tfrm837p::Options().cb2400CLIA->isChecked()) return;
   if (Tfrm837p::Text(b.qryMWINS, "Type") != "Medicare" || modifiers[0] != "90") return;
   const db::DataSet& group = b.qryBillingProvider;
-  Tfrm837p::OpenRule(b.qryEDI_ID_fac,
-                     FacilityRule(Tfrm837p::Text(group, "Facility"), Tfrm837p::Text(group, "InsuranceCarrier"),
-                        Tfrm837p::Text(group, "Insurance Class")));
+  b.OpenRule(b.qryEDI_ID_fac, b.FacilityRuleId(Tfrm837p::Text(group, "Facility"), Tfrm837p::Text(group, "InsuranceCarrier"),
+                                               Tfrm837p::Text(group, "Insurance Class")));
   const std::string clia = Tfrm837p::Text(b.qryEDI_ID_fac, "CLIA");
   if (clia.empty()) return;
   Comment("    CLIA Number - Medisoft Facility CLIA Number ");
@@ -42,11 +36,9 @@ void ProfessionalServiceLine::OpenFacilityRows() {
   if (facilityRowsOpen) return;
   const db::DataSet& group = b.qryBillingProvider;
   const std::string facility = Tfrm837p::Text(group, "Facility");
-  b.qryFacility.Close();
-  b.qryFacility.ParamByName("cod").SetString(facility);
-  b.qryFacility.Open();
-  Tfrm837p::OpenRule(b.qryEDI_ID_fac, FacilityRule(facility, Tfrm837p::Text(group, "InsuranceCarrier"),
-                                         Tfrm837p::Text(group, "Insurance Class")));
+  b.OpenAddress(b.qryFacility, facility);
+  b.OpenRule(b.qryEDI_ID_fac, b.FacilityRuleId(facility, Tfrm837p::Text(group, "InsuranceCarrier"),
+                                               Tfrm837p::Text(group, "Insurance Class")));
   facilityRowsOpen = true;
 }
 

@@ -1,6 +1,6 @@
-// What the service lines (loop 2400) of both builders share: the diagnosis pointers, the
-// Transactions work-table row, the line's EDI notes and its paperwork (PWK), and the segments of
-// the drug loop 2410.
+// What the service lines (loop 2400) of both builders share: the claim charge of the lines, the
+// diagnosis pointers, the Transactions work-table row, the line's EDI notes and its paperwork
+// (PWK), and the segments of the drug loop 2410.
 #include "claims/ClaimBuilder.h"
 #include "claims/Loop2400ProfRules.h"
 #include "x12/ANSI5010Segments.h"
@@ -49,23 +49,41 @@ void ClaimBuilder::AppendTransactionsRow(const std::string& procedureCode, const
   t.Post();
 }
 
-void ClaimBuilder::OpenLineNotes(const std::string& noteType) {
-  qryTrnEDINotes.Close();
-  qryTrnEDINotes.ParamByName("ent").SetInteger(qryDetail.FieldByName("Entry Number").AsInteger());
-  qryTrnEDINotes.ParamByName("typ").SetString(noteType);
-  qryTrnEDINotes.Open();
+db::Currency ClaimBuilder::ServiceLinesCharge() {
+  if (!qryDetail.Active()) OpenServiceLines(qryDetail, writingClmSeq_);
+  db::Currency total;
+  for (qryDetail.First(); !qryDetail.Eof(); qryDetail.Next())
+    total += linerules::WrittenCharge(qryDetail.FieldByName("Amount").AsCurrency());
+  return total;
+}
+
+void ClaimBuilder::ForEachLineNote(const std::string& noteType,
+                                   const std::function<bool(const db::DataSet& note)>& each) {
+  db::Query& notes = qryTrnEDINotes;
+  const int64_t claim = qryClaim.FieldByName("Claim Number").AsInteger();
+  if (!notes.Active() || notesClaim_ != claim) {
+    notes.Close();
+    notes.ParamByName("claim").SetInteger(claim);
+    notes.Open();
+    notesClaim_ = claim;
+  }
+  const int64_t entry = qryDetail.FieldByName("Entry Number").AsInteger();
+  for (notes.First(); !notes.Eof(); notes.Next()) {
+    // Note types compare as the database compares them: without trailing blanks, with case.
+    if (notes.FieldByName("Entry Number").AsInteger() != entry || Text(notes, "Note Type") != noteType) continue;
+    if (!each(notes)) return;
+  }
 }
 
 void ClaimBuilder::WriteLinePaperwork() {
-  OpenLineNotes("PWK");
-  db::Query& notes = qryTrnEDINotes;
-  for (notes.First(); !notes.Eof(); notes.Next()) {
-    const std::string type = Text(notes, "Attachment Report Type");
-    const std::string transmission = Text(notes, "Attachment Transmission Code");
-    const std::string control = Text(notes, "Attachment Control Number");
+  ForEachLineNote("PWK", [this](const db::DataSet& note) {
+    const std::string type = Text(note, "Attachment Report Type");
+    const std::string transmission = Text(note, "Attachment Transmission Code");
+    const std::string control = Text(note, "Attachment Control Number");
     if (!type.empty() && InCodeList(kTransmissionCodes, transmission) && !control.empty())
       txtOutput.Write(SegPWK(type, transmission, control));
-  }
+    return true;
+  });
 }
 
 void ClaimBuilder::WriteDrugSegments(const std::string& ndc, const std::string& unitCount,

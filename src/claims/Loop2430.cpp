@@ -37,6 +37,24 @@ std::string WrittenAmountSum(int k) {
 
 }  // namespace
 
+void ClaimBuilder::PrepareLineAdjudication() {
+  SetStatement(qryPrimPayDetail,
+               {"Select Sum(pax.[Payment Amount]) Total, Max(pay.[Date From]) [Date From]",
+                "From MWPAX pax, MWTRN pay", "Where pax.[Charge Reference] = :entry", " and pax.[Who Paid] = '1'",
+                " and pay.[Entry Number] = pax.[Payment Reference]", " and pay.[Transaction Type] = 'I'"});
+  SetStatement(qrySumCASAmount, {"Select", WrittenAmountSum(1), WrittenAmountSum(2), WrittenAmountSum(3),
+                                 WrittenAmountSum(4), WrittenAmountSum(5), WrittenAmountSum(6), "From MWERT",
+                                 "Where [Entry Number] = :ent", " and [Chart Number] = :chart",
+                                 " and [Claim Number] = :claim"});
+  SetStatement(qryMWERT, {"Select * From MWERT", "Where [Entry Number] = :ent", " and [Chart Number] = :chart",
+                          " and [Claim Number] = :claim", "Order By [Unique ID]"});
+  SetStatement(qryAdjDate,
+               {"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay", "Where chg.[Claim Number] = :cla",
+                " and pax.[Charge Reference] = chg.[Entry Number]", " and pax.[Who Paid] = '1'",
+                " and pay.[Entry Number] = pax.[Payment Reference]", " and pay.[Transaction Type] = 'I'",
+                "Order By pay.[Date From]"});
+}
+
 std::string Tfrm837p::BuildLoop2430(bool) { return WriteLineAdjudication(""); }
 
 std::string Tfrm837i::BuildLoop2430(const std::string& revenueCode, bool) {
@@ -52,11 +70,6 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
 
   // The primary payer's insurance payments applied to the charge. The practice stores a
   // payment's application negative, a takeback positive.
-  SetStatement(
-      qryPrimPayDetail,
-      {"Select Sum(pax.[Payment Amount]) Total, Max(pay.[Date From]) [Date From]",
-       "From MWPAX pax, MWTRN pay", "Where pax.[Charge Reference] = :entry", " and pax.[Who Paid] = '1'",
-       " and pay.[Entry Number] = pax.[Payment Reference]", " and pay.[Transaction Type] = 'I'"});
   qryPrimPayDetail.ParamByName("entry").SetInteger(entry);
   qryPrimPayDetail.Open();
   const db::Currency applied = qryPrimPayDetail.FieldByName("Total").AsCurrency();
@@ -72,10 +85,6 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
 
   // SVD and the balance check; a failure here is reported and the rest of the loop still runs.
   try {
-    SetStatement(qrySumCASAmount, {"Select", WrittenAmountSum(1), WrittenAmountSum(2), WrittenAmountSum(3),
-                                   WrittenAmountSum(4), WrittenAmountSum(5), WrittenAmountSum(6),
-                                   "From MWERT", "Where [Entry Number] = :ent",
-                                   " and [Chart Number] = :chart", " and [Claim Number] = :claim"});
     qrySumCASAmount.ParamByName("ent").SetInteger(entry);
     qrySumCASAmount.ParamByName("chart").SetString(chart);
     qrySumCASAmount.ParamByName("claim").SetInteger(lineClaim);
@@ -99,9 +108,6 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
   }
 
   // One CAS per adjustment group whose first reason is given, with each further reason given.
-  SetStatement(qryMWERT,
-               {"Select * From MWERT", "Where [Entry Number] = :ent", " and [Chart Number] = :chart",
-                " and [Claim Number] = :claim", "Order By [Unique ID]"});
   qryMWERT.ParamByName("ent").SetInteger(entry);
   qryMWERT.ParamByName("chart").SetString(chart);
   qryMWERT.ParamByName("claim").SetInteger(lineClaim);
@@ -125,11 +131,6 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
   if (!adjudicated.IsNull()) {
     txtOutput.Write(SegDTPPeriod("573", FormatX12Date(adjudicated.AsDate()), "", false));
   } else {
-    SetStatement(qryAdjDate,
-                 {"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay",
-                  "Where chg.[Claim Number] = :cla", " and pax.[Charge Reference] = chg.[Entry Number]",
-                  " and pax.[Who Paid] = '1'", " and pay.[Entry Number] = pax.[Payment Reference]",
-                  " and pay.[Transaction Type] = 'I'", "Order By pay.[Date From]"});
     qryAdjDate.ParamByName("cla").SetInteger(qryClaim.FieldByName("Claim Number").AsInteger());
     qryAdjDate.Open();
     if (!qryAdjDate.IsEmpty()) {

@@ -117,6 +117,27 @@ TEST_F(Selection, eachRangeFilterKeepsItsClaimsAndIsBoundAsAValue) {
   EXPECT_EQ(BuiltP(Filter(1, "P")), Claims{jan});
 }
 
+// A group's claims are read one at a time as they are written: the progress bar's range comes
+// from counting them under the same conditions, filters included.
+TEST_F(Selection, theProgressRangeIsTheNumberOfClaimsTheGroupWrites) {
+  const int64_t a = AddClaim();
+  const int64_t b = AddClaim();
+  AddClaim();
+  AddClaim({{"Claim Status 1", "2"}});
+  std::vector<std::string> twoOfThem(11);
+  twoOfThem[2] = std::to_string(a);
+  twoOfThem[3] = std::to_string(b);
+  const std::pair<std::vector<std::string>, size_t> cases[] = {{{}, 3u}, {twoOfThem, 2u}};
+  for (const auto& [filters, claims] : cases) {
+    SCOPED_TRACE(claims);
+    EXPECT_EQ(BuiltP(filters).size(), claims);
+    EXPECT_EQ(frmProgress->gCurrent->MaxValue(), static_cast<int>(claims));
+    EXPECT_EQ(frmProgress->gCurrent->Progress(), static_cast<int>(claims));
+    EXPECT_EQ(BuiltI(filters).size(), claims);
+    EXPECT_EQ(frmProgress->gCurrent->MaxValue(), static_cast<int>(claims));
+  }
+}
+
 TEST_F(Selection, aValueThatLooksLikeSqlIsOnlyAValue) {
   const int64_t a = AddClaim();
   EXPECT_EQ(BuiltP(Filter(0, "' or 1=1 --")), Claims{a});
@@ -188,6 +209,15 @@ TEST_F(SecondarySelection, takesTheClaimsWhosePrimaryPaymentIsRecorded) {
     // Providers keep the primary payer ID; the file names the secondary one.
     EXPECT_EQ(Text(WorkRows("Providers")[0], "PayerID"), "PRI55");
   }
+}
+
+TEST_F(SecondarySelection, theProgressRangeIsTheNumberOfSecondaryClaimsTheGroupWrites) {
+  AddSecondary();
+  AddSecondary();
+  AddSecondary({}, false);  // no remittance recorded: not selected, not counted
+  Build(*frm837p, {}, "S");
+  EXPECT_EQ(Written().size(), 2u);
+  EXPECT_EQ(frmProgress->gCurrent->MaxValue(), 2);
 }
 
 TEST_F(SecondarySelection, institutionalSecondaryClaimsMustBeWaitingEvenInABatch) {

@@ -183,4 +183,41 @@ TEST_F(ClaimFileSafety, anotherWorkstationRecordsItsSentFileWhileABuildRuns) {
   EXPECT_EQ(KeptWorkRows("Providers").size(), 1u);
 }
 
+// The claim file gathers what is written and writes it out in pieces: a piece that cannot be
+// written fails the file, also the last one, written out as the file is closed.
+TEST(ClaimFileWrites, aPartThatCannotBeWrittenAtTheEndFailsTheFile) {
+  for (const bool closedFirst : {false, true}) {
+    SCOPED_TRACE(closedFirst ? "closed, then completed" : "completed");
+    fixtures::TempDir dir;
+    const std::string path = dir.file("603200005.837");
+    ClaimFile file;
+    file.Open(path);
+    file.Write("ISA*00~");
+    file.Flush();
+    ASSERT_EQ(fs::file_size(file.WritingPath()), 7u);
+
+    // The disk is full from here on: the file may grow no further.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit full{7, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &full);
+    file.Write("GS*HC~");  // gathered: nothing is written yet
+    if (closedFirst) file.Close();  // never throws: the failure waits for Complete
+    std::string error;
+    try {
+      file.Complete();
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_NE(error.find("Cannot write the claim file"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(path));
+    file.Discard();
+    EXPECT_FALSE(fs::exists(file.WritingPath()));
+  }
+}
+
 }  // namespace

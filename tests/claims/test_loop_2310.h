@@ -38,10 +38,13 @@ class Capturing : public Builder {
  protected:
   template <class Run>
   void Watch(const std::string& loop, Run run) {
+    // The claim file gathers what is written: it is written out to be read here.
     const std::string path = this->txtOutput.WritingPath();
+    this->txtOutput.Flush();
     const auto before = std::filesystem::file_size(path);
     const size_t errorsBefore = this->errString.size();
     run();
+    this->txtOutput.Flush();
     std::ifstream in(path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(before));
     std::ostringstream text;
@@ -135,6 +138,12 @@ class ProviderLoopTest : public fixtures::ClaimBuildTest {
     return b;
   }
   std::unique_ptr<Capture837P> RunP(bool diagnostic = false) { return Run<Capture837P>("P", diagnostic); }
+  // Builds again with the same builder, its earlier calls forgotten.
+  template <class Capture>
+  static void Rebuild(Capture& b, const std::string& seq = "P") {
+    b.loops.clear();
+    b.BuildAnsiFile({}, gPartner, seq, false, false);
+  }
   std::unique_ptr<Capture837I> RunI(bool diagnostic = false) {
     Sql("Update MWECR Set [Extra 3] = 'UB04'");
     return Run<Capture837I>("P", diagnostic);

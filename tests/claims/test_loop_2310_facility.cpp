@@ -5,6 +5,7 @@
 
 namespace {
 
+using loop2310test::Capture837P;
 using loop2310test::Columns;
 using loop2310test::ProviderLoopTest;
 using loop2310test::Segs;
@@ -105,6 +106,45 @@ TEST_F(ServiceFacility, sendsTheFacilityItsRuleAsksFor) {
     EXPECT_EQ(i->Calls("2310E").at(0).errors, "");
     Sql("Update MWECR Set [Extra 3] = ''");
   }
+}
+
+// A build reads the facility and its rule once; the next build reads them afresh, and the
+// group's Providers row records the rule's NPI of that build.
+TEST_F(ServiceFacility, theNextBuildSeesTheFacilityAndItsRuleChangedSinceTheLast) {
+  const std::string first = practice.NextNpi();
+  const std::string changed = practice.NextNpi();
+  FacilityRule({{"NPI", first}, {"Send Facility on Claim", true}});
+  ClaimAtFacility("21");
+  ClaimAtFacility("21");
+  auto expect = [&](Capture837P& b, const std::string& street, const std::string& npi) {
+    const auto& calls = b.Calls("2310C");
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls)
+      EXPECT_EQ(call.segments, (Segs{"NM1*77*2*NORTH CLINIC*****XX*" + npi, "N3*" + street + "*SUITE 4",
+                                     "N4*AUSTIN*TX*787011234"}));
+    EXPECT_EQ(Text(OnlyRow("Providers"), "FacilityNPI"), npi);
+  };
+  auto p = RunP();
+  expect(*p, "12 OAK ST", first);
+
+  UpdateFacility("[Street 1] = '9 Elm St'");
+  Sql("Update MWEDI_ID Set NPI = '" + changed + "' Where [ID Type] = 3");
+  Rebuild(*p);
+  expect(*p, "9 ELM ST", changed);
+}
+
+TEST_F(ServiceFacility, eachGroupAtTheFacilityRecordsItsNpi) {
+  const std::string npi = practice.NextNpi();
+  FacilityRule({{"NPI", npi}, {"Send Facility on Claim", true}});
+  ClaimAtFacility("21");
+  ClaimAtFacility("21");
+  practice.AddProvider();
+  practice.AddEdiRule();
+  ClaimAtFacility("21");  // of the other provider: a group of its own
+  RunP();
+  const auto rows = WorkRows("Providers");
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& row : rows) EXPECT_EQ(Text(row, "FacilityNPI"), npi);
 }
 
 TEST_F(ServiceFacility, facilityMissingFromTheAddressesSendsNothing) {

@@ -4,6 +4,7 @@
 
 namespace {
 
+using loop2310test::Capture837P;
 using loop2310test::Columns;
 using loop2310test::ProviderLoopTest;
 using loop2310test::Segs;
@@ -96,6 +97,34 @@ TEST_F(ProfessionalProviders, referringRuleOfTheClaimsCarrierIsPreferred) {
   AddClaim({}, {}, {{"Referring Provider", referring}});
   auto b = RunP();
   EXPECT_EQ(Only(*b, "2310A"), (Segs{"NM1*DN*1*REED*MORGAN*K***XX*" + forCarrier}));
+}
+
+// A build finds each rule and referring provider once; the next build finds them afresh.
+TEST_F(ProfessionalProviders, theNextBuildSeesRulesAndProvidersChangedSinceTheLast) {
+  const std::string first = practice.NextNpi();
+  const std::string changed = practice.NextNpi();
+  const std::string forCarrier = practice.NextNpi();
+  const int64_t rule = ReferringRule(referring, {{"NPI", first}});
+  AddClaim({}, {}, {{"Referring Provider", referring}});
+  AddClaim({}, {}, {{"Referring Provider", referring}});
+  auto expect = [&](Capture837P& b, const std::string& name, const std::string& npi) {
+    const auto& calls = b.Calls("2310A");
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls) EXPECT_EQ(call.segments, Segs{"NM1*DN*1*" + name + "*MORGAN*K***XX*" + npi});
+    for (const auto& row : WorkRows("Claims")) EXPECT_EQ(Text(row, "ReferringProviderNPI"), npi);
+  };
+  auto b = RunP();
+  expect(*b, "REED", first);
+
+  Sql("Update MWEDI_ID Set NPI = '" + changed + "' Where ID = " + std::to_string(rule));
+  Sql("Update MWRPH Set [Last Name] = 'Rowe' Where Code = '" + referring + "'");
+  Rebuild(*b);
+  expect(*b, "ROWE", changed);
+
+  // A rule for the claims' carrier now comes first.
+  ReferringRule(referring, {{"NPI", forCarrier}, {"Insurance Code", carrier}});
+  Rebuild(*b);
+  expect(*b, "ROWE", forCarrier);
 }
 
 TEST_F(ProfessionalProviders, primaryCareProviderFollowsTheReferringProvider) {

@@ -129,6 +129,47 @@ TEST_F(ServiceLineTest, contractOnlyInSecondaryFilesFromTheFirstNote) {
   EXPECT_EQ(secondary.Of(2, "CN1"), Strings{"CN1*09*0*0**0"});
 }
 
+// The notes of all a claim's lines are read together: each line still writes its own notes of
+// each kind, in the order they were entered, whichever line or claim they were entered for.
+TEST_F(ServiceLineTest, eachLineOfEachClaimWritesItsOwnNotes) {
+  Claim();
+  const int64_t first = entry;
+  const int64_t second = Charge();
+  Claim();
+  const int64_t otherClaim = entry;
+  auto measurement = [&](int64_t line, const char* results) {
+    practice.Insert("MWTNT", Note(line, "MEA",
+                                  {{"Measurement Reference ID Code", "TR"},
+                                   {"Measurement Qualifier", "R1"},
+                                   {"Test Results", results}}));
+  };
+  auto note = [&](int64_t line, const char* text) {
+    practice.Insert("MWTNT", Note(line, "NTE", {{"Note Reference Code", "ADD"}, {"Text", text}}));
+  };
+  measurement(otherClaim, "1");
+  measurement(second, "2");
+  note(second, "second a");
+  measurement(first, "3");
+  note(otherClaim, "other");
+  measurement(second, "4");
+  note(second, "second b");
+  practice.Insert("MWTNT", Note(second, "PWK",
+                                {{"Attachment Report Type", "OZ"},
+                                 {"Attachment Transmission Code", "FX"},
+                                 {"Attachment Control Number", "X1"}}));
+
+  const Listing listing = Run();
+  ASSERT_EQ(listing.segs.size(), 3u) << listing.errors;
+  EXPECT_EQ(listing.Of(1, "MEA"), Strings{"MEA*TR*R1*3"});
+  EXPECT_EQ(listing.Of(1, "NTE"), Strings{});
+  EXPECT_EQ(listing.Of(2, "MEA"), (Strings{"MEA*TR*R1*2", "MEA*TR*R1*4"}));
+  EXPECT_EQ(listing.Of(2, "NTE"), (Strings{"NTE*ADD*SECOND A", "NTE*ADD*SECOND B"}));
+  EXPECT_EQ(listing.Of(2, "PWK"), Strings{"PWK*OZ*FX***AC*X1"});
+  EXPECT_EQ(listing.Of(3, "MEA"), Strings{"MEA*TR*R1*1"});
+  EXPECT_EQ(listing.Of(3, "NTE"), Strings{"NTE*ADD*OTHER"});
+  EXPECT_EQ(listing.Of(3, "PWK"), Strings{});
+}
+
 TEST_F(ServiceLineTest, noContractInPrimaryFiles) {
   Claim();
   practice.Insert("MWTNT", Note(entry, "CN1", {{"Contract Type Code", "02"}}));

@@ -185,6 +185,30 @@ void Connection::Transaction::Commit() {
   done_ = true;
 }
 
+Connection::ReadTransaction::ReadTransaction(Connection& c) : c_(c) {
+  sqlite3* db = c_.impl_->Db();
+  if (c_.impl_->inTransaction) return;
+  detail::Exec(db, "BEGIN");
+  c_.impl_->inTransaction = true;
+  try {
+    // BEGIN alone takes no snapshot; the first read does.
+    detail::Exec(db, "SELECT 1 FROM sqlite_master LIMIT 1");
+  } catch (const DbError&) {
+    c_.Rollback();
+    throw;
+  }
+  db_ = db;
+}
+
+Connection::ReadTransaction::~ReadTransaction() {
+  // Disconnected meanwhile: the transaction ended with the handle.
+  if (!db_ || !c_.impl_->inTransaction || c_.impl_->db.get() != db_) return;
+  c_.impl_->inTransaction = false;
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  // A COMMIT that cannot end a read-only transaction leaves it open: end it for good.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 bool Connection::TableExists(const std::string& name) {
   Cell c = detail::QueryCell(impl_->Db(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
                              {Value(name)});

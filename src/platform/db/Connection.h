@@ -91,6 +91,23 @@ class Connection {
   sqlite3* Handle();            // connects on first use
   std::string OwnerId() const;  // "host:pid:serial", the owner of this connection's record locks
 
+  // One consistent view of the database for a run of reads, without its write lock: BEGIN
+  // (deferred) and a first read, so that every read until the end sees the database as it was
+  // then and another connection's writes neither wait nor are waited for. Ends with COMMIT on
+  // destruction. Does nothing when a transaction is already active. A write on this connection
+  // inside it fails when another connection wrote since it began: write before, not inside.
+  class ReadTransaction {
+   public:
+    explicit ReadTransaction(Connection& c);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+   private:
+    Connection& c_;
+    sqlite3* db_ = nullptr;  // the handle it began on; null when it began nothing
+  };
+
  private:
   void UseWriteAheadLog(sqlite3* db);
   friend class Query;
