@@ -304,8 +304,29 @@ int64_t Connection::MovePrivateRows(const std::string& table) {
   // The rows keep their record numbers, so a table open on the copy stays on the same records.
   std::string columns = "rowid";
   for (const std::string& c : TableColumns(table)) columns += ", " + QuoteName(c);
-  detail::Exec(db, "INSERT INTO main." + name + " (" + columns + ") SELECT " + columns + " FROM temp." + name);
-  const int64_t moved = sqlite3_changes(db);
+  // A table with triggers takes the rows of a statement into a temporary store first: they are
+  // moved a slice at a time, so that store never holds a whole build's rows.
+  const std::string move = "INSERT INTO main." + name + " (" + columns + ") SELECT " + columns + " FROM temp." + name +
+                           " WHERE rowid > ?1 AND rowid <= ?2";
+  const std::string sliceEnd = "SELECT max(rowid) FROM (SELECT rowid FROM temp." + name +
+                               " WHERE rowid > ?1 ORDER BY rowid LIMIT 1000)";
+  detail::StmtPtr st = impl_->PrepareStatement(move);
+  detail::StmtPtr end = detail::Prepare(db, sliceEnd);
+  int64_t moved = 0;
+  Cell last = detail::QueryCell(db, "SELECT min(rowid) - 1 FROM temp." + name);
+  while (!last.IsNull()) {
+    sqlite3_reset(end.get());
+    detail::Bind(end.get(), 1, Value(last.integer));
+    if (!detail::Step(db, end.get(), sliceEnd)) break;
+    const Cell to = detail::ReadCell(end.get(), 0);
+    if (to.IsNull()) break;
+    sqlite3_reset(st.get());
+    detail::Bind(st.get(), 1, Value(last.integer));
+    detail::Bind(st.get(), 2, Value(to.integer));
+    detail::Step(db, st.get(), move);
+    moved += sqlite3_changes(db);
+    last = to;
+  }
   detail::Exec(db, "DELETE FROM temp." + name);
   return moved;
 }
