@@ -363,6 +363,8 @@ void Connection::Impl::ForgetGuards() {
   unguardedWrites.clear();
   guardedInTransaction.clear();
   lockLookup.reset();
+  schemaVersion.reset();
+  lockTableMissingAt = -1;
   lockTableMade = false;
 }
 
@@ -375,7 +377,20 @@ bool Connection::Impl::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) 
   sqlite3* d = db.get();
   const char* const sql = "SELECT owner FROM main.qv_record_locks WHERE tbl = ?1 AND rid = ?2";
   try {
-    if (!lockLookup) lockLookup = detail::Prepare(d, sql);
+    if (!lockLookup) {
+      // Without the lock table no record is locked. It is looked for again only once the schema
+      // has changed, not for every row a statement changes.
+      if (!schemaVersion) schemaVersion = detail::Prepare(d, "PRAGMA main.schema_version");
+      detail::Step(d, schemaVersion.get(), "PRAGMA main.schema_version");
+      const int64_t version = sqlite3_column_int64(schemaVersion.get(), 0);
+      sqlite3_reset(schemaVersion.get());
+      if (version == lockTableMissingAt) return false;
+      if (!LockTableExists()) {
+        lockTableMissingAt = version;
+        return false;
+      }
+      lockLookup = detail::Prepare(d, sql);
+    }
     sqlite3_stmt* st = lockLookup.get();
     sqlite3_bind_value(st, 1, table);
     sqlite3_bind_value(st, 2, rowid);

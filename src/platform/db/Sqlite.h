@@ -164,6 +164,8 @@ struct Connection::Impl {
   std::vector<std::string> unguardedWrites;       // tables written without guards, to be guarded
   std::vector<std::string> guardedInTransaction;  // guards made in the open transaction
   detail::StmtPtr lockLookup;                     // the owner of a record's lock
+  detail::StmtPtr schemaVersion;                  // reads the database's schema version
+  int64_t lockTableMissingAt = -1;                // the schema version when no lock table was found
   bool lockTableMade = false;                     // this connection made sure the lock table exists
 };
 
