@@ -65,12 +65,20 @@ void Query::ClearParams() { params_.clear(); }
 
 int64_t Query::Run(bool keepRows) {
   if (!conn_) throw DbError("The query has no connection");
-  const std::string text = SQL.Text();
-  what_ = FirstLine(text);
+  Connection::Impl& c = *conn_->impl_;
+  if (!plan_ || planLines_ != SQL.Lines()) {
+    const std::string text = SQL.Text();
+    plan_.reset();
+    plan_ = c.PlanOf(text);
+    planLines_ = SQL.Lines();
+    what_ = FirstLine(text);
+  }
+  // The plan is held while it runs: a statement of it may make the connection forget its plans.
+  const std::shared_ptr<const detail::ScriptPlan> plan = plan_;
   if (keepRows && UniDirectional) {
     std::vector<Row> first(1);
     bool hasRow = false;
-    cursor_ = conn_->impl_->OpenCursor(text, SourceOf(params_), first[0], &hasRow);
+    cursor_ = c.OpenCursor(*plan, SourceOf(params_), first[0], &hasRow);
     if (!hasRow) first.clear();
     ColumnSetPtr columns = cursor_->columns;
     if (!hasRow) cursor_.reset();  // nothing more to read: the statement is done
@@ -79,7 +87,7 @@ int64_t Query::Run(bool keepRows) {
     return 0;
   }
   detail::Result result;
-  const int64_t changes = conn_->impl_->RunScript(text, SourceOf(params_), keepRows ? &result : nullptr);
+  const int64_t changes = c.RunPlan(*plan, SourceOf(params_), keepRows ? &result : nullptr);
   if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
   return changes;
 }

@@ -13,6 +13,7 @@ namespace db {
 
 namespace detail {
 struct Cursor;
+struct ScriptPlan;
 }
 
 // The lines of a statement. Changing them closes nothing; the next Open/ExecSQL uses the new text.
@@ -22,6 +23,7 @@ class SqlLines {
   void Add(std::string line) { lines_.push_back(std::move(line)); }
   void Assign(std::vector<std::string> lines) { lines_ = std::move(lines); }  // replaces every line
   int Count() const { return static_cast<int>(lines_.size()); }
+  const std::vector<std::string>& Lines() const { return lines_; }
   std::string& operator[](int i) { return lines_.at(i); }
   const std::string& operator[](int i) const { return lines_.at(i); }
   std::string Text() const;             // lines joined with "\n"
@@ -99,6 +101,10 @@ class Query : public DataSet {
   Connection* conn_;
   std::deque<Param> params_;  // references stay valid as parameters are added
   std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
+  // How the text last run runs, kept while the lines stay the same: a query run for every claim
+  // does not look its text up again.
+  std::vector<std::string> planLines_;
+  std::shared_ptr<const detail::ScriptPlan> plan_;
 };
 
 }  // namespace db

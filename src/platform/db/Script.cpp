@@ -116,78 +116,79 @@ constexpr size_t kMostPlans = 400;
 
 }  // namespace
 
-std::shared_ptr<const std::vector<std::string>> Connection::Impl::StatementsOf(const std::string& script) {
+std::shared_ptr<const detail::ScriptPlan> Connection::Impl::PlanOf(const std::string& script) {
   auto found = scripts.find(script);
-  if (found == scripts.end()) {
-    auto statements = std::make_shared<const std::vector<std::string>>(SplitStatements(script));
-    if (statements->empty()) throw DbError("The statement is empty");
-    if (scripts.size() >= kMostPlans) scripts.clear();
-    found = scripts.emplace(script, std::move(statements)).first;
+  if (found != scripts.end()) return found->second;
+  const std::vector<std::string> statements = SplitStatements(script);
+  if (statements.empty()) throw DbError("The statement is empty");
+  auto plan = std::make_shared<detail::ScriptPlan>();
+  for (const std::string& stmt : statements) {
+    const std::vector<SqlToken> sig = Significant(Tokenize(stmt));
+    if (sig.empty()) continue;
+    detail::ScriptPlan::Part part;
+    part.stmt = stmt;
+    part.kept = KeptKind(sig[0]);
+    part.dml = IsDmlWord(sig[0]);
+    part.query = sig[0].Is("SELECT") || sig[0].Is("WITH");
+    if (part.kept) part.sql = TranslateSql(stmt);
+    plan->parts.push_back(std::move(part));
   }
-  return found->second;
+  if (scripts.size() >= kMostPlans) scripts.clear();
+  return scripts.emplace(script, std::move(plan)).first->second;
 }
 
 int64_t Connection::Impl::RunScript(const std::string& script, const detail::ParamSource& params,
                                      detail::Result* result) {
   Db();
+  // A statement of the script may change the schema, which forgets the plans: this one is held
+  // while it runs.
+  const std::shared_ptr<const detail::ScriptPlan> plan = PlanOf(script);
+  return RunPlan(*plan, params, result);
+}
+
+int64_t Connection::Impl::RunPlan(const detail::ScriptPlan& plan, const detail::ParamSource& params,
+                                   detail::Result* result) {
+  Db();
   int64_t changes = 0;
-  // A statement of the script may change the schema, which forgets the scripts: the statements
-  // are held while they run.
-  const auto statements = StatementsOf(script);
-  for (const std::string& stmt : *statements) RunStatement(stmt, params, result, changes);
+  for (const detail::ScriptPlan::Part& part : plan.parts) RunPart(part, params, result, changes);
   return changes;
 }
 
-std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const std::string& script,
+std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const detail::ScriptPlan& plan,
                                                              const detail::ParamSource& params, Row& firstRow,
                                                              bool* hasRow) {
   sqlite3* d = Db();
-  const auto held = StatementsOf(script);
-  const std::vector<std::string>& statements = *held;
+  if (plan.parts.empty() || !plan.parts.back().query)
+    throw DbError("Only a query can be read forward: \"" +
+                  FirstLine(plan.parts.empty() ? std::string() : plan.parts.back().stmt) + "\"");
   int64_t changes = 0;
-  for (size_t i = 0; i + 1 < statements.size(); ++i) RunStatement(statements[i], params, nullptr, changes);
-  const std::string& last = statements.back();
-  const std::vector<SqlToken> sig = Significant(Tokenize(last));
-  if (sig.empty() || !(sig[0].Is("SELECT") || sig[0].Is("WITH")))
-    throw DbError("Only a query can be read forward: \"" + FirstLine(last) + "\"");
+  for (size_t i = 0; i + 1 < plan.parts.size(); ++i) RunPart(plan.parts[i], params, nullptr, changes);
+  const detail::ScriptPlan::Part& last = plan.parts.back();
   // The statement is the cursor's own, not a kept one: it stays open while the rows are read,
   // and its connection may run (and forget) other statements meanwhile.
   auto cursor = std::make_unique<detail::Cursor>();
-  cursor->stmt = PrepareStatement(TranslateSql(last), last);
+  cursor->stmt = PrepareStatement(last.sql, last.stmt);
   cursor->generation = generation;
-  cursor->shownSql = last;
-  BindParams(cursor->stmt.get(), last, params);
-  *hasRow = detail::Step(d, cursor->stmt.get(), last);
+  cursor->shownSql = last.stmt;
+  BindParams(cursor->stmt.get(), last.stmt, params);
+  *hasRow = detail::Step(d, cursor->stmt.get(), last.stmt);
   cursor->columns = detail::DescribeResult(cursor->stmt.get());
   if (*hasRow) detail::ReadRow(cursor->stmt.get(), firstRow);
   return cursor;
 }
 
-void Connection::Impl::RunStatement(const std::string& stmt, const detail::ParamSource& params,
-                                    detail::Result* result, int64_t& changes) {
+void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detail::ParamSource& params,
+                               detail::Result* result, int64_t& changes) {
   sqlite3* d = Db();
-  auto planned = plans.find(stmt);
-  if (planned == plans.end()) {
-    const std::vector<SqlToken> sig = Significant(Tokenize(stmt));
-    if (sig.empty()) return;
-    if (KeptKind(sig[0])) {
-      if (plans.size() >= kMostPlans) plans.clear();
-      planned = plans.emplace(stmt, std::make_shared<const detail::StatementPlan>(
-                                        detail::StatementPlan{TranslateSql(stmt), IsDmlWord(sig[0])}))
-                    .first;
-    } else {
-      // The schema may change: no statement is kept across it.
-      ForgetStatements();
-      RunOnce(stmt, sig, params, result, changes);
-      return;
-    }
+  if (!part.kept) {
+    // The schema may change: no statement is kept across it.
+    ForgetStatements();
+    RunOnce(part.stmt, Significant(Tokenize(part.stmt)), params, result, changes);
+    return;
   }
-  // Kept statements may be forgotten while this one is leased: the plan is held.
-  const std::shared_ptr<const detail::StatementPlan> held = planned->second;
-  const detail::StatementPlan& plan = *held;
-  detail::StatementLease lease(*this, plan.sql, stmt);
-  RunPrepared(d, lease.get(), &lease, stmt, params, result);
-  if (plan.dml) changes += sqlite3_changes(d);
+  detail::StatementLease lease(*this, part.sql, part.stmt);
+  RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
+  if (part.dml) changes += sqlite3_changes(d);
 }
 
 void Connection::Impl::RunOnce(const std::string& stmt, const std::vector<SqlToken>& sig,

@@ -198,7 +198,6 @@ void Connection::Impl::ForgetStatements() {
       it = kept.erase(it);
     }
   }
-  plans.clear();
   scripts.clear();
 }
 

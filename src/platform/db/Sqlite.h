@@ -75,10 +75,17 @@ struct Cursor {
 // Reads the current row of st into row (resized to the column count, cells reused).
 void ReadRow(sqlite3_stmt* st, Row& row, int from = 0);
 
-// How a statement of the dialect runs: its SQLite text, and whether it changes rows.
-struct StatementPlan {
-  std::string sql;
-  bool dml = false;
+// How a script of the dialect runs: its statements, each with its SQLite text when it is kept
+// prepared. It depends on the text alone, so a query keeps it for as long as its text stays.
+struct ScriptPlan {
+  struct Part {
+    std::string stmt;   // the statement in the dialect
+    bool kept = false;  // reads or changes rows: run from a kept statement (sql); else run once
+    bool dml = false;   // changes rows: its changes are counted
+    bool query = false; // SELECT or WITH: may be read forward
+    std::string sql;    // the SQLite text of a kept statement
+  };
+  std::vector<Part> parts;
 };
 
 }  // namespace db::detail
@@ -95,27 +102,26 @@ struct Connection::Impl {
   uint64_t generation = 0;  // counts the times the connection was closed
 
   // Statements kept prepared (SQLite text -> statement) and the plans of the dialect's
-  // statements (dialect text -> plan). Both are dropped when the connection closes and before
+  // scripts (dialect text -> plan). Both are dropped when the connection closes and before
   // the schema is changed through it; SQLite itself re-prepares a kept statement when another
   // connection changed the schema.
   std::unordered_map<std::string, std::unique_ptr<detail::KeptStatement>> kept;
-  std::unordered_map<std::string, std::shared_ptr<const detail::StatementPlan>> plans;
-  // script -> its statements; shared, so that a script run while the scripts are forgotten
-  // keeps its own.
-  std::unordered_map<std::string, std::shared_ptr<const std::vector<std::string>>> scripts;
+  // script -> its plan; shared, so that a script run while the plans are forgotten keeps its own.
+  std::unordered_map<std::string, std::shared_ptr<const detail::ScriptPlan>> scripts;
   void ForgetStatements();
 
   sqlite3* Db();  // the open handle; DbError when not connected
   // Runs a script of statements in the dialect; params may be empty (then any :param is an error);
   // the last statement that returns columns fills result. Returns rows affected.
   int64_t RunScript(const std::string& script, const detail::ParamSource& params, detail::Result* result);
-  std::shared_ptr<const std::vector<std::string>> StatementsOf(const std::string& script);  // split once, kept
+  std::shared_ptr<const detail::ScriptPlan> PlanOf(const std::string& script);  // made once, kept
+  int64_t RunPlan(const detail::ScriptPlan& plan, const detail::ParamSource& params, detail::Result* result);
   // Runs a script whose last statement is a query and leaves that query open on its first row
   // (none: the cursor is at its end, *hasRow false).
-  std::unique_ptr<detail::Cursor> OpenCursor(const std::string& script, const detail::ParamSource& params,
+  std::unique_ptr<detail::Cursor> OpenCursor(const detail::ScriptPlan& plan, const detail::ParamSource& params,
                                              Row& firstRow, bool* hasRow);
-  void RunStatement(const std::string& stmt, const detail::ParamSource& params, detail::Result* result,
-                    int64_t& changes);
+  void RunPart(const detail::ScriptPlan::Part& part, const detail::ParamSource& params, detail::Result* result,
+               int64_t& changes);
   // A statement that is not kept prepared (DDL, procedures and the like); sig: its significant
   // tokens.
   void RunOnce(const std::string& stmt, const std::vector<SqlToken>& sig, const detail::ParamSource& params,
