@@ -114,7 +114,6 @@ class ClaimBuilder {
   // the charge's adjustment amounts that go out in CAS (:ent, :chart, :claim), the charge's
   // adjustment groups (MWERT by :ent, :chart, :claim) and the claim's primary payment dates (:cla).
   db::Query qryPrimPayDetail{&connDatapath};
-  db::Query qrySumCASAmount{&connDatapath};
   db::Query qryMWERT{&connDatapath};
   db::Query qryAdjDate{&connDatapath};
 
@@ -308,7 +307,7 @@ class ClaimBuilder {
   // paid amount plus the adjustments. Returns the line's procedure code as the other payer's
   // "Procedure Code Set" picks it (not cut), which the rest of the line uses.
   std::string WriteLineAdjudication(const std::string& SVD04);
-  // The statements of loop 2430 (qryPrimPayDetail, qrySumCASAmount, qryMWERT, qryAdjDate), given
+  // The statements of loop 2430 (qryPrimPayDetail, qryMWERT, qryAdjDate), given
   // their text once by the constructor.
   void PrepareLineAdjudication();
 

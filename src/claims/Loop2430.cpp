@@ -25,14 +25,15 @@ void SetStatement(db::Query& q, std::initializer_list<std::string> lines) {
   for (const auto& line : lines) q.SQL.Add(line);
 }
 
-// The amount column k of an MWERT row goes out in CAS only when the row's first reason and its
-// own reason k are given; the balance check sums exactly those amounts.
-std::string WrittenAmountSum(int k) {
-  const std::string given = " Trim(Coalesce([Reason Code 1], '')) <> ''";
-  const std::string own =
-      k == 1 ? std::string() : " and Trim(Coalesce([Reason Code " + std::to_string(k) + "], '')) <> ''";
-  return " Sum(Case When" + given + own + " Then [Amount " + std::to_string(k) + "] Else 0 End) Total" +
-         std::to_string(k) + (k < kReasons ? "," : "");
+// The columns of an MWERT row that loop 2430 reads: the group, and each reason with its amount
+// and units.
+std::string AdjustmentColumns() {
+  std::string columns = "[Group Code]";
+  for (int k = 1; k <= kReasons; ++k) {
+    const std::string n = std::to_string(k);
+    columns += ", [Reason Code " + n + "], [Amount " + n + "], [Units " + n + "]";
+  }
+  return columns;
 }
 
 }  // namespace
@@ -42,12 +43,8 @@ void ClaimBuilder::PrepareLineAdjudication() {
                {"Select Sum(pax.[Payment Amount]) Total, Max(pay.[Date From]) [Date From]",
                 "From MWPAX pax, MWTRN pay", "Where pax.[Charge Reference] = :entry", " and pax.[Who Paid] = '1'",
                 " and pay.[Entry Number] = pax.[Payment Reference]", " and pay.[Transaction Type] = 'I'"});
-  SetStatement(qrySumCASAmount, {"Select", WrittenAmountSum(1), WrittenAmountSum(2), WrittenAmountSum(3),
-                                 WrittenAmountSum(4), WrittenAmountSum(5), WrittenAmountSum(6), "From MWERT",
-                                 "Where [Entry Number] = :ent", " and [Chart Number] = :chart",
-                                 " and [Claim Number] = :claim"});
-  SetStatement(qryMWERT, {"Select * From MWERT", "Where [Entry Number] = :ent", " and [Chart Number] = :chart",
-                          " and [Claim Number] = :claim", "Order By [Unique ID]"});
+  SetStatement(qryMWERT, {"Select " + AdjustmentColumns() + " From MWERT", "Where [Entry Number] = :ent",
+                          " and [Chart Number] = :chart", " and [Claim Number] = :claim", "Order By [Unique ID]"});
   SetStatement(qryAdjDate,
                {"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay", "Where chg.[Claim Number] = :cla",
                 " and pax.[Charge Reference] = chg.[Entry Number]", " and pax.[Who Paid] = '1'",
@@ -83,21 +80,30 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
       linerules::CodeBySet(Text(qryOtherInsurance, "Procedure Code Set"), Text(line, "Code 1"),
                            Text(line, "Code 2"), Text(line, "Code 3"));
 
+  // The line's adjustment groups: the CAS segments, and before them the balance check of what
+  // those segments carry.
+  qryMWERT.ParamByName("ent").SetInteger(entry);
+  qryMWERT.ParamByName("chart").SetString(chart);
+  qryMWERT.ParamByName("claim").SetInteger(lineClaim);
+  qryMWERT.Open();
+
   // SVD and the balance check; a failure here is reported and the rest of the loop still runs.
   try {
-    qrySumCASAmount.ParamByName("ent").SetInteger(entry);
-    qrySumCASAmount.ParamByName("chart").SetString(chart);
-    qrySumCASAmount.ParamByName("claim").SetInteger(lineClaim);
-    qrySumCASAmount.Open();
 
     const std::string payerID = Text(qryOtherInsurance, "PrimaryClaimsPayerID");
     txtOutput.Write(SegSVD(payerID.empty() ? kUnknownPayer : payerID, procedureCode, Text(line, "Modifier 1"),
                            Text(line, "Modifier 2"), Text(line, "Modifier 3"), Text(line, "Modifier 4"),
                            std::to_string(line.FieldByName("Units").AsInteger()), SVD04, paid));
 
+    // An amount goes out in CAS when its group's first reason and its own reason are given.
     db::Currency unexplained = line.FieldByName("Amount").AsCurrency() - paid;
-    for (int k = 1; k <= kReasons; ++k)
-      unexplained -= qrySumCASAmount.FieldByName(Numbered("Total", k)).AsCurrency();
+    for (qryMWERT.First(); !qryMWERT.Eof(); qryMWERT.Next()) {
+      if (Text(qryMWERT, "Reason Code 1").empty()) continue;
+      for (int k = 1; k <= kReasons; ++k) {
+        if (k == 1 || !Text(qryMWERT, Numbered("Reason Code ", k)).empty())
+          unexplained -= qryMWERT.FieldByName(Numbered("Amount ", k)).AsCurrency();
+      }
+    }
     if (!unexplained.IsZero())
       AddError(
           "CAS Adjustment Amounts are out of balance with the charge amount. Review the Primary pay "
@@ -108,10 +114,6 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
   }
 
   // One CAS per adjustment group whose first reason is given, with each further reason given.
-  qryMWERT.ParamByName("ent").SetInteger(entry);
-  qryMWERT.ParamByName("chart").SetString(chart);
-  qryMWERT.ParamByName("claim").SetInteger(lineClaim);
-  qryMWERT.Open();
   for (qryMWERT.First(); !qryMWERT.Eof(); qryMWERT.Next()) {
     if (Text(qryMWERT, "Reason Code 1").empty()) continue;
     std::string cas;

@@ -271,20 +271,16 @@ TEST_F(LineAdjudicationTest, withoutAnyDateNoAdjudicationDateIsWritten) {
   EXPECT_FALSE(listing.path.empty()) << listing.errors;
 }
 
-TEST_F(LineAdjudicationTest, troubleSummingTheAdjustmentsIsReportedAndTheLoopGoesOn) {
+TEST_F(LineAdjudicationTest, anAdjustmentThatIsNoAmountIsReportedAndNothingIsBuilt) {
   const int64_t claim = Secondary();
   practice.AddPayment(entry, Money("80"));
   practice.AddLineAdjustment(Group("CO", {{"45", "20"}}));
-  // The sums run on a database without the adjustment table, so summing them fails.
-  fixtures::TempDir elsewhere;
-  db::Connection empty(elsewhere.dir());
-  frm837p->qrySumCASAmount.SetConnection(&empty);
+  // Another program stored a text where the amount belongs.
+  db::Connection practiceDb(gDataPath);
+  practiceDb.Execute("Update MWERT Set [Amount 1] = 'twenty'");
   const Listing listing = Run("S");
-  frm837p->qrySumCASAmount.SetConnection(&frm837p->connDatapath);
   EXPECT_TRUE(listing.HasError(kTrouble + Chart(claim))) << listing.errors;
   EXPECT_FALSE(listing.HasError(OutOfBalance(claim)));
-  // No SVD; the adjustments and the date still go out.
-  EXPECT_EQ(Adjudication(listing, 1), (Strings{"CAS*CO*45*20", "DTP*573*D8*20240131"}));
   EXPECT_TRUE(listing.path.empty());
 }
 
