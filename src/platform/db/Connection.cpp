@@ -188,8 +188,7 @@ void Connection::Transaction::Commit() {
 Connection::ReadTransaction::ReadTransaction(Connection& c) : c_(c) {
   sqlite3* db = c_.impl_->Db();
   if (c_.impl_->inTransaction) return;
-  detail::Exec(db, "BEGIN");
-  c_.impl_->inTransaction = true;
+  c_.BeginDeferredTransaction();
   try {
     // BEGIN alone takes no snapshot; the first read does.
     detail::Exec(db, "SELECT 1 FROM sqlite_master LIMIT 1");
