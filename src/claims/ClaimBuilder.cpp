@@ -124,11 +124,6 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
       {"Select \"Chart Number\", \"First Name\", \"Middle Initial\", \"Last Name\", \"Date of Birth\",",
        " \"Social Security Number\", \"Sex\", \"Street 1\", \"Street 2\", \"City\", \"State\", \"Zip Code\",",
        " \"Country\"", "From MWPAT", "Where \"Chart Number\" = :chart"});
-  qryPaytotal.SQL.Assign({"Select Sum(pax.\"Payment Amount\") as total",
-                          "From MWPAX pax, MWTRN chg, MWTRN pay", "Where", " chg.\"Claim Number\" = :cla",
-                          " and pax.\"Charge Reference\" = chg.\"Entry Number\"",
-                          " and pay.\"Entry Number\" = pax.\"Payment Reference\"",
-                          " and pay.\"Transaction Type\" = 'I'", " and pax.\"Who Paid\" = '1'"});
   qryFacility.SQL.Assign({"Select *", "From MWADD", "Where", " Code = :cod"});
   qryMWBSP.SQL.Assign({"Select * From MWBSP"});
   // In the order the notes were entered; each line and note type picks its own (ForEachLineNote).
@@ -185,6 +180,7 @@ std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersA
   db::Connection::ReadTransaction practiceView(connDatapath);
   lookups_ = BuildLookups();
   notesClaim_ = -1;
+  primaryPaymentsClaim_ = -1;
 
   lDiagnostic = Diagnostic;
   errString.clear();

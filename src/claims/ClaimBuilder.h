@@ -110,10 +110,8 @@ class ClaimBuilder {
   db::Query qryEDI_ID_fac{&connDatapath};
 
   // Loop 2430 of both builders (Loop2430.cpp), the primary payer's adjudication of a line of a
-  // secondary claim: the primary insurance payments applied to the charge (:entry), the sums of
-  // the charge's adjustment amounts that go out in CAS (:ent, :chart, :claim), the charge's
-  // adjustment groups (MWERT by :ent, :chart, :claim) and the claim's primary payment dates (:cla).
-  db::Query qryPrimPayDetail{&connDatapath};
+  // secondary claim: the charge's adjustment groups (MWERT by :ent, :chart, :claim) and the
+  // claim's primary payment dates (:cla).
   db::Query qryMWERT{&connDatapath};
   db::Query qryAdjDate{&connDatapath};
 
@@ -202,10 +200,16 @@ class ClaimBuilder {
   // The SBR and OI segments of loop 2320.
   std::string BuildSBR2(const std::string& clmSeq);
   std::string BuildOI();
-  // Loop 2330A: the other subscriber (MWPAT by :chart). Loop 2320: the claim's first-payer
-  // insurance payments applied to its charges (:cla), column total.
+  // Loop 2330A: the other subscriber (MWPAT by :chart).
   db::Query qryOtherSubscriber{&connDatapath};
-  db::Query qryPaytotal{&connDatapath};
+  // The first payer's insurance payments applied to the charges of a claim (:cla): each
+  // application (the charge's entry number, the amount). Loop 2320 sends their total, loop 2430
+  // each line's.
+  db::Query qryPrimaryPayments{&connDatapath};
+  // The first payer's payments applied to each charge of a claim, by the charge's entry number,
+  // added up as money; stored as the practice keeps them (an application negative, a takeback
+  // positive). Read once a claim (Loop2430.cpp).
+  const std::map<int64_t, db::Currency>& PrimaryPayments(int64_t claimNumber);
 
  protected:
   // The claim being written, for the steps whose loop writers differ between the builders.
@@ -307,7 +311,7 @@ class ClaimBuilder {
   // paid amount plus the adjustments. Returns the line's procedure code as the other payer's
   // "Procedure Code Set" picks it (not cut), which the rest of the line uses.
   std::string WriteLineAdjudication(const std::string& SVD04);
-  // The statements of loop 2430 (qryPrimPayDetail, qryMWERT, qryAdjDate), given
+  // The statements of loop 2430 (qryPrimaryPayments, qryMWERT, qryAdjDate), given
   // their text once by the constructor.
   void PrepareLineAdjudication();
 
@@ -384,4 +388,7 @@ class ClaimBuilder {
   std::map<std::string, std::string> providersRow_;
   // The claim whose line notes qryTrnEDINotes holds; -1 when none.
   int64_t notesClaim_ = -1;
+  // The claim whose first-payer payments primaryPayments_ holds; -1 when none.
+  int64_t primaryPaymentsClaim_ = -1;
+  std::map<int64_t, db::Currency> primaryPayments_;
 };

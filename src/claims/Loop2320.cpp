@@ -105,10 +105,8 @@ void ClaimBuilder::Build2320(const std::string& clmSeq) {
     if (!qryClaim.FieldByName("Payer Amount Paid").IsNull()) {
       paid = qryClaim.FieldByName("Payer Amount Paid").AsCurrency();
     } else {
-      qryPaytotal.Close();
-      qryPaytotal.ParamByName("cla").SetInteger(qryClaim.FieldByName("Claim Number").AsInteger());
-      qryPaytotal.Open();
-      paid = -qryPaytotal.FieldByName("total").AsCurrency();
+      for (const auto& [entry, applied] : PrimaryPayments(qryClaim.FieldByName("Claim Number").AsInteger()))
+        paid -= applied;
     }
     txtOutput.Write(SegAMT("D", paid));
   }

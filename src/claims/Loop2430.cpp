@@ -39,10 +39,11 @@ std::string AdjustmentColumns() {
 }  // namespace
 
 void ClaimBuilder::PrepareLineAdjudication() {
-  SetStatement(qryPrimPayDetail,
-               {"Select Sum(pax.[Payment Amount]) Total, Max(pay.[Date From]) [Date From]",
-                "From MWPAX pax, MWTRN pay", "Where pax.[Charge Reference] = :entry", " and pax.[Who Paid] = '1'",
-                " and pay.[Entry Number] = pax.[Payment Reference]", " and pay.[Transaction Type] = 'I'"});
+  SetStatement(qryPrimaryPayments,
+               {"Select pax.[Charge Reference], pax.[Payment Amount]", "From MWTRN chg, MWPAX pax, MWTRN pay",
+                "Where chg.[Claim Number] = :cla", " and pax.[Charge Reference] = chg.[Entry Number]",
+                " and pax.[Who Paid] = '1'", " and pay.[Entry Number] = pax.[Payment Reference]",
+                " and pay.[Transaction Type] = 'I'"});
   SetStatement(qryMWERT, {"Select " + AdjustmentColumns() + " From MWERT", "Where [Entry Number] = :ent",
                           " and [Chart Number] = :chart", " and [Claim Number] = :claim", "Order By [Unique ID]"});
   SetStatement(qryAdjDate,
@@ -50,6 +51,21 @@ void ClaimBuilder::PrepareLineAdjudication() {
                 " and pax.[Charge Reference] = chg.[Entry Number]", " and pax.[Who Paid] = '1'",
                 " and pay.[Entry Number] = pax.[Payment Reference]", " and pay.[Transaction Type] = 'I'",
                 "Order By pay.[Date From]"});
+}
+
+const std::map<int64_t, db::Currency>& ClaimBuilder::PrimaryPayments(int64_t claimNumber) {
+  if (primaryPaymentsClaim_ == claimNumber) return primaryPayments_;
+  primaryPaymentsClaim_ = -1;
+  primaryPayments_.clear();
+  qryPrimaryPayments.Close();
+  qryPrimaryPayments.ParamByName("cla").SetInteger(claimNumber);
+  qryPrimaryPayments.Open();
+  for (; !qryPrimaryPayments.Eof(); qryPrimaryPayments.Next())
+    primaryPayments_[qryPrimaryPayments.FieldByName("Charge Reference").AsInteger()] +=
+        qryPrimaryPayments.FieldByName("Payment Amount").AsCurrency();
+  qryPrimaryPayments.Close();
+  primaryPaymentsClaim_ = claimNumber;
+  return primaryPayments_;
 }
 
 std::string Tfrm837p::BuildLoop2430(bool) { return WriteLineAdjudication(""); }
@@ -67,9 +83,9 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
 
   // The primary payer's insurance payments applied to the charge. The practice stores a
   // payment's application negative, a takeback positive.
-  qryPrimPayDetail.ParamByName("entry").SetInteger(entry);
-  qryPrimPayDetail.Open();
-  const db::Currency applied = qryPrimPayDetail.FieldByName("Total").AsCurrency();
+  const auto& payments = PrimaryPayments(lineClaim);
+  const auto found = payments.find(entry);
+  const db::Currency applied = found == payments.end() ? db::Currency() : found->second;
   // What the primary payer paid on the line, in the file's sense: the applications' sum with its
   // sign turned, so that paid plus adjustments equals the charge exactly when the line balances
   // in the practice database.

@@ -3,6 +3,8 @@
 // the charge equals the paid amount plus the adjustments the file carries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,33 @@ TEST_F(LineAdjudicationTest, withoutRecordedDateTheLatestPrimaryPaymentDateOfThe
   EXPECT_EQ(listing.Of(1, "DTP*573"), Strings{"DTP*573*D8*20240220"});
   EXPECT_EQ(listing.Of(2, "DTP*573"), Strings{"DTP*573*D8*20240220"});
   EXPECT_FALSE(listing.path.empty()) << listing.errors;
+}
+
+TEST_F(LineAdjudicationTest, eachLineCarriesItsOwnPaymentsAndTheClaimTheirTotal) {
+  // The claim's payments are read once for its lines: each line's SVD has its own, and the
+  // claim's paid amount (AMT*D, when the remittance recorded none) adds up every line's.
+  Secondary(false);
+  practice.AddPayment(entry, Money("60"));
+  practice.AddPayment(entry, Money("20.25"));
+  practice.AddLineAdjustment(Group("CO", {{"45", "19.75"}}));
+  entry = Charge({{"Insurance 2 Responsible", true}, {"Amount", Money("50")}});
+  practice.AddPayment(entry, Money("-5.5"));  // a takeback
+  practice.AddPayment(entry, Money("40"));
+  practice.AddLineAdjustment(Group("CO", {{"45", "15.5"}}));
+  // A second claim's payment stays with its own claim.
+  Secondary(false);
+  practice.AddPayment(entry, Money("99"));
+  practice.AddLineAdjustment(Group("CO", {{"45", "1"}}));
+  const Listing listing = Run("S");
+  EXPECT_EQ(listing.One(1, "SVD"), "SVD*PRIM1*80.25*HC:99213**1");
+  EXPECT_EQ(listing.One(2, "SVD"), "SVD*PRIM1*34.5*HC:99213**1");
+  ASSERT_FALSE(listing.path.empty()) << listing.errors;
+  std::ifstream file(listing.path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Strings paid;
+  for (size_t at = text.find("AMT*D*"); at != std::string::npos; at = text.find("AMT*D*", at + 1))
+    paid.push_back(text.substr(at, text.find('~', at) - at));
+  EXPECT_EQ(paid, (Strings{"AMT*D*114.75", "AMT*D*99"}));
 }
 
 TEST_F(LineAdjudicationTest, withoutAnyDateNoAdjudicationDateIsWritten) {
