@@ -181,6 +181,7 @@ std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersA
   lookups_ = BuildLookups();
   notesClaim_ = -1;
   primaryPaymentsClaim_ = -1;
+  adjustmentsClaim_ = -1;
 
   lDiagnostic = Diagnostic;
   errString.clear();

@@ -110,8 +110,8 @@ class ClaimBuilder {
   db::Query qryEDI_ID_fac{&connDatapath};
 
   // Loop 2430 of both builders (Loop2430.cpp), the primary payer's adjudication of a line of a
-  // secondary claim: the charge's adjustment groups (MWERT by :ent, :chart, :claim) and the
-  // claim's primary payment dates (:cla).
+  // secondary claim: the adjustment groups of the claim's charges (MWERT by :chart, :claim) and
+  // the claim's primary payment dates (:cla).
   db::Query qryMWERT{&connDatapath};
   db::Query qryAdjDate{&connDatapath};
 
@@ -391,4 +391,18 @@ class ClaimBuilder {
   // The claim whose first-payer payments primaryPayments_ holds; -1 when none.
   int64_t primaryPaymentsClaim_ = -1;
   std::map<int64_t, db::Currency> primaryPayments_;
+  // One adjustment group of a charge (an MWERT row): the group code and each reason given, with
+  // its amount and units (read only where the group's first reason and its own are given).
+  struct LineAdjustment {
+    std::string group;
+    std::string reasons[6];
+    db::Currency amounts[6];
+    double units[6] = {};
+  };
+  // The adjustment groups of each charge of a claim, by entry number, in the order recorded:
+  // read once a claim (Loop2430.cpp).
+  const std::vector<LineAdjustment>& LineAdjustments(int64_t claimNumber, const std::string& chart, int64_t entry);
+  int64_t adjustmentsClaim_ = -1;  // the claim (and chart) adjustments_ holds; -1 when none
+  std::string adjustmentsChart_;
+  std::map<int64_t, std::vector<LineAdjustment>> adjustments_;
 };

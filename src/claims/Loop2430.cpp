@@ -44,8 +44,9 @@ void ClaimBuilder::PrepareLineAdjudication() {
                 "Where chg.[Claim Number] = :cla", " and pax.[Charge Reference] = chg.[Entry Number]",
                 " and pax.[Who Paid] = '1'", " and pay.[Entry Number] = pax.[Payment Reference]",
                 " and pay.[Transaction Type] = 'I'"});
-  SetStatement(qryMWERT, {"Select " + AdjustmentColumns() + " From MWERT", "Where [Entry Number] = :ent",
-                          " and [Chart Number] = :chart", " and [Claim Number] = :claim", "Order By [Unique ID]"});
+  SetStatement(qryMWERT, {"Select [Entry Number], " + AdjustmentColumns() + " From MWERT",
+                          "Where [Chart Number] = :chart", " and [Claim Number] = :claim",
+                          "Order By [Entry Number], [Unique ID]"});
   SetStatement(qryAdjDate,
                {"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay", "Where chg.[Claim Number] = :cla",
                 " and pax.[Charge Reference] = chg.[Entry Number]", " and pax.[Who Paid] = '1'",
@@ -66,6 +67,38 @@ const std::map<int64_t, db::Currency>& ClaimBuilder::PrimaryPayments(int64_t cla
   qryPrimaryPayments.Close();
   primaryPaymentsClaim_ = claimNumber;
   return primaryPayments_;
+}
+
+const std::vector<ClaimBuilder::LineAdjustment>& ClaimBuilder::LineAdjustments(int64_t claimNumber,
+                                                                              const std::string& chart,
+                                                                              int64_t entry) {
+  if (adjustmentsClaim_ != claimNumber || adjustmentsChart_ != chart) {
+    adjustmentsClaim_ = -1;
+    adjustments_.clear();
+    qryMWERT.Close();
+    qryMWERT.ParamByName("chart").SetString(chart);
+    qryMWERT.ParamByName("claim").SetInteger(claimNumber);
+    qryMWERT.Open();
+    for (; !qryMWERT.Eof(); qryMWERT.Next()) {
+      LineAdjustment row;
+      row.group = Text(qryMWERT, "Group Code");
+      for (int k = 0; k < kReasons; ++k) row.reasons[k] = Text(qryMWERT, Numbered("Reason Code ", k + 1));
+      if (!row.reasons[0].empty()) {
+        for (int k = 0; k < kReasons; ++k) {
+          if (row.reasons[k].empty()) continue;
+          row.amounts[k] = qryMWERT.FieldByName(Numbered("Amount ", k + 1)).AsCurrency();
+          row.units[k] = qryMWERT.FieldByName(Numbered("Units ", k + 1)).AsFloat();
+        }
+      }
+      adjustments_[qryMWERT.FieldByName("Entry Number").AsInteger()].push_back(std::move(row));
+    }
+    qryMWERT.Close();
+    adjustmentsClaim_ = claimNumber;
+    adjustmentsChart_ = chart;
+  }
+  static const std::vector<LineAdjustment> kNone;
+  const auto found = adjustments_.find(entry);
+  return found == adjustments_.end() ? kNone : found->second;
 }
 
 std::string Tfrm837p::BuildLoop2430(bool) { return WriteLineAdjudication(""); }
@@ -96,15 +129,11 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
       linerules::CodeBySet(Text(qryOtherInsurance, "Procedure Code Set"), Text(line, "Code 1"),
                            Text(line, "Code 2"), Text(line, "Code 3"));
 
-  // The line's adjustment groups: the CAS segments, and before them the balance check of what
-  // those segments carry.
-  qryMWERT.ParamByName("ent").SetInteger(entry);
-  qryMWERT.ParamByName("chart").SetString(chart);
-  qryMWERT.ParamByName("claim").SetInteger(lineClaim);
-  qryMWERT.Open();
-
   // SVD and the balance check; a failure here is reported and the rest of the loop still runs.
   try {
+    // The line's adjustment groups: the CAS segments, and before them the balance check of what
+    // those segments carry.
+    const std::vector<LineAdjustment>& groups = LineAdjustments(lineClaim, chart, entry);
 
     const std::string payerID = Text(qryOtherInsurance, "PrimaryClaimsPayerID");
     txtOutput.Write(SegSVD(payerID.empty() ? kUnknownPayer : payerID, procedureCode, Text(line, "Modifier 1"),
@@ -113,12 +142,10 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
 
     // An amount goes out in CAS when its group's first reason and its own reason are given.
     db::Currency unexplained = line.FieldByName("Amount").AsCurrency() - paid;
-    for (qryMWERT.First(); !qryMWERT.Eof(); qryMWERT.Next()) {
-      if (Text(qryMWERT, "Reason Code 1").empty()) continue;
-      for (int k = 1; k <= kReasons; ++k) {
-        if (k == 1 || !Text(qryMWERT, Numbered("Reason Code ", k)).empty())
-          unexplained -= qryMWERT.FieldByName(Numbered("Amount ", k)).AsCurrency();
-      }
+    for (const LineAdjustment& group : groups) {
+      if (group.reasons[0].empty()) continue;
+      for (int k = 0; k < kReasons; ++k)
+        if (!group.reasons[k].empty()) unexplained -= group.amounts[k];
     }
     if (!unexplained.IsZero())
       AddError(
@@ -130,15 +157,12 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
   }
 
   // One CAS per adjustment group whose first reason is given, with each further reason given.
-  for (qryMWERT.First(); !qryMWERT.Eof(); qryMWERT.Next()) {
-    if (Text(qryMWERT, "Reason Code 1").empty()) continue;
+  for (const LineAdjustment& group : LineAdjustments(lineClaim, chart, entry)) {
+    if (group.reasons[0].empty()) continue;
     std::string cas;
-    for (int k = 1; k <= kReasons; ++k) {
-      const std::string reason = Text(qryMWERT, Numbered("Reason Code ", k));
-      if (reason.empty()) continue;
-      cas = SegCAS(cas, k == 1 ? Text(qryMWERT, "Group Code") : std::string(), reason,
-                   qryMWERT.FieldByName(Numbered("Amount ", k)).AsCurrency(),
-                   qryMWERT.FieldByName(Numbered("Units ", k)).AsFloat());
+    for (int k = 0; k < kReasons; ++k) {
+      if (group.reasons[k].empty()) continue;
+      cas = SegCAS(cas, k == 0 ? group.group : std::string(), group.reasons[k], group.amounts[k], group.units[k]);
     }
     txtOutput.Write(FinishSegment(cas));
   }

@@ -265,9 +265,10 @@ TEST_F(LineAdjudicationTest, withoutRecordedDateTheLatestPrimaryPaymentDateOfThe
   EXPECT_FALSE(listing.path.empty()) << listing.errors;
 }
 
-TEST_F(LineAdjudicationTest, eachLineCarriesItsOwnPaymentsAndTheClaimTheirTotal) {
-  // The claim's payments are read once for its lines: each line's SVD has its own, and the
-  // claim's paid amount (AMT*D, when the remittance recorded none) adds up every line's.
+TEST_F(LineAdjudicationTest, eachLineCarriesItsOwnPaymentsAndAdjustmentsAndTheClaimTheirTotal) {
+  // The claim's payments and adjustments are read once for its lines: each line's SVD and CAS
+  // have its own, and the claim's paid amount (AMT*D, when the remittance recorded none) adds up
+  // every line's.
   Secondary(false);
   practice.AddPayment(entry, Money("60"));
   practice.AddPayment(entry, Money("20.25"));
@@ -282,7 +283,10 @@ TEST_F(LineAdjudicationTest, eachLineCarriesItsOwnPaymentsAndTheClaimTheirTotal)
   practice.AddLineAdjustment(Group("CO", {{"45", "1"}}));
   const Listing listing = Run("S");
   EXPECT_EQ(listing.One(1, "SVD"), "SVD*PRIM1*80.25*HC:99213**1");
+  EXPECT_EQ(listing.Of(1, "CAS"), Strings{"CAS*CO*45*19.75"});
   EXPECT_EQ(listing.One(2, "SVD"), "SVD*PRIM1*34.5*HC:99213**1");
+  EXPECT_EQ(listing.Of(2, "CAS"), Strings{"CAS*CO*45*15.5"});
+  EXPECT_EQ(listing.Of(3, "CAS"), Strings{"CAS*CO*45*1"});
   ASSERT_FALSE(listing.path.empty()) << listing.errors;
   std::ifstream file(listing.path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
