@@ -44,8 +44,10 @@ void ClaimBuilder::PrepareLineAdjudication() {
                 "Where chg.[Claim Number] = :cla", " and pax.[Charge Reference] = chg.[Entry Number]",
                 " and pax.[Who Paid] = '1'", " and pay.[Entry Number] = pax.[Payment Reference]",
                 " and pay.[Transaction Type] = 'I'"});
+  // By the entry numbers of the claim's transactions: the adjustments are kept by entry.
   SetStatement(qryMWERT, {"Select [Entry Number], " + AdjustmentColumns() + " From MWERT",
-                          "Where [Chart Number] = :chart", " and [Claim Number] = :claim",
+                          "Where [Entry Number] In (Select [Entry Number] From MWTRN Where [Claim Number] = :claim)",
+                          " and [Chart Number] = :chart", " and [Claim Number] = :claim",
                           "Order By [Entry Number], [Unique ID]"});
   SetStatement(qryAdjDate,
                {"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay", "Where chg.[Claim Number] = :cla",
