@@ -19,12 +19,6 @@ const char* const kUnknownPayer = "99999";
 
 std::string Numbered(const char* column, int n) { return column + std::to_string(n); }
 
-void SetStatement(db::Query& q, std::initializer_list<std::string> lines) {
-  q.Close();
-  q.SQL.Clear();
-  for (const auto& line : lines) q.SQL.Add(line);
-}
-
 // The columns of an MWERT row that loop 2430 reads: the group, and each reason with its amount
 // and units.
 std::string AdjustmentColumns() {
@@ -39,21 +33,22 @@ std::string AdjustmentColumns() {
 }  // namespace
 
 void ClaimBuilder::PrepareLineAdjudication() {
-  SetStatement(qryPrimaryPayments,
-               {"Select pax.[Charge Reference], pax.[Payment Amount]", "From MWTRN chg, MWPAX pax, MWTRN pay",
-                "Where chg.[Claim Number] = :cla", " and pax.[Charge Reference] = chg.[Entry Number]",
-                " and pax.[Who Paid] = '1'", " and pay.[Entry Number] = pax.[Payment Reference]",
-                " and pay.[Transaction Type] = 'I'"});
+  qryPrimaryPayments.SQL.Assign(
+      {"Select pax.[Charge Reference], pax.[Payment Amount]", "From MWTRN chg, MWPAX pax, MWTRN pay",
+       "Where chg.[Claim Number] = :cla", " and pax.[Charge Reference] = chg.[Entry Number]",
+       " and pax.[Who Paid] = '1'", " and pay.[Entry Number] = pax.[Payment Reference]",
+       " and pay.[Transaction Type] = 'I'"});
   // By the entry numbers of the claim's transactions: the adjustments are kept by entry.
-  SetStatement(qryMWERT, {"Select [Entry Number], " + AdjustmentColumns() + " From MWERT",
-                          "Where [Entry Number] In (Select [Entry Number] From MWTRN Where [Claim Number] = :claim)",
-                          " and [Chart Number] = :chart", " and [Claim Number] = :claim",
-                          "Order By [Entry Number], [Unique ID]"});
-  SetStatement(qryAdjDate,
-               {"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay", "Where chg.[Claim Number] = :cla",
-                " and pax.[Charge Reference] = chg.[Entry Number]", " and pax.[Who Paid] = '1'",
-                " and pay.[Entry Number] = pax.[Payment Reference]", " and pay.[Transaction Type] = 'I'",
-                "Order By pay.[Date From]"});
+  qryMWERT.SQL.Assign(
+      {"Select [Entry Number], " + AdjustmentColumns() + " From MWERT",
+       "Where [Entry Number] In (Select [Entry Number] From MWTRN Where [Claim Number] = :claim)",
+       " and [Chart Number] = :chart", " and [Claim Number] = :claim",
+       "Order By [Entry Number], [Unique ID]"});
+  qryAdjDate.SQL.Assign({"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay",
+                         "Where chg.[Claim Number] = :cla",
+                         " and pax.[Charge Reference] = chg.[Entry Number]", " and pax.[Who Paid] = '1'",
+                         " and pay.[Entry Number] = pax.[Payment Reference]",
+                         " and pay.[Transaction Type] = 'I'", "Order By pay.[Date From]"});
 }
 
 const std::map<int64_t, db::Currency>& ClaimBuilder::PrimaryPayments(int64_t claimNumber) {
@@ -72,8 +67,8 @@ const std::map<int64_t, db::Currency>& ClaimBuilder::PrimaryPayments(int64_t cla
 }
 
 const std::vector<ClaimBuilder::LineAdjustment>& ClaimBuilder::LineAdjustments(int64_t claimNumber,
-                                                                              const std::string& chart,
-                                                                              int64_t entry) {
+                                                                               const std::string& chart,
+                                                                               int64_t entry) {
   if (adjustmentsClaim_ != claimNumber || adjustmentsChart_ != chart) {
     adjustmentsClaim_ = -1;
     adjustments_.clear();
@@ -164,7 +159,8 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
     std::string cas;
     for (int k = 0; k < kReasons; ++k) {
       if (group.reasons[k].empty()) continue;
-      cas = SegCAS(cas, k == 0 ? group.group : std::string(), group.reasons[k], group.amounts[k], group.units[k]);
+      cas = SegCAS(cas, k == 0 ? group.group : std::string(), group.reasons[k], group.amounts[k],
+                   group.units[k]);
     }
     txtOutput.Write(FinishSegment(cas));
   }

@@ -95,7 +95,6 @@ void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, co
   if (keepRows) {
     result->columns = lease ? lease->Columns() : detail::DescribeResult(st);
     result->rows.clear();
-    result->hasRows = true;
   }
   while (row) {
     if (keepRows) {

@@ -49,7 +49,6 @@ using ParamSource = std::function<const Value*(const std::string& name)>;
 struct Result {
   ColumnSetPtr columns;
   std::vector<Row> rows;
-  bool hasRows = false;
 };
 
 // A statement its connection keeps prepared for the SQL text it was prepared from, so that a
