@@ -386,6 +386,17 @@ int DataSet::RecordCount() const {
 
 int DataSet::RecNo() const { return !active_ || rows_.empty() ? 0 : dropped_ + pos_ + 1; }
 
+void DataSet::SetRecNo(int recNo) {
+  RequireActive();
+  RequireBidirectional("SetRecNo");
+  BeforeMove();
+  if (recNo < 1 || recNo > static_cast<int>(rows_.size()))
+    throw DbError("Record " + std::to_string(recNo) + " does not exist" + (what_.empty() ? std::string() : " (" + what_ + ")"));
+  pos_ = recNo - 1;
+  bof_ = pos_ == 0;
+  eof_ = false;
+}
+
 const std::vector<Column>& DataSet::Columns() const {
   static const std::vector<Column> kNone;
   return columns_ ? columns_->Columns() : kNone;

@@ -112,6 +112,9 @@ class DataSet {
   bool IsEmpty() const;
   int RecordCount() const;
   int RecNo() const;  // 1-based; 0 when empty
+  // Moves straight to the record with that number (1-based, as RecNo reads it), without passing
+  // the records before it. DbError when there is no such record or the dataset is read forward.
+  void SetRecNo(int recNo);
 
   int FieldCount() const;
   std::string FieldName(int i) const;

@@ -256,9 +256,7 @@ void DataSetModel::SetCurrentRow(int row) {
 void DataSetModel::MoveDataSet() {
   if (current_ < 0 || !ds_.Active()) return;
   const int want = records_[current_].recNo;
-  if (ds_.RecNo() == want) return;
-  ds_.First();
-  for (int k = 1; k < want; ++k) ds_.Next();
+  if (ds_.RecNo() != want) ds_.SetRecNo(want);
 }
 
 bool DataSetModel::FindNearest(const std::string& text) {

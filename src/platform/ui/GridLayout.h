@@ -1,0 +1,48 @@
+#pragma once
+// The layout of a layout grid as data and as the one line of text the registry keeps: the
+// columns in their order with width and visibility, the sort field and direction, and the field
+// grouped by whole days.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct GridColumn {
+  std::string field;
+  std::string caption;
+  int width = 80;
+  bool visible = true;
+  bool editable = false;
+  bool checkBox = false;
+};
+
+struct ColumnLayout {
+  std::string field;
+  int width = 80;
+  bool visible = true;
+  bool operator==(const ColumnLayout&) const = default;
+};
+
+struct GridLayoutState {
+  std::vector<ColumnLayout> columns;  // in the order shown
+  std::string sortField;              // "" keeps the table's order
+  bool descending = false;
+  std::string groupByDayField;        // "" for no grouping
+  bool operator==(const GridLayoutState&) const = default;
+};
+
+// The layout of the design columns, as designed.
+GridLayoutState DesignLayout(const std::vector<GridColumn>& columns, const std::string& sortField, bool descending,
+                             const std::string& groupByDayField);
+
+// "v1;columns=Date:100:1,Printed:60:0;sort=Date:asc;group=Date" (field names with any of
+// "%:;,=" are written with %XX escapes).
+std::string FormatLayout(const GridLayoutState& layout);
+
+// Reads a layout text against the design: fields the design does not have are skipped, design
+// columns the text does not name are appended as designed, a sort or group field the design does
+// not have leaves the design's. Nothing when the text is not a layout text.
+std::optional<GridLayoutState> ParseLayout(const std::string& text, const GridLayoutState& design);
+
+}  // namespace ui
