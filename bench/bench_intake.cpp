@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCatalogue.h"
 #include "inbox/ReportCatalogue.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Connection.h"
@@ -37,27 +38,16 @@ const std::string kISA =
 // A catalogue of rows rows, written in one transaction.
 void FillCatalogue(const std::string& folder, int rows) {
   db::Connection connection(folder);
-  catalogue::Create(connection);
-  catalogue::Upgrade(connection);
-  db::Connection::Transaction transaction(connection);
-  db::Query add(&connection);
-  add.SQL.Assign(catalogue::InsertStatement());
-  for (int i = 0; i < rows; ++i) {
-    add.ClearParams();
-    add.ParamByName("fname").SetString("OLD" + std::to_string(i) + (i % 3 ? ".RSP" : ".837"));
-    add.ParamByName("exte").SetString(i % 3 ? "RSP" : "837");
-    add.ParamByName("typ").SetInteger(i % 3 ? 10 : 5);
-    add.ParamByName("dat").SetDate(db::Date(2020, 1, 1).AddDays(i % 1500));
-    add.ParamByName("prnted").SetBoolean(true);
-    add.ParamByName("proc").SetBoolean(true);
-    add.ParamByName("app").SetBoolean(false);
-    add.ParamByName("paynam").SetString("");
-    add.ParamByName("chk").SetString("");
-    add.ParamByName("amt").SetString("0");
-    add.ParamByName("filgroup").SetString("");
-    add.ExecSQL();
-  }
-  transaction.Commit();
+  bench::FillCatalogue(connection, rows, [](int i) {
+    catalogue::Row row;
+    row.fileName = "OLD" + std::to_string(i) + (i % 3 ? ".RSP" : ".837");
+    row.kind = i % 3 ? "RSP" : "837";
+    row.type = i % 3 ? 10 : 5;
+    row.date = db::Date(2020, 1, 1).AddDays(i % 1500);
+    row.printed = true;
+    row.processed = true;
+    return row;
+  });
 }
 
 int Measure(int files, int rows) {

@@ -16,9 +16,9 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "BenchCatalogue.h"
 #include "inbox/ReportCatalogue.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/LayoutGrid.h"
 
@@ -26,30 +26,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void FillCatalogue(db::Connection& connection, int rows) {
+// Files of many kinds over about four years, several a day; one in seventeen of Type 8.
+catalogue::Row Report(int i) {
   static const char* const kinds[] = {"837", "999", "997", "277CA", "IBR", "EBR", "DPR", "TA1", "RSP", "PDF", "835"};
-  catalogue::Create(connection);
-  catalogue::Upgrade(connection);
-  db::Connection::Transaction transaction(connection);
-  db::Query add(&connection);
-  add.SQL.Assign(catalogue::InsertStatement());
-  for (int i = 0; i < rows; ++i) {
-    const std::string kind = kinds[i % (sizeof kinds / sizeof *kinds)];
-    add.ClearParams();
-    add.ParamByName("fname").SetString("R" + std::to_string(1000000 + i) + "." + kind);
-    add.ParamByName("exte").SetString(kind);
-    add.ParamByName("typ").SetInteger(i % 17 == 0 ? 8 : catalogue::TypeOf(kind));
-    add.ParamByName("dat").SetDate(db::Date(2023, 1, 1).AddDays((i * 7919) % 1500));
-    add.ParamByName("prnted").SetBoolean(i % 2 == 0);
-    add.ParamByName("proc").SetBoolean(i % 5 != 0);
-    add.ParamByName("app").SetBoolean(false);
-    add.ParamByName("paynam").SetString("");
-    add.ParamByName("chk").SetString("");
-    add.ParamByName("amt").SetString("0");
-    add.ParamByName("filgroup").SetString(i % 4 ? "" : "GROUP" + std::to_string(i % 9));
-    add.ExecSQL();
-  }
-  transaction.Commit();
+  catalogue::Row row;
+  row.kind = kinds[i % (sizeof kinds / sizeof *kinds)];
+  row.fileName = "R" + std::to_string(1000000 + i) + "." + row.kind;
+  row.type = i % 17 == 0 ? 8 : catalogue::TypeOf(row.kind);
+  row.date = db::Date(2023, 1, 1).AddDays((i * 7919) % 1500);
+  row.printed = i % 2 == 0;
+  row.processed = i % 5 != 0;
+  row.fileGroup = i % 4 ? "" : "GROUP" + std::to_string(i % 9);
+  return row;
 }
 
 ui::GridFilter AnyOf(const std::string& field, std::initializer_list<const char*> values, const std::string& text) {
@@ -81,7 +69,7 @@ int main(int argc, char** argv) {
   try {
     db::Connection conn(root.string() + "/");
     const auto fillBegin = std::chrono::steady_clock::now();
-    FillCatalogue(conn, rows);
+    bench::FillCatalogue(conn, rows, Report);
     std::printf("catalogue of %d rows filled in %.1f s (not part of the figures)\n", rows,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - fillBegin).count());
 

@@ -43,6 +43,11 @@ bool IsNumberText(const std::string& t) {
 
 }  // namespace
 
+bool IsNumberKind(ColumnKind kind) noexcept {
+  return kind == ColumnKind::Integer || kind == ColumnKind::AutoInc || kind == ColumnKind::Money ||
+         kind == ColumnKind::Double || kind == ColumnKind::Numeric;
+}
+
 // ---- Field ----
 
 const std::string& Field::Name() const { return ds_->Columns().at(index_).name; }

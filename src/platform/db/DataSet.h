@@ -18,6 +18,9 @@ namespace db {
 enum class ColumnKind { Unknown, Char, VarChar, Memo, Integer, AutoInc, Logical, Date, Time, TimeStamp,
                         Money, Double, Numeric, Blob };
 
+// Whether values of the kind are numbers (integers, money, floating point, numeric).
+bool IsNumberKind(ColumnKind kind) noexcept;
+
 struct Column {
   std::string name;       // as the result names it; repeated names get "_1", "_2" ...
   ColumnKind kind = ColumnKind::Unknown;

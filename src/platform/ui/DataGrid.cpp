@@ -45,20 +45,9 @@ void DataSetModel::AddComputedColumn(std::string caption, Compute compute) {
 }
 
 DataSetModel::KeyKind DataSetModel::KindOf(db::ColumnKind kind) {
-  switch (kind) {
-    case db::ColumnKind::Integer:
-    case db::ColumnKind::AutoInc:
-    case db::ColumnKind::Money:
-    case db::ColumnKind::Double:
-    case db::ColumnKind::Numeric:
-      return KeyKind::Number;
-    case db::ColumnKind::Date:
-      return KeyKind::Date;
-    case db::ColumnKind::TimeStamp:
-      return KeyKind::DateTime;
-    default:
-      return KeyKind::Text;
-  }
+  if (kind == db::ColumnKind::Date) return KeyKind::Date;
+  if (kind == db::ColumnKind::TimeStamp) return KeyKind::DateTime;
+  return db::IsNumberKind(kind) ? KeyKind::Number : KeyKind::Text;
 }
 
 int DataSetModel::Slot(const std::string& name) const {

@@ -67,21 +67,9 @@ int64_t DayOf(int64_t moment) {
 }
 
 GridRows::Kind KindOfColumn(db::ColumnKind kind) {
-  switch (kind) {
-    case db::ColumnKind::Integer:
-    case db::ColumnKind::AutoInc:
-    case db::ColumnKind::Money:
-    case db::ColumnKind::Double:
-    case db::ColumnKind::Numeric:
-      return GridRows::Kind::Number;
-    case db::ColumnKind::Logical:
-      return GridRows::Kind::Logical;
-    case db::ColumnKind::Date:
-    case db::ColumnKind::TimeStamp:
-      return GridRows::Kind::Moment;
-    default:
-      return GridRows::Kind::Text;
-  }
+  if (kind == db::ColumnKind::Logical) return GridRows::Kind::Logical;
+  if (kind == db::ColumnKind::Date || kind == db::ColumnKind::TimeStamp) return GridRows::Kind::Moment;
+  return db::IsNumberKind(kind) ? GridRows::Kind::Number : GridRows::Kind::Text;
 }
 
 template <class T>
