@@ -17,19 +17,8 @@ inline void FillCatalogue(db::Connection& connection, int rows, const std::funct
   db::Query add(&connection);
   add.SQL.Assign(catalogue::InsertStatement());
   for (int i = 0; i < rows; ++i) {
-    const catalogue::Row row = make(i);
     add.ClearParams();
-    add.ParamByName("fname").SetString(row.fileName);
-    add.ParamByName("exte").SetString(row.kind);
-    add.ParamByName("typ").SetInteger(row.type);
-    add.ParamByName("dat").SetDate(row.date);
-    add.ParamByName("prnted").SetBoolean(row.printed);
-    add.ParamByName("proc").SetBoolean(row.processed);
-    add.ParamByName("app").SetBoolean(false);
-    add.ParamByName("paynam").SetString("");
-    add.ParamByName("chk").SetString("");
-    add.ParamByName("amt").SetString("0");
-    add.ParamByName("filgroup").SetString(row.fileGroup);
+    catalogue::BindInsert(add, make(i));
     add.ExecSQL();
   }
   transaction.Commit();

@@ -3,7 +3,8 @@
 //
 //   quorvane-demo-practice [--force] [--seed N] [--root FOLDER] [--registry FILE] PRACTICE-FOLDER
 //
-// Prints "Data dictionary: <path>" and "Receiver: <code>". An existing practice database in the
+// Prints "Data dictionary: <path>", "Receiver: <code>" and "Account folder: <name>" (the
+// receiver's folder under the program's work and report folders). An existing practice database in the
 // folder is kept unless --force is given.
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     }
     std::cout << "Data dictionary: " << practice.dictionaryPath << "\n";
     std::cout << "Receiver: " << practice.receiverCode << "\n";
+    // The receiver's folder name under the program's work and report folders.
+    std::cout << "Account folder: " << options.partner << "_" << options.submitterId << "\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "quorvane-demo-practice: " << e.what() << "\n";

@@ -3,6 +3,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/SharedWrites.h"
 
+#include <stdexcept>
+
 namespace catalogue {
 namespace {
 
@@ -64,6 +66,30 @@ std::vector<std::string> InsertStatement() {
           "(:fname, :exte, :typ, :dat, :prnted, :proc, :app, :paynam, :chk, :amt, False, False, :filgroup)"};
 }
 
+namespace {
+
+// The mark columns; any other name is refused, so no text of a caller reaches the statement.
+const std::string& MarkColumn(const std::string& mark) {
+  static const std::string kPrinted = "Printed", kProcessed = "Processed";
+  if (mark == kPrinted) return kPrinted;
+  if (mark == kProcessed) return kProcessed;
+  throw std::invalid_argument("Not a mark column of the report catalogue: " + mark);
+}
+
+}  // namespace
+
+std::vector<std::string> MarkAllStatement(const std::string& mark) {
+  return {"Update ediFiles", "Set " + MarkColumn(mark) + " = True"};
+}
+
+std::vector<std::string> SetMarkStatement(const std::string& mark) {
+  return {"Update ediFiles", "Set " + MarkColumn(mark) + " = :mark", "Where FileName = :fil"};
+}
+
+std::vector<std::string> UnprintedPdfStatement() {
+  return {"Select * From ediFiles", "Where Printed = False and EXT = 'PDF'", "Order By Date, FileName"};
+}
+
 int TypeOf(const std::string& kind) {
   const std::string transmissions = " 837 835 XMT ARF EXT 277 TA1 ";
   return !kind.empty() && transmissions.find(" " + kind + " ") != std::string::npos ? 5 : 10;
@@ -71,6 +97,20 @@ int TypeOf(const std::string& kind) {
 
 bool ProcessedAtIntake(const std::string& partner, int type) {
   return !(type == 10 && (partner == "AVAILITY" || partner == "CAREVU"));
+}
+
+void BindInsert(db::Query& add, const Row& row) {
+  add.ParamByName("fname").SetString(row.fileName);
+  add.ParamByName("exte").SetString(row.kind);
+  add.ParamByName("typ").SetInteger(row.type);
+  add.ParamByName("dat").SetDate(row.date);
+  add.ParamByName("prnted").SetBoolean(row.printed);
+  add.ParamByName("proc").SetBoolean(row.processed);
+  add.ParamByName("app").SetBoolean(false);
+  add.ParamByName("paynam").SetString("");
+  add.ParamByName("chk").SetString("");
+  add.ParamByName("amt").SetString("0");
+  add.ParamByName("filgroup").SetString(row.fileGroup);
 }
 
 void Create(db::Connection& connection) { db::CreateTableWhenMissing(connection, kTable, CreateScript()); }
@@ -97,17 +137,7 @@ void Replace(db::Connection& connection, const Row& row) {
 
     db::Query add(&connection);
     add.SQL.Assign(InsertStatement());
-    add.ParamByName("fname").SetString(row.fileName);
-    add.ParamByName("exte").SetString(row.kind);
-    add.ParamByName("typ").SetInteger(row.type);
-    add.ParamByName("dat").SetDate(row.date);
-    add.ParamByName("prnted").SetBoolean(row.printed);
-    add.ParamByName("proc").SetBoolean(row.processed);
-    add.ParamByName("app").SetBoolean(false);
-    add.ParamByName("paynam").SetString("");
-    add.ParamByName("chk").SetString("");
-    add.ParamByName("amt").SetString("0");
-    add.ParamByName("filgroup").SetString(row.fileGroup);
+    BindInsert(add, row);
     add.ExecSQL();
   });
 }

@@ -14,6 +14,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Date.h"
 
+namespace db {
+class Query;
+}
+
 namespace catalogue {
 
 // The widest FileName the table keeps: a longer name would be cut and its row would not find
@@ -35,6 +39,13 @@ std::vector<std::string> DeleteStatement();
 // qryAddFile: inserts one row from :fname, :exte, :typ, :dat, :prnted, :proc, :app, :paynam,
 // :chk, :amt and :filgroup, with Tracked and TrackFailed False.
 std::vector<std::string> InsertStatement();
+// updtAllProcessed, updtAllPrinted: sets the mark column (Processed or Printed) in every row.
+std::vector<std::string> MarkAllStatement(const std::string& mark);
+// updtProcessed and its like: sets the mark column (Processed or Printed) to :mark in the row
+// whose FileName is :fil.
+std::vector<std::string> SetMarkStatement(const std::string& mark);
+// qryUnprintedPDFs: the PDF rows not yet printed, oldest first.
+std::vector<std::string> UnprintedPdfStatement();
 
 // The Type of a report kind: 5 for the sent claim files and other transmission files (837, 835,
 // XMT, ARF, EXT, 277, TA1), 10 for every other kind, the empty one included.
@@ -53,6 +64,10 @@ struct Row {
   bool processed = true;
   std::string fileGroup;
 };
+
+// Binds the row's values to the parameters of InsertStatement (Applied False, no payer, check or
+// amount).
+void BindInsert(db::Query& add, const Row& row);
 
 // Creates the catalogue (mkEDIFiles) in the connection's folder when it has none. Another
 // workstation creating it at the same moment is waited for. Database errors reach the caller.

@@ -1,5 +1,6 @@
 #include "inbox/ReportInboxWindow.h"
 
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -26,9 +27,6 @@ ui::TaggedSettings InboxSettings(QObject* window) {
   return ui::TaggedSettings(window, ui::TaggedSettingsOptions().Kinds(ui::kRichEditFont | ui::kCheckItem));
 }
 
-QAction* Action(QObject* owner, const char* name, const char* caption) {
-  return Named(new QAction(caption, owner), name);
-}
 
 }  // namespace
 
@@ -36,25 +34,42 @@ TfrmPostTransmit::TfrmPostTransmit(QWidget* parent)
     : ui::Form(parent), tblReports(&connPostTransmit, "ediFiles") {
   setObjectName("frmPostTransmit");
   setWindowTitle("Post Transmit");
+  setWindowState(windowState() | Qt::WindowMaximized);
   tblReports.IndexName = "FILENAME";
 
-  ArchiveReports1 = Action(this, "ArchiveReports1", "Archive Reports older than 180 days");
-  Refresh1 = Action(this, "Refresh1", "Refresh");
-  AllReports1 = Action(this, "AllReports1", "Reponse Reports");
-  EDIVersion1 = Action(this, "EDIVersion1", "EDI Version: ");
-  cbAutoPrint = Action(this, "cbAutoPrint", "Process Report after Printing");
-  cbAutoPrint->setCheckable(true);
-  ui::SetTag(cbAutoPrint, 100);
-  for (QAction* action : {ArchiveReports1, Refresh1, AllReports1, EDIVersion1, cbAutoPrint})
-    addAction(action);
-  connect(Refresh1, &QAction::triggered, this, [this] { Refresh1Click(); });
-
   auto* layout = new QVBoxLayout(this);
-  reFile = Named(new ui::RichEdit(this), "reFile", 100);
+  layout->setContentsMargins(0, 0, 0, 0);
+  MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+  layout->setMenuBar(MainMenu1);
+  ToolBar1 = Named(new QToolBar(this), "ToolBar1");
+  layout->addWidget(ToolBar1);
+
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  cxGrid1DBTableView1 = Named(new ui::LayoutGrid(splitter), "cxGrid1DBTableView1");
+  cxGrid1DBTableView1->SetDesign(
+      {
+          {"Date", "Date", 110, true, false, false},
+          {"Printed", "Printed", 60, true, true, true},
+          {"Processed", "Processed", 70, true, false, true},
+          {"FileName", "FileName", 260, true, false, false},
+          {"Type", "Type", 50, true, false, false},
+          {"EXT", "EXT", 60, true, false, false},
+          {"FileGroup", "FileGroup", 160, true, true, false},
+      },
+      "Date", false, "Date");
+  cxGrid1DBTableView1->SetTable(&tblReports);
+  splitter->addWidget(cxGrid1DBTableView1);
+
+  reFile = Named(new ui::RichEdit(splitter), "reFile", 100);
   reFile->setReadOnly(true);
   reFile->setLineWrapMode(QTextEdit::NoWrap);
+  reFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  reFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   reFile->setFont(QFont("Courier New", 9));
-  layout->addWidget(reFile);
+  splitter->addWidget(reFile);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 3);
+  layout->addWidget(splitter, 1);
 
   // An internal switch on a panel that is never shown.
   auto* panel = new QWidget(this);
@@ -64,6 +79,15 @@ TfrmPostTransmit::TfrmPostTransmit(QWidget* parent)
   connect(chkDisplayReport, &QCheckBox::toggled, this, [this] {
     if (tblReports.Active()) doloadf();
   });
+  connect(cxGrid1DBTableView1, &ui::LayoutGrid::FocusedRowChanged, this, [this] {
+    if (chkDisplayReport->isChecked() && tblReports.Active()) doloadf();
+  });
+  // The grid's own filter dialog opened while the window shows: the table's last row first.
+  connect(cxGrid1DBTableView1, &ui::LayoutGrid::FilterDialogOpening, this, [this] {
+    if (Showing()) FocusTableLast();
+  });
+
+  BuildMenus();
 }
 
 void TfrmPostTransmit::FormCreate() {
@@ -110,6 +134,10 @@ void TfrmPostTransmit::LoadINI(const std::string& infile, int cTag, int cTagBase
 
 void TfrmPostTransmit::ViewReports(const std::string& Datapath, const std::string& ERAPath) {
   chkDisplayReport->setChecked(true);
+  // Every opening starts with the filter box hidden.
+  ShowFiltering1->setChecked(false);
+  ShowFiltering2->setText("Show Filtering");
+  cxGrid1DBTableView1->SetFilterBoxShown(false);
   if (Showing()) Close();
 
   tblReports.Close();
@@ -148,27 +176,60 @@ void TfrmPostTransmit::ViewReports(const std::string& Datapath, const std::strin
     connPostTransmit.Disconnect();
     return;
   }
-  tblReports.Last();
+  cxGrid1DBTableView1->Reload();
+  FocusGridLast();
+  // The focused report is shown once, not every report the focus passed on its way.
   chkDisplayReport->setChecked(true);
 
   ShowModal();
 
   tblReports.Close();
+  cxGrid1DBTableView1->Reload();
   connPostTransmit.Disconnect();
   connPostTransmit.SetConnectPath(dataPath);
 }
 
 void TfrmPostTransmit::Refresh1Click() {
   reFile->Clear();
+  reFile->raise();
   if (!tblReports.Active()) return;
   const std::string focused = tblReports.IsEmpty() ? "" : tblReports.FieldByName("FileName").AsString();
   tblReports.Close();
   chkDisplayReport->setChecked(false);
-  tblReports.Open();
+  if (!ui::ShowingErrors([this] { tblReports.Open(); })) {
+    cxGrid1DBTableView1->Reload();
+    return;
+  }
+  cxGrid1DBTableView1->Reload();
   chkDisplayReport->setChecked(true);
-  if (!focused.empty() && tblReports.FindKey({focused}))
+  if (!focused.empty() && tblReports.FindKey({focused})) {
+    cxGrid1DBTableView1->SyncToTable();
     setWindowTitle(
         QString::fromStdString("Post Transmit... " + tblReports.FieldByName("FileName").AsString()));
+  }
+}
+
+void TfrmPostTransmit::SaveINI(const std::string& infile, int cTag) { InboxSettings(this).Save(infile, cTag); }
+
+void TfrmPostTransmit::DisableButts(bool stat) {
+  for (QAction* item : MainMenu1->actions()) item->setEnabled(stat);
+}
+
+void TfrmPostTransmit::showEvent(QShowEvent* event) {
+  ui::Form::showEvent(event);
+  FormShow();
+}
+
+void TfrmPostTransmit::done(int result) {
+  FormClose();
+  ui::Form::done(result);
+}
+
+void TfrmPostTransmit::FormShow() { cxGrid1DBTableView1->RestoreLayout(kGridKey, kGridView); }
+
+void TfrmPostTransmit::FormClose() {
+  cxGrid1DBTableView1->StoreLayout(kGridKey, kGridView);
+  connPostTransmit.Disconnect();
 }
 
 void TfrmPostTransmit::doloadf() {

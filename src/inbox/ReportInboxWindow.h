@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFont>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/LayoutGrid.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/RichEdit.h"
 
 class TfrmPostTransmit : public ui::Form {
@@ -114,7 +119,138 @@ class TfrmPostTransmit : public ui::Form {
   void doloadf();
   // --- end of the report catalogue and intake -----------------------------------------------
 
+  // --- The inbox window ---------------------------------------------------------------------
+  //
+  // A grid over the catalogue above the report view: the views and filters of the catalogue,
+  // the Printed and Processed marks, commands that open, copy, delete, add and search files,
+  // the viewer's font, and its settings and grid layout kept between runs.
+
+  // The registry key and view name under which the grid's layout is kept.
+  static constexpr const char* kGridKey = "Software\\Quorvane\\frmPostTransmit\\";
+  static constexpr const char* kGridView = "GridSettings";
+
+  // The grid over tblReports: Date (ascending, grouped by day), Printed, Processed, FileName,
+  // Type, EXT, FileGroup; Printed and FileGroup are edited in place.
+  ui::LayoutGrid* cxGrid1DBTableView1;
+  QMenuBar* MainMenu1;
+  QToolBar* ToolBar1;
+  QMenu* View1;
+  QMenu* Tools1;
+
+  // Tool bar (named by their hints).
+  QAction* tbPrint;            // "Print Selected Report"
+  QAction* tbPrintall;         // "Print All Unprinted Reports"
+  QAction* ToolButton1;        // "Process this report"
+  QAction* ToolButton2;        // "Process all unprocessed reports"
+  QAction* tbAddReports;       // "Add report(s)"
+  QAction* tbDeleteReport;     // "Delete report"
+  QAction* tbFindFile;         // "Find file containing text"
+  QAction* tbSearchReport;     // "Search report for text"
+  QAction* tbCopyFileTo;       // "Copy File To"
+  QAction* tbClose;            // "Close"
+  // View.
+  QAction* AllFiles1;
+  QAction* ShowFiltering1;     // check item
+  QAction* Font1;
+  QAction* OpenFileWithDefaultProgram1;
+  QAction* OpenFileWith1;
+  QAction* OpenFirst10UnprintedPDFFiles1;
+  QAction* ResetGrid1;
+  // Tools.
+  QAction* CopytoClipboardandOpenWordpad1;
+  QAction* CopyFiletoClipboardandOpenWordpad1;
+  QAction* MarkAllProcessed1;
+  QAction* MarkAllPrinted1;
+  QAction* MarklistasnotProcessed1;
+  QAction* MarklistasProcessed1;
+  // Grid popup.
+  QMenu* PopupMenu1;
+  QAction* OpeninSeparateWindow1;
+  QAction* ShowAllReports1;
+  QAction* ShowAllFiles1;
+  QAction* ShowOnly837ClaimFiles1;
+  QAction* ShowOnlyIBREBRDPRReports1;
+  QAction* ShowOnlyProcessableFiles1;
+  QAction* ShowFiltering2;     // "Show Filtering" / "Hide Filtering"
+  QAction* AddFiletoClaimTracker1;
+  QAction* ChangeProcessedStatus1;
+  // Report popup.
+  QMenu* PopupMenu2;
+  QAction* CopytoClipboardandopenWordpad2;
+  QAction* CopyFiletoClipboardandOpenWordpad2;
+  QAction* CopySelectedTextandOpenWordpad1;
+  QAction* Searchotherfilesforselectedtext1;
+  QAction* ChangeFont1;
+  QAction* Decrypt1;
+
+  // Enables or disables every top-level item of the main menu.
+  void DisableButts(bool stat);
+  // Writes the controls of tag cTag into section "frmPostTransmit" of the settings file.
+  void SaveINI(const std::string& infile, int cTag);
+  // Restores the grid's layout (a showing); stores it and disconnects the catalogue (a close).
+  void FormShow();
+  void FormClose();
+
+  // The views and filters.
+  void AllFiles1Click();
+  void AllReports1Click();
+  void ShowAllFiles1Click();
+  void ShowOnly837ClaimFiles1Click();
+  void ShowOnlyIBREBRDPRReports1Click();
+  void ShowOnlyProcessableFiles1Click();
+  void ShowFiltering1Click();
+  // Marks.
+  void MarkAllProcessed1Click();
+  void MarkAllPrinted1Click();
+  void MarkList(bool processed);
+  void ChangeProcessedStatus1Click();
+  // Files.
+  void tbAddReportsClick();
+  void tbDeleteReportClick();
+  void tbCopyFileToClick();
+  void OpenFileWithDefaultProgram1Click();
+  void OpenFileWith1Click();
+  void OpenFirst10UnprintedPDFFiles1Click();
+  void Decrypt1Click();
+  void tbCloseClick();
+  // Searches: the catalogue search (FindDialog1) and the report search (FindDialog2).
+  void tbFindFileClick(const std::string& text = "");
+  void FindDialog1Find(const ui::FindStep& step);
+  void tbSearchReportClick();
+  void FindDialog2Find(const ui::FindStep& step);
+  // The viewer's font, the separate window and the copies for the text editor.
+  void Font1Click();
+  void OpeninSeparateWindow1Click();
+  void CopytoClipboardandOpenWordpad1Click();
+  void CopyFiletoClipboardandOpenWordpad1Click();
+  void CopySelectedTextandOpenWordpad1Click();
+
+  // The folder of the catalogue in view: the receiver data folder, or its "Archive" twin in the
+  // archive view. The file commands and the viewer take a row's file from it.
+  std::string ViewFolder() const;
+  // The focused row's file in the folder in view; "" without a focused row.
+  std::string RowFile() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+  // --- end of the inbox window ----------------------------------------------------------------
+
  private:
+  void BuildMenus();
+  // A filter command: the main menu is disabled while the grid's filter is rebuilt.
+  void ApplyFilter(const ui::GridFilter& filter);
+  // Focuses the grid's last row (the newest) or the table's last row (the last FileName).
+  void FocusGridLast();
+  void FocusTableLast();
+  // Sets a mark column of the focused row; the grid shows it at once.
+  void SetRowMark(const char* field, bool value);
+  // Starts the desktop's text editor in the work folder's "temp" folder; says so when it cannot.
+  void StartTextEditor();
+  // Puts text on the clipboard.
+  static void ToClipboard(const std::string& text);
+  // Searches the report view from position for text; selects and shows it when found.
+  bool FindInReport(const std::string& text, int position);
   void TakeIn(const std::string& infile, bool Archiving, const std::string& FileGroup);
   // A failure of intake: closes the Progress window, refreshes and shows the text.
   void IntakeFailed(const std::string& text);

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "platform/os/Files.h"
@@ -54,6 +56,32 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 bool ShellOpen(const std::string& path) {
   if (!FileExists(path) && !DirectoryExists(path)) return false;
   return StartProgram("xdg-open", {path});
+}
+
+namespace {
+
+// The program's path when name is an executable file in one of PATH's folders.
+std::string InPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0 && FileExists(candidate)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string TextEditorProgram() {
+  if (const char* chosen = std::getenv("QUORVANE_TEXT_EDITOR"); chosen && *chosen) return chosen;
+  static const char* const kEditors[] = {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad",
+                                         "xed", "pluma", "featherpad", "leafpad", "xedit"};
+  for (const char* editor : kEditors)
+    if (std::string found = InPath(editor); !found.empty()) return found;
+  return {};
 }
 
 }  // namespace os

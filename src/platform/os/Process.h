@@ -16,4 +16,8 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 // does not exist or the opener cannot be started.
 bool ShellOpen(const std::string& path);
 
+// The desktop's plain-text editor: the program named by QUORVANE_TEXT_EDITOR when set, else
+// the first of the usual desktop text editors found in PATH; "" when there is none.
+std::string TextEditorProgram();
+
 }  // namespace os

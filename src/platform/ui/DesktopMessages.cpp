@@ -1,7 +1,15 @@
 #include "platform/ui/DesktopMessages.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QHash>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -132,11 +140,77 @@ class Desktop : public MessageService {
 
   ModalResult ShowModal(Form& form) override { return form.RunModal(); }
 
- private:
-  std::string PickFile(const FileRequest& r, bool save) {
+  std::vector<std::string> OpenFiles(const FileRequest& r) override {
     QFileDialog dialog(DialogParent(r.title), Q(r.title), Q(r.initialDir));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    SetFilters(dialog, r);
+    std::vector<std::string> chosen;
+    if (dialog.exec() != QDialog::Accepted) return chosen;
+    for (const QString& f : dialog.selectedFiles()) chosen.push_back(QDir::toNativeSeparators(f).toStdString());
+    return chosen;
+  }
+
+  std::optional<FontSpec> ChooseFont(const FontSpec& current) override {
+    QFont font(Q(current.name), current.size > 0 ? current.size : -1);
+    font.setBold(current.bold);
+    font.setItalic(current.italic);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, DialogParent("font dialog"));
+    if (!ok) return std::nullopt;
+    return FontSpec{chosen.family().toStdString(), chosen.pointSize(), chosen.bold(), chosen.italic()};
+  }
+
+  void FindText(const FindRequest& r, const std::function<void(const FindStep&)>& onFind) override {
+    QDialog dialog(DialogParent(r.title));
+    dialog.setWindowTitle(Q(r.title.empty() ? "Find" : r.title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("Find what:", &dialog));
+    auto* text = new QLineEdit(Q(r.text), &dialog);
+    row->addWidget(text);
+    layout->addLayout(row);
+    auto* up = new QRadioButton("&Up", &dialog);
+    auto* down = new QRadioButton("&Down", &dialog);
+    (r.down ? down : up)->setChecked(true);
+    if (r.offerDirection) {
+      auto* directions = new QHBoxLayout;
+      directions->addWidget(new QLabel("Direction:", &dialog));
+      directions->addWidget(up);
+      directions->addWidget(down);
+      layout->addLayout(directions);
+    } else {
+      up->hide();
+      down->hide();
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    QPushButton* next = buttons->addButton("Find &Next", QDialogButtonBox::ActionRole);
+    next->setDefault(true);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(next, &QPushButton::clicked, &dialog, [&] {
+      if (!text->text().isEmpty()) onFind(FindStep{text->text().toStdString(), down->isChecked()});
+    });
+    dialog.exec();
+  }
+
+  std::string ChooseProgram(const std::string& file, bool useDefault) override {
+    // The default program first, then the viewers found on this computer; the clerk may also
+    // type a program of their own.
+    static const char* const kViewers[] = {"evince", "okular", "atril", "qpdfview", "mupdf", "xpdf",
+                                           "firefox", "chromium", "libreoffice"};
+    QStringList programs;
+    if (useDefault) programs << "xdg-open";
+    for (const char* viewer : kViewers)
+      if (!QStandardPaths::findExecutable(viewer).isEmpty()) programs << viewer;
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(DialogParent(file), "Open with", Q("Open " + file + " with:"),
+                                                 programs, 0, true, &ok);
+    return ok ? chosen.trimmed().toStdString() : std::string();
+  }
+
+ private:
+  static void SetFilters(QFileDialog& dialog, const FileRequest& r) {
     QStringList filters;
     for (const std::string& f : NameFilters(r.filter)) filters << Q(f);
     if (!filters.isEmpty()) {
@@ -144,6 +218,13 @@ class Desktop : public MessageService {
       if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
         dialog.selectNameFilter(filters.at(r.filterIndex - 1));
     }
+  }
+
+  std::string PickFile(const FileRequest& r, bool save) {
+    QFileDialog dialog(DialogParent(r.title), Q(r.title), Q(r.initialDir));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    SetFilters(dialog, r);
     if (!r.proposedName.empty()) dialog.selectFile(Q(r.proposedName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();

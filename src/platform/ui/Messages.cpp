@@ -148,6 +148,21 @@ std::string SaveFile(const std::string& title, const std::string& initialDir, co
   return Service().SaveFile(MakeRequest(title, initialDir, filter, filterIndex, proposedName));
 }
 
+std::vector<std::string> OpenFiles(const std::string& title, const std::string& initialDir,
+                                   const std::string& filter, int filterIndex) {
+  return Service().OpenFiles(MakeRequest(title, initialDir, filter, filterIndex, ""));
+}
+
+std::optional<FontSpec> ChooseFont(const FontSpec& current) { return Service().ChooseFont(current); }
+
+void FindText(const FindRequest& request, const std::function<void(const FindStep&)>& onFind) {
+  Service().FindText(request, onFind);
+}
+
+std::string ChooseProgram(const std::string& file, bool useDefault) {
+  return Service().ChooseProgram(file, useDefault);
+}
+
 std::string PickFolder(const std::string& title, const std::string& initialDir) {
   return Service().PickFolder(title, initialDir);
 }

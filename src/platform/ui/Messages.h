@@ -67,7 +67,7 @@ enum class BoxButtons { OK, OKCancel, YesNo, YesNoCancel };
 enum class BoxIcon { None, Information, Warning, Error, Question };
 
 // What kind of prompt a text was shown in.
-enum class Prompt { Message, Dialog, OpenFile, SaveFile, Folder, Input, Print, Modal };
+enum class Prompt { Message, Dialog, OpenFile, SaveFile, Folder, Input, Print, Modal, Font, Find, Program };
 
 // A message or question as the service receives it.
 struct Question {
@@ -89,6 +89,29 @@ struct FileRequest {
   std::string proposedName;
 };
 
+// A font as the font dialog shows and returns it.
+struct FontSpec {
+  std::string name;
+  int size = 0;  // points
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const FontSpec&) const = default;
+};
+
+// A text search dialog: its title, the text it starts with, the direction it starts with and
+// whether the user may change it (a dialog that searches downward only offers no choice).
+struct FindRequest {
+  std::string title;
+  std::string text;
+  bool down = true;
+  bool offerDirection = true;
+};
+// One press of the dialog's "Find Next": the text and direction then in the dialog.
+struct FindStep {
+  std::string text;
+  bool down = true;
+};
+
 // The service behind the free functions below.
 class MessageService {
  public:
@@ -101,6 +124,15 @@ class MessageService {
                                                 const std::string& value) = 0;
   virtual bool PrintDialog(PrintSettings& settings) = 0;  // settings changed only on confirm
   virtual ModalResult ShowModal(Form& form) = 0;
+  // A multi-select open dialog: the chosen files' paths, none on cancel.
+  virtual std::vector<std::string> OpenFiles(const FileRequest& request) = 0;
+  // The font dialog preset with current; the chosen font, or nothing when cancelled.
+  virtual std::optional<FontSpec> ChooseFont(const FontSpec& current) = 0;
+  // The search dialog: onFind runs at every "Find Next" until the dialog is closed.
+  virtual void FindText(const FindRequest& request, const std::function<void(const FindStep&)>& onFind) = 0;
+  // The program chooser for opening file: the program chosen (a name looked up in PATH or a
+  // path), "" when cancelled. With useDefault the desktop's default program is offered first.
+  virtual std::string ChooseProgram(const std::string& file, bool useDefault) = 0;
 };
 
 // The service in use: the installed one, else the desktop dialogs.
@@ -134,6 +166,16 @@ std::string OpenFile(const std::string& title, const std::string& initialDir, co
                      int filterIndex = 1, const std::string& proposedName = "");
 std::string SaveFile(const std::string& title, const std::string& initialDir, const std::string& filter,
                      int filterIndex = 1, const std::string& proposedName = "");
+// A multi-select open dialog: the chosen files, none when cancelled.
+std::vector<std::string> OpenFiles(const std::string& title, const std::string& initialDir,
+                                   const std::string& filter, int filterIndex = 1);
+// The font dialog preset with current: the chosen font, or nothing when cancelled.
+std::optional<FontSpec> ChooseFont(const FontSpec& current);
+// The search dialog; onFind runs at every "Find Next" until the dialog is closed.
+void FindText(const FindRequest& request, const std::function<void(const FindStep&)>& onFind);
+// The program chooser ("Open with..."): the program chosen, "" when cancelled.
+std::string ChooseProgram(const std::string& file, bool useDefault);
+
 // Folder picker: the chosen folder, "" when cancelled.
 std::string PickFolder(const std::string& title, const std::string& initialDir);
 

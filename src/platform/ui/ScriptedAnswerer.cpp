@@ -7,8 +7,9 @@ namespace ui {
 namespace {
 
 const char* KindName(int kind) {
-  static const char* names[] = {"message box", "file picker",  "folder picker",
-                                "input box",   "print dialog", "modal window"};
+  static const char* names[] = {"message box",  "file picker", "folder picker",    "input box",
+                                "print dialog", "modal window", "multi-file picker", "font dialog",
+                                "search dialog", "program chooser"};
   return names[kind];
 }
 
@@ -62,6 +63,32 @@ ScriptedAnswerer& ScriptedAnswerer::AnswerPrint(const PrintSettings& chosen) {
 
 ScriptedAnswerer& ScriptedAnswerer::AnswerModal(ModalResult result, std::function<void(Form&)> whileShown) {
   queue_.push_back(Entry{Kind::Modal, result, {}, false, {}, std::move(whileShown)});
+  return *this;
+}
+
+ScriptedAnswerer& ScriptedAnswerer::AnswerFiles(std::vector<std::string> paths) {
+  Entry entry{Kind::Files, Button::None, {}, false, {}, nullptr};
+  entry.paths = std::move(paths);
+  queue_.push_back(std::move(entry));
+  return *this;
+}
+
+ScriptedAnswerer& ScriptedAnswerer::AnswerFont(std::optional<FontSpec> font) {
+  Entry entry{Kind::Font, Button::None, {}, false, {}, nullptr};
+  entry.font = std::move(font);
+  queue_.push_back(std::move(entry));
+  return *this;
+}
+
+ScriptedAnswerer& ScriptedAnswerer::AnswerFind(std::vector<FindStep> steps) {
+  Entry entry{Kind::Find, Button::None, {}, false, {}, nullptr};
+  entry.steps = std::move(steps);
+  queue_.push_back(std::move(entry));
+  return *this;
+}
+
+ScriptedAnswerer& ScriptedAnswerer::AnswerProgram(const std::string& program) {
+  queue_.push_back(Entry{Kind::Program, Button::None, program, false, {}, nullptr});
   return *this;
 }
 
@@ -173,6 +200,41 @@ ModalResult ScriptedAnswerer::ShowModal(Form& form) {
   if (form.isVisible())
     form.SetModalResult(answer.button == ModalResult::None ? ModalResult::Cancel : answer.button);
   return form.LastModalResult() == ModalResult::None ? ModalResult::Cancel : form.LastModalResult();
+}
+
+std::vector<std::string> ScriptedAnswerer::OpenFiles(const FileRequest& request) {
+  Shown asked;
+  asked.prompt = Prompt::OpenFile;
+  asked.caption = request.title;
+  asked.file = request;
+  return Take(Kind::Files, asked).paths;
+}
+
+std::optional<FontSpec> ScriptedAnswerer::ChooseFont(const FontSpec& current) {
+  Shown asked;
+  asked.prompt = Prompt::Font;
+  asked.caption = "Font";
+  asked.font = current;
+  return Take(Kind::Font, asked).font;
+}
+
+void ScriptedAnswerer::FindText(const FindRequest& request, const std::function<void(const FindStep&)>& onFind) {
+  Shown asked;
+  asked.prompt = Prompt::Find;
+  asked.caption = request.title;
+  asked.text = request.text;
+  asked.find = request;
+  const Entry answer = Take(Kind::Find, asked);
+  for (const FindStep& step : answer.steps) onFind(step);
+}
+
+std::string ScriptedAnswerer::ChooseProgram(const std::string& file, bool useDefault) {
+  Shown asked;
+  asked.prompt = Prompt::Program;
+  asked.caption = "Open with";
+  asked.text = file;
+  asked.value = useDefault ? "default" : "";
+  return *Take(Kind::Program, asked).text;
 }
 
 }  // namespace ui

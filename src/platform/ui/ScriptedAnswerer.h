@@ -31,6 +31,8 @@ struct Shown {
   FileRequest file;     // pickers: what they were opened with
   std::string value;    // input box: the text proposed
   PrintSettings print;  // print dialog: the settings it was opened with
+  FontSpec font;        // font dialog: the font it was preset with
+  FindRequest find;     // search dialog: what it was opened with
 };
 
 class ScriptedAnswerer : public MessageService {
@@ -56,6 +58,15 @@ class ScriptedAnswerer : public MessageService {
   // user would, and unless the action closed it, it is closed with the result.
   ScriptedAnswerer& AnswerModal(ModalResult result, std::function<void(Form&)> whileShown = nullptr);
 
+  // The next multi-select open dialog chooses these paths; none cancels.
+  ScriptedAnswerer& AnswerFiles(std::vector<std::string> paths);
+  // The next font dialog chooses this font, or is cancelled with nothing.
+  ScriptedAnswerer& AnswerFont(std::optional<FontSpec> font);
+  // The next search dialog: "Find Next" is pressed once for each step, in order; then it is closed.
+  ScriptedAnswerer& AnswerFind(std::vector<FindStep> steps);
+  // The next program chooser chooses this program; "" cancels.
+  ScriptedAnswerer& AnswerProgram(const std::string& program);
+
   const std::vector<Shown>& AllShown() const { return shown_; }
   // The texts shown, in order (messages and questions only).
   std::vector<std::string> Texts() const;
@@ -74,9 +85,13 @@ class ScriptedAnswerer : public MessageService {
                                         const std::string& value) override;
   bool PrintDialog(PrintSettings& settings) override;
   ModalResult ShowModal(Form& form) override;
+  std::vector<std::string> OpenFiles(const FileRequest& request) override;
+  std::optional<FontSpec> ChooseFont(const FontSpec& current) override;
+  void FindText(const FindRequest& request, const std::function<void(const FindStep&)>& onFind) override;
+  std::string ChooseProgram(const std::string& file, bool useDefault) override;
 
  private:
-  enum class Kind { Button, File, Folder, Input, Print, Modal };
+  enum class Kind { Button, File, Folder, Input, Print, Modal, Files, Font, Find, Program };
   struct Entry {
     Kind kind;
     Button button = Button::None;
@@ -84,6 +99,9 @@ class ScriptedAnswerer : public MessageService {
     bool confirm = false;
     std::optional<PrintSettings> chosen;
     std::function<void(Form&)> action;
+    std::vector<std::string> paths = {};
+    std::optional<FontSpec> font = {};
+    std::vector<FindStep> steps = {};
   };
 
   Entry Take(Kind kind, const Shown& asked);
