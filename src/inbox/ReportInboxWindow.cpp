@@ -171,8 +171,4 @@ void TfrmPostTransmit::Refresh1Click() {
         QString::fromStdString("Post Transmit... " + tblReports.FieldByName("FileName").AsString()));
 }
 
-void TfrmPostTransmit::doloadf() {
-  // The report viewers show the focused row's file here; they come with the viewer.
-}
-
 void TfrmPostTransmit::FileMaintenance() {}
