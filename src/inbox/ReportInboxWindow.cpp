@@ -232,8 +232,4 @@ void TfrmPostTransmit::FormClose() {
   connPostTransmit.Disconnect();
 }
 
-void TfrmPostTransmit::doloadf() {
-  // The report viewers show the focused row's file here; they come with the viewer.
-}
-
 void TfrmPostTransmit::FileMaintenance() {}

@@ -119,6 +119,56 @@ class TfrmPostTransmit : public ui::Form {
   void doloadf();
   // --- end of the report catalogue and intake -----------------------------------------------
 
+  // --- Report viewer (inbox/ReportViewer.*) -------------------------------------------------
+  //
+  // doloadf (above) shows the file of the focused catalogue row, from the receiver data folder
+  // in the main view and from its "Archive" folder in the archive view: raw, or turned into a
+  // readable report by the converter of its kind. A missing file, a PDF, and a file that cannot
+  // be read or converted are said in the view or in a message; the caption names the row in
+  // every case. A converter finds the raw file in reFile one line per line (an X12 file one
+  // segment per line, as intake stores it), clears reFile, adds the report's lines and may set
+  // the colour of the whole text (reportcolor::Rejected when the report rejects something,
+  // reportcolor::PartlyAccepted when it accepts only part). Viewing writes nothing to the
+  // catalogue.
+
+  // The converters of the report view, one for each kind of report that is shown readable.
+  enum class ReportConverter {
+    None,  // the file is shown as it was read
+    ConvertEBR,
+    ConvertIBR,
+    ConvertDPR,
+    Convert277CA,
+    Convert27S,
+    Convert997,
+    Convert999,  // 999 and TA1 files
+    ConvertRSPpi,
+    ConvertCAREVUCSV,
+    Count
+  };
+  // The converter of a report kind (the catalogue's EXT, compared as intake stores it) for the
+  // clearinghouse partner; None for a kind that is shown as read. A CAREVU claim export is
+  // recognised by its first line instead (IsCareVuExport).
+  static ReportConverter KindConverterFor(const std::string& ext, const std::string& partner);
+  // True when the first line of a CAREVU file is the header of its claim export: it begins
+  // with OrigCHClaimID, or, in an export whose fields are quoted, with "OrigCHClaimID"," .
+  static bool IsCareVuExport(const std::string& firstLine);
+  // The 997 functional acknowledgment (and a TA1 before it) as a readable report. Throws when
+  // a segment lacks an element its line needs; the lines written until then stay.
+  void Convert997();
+  // The converter doloadf runs for each kind, indexed by ReportConverter. An empty one leaves
+  // the files of its kind shown as read: the converters of the other reports plug in here
+  // (BuiltConverters) as they are built.
+  std::vector<std::function<void()>> Converters = BuiltConverters();
+  std::function<void()>& Converter(ReportConverter kind) {
+    return Converters.at(static_cast<std::size_t>(kind));
+  }
+  std::vector<std::function<void()>> BuiltConverters();
+  // An amount text of a clearinghouse report with two decimals: "" gives "0.00", "12" gives
+  // "12.00", "12.5" gives "12.50"; any other text ("12.50", "12.505") comes back unchanged,
+  // neither rounded nor grouped.
+  static std::string FormatStrAmt(const std::string& inStr);
+  // --- end of the report viewer -------------------------------------------------------------
+
   // --- The inbox window ---------------------------------------------------------------------
   //
   // A grid over the catalogue above the report view: the views and filters of the catalogue,

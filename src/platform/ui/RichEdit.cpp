@@ -1,6 +1,8 @@
 #include "platform/ui/RichEdit.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QPalette>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -77,10 +79,26 @@ std::string RichEdit::Text() const {
 void RichEdit::SetText(const std::string& text) { setPlainText(Normalized(QString::fromStdString(text))); }
 
 void RichEdit::LoadFromFile(const std::string& path) {
+  // Opening a named pipe would wait for a writer for ever; a folder has no text.
+  if (!QFileInfo(QString::fromStdString(path)).isFile())
+    throw std::runtime_error("Cannot read the file " + path + ": it is not a file");
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error("Cannot read the file " + path + ": " + file.errorString().toStdString());
-  setPlainText(Normalized(DecodeText(file.readAll())));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw std::runtime_error("Cannot read the file " + path + ": " + file.errorString().toStdString());
+  setPlainText(Normalized(DecodeText(bytes)));
 }
+
+// The palette's text colour is the colour of every character without one of its own, and
+// lines are only ever added as plain text: so the colour covers the whole text, now and later.
+void RichEdit::SetTextColor(const QColor& color) {
+  QPalette colours = palette();
+  colours.setColor(QPalette::Text, color);
+  setPalette(colours);
+}
+
+QColor RichEdit::TextColor() const { return palette().color(QPalette::Text); }
 
 }  // namespace ui

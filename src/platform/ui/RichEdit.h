@@ -2,6 +2,7 @@
 // A rich-text area whose text is also a list of lines: callers clear it, add lines, load
 // a file into it and read a line by its index, and use it as a list of lines without
 // showing it. Lines are added as plain text, never read as markup.
+#include <QColor>
 #include <QTextEdit>
 #include <string>
 
@@ -25,8 +26,14 @@ class RichEdit : public QTextEdit {
   // Replaces the text; it is split into lines at CR LF, LF and CR.
   void SetText(const std::string& text);
   // Replaces the text with the file's (UTF-8, else read as Windows-1252).
-  // Throws std::runtime_error when the file cannot be read.
+  // Throws std::runtime_error, keeping the text, when the path is not a plain file (a folder,
+  // a pipe that would block the reader) or the file cannot be read to its end.
   void LoadFromFile(const std::string& path);
+
+  // One colour for the whole text: what is there and every line added or loaded later, until
+  // it is set again.
+  void SetTextColor(const QColor& color);
+  QColor TextColor() const;
 };
 
 }  // namespace ui

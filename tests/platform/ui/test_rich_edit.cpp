@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
 
 #include "fixtures/TempDir.h"
 #include "platform/ui/RichEdit.h"
@@ -110,4 +115,72 @@ TEST(RichEditLoad, failsOnAMissingFileAndKeepsTheText) {
   memo.Add("kept");
   EXPECT_THROW(memo.LoadFromFile(dir.file("missing.txt")), std::runtime_error);
   EXPECT_EQ(memo.Line(0), "kept");
+}
+
+TEST(RichEditLoad, failsOnAFolderOrAPipeWithoutWaiting) {
+  fixtures::TempDir dir;
+  std::filesystem::create_directories(dir.file("folder"));
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);  // opening it to read would wait for a writer
+  for (const std::string& path : {dir.file("folder"), pipe}) {
+    ui::RichEdit memo;
+    memo.Add("kept");
+    EXPECT_THROW(memo.LoadFromFile(path), std::runtime_error) << path;
+    EXPECT_EQ(memo.Text(), "kept\n");
+  }
+}
+
+namespace {
+
+// How many pixels of the shown area are drawn in about this colour, and how many in any other
+// dark colour (a character drawn in the default text colour).
+struct Ink {
+  int inColour = 0;
+  int otherDark = 0;
+};
+Ink InkOf(ui::RichEdit& memo, const QColor& colour) {
+  memo.resize(300, 200);
+  const QImage image = memo.viewport()->grab().toImage();
+  Ink ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      const int distance = std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                           std::abs(pixel.blue() - colour.blue());
+      if (distance < 60)
+        ++ink.inColour;
+      else if (pixel.lightness() < 100)
+        ++ink.otherDark;
+    }
+  return ink;
+}
+
+}  // namespace
+
+TEST(RichEditColour, oneColourCoversTheWholeTextAndWhatComesLater) {
+  fixtures::TempDir dir;
+  const std::string path = dir.write("report.txt", "LOADED LINE\nSECOND LOADED LINE\n");
+  const QColor red(255, 0, 0);
+  ui::RichEdit memo;
+  memo.Add("BEFORE THE COLOUR");
+  memo.SetTextColor(red);
+  memo.Add("AFTER THE COLOUR");
+  EXPECT_EQ(memo.TextColor(), red);
+  Ink ink = InkOf(memo, red);
+  EXPECT_GT(ink.inColour, 50);
+  EXPECT_EQ(ink.otherDark, 0);
+
+  memo.LoadFromFile(path);
+  EXPECT_EQ(memo.TextColor(), red);
+  ink = InkOf(memo, red);
+  EXPECT_GT(ink.inColour, 50);
+  EXPECT_EQ(ink.otherDark, 0);
+
+  const QColor blue(0, 0, 255);
+  memo.SetTextColor(blue);
+  memo.Clear();
+  memo.Add("AFTER A CLEAR");
+  ink = InkOf(memo, blue);
+  EXPECT_GT(ink.inColour, 50);
+  EXPECT_EQ(ink.otherDark, 0);
 }
