@@ -228,9 +228,15 @@ std::string TfrmPostTransmit::ViewFolder() const {
   return ArchiveReports1->isEnabled() ? gReportDir : gReportDir + "Archive" + PathDelim;
 }
 
+bool TfrmPostTransmit::HasRow() const { return tblReports.Active() && !tblReports.IsEmpty(); }
+
 std::string TfrmPostTransmit::RowFile() const {
-  if (!tblReports.Active() || tblReports.IsEmpty() || cxGrid1DBTableView1->FocusedRow() < 0) return {};
-  return ViewFolder() + tblReports.FieldByName("FileName").AsString();
+  if (!HasRow()) return {};
+  const std::string name = tblReports.FieldByName("FileName").AsString();
+  // A row names a file of its catalogue's own folder: a name with a folder step in it would
+  // lead out of it.
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos) return {};
+  return ViewFolder() + name;
 }
 
 void TfrmPostTransmit::ApplyFilter(const ui::GridFilter& filter) {
@@ -334,7 +340,7 @@ void TfrmPostTransmit::MarkList(bool processed) {
 }
 
 void TfrmPostTransmit::SetRowMark(const char* field, bool value) {
-  if (RowFile().empty()) return;
+  if (!HasRow()) return;
   const std::string name = tblReports.FieldByName("FileName").AsString();
   ui::ShowingErrors([&] {
     db::UnderWriteLock(connPostTransmit, [&] {
@@ -357,7 +363,7 @@ void TfrmPostTransmit::SetRowMark(const char* field, bool value) {
 }
 
 void TfrmPostTransmit::ChangeProcessedStatus1Click() {
-  if (RowFile().empty()) return;
+  if (!HasRow()) return;
   SetRowMark("Processed", !tblReports.FieldByName("Processed").AsBoolean());
 }
 
@@ -385,11 +391,11 @@ void TfrmPostTransmit::tbDeleteReportClick() {
   DisableButts(false);
   std::string neighbour;
   const std::string file = RowFile();
-  if (!file.empty() &&
+  if (HasRow() &&
       ui::MessageDlg("Delete report(s)?", ui::DlgType::Confirmation, ui::kYesNo) == ui::Button::Yes) {
     if (ui::MessageDlg("Delete report from report directory?", ui::DlgType::Confirmation, ui::kYesNo) ==
             ui::Button::Yes &&
-        os::FileExists(file) && !os::DeleteFile(file))
+        !file.empty() && os::FileExists(file) && !os::DeleteFile(file))
       ui::ShowMessage("The file " + file + " could not be deleted: " + os::LastFileError());
     const std::string name = os::UpperAscii(tblReports.FieldByName("FileName").AsString());
     // The row to focus afterwards: the one before it in FileName order, or the one after it

@@ -278,7 +278,10 @@ class TfrmPostTransmit : public ui::Form {
   // The folder of the catalogue in view: the receiver data folder, or its "Archive" twin in the
   // archive view. The file commands and the viewer take a row's file from it.
   std::string ViewFolder() const;
-  // The focused row's file in the folder in view; "" without a focused row.
+  // Whether the catalogue is open on a row.
+  bool HasRow() const;
+  // The focused row's file in the folder in view; "" without a focused row, or when the row's
+  // name holds a folder step.
   std::string RowFile() const;
 
  protected:

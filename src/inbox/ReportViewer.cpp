@@ -49,10 +49,6 @@ bool ReadsPartner(const KindRule& rule, const std::string& partner) {
                      [&](std::string_view listed) { return !listed.empty() && listed == partner; });
 }
 
-// A catalogue row names a file of the catalogue's own folder: a name holding a folder step
-// would lead the view out of it.
-bool IsPlainFileName(const std::string& name) { return name.find_first_of("/\\") == std::string::npos; }
-
 // count characters of s from pos (from 0), fewer where s ends.
 std::string Mid(const std::string& s, std::size_t pos, std::size_t count) {
   return pos < s.size() ? s.substr(pos, count) : std::string();
@@ -118,10 +114,9 @@ void TfrmPostTransmit::doloadf() {
     fileName = tblReports.FieldByName("FileName").AsString();
     ext = tblReports.FieldByName("EXT").AsString();
   }
-  const std::string folder = ArchiveReports1->isEnabled() ? gReportDir : gReportDir + "Archive" + PathDelim;
-  const std::string path = folder + fileName;
+  const std::string path = RowFile();
 
-  if (!IsPlainFileName(fileName) || !os::FileExists(path)) {
+  if (path.empty() || !os::FileExists(path)) {
     reFile->Clear();
     reFile->raise();
     reFile->Add("File could not be found.");

@@ -66,6 +66,8 @@ class InboxWindow : public IntakeTest {
     const std::string where = folder.empty() ? gReportDir : folder;
     os::WriteFileAtomic(where + name, content);
     db::Connection connection(where);
+    catalogue::Create(connection);
+    catalogue::Upgrade(connection);
     catalogue::Row row;
     row.fileName = name;
     row.kind = ext;
@@ -358,6 +360,31 @@ TEST_F(InboxWindow, deletingTheOnlyRowLeavesTheGridEmpty) {
   });
   EXPECT_TRUE(Rows().empty());
   EXPECT_FALSE(os::FileExists(gReportDir + "ONLY.RSP"));
+}
+
+TEST_F(InboxWindow, aRowWhoseNameLeadsOutOfItsFolderNeverReachesAFileThere) {
+  // Another program wrote a row whose name holds a folder step.
+  os::WriteFileAtomic(gReportRoot + "OUTSIDE.RSP", "not the inbox's");
+  {
+    db::Connection connection(gReportDir);
+    catalogue::Row row;
+    row.fileName = "../OUTSIDE.RSP";
+    row.kind = "RSP";
+    row.date = db::Date(2026, 1, 1);
+    catalogue::Replace(connection, row);
+  }
+  fixtures::TempDir target;
+  std::string shown;
+  WhileShown([&] {
+    shown = inbox->reFile->Text();
+    inbox->tbCopyFileTo->trigger();  // no file: no dialog
+    answers.Answer(Button::Yes).Answer(Button::Yes);
+    inbox->tbDeleteReport->trigger();
+  });
+  EXPECT_EQ(shown, "File could not be found.\n");
+  EXPECT_EQ(fixtures::ReadAll(gReportRoot + "OUTSIDE.RSP"), "not the inbox's");
+  EXPECT_TRUE(Rows().empty());  // the row itself is deleted
+  EXPECT_EQ(answers.Pending(), 0u);
 }
 
 // --- Add report(s) -------------------------------------------------------------------------------
@@ -734,7 +761,7 @@ TEST_F(InboxWindow, theArchiveViewsFileCommandsTakeTheFileFromTheArchiveFolder) 
   EXPECT_EQ(fixtures::ReadAll(target.file("copy.rsp")), "archived text");
   EXPECT_FALSE(os::FileExists(archive + "OLD.RSP"));
   EXPECT_TRUE(RowsOf(archive).empty());
-  EXPECT_TRUE(answers.Texts().size() == 2u);
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Delete report(s)?", "Delete report from report directory?"}));
 }
 
 }  // namespace
