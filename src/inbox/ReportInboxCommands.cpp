@@ -287,32 +287,34 @@ void TfrmPostTransmit::ShowFiltering1Click() {
 
 // --- Marks ------------------------------------------------------------------------------------
 
-void TfrmPostTransmit::MarkAllProcessed1Click() {
-  if (ui::MessageDlg("Do you want to mark all reports processed?", ui::DlgType::Confirmation, ui::kYesNo) !=
-      ui::Button::Yes)
-    return;
-  ui::ShowingErrors([this] {
-    db::UnderWriteLock(connPostTransmit, [this] {
-      db::Query updtAllProcessed(&connPostTransmit);
-      updtAllProcessed.SQL.Assign(catalogue::MarkAllStatement("Processed"));
-      updtAllProcessed.ExecSQL();
+void TfrmPostTransmit::MarkAll(const char* mark, const char* question) {
+  if (ui::MessageDlg(question, ui::DlgType::Confirmation, ui::kYesNo) != ui::Button::Yes) return;
+  ui::ShowingErrors([&] {
+    db::UnderWriteLock(connPostTransmit, [&] {
+      db::Query updtAll(&connPostTransmit);
+      updtAll.SQL.Assign(catalogue::MarkAllStatement(mark));
+      updtAll.ExecSQL();
     });
   });
   Refresh1Click();
 }
 
-void TfrmPostTransmit::MarkAllPrinted1Click() {
-  if (ui::MessageDlg("Do you want to mark all reports printed?", ui::DlgType::Confirmation, ui::kYesNo) !=
-      ui::Button::Yes)
-    return;
-  ui::ShowingErrors([this] {
-    db::UnderWriteLock(connPostTransmit, [this] {
-      db::Query updtAllPrinted(&connPostTransmit);
-      updtAllPrinted.SQL.Assign(catalogue::MarkAllStatement("Printed"));
-      updtAllPrinted.ExecSQL();
+void TfrmPostTransmit::MarkAllProcessed1Click() { MarkAll("Processed", "Do you want to mark all reports processed?"); }
+
+void TfrmPostTransmit::MarkAllPrinted1Click() { MarkAll("Printed", "Do you want to mark all reports printed?"); }
+
+void TfrmPostTransmit::SetMarks(const char* mark, bool value, const std::vector<std::string>& names) {
+  ui::ShowingErrors([&] {
+    db::UnderWriteLock(connPostTransmit, [&] {
+      db::Query updtMark(&connPostTransmit);
+      updtMark.SQL.Assign(catalogue::SetMarkStatement(mark));
+      for (const std::string& name : names) {
+        updtMark.ParamByName("mark").SetBoolean(value);
+        updtMark.ParamByName("fil").SetString(name);
+        updtMark.ExecSQL();
+      }
     });
   });
-  Refresh1Click();
 }
 
 void TfrmPostTransmit::MarkList(bool processed) {
@@ -325,32 +327,14 @@ void TfrmPostTransmit::MarkList(bool processed) {
   const ui::LayoutGrid& grid = *cxGrid1DBTableView1;
   names.reserve(grid.RowCount());
   for (int row = 0; row < grid.RowCount(); ++row) names.push_back(grid.Text(row, "FileName"));
-  ui::ShowingErrors([&] {
-    db::UnderWriteLock(connPostTransmit, [&] {
-      db::Query updtProcessed(&connPostTransmit);
-      updtProcessed.SQL.Assign(catalogue::SetMarkStatement("Processed"));
-      for (const std::string& name : names) {
-        updtProcessed.ParamByName("mark").SetBoolean(processed);
-        updtProcessed.ParamByName("fil").SetString(name);
-        updtProcessed.ExecSQL();
-      }
-    });
-  });
+  SetMarks("Processed", processed, names);
   Refresh1Click();
 }
 
 void TfrmPostTransmit::SetRowMark(const char* field, bool value) {
   if (!HasRow()) return;
   const std::string name = tblReports.FieldByName("FileName").AsString();
-  ui::ShowingErrors([&] {
-    db::UnderWriteLock(connPostTransmit, [&] {
-      db::Query mark(&connPostTransmit);
-      mark.SQL.Assign(catalogue::SetMarkStatement(field));
-      mark.ParamByName("mark").SetBoolean(value);
-      mark.ParamByName("fil").SetString(name);
-      mark.ExecSQL();
-    });
-  });
+  SetMarks(field, value, {name});
   // The grid shows the row as the catalogue now has it; the focus stays on it.
   const bool display = chkDisplayReport->isChecked();
   chkDisplayReport->blockSignals(true);
@@ -473,17 +457,7 @@ void TfrmPostTransmit::OpenFirst10UnprintedPDFFiles1Click() {
     else
       ui::ShowMessage("The file " + ViewFolder() + name + " could not be opened.");
   }
-  ui::ShowingErrors([&] {
-    db::UnderWriteLock(connPostTransmit, [&] {
-      db::Query mark(&connPostTransmit);
-      mark.SQL.Assign(catalogue::SetMarkStatement("Printed"));
-      for (const std::string& name : opened) {
-        mark.ParamByName("mark").SetBoolean(true);
-        mark.ParamByName("fil").SetString(name);
-        mark.ExecSQL();
-      }
-    });
-  });
+  SetMarks("Printed", true, opened);
   Refresh1Click();
 }
 

@@ -296,6 +296,10 @@ class TfrmPostTransmit : public ui::Form {
   // Focuses the grid's last row (the newest) or the table's last row (the last FileName).
   void FocusGridLast();
   void FocusTableLast();
+  // Asks the question and sets the mark column (Printed or Processed) in every row.
+  void MarkAll(const char* mark, const char* question);
+  // Sets the mark column to value in the named rows, in one transaction; a failure is shown.
+  void SetMarks(const char* mark, bool value, const std::vector<std::string>& names);
   // Sets a mark column of the focused row; the grid shows it at once.
   void SetRowMark(const char* field, bool value);
   // Starts the desktop's text editor in the work folder's "temp" folder; says so when it cannot.
