@@ -70,6 +70,9 @@ TfrmPostTransmit::TfrmPostTransmit(QWidget* parent)
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 3);
   layout->addWidget(splitter, 1);
+  // The size it has where no window manager maximises it; the grid takes about a quarter.
+  resize(1200, 800);
+  splitter->setSizes({190, 570});
 
   // An internal switch on a panel that is never shown.
   auto* panel = new QWidget(this);

@@ -135,8 +135,12 @@ class InboxViews : public InboxWindow {
 TEST_F(InboxViews, theInboxOpensOnTheResponseViewWithTheNewestReportShown) {
   std::string focused, shownText, caption;
   Names shown;
+  std::vector<std::string> groups;
+  int firstRowAt = -1;
   WhileShown([&] {
     shown = Shown();
+    groups = Grid().GroupTitles();
+    firstRowAt = Grid().ViewRowOf(0);
     focused = Focused();
     shownText = inbox->reFile->Text();
     caption = inbox->windowTitle().toStdString();
@@ -145,6 +149,9 @@ TEST_F(InboxViews, theInboxOpensOnTheResponseViewWithTheNewestReportShown) {
   EXPECT_EQ(focused, "A.RSP");
   EXPECT_EQ(shownText, "x\n");
   EXPECT_EQ(caption, "Post Transmit... A.RSP");
+  // Grouped by day: a header row above each day's rows.
+  EXPECT_EQ(groups.size(), 9u);
+  EXPECT_EQ(firstRowAt, 1);
   EXPECT_EQ(inbox->cxGrid1DBTableView1->Filter().displayText, "All Reports");
 }
 

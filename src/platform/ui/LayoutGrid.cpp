@@ -331,6 +331,8 @@ void LayoutGrid::ShowFocus() {
     int column = view_->currentIndex().isValid() ? view_->currentIndex().column() : header->logicalIndex(0);
     const QModelIndex index = model_->index(ViewRowOf(focused_), column);
     view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The first row of a day brings its day's header into view with it.
+    if (IsHeaderRow(index.row() - 1)) view_->scrollTo(model_->index(index.row() - 1, column));
     view_->scrollTo(index);
   }
   following_ = false;
