@@ -632,6 +632,27 @@ TEST_F(InboxWindow, openFileWithRunsTheChosenProgramOnPdfsAndMarksThemProcessed)
   EXPECT_NE(LogOf(log, 2).find(gReportDir + "B.PDF\n"), std::string::npos);
 }
 
+TEST_F(InboxWindow, openFileWithDefaultProgramOpensTheRowsFileAndSaysWhenItCannot) {
+  Catalogue("A.RSP", "RSP", 10, 0);
+  Catalogue("GONE.RSP", "RSP", 10, 1);
+  os::DeleteFile(gReportDir + "GONE.RSP");
+  fixtures::TempDir bin;
+  const std::string log = bin.file("opened.log");
+  RecordingProgram(bin, "xdg-open", log);
+  ScopedEnv path("PATH", bin.dir() + ":" + std::string(std::getenv("PATH")));
+  WhileShown([&] {
+    Focus("A.RSP");
+    inbox->OpenFileWithDefaultProgram1->trigger();
+    Focus("GONE.RSP");
+    inbox->OpenFileWithDefaultProgram1->trigger();
+  });
+  EXPECT_NE(LogOf(log, 2).find(gReportDir + "A.RSP\n"), std::string::npos);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"The file " + gReportDir + "GONE.RSP could not be opened."});
+  // Opening marks nothing.
+  EXPECT_FALSE(RowNamed("A.RSP").printed);
+  EXPECT_FALSE(RowNamed("A.RSP").processed);
+}
+
 TEST_F(InboxWindow, theFirstTenUnprintedPdfsAreOpenedAndMarkedPrinted) {
   fixtures::TempDir bin;
   const std::string log = bin.file("opened.log");
