@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
 #include "platform/os/Files.h"
 #include "platform/os/Process.h"
@@ -38,4 +41,23 @@ TEST(StartProgram, passesArgumentsAndWorkingFolder) {
 TEST(ShellOpen, refusesAPathThatDoesNotExist) {
   TempDir tmp;
   EXPECT_FALSE(os::ShellOpen(tmp.file("missing.txt")));
+}
+
+TEST(TextEditorProgram, isTheChosenOneElseTheFirstUsualEditorFoundInPath) {
+  TempDir first, second;
+  // Not executable: not an editor that can be started.
+  first.write("gedit", "#!/bin/sh\n");
+  const std::string mousepad = second.write("mousepad", "#!/bin/sh\n");
+  ::chmod(mousepad.c_str(), 0755);
+  const std::string kate = second.write("kate", "#!/bin/sh\n");
+  ::chmod(kate.c_str(), 0755);
+  {
+    ScopedEnv chosen("QUORVANE_TEXT_EDITOR", std::nullopt);
+    ScopedEnv path("PATH", first.path().string() + "::" + second.path().string());
+    EXPECT_EQ(os::TextEditorProgram(), kate);  // kate comes before mousepad in the usual order
+    ScopedEnv none("PATH", first.path().string());
+    EXPECT_EQ(os::TextEditorProgram(), "");
+  }
+  ScopedEnv chosen("QUORVANE_TEXT_EDITOR", "my-editor");
+  EXPECT_EQ(os::TextEditorProgram(), "my-editor");
 }

@@ -156,6 +156,53 @@ TEST(FilePickers, returnTheScriptedPathOrEmptyOnCancel) {
   EXPECT_EQ(answers.Last().prompt, ui::Prompt::SaveFile);
 }
 
+TEST(FilePickers, theMultiSelectPickerReturnsEveryChosenPathOrNone) {
+  ScriptedAnswerer answers;
+  answers.AnswerFiles({"/in/a.rsp", "/in/b.xmt"}).AnswerFiles({});
+  EXPECT_EQ(ui::OpenFiles("", "/in", "Response Reports|*.rsp|All Files|*.*", 2),
+            (std::vector<std::string>{"/in/a.rsp", "/in/b.xmt"}));
+  EXPECT_EQ(answers.Last().file.filterIndex, 2);
+  EXPECT_TRUE(ui::OpenFiles("", "/in", "All Files|*.*").empty());
+  // A single-file answer does not answer the multi-select picker, nor the other way round.
+  answers.AnswerFile("/in/a.rsp");
+  EXPECT_THROW(ui::OpenFiles("", "/in", "All Files|*.*"), ScriptError);
+  answers.AnswerFiles({"/in/a.rsp"});
+  EXPECT_THROW(ui::OpenFile("", "/in", "All Files|*.*"), ScriptError);
+}
+
+TEST(FontDialog, returnsTheChosenFontOrNothingAndRecordsThePreset) {
+  ScriptedAnswerer answers;
+  answers.AnswerFont(ui::FontSpec{"DejaVu Sans Mono", 11, true, false}).AnswerFont(std::nullopt);
+  const ui::FontSpec preset{"Courier New", 9, false, false};
+  EXPECT_EQ(ui::ChooseFont(preset), (ui::FontSpec{"DejaVu Sans Mono", 11, true, false}));
+  EXPECT_EQ(answers.Last().prompt, ui::Prompt::Font);
+  EXPECT_EQ(answers.Last().font, preset);
+  EXPECT_EQ(ui::ChooseFont(preset), std::nullopt);
+}
+
+TEST(SearchDialog, pressesFindNextOnceForEachScriptedStepInOrder) {
+  ScriptedAnswerer answers;
+  answers.AnswerFind({{"abc", true}, {"def", false}}).AnswerFind({});
+  std::vector<std::pair<std::string, bool>> found;
+  auto onFind = [&](const ui::FindStep& step) { found.emplace_back(step.text, step.down); };
+  ui::FindText({"Search", "start", false, true}, onFind);
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, bool>>{{"abc", true}, {"def", false}}));
+  EXPECT_EQ(answers.Last().prompt, ui::Prompt::Find);
+  EXPECT_EQ(answers.Last().find.text, "start");
+  EXPECT_FALSE(answers.Last().find.down);
+  ui::FindText({"Search", "", true, false}, onFind);  // closed without a search
+  EXPECT_EQ(found.size(), 2u);
+}
+
+TEST(ProgramChooser, returnsTheChosenProgramOrEmptyOnCancel) {
+  ScriptedAnswerer answers;
+  answers.AnswerProgram("evince").AnswerProgram("");
+  EXPECT_EQ(ui::ChooseProgram("/r/A.PDF", true), "evince");
+  EXPECT_EQ(answers.Last().prompt, ui::Prompt::Program);
+  EXPECT_EQ(answers.Last().text, "/r/A.PDF");
+  EXPECT_EQ(ui::ChooseProgram("/r/A.PDF", false), "");
+}
+
 TEST(FolderPicker, returnsTheScriptedFolderOrEmptyOnCancel) {
   ScriptedAnswerer answers;
   answers.AnswerFolder("/reports").AnswerFolder("");
