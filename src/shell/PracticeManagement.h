@@ -2,6 +2,7 @@
 // The practice database module: never shown. While it is created it finds the practice
 // context; from then on it owns the connection to the practice's Medisoft database and the
 // statements that several subsystems run through its global instance.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/Value.h"
+#include "shell/ClaimMapEntry.h"
 
 // The claim status values the system writes into MWCLA "Claim Status 1", "Claim Status 2"
 // and "Claim Status 3".
@@ -98,9 +100,28 @@ class TfrmPracticeManagement {
   db::Query qryClaimPrimaryBillingDate;
   // Medisoft's users (MWSEC "Code", "Password"): opened by the start-up login and left open.
   db::Query qrySecurity;
-  // The report inbox's scratch table "Rejectionstmp" and its claim map.
+  // The report inbox's scratch table "Rejectionstmp".
   db::Table tblRejections;
+  // The claim map of the claim file mapped last, one text entry per claim (claimmap::EntryText);
+  // empty until a claim file is mapped, replaced by each mapping.
   std::vector<std::string> ANSIFileMap;
+
+  // --- Acknowledgment rejections (defined with the report inbox, inbox/AckRejections.cpp).
+  // Builds the claim map of the claim file at the full path. A missing file says "Could not
+  // find " and the path, and leaves the map empty.
+  void MapANSI837(const std::string& filename);
+  // The batch steps of a 997 or 999 at the full path: the claims of an interchange that a TA1
+  // rejects, and of a transaction set that an AK5 (997) or IK5 (999) rejects, get "Claim
+  // Status 1" '1'. The claim files are found in gReportDir by the control numbers TA101 and
+  // AK102.
+  void Process997BatchRej(const std::string& in997);
+  void Process999BatchRej(const std::string& in999);
+  // The claim steps, run after the batch step of the same file: at an AK5 (997) or IK5 (999)
+  // that is not "A", the claims its set's AK3 or IK3 positions point into (and, in a 999, the
+  // claims its CTX segments name) get '3'. The 999 step then adds the claim map, marks
+  // included, to the report view of the inbox.
+  void Process997ClaimRej(const std::string& in997);
+  void Process999ClaimRej(const std::string& in999);
 
   // Creates "Rejectionstmp" (ClaimNumber Char(15), Message Memo, Rejected Logical,
   // SecondId Char(15), index on ClaimNumber) in the receiver data folder when it is missing.
@@ -194,6 +215,20 @@ class TfrmPracticeManagement {
   std::string EDIRecText(const std::string& column) const;
 
  private:
+  // The claim map behind ANSIFileMap; every change of it goes through these two.
+  void SetClaimMap(std::vector<claimmap::Entry> entries);
+  void MarkClaimMapEntry(std::size_t index);
+  // Maps the claim file an acknowledgment names by its control number (AK102, TA101); false,
+  // with the map empty, when the number is not one or the file cannot be read.
+  bool MapSentClaimFile(const std::string& controlNumber);
+  bool MapClaimFile(const std::string& path);
+  enum class AckKind { k997, k999 };
+  enum class AckStep { Batch, Claim };
+  void ProcessAcknowledgment(const std::string& path, AckKind kind, AckStep step);
+  // "Claim Status 1" := status for the claim and chart, retried while another user holds it.
+  void SetClaimStatus1(int64_t claim, const std::string& chartNumber, const char* status);
+  std::vector<claimmap::Entry> claimMap_;
+
   void SetClaimStatusStatements();
   void SetBillStatusStatements();
   void SetBillingNoteStatements();

@@ -15,6 +15,7 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Pump.h"
+#include "shell/LockedWrites.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
 #include "shell/ProgressWindow.h"
@@ -127,7 +128,7 @@ class ClaimWriter {
         return;
       } catch (const db::DbError& e) {
         lastError = e.what();
-        lastLocked = e.IsLockConflict() || lastError.find("NativeError = 5035") != std::string::npos;
+        lastLocked = IsRecordLocked(e);
       } catch (const std::exception& e) {
         lastError = e.what();
         lastLocked = false;

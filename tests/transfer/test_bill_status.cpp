@@ -11,6 +11,7 @@
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/ClaimBuildFixture.h"
+#include "fixtures/ReleasingAnswerer.h"
 #include "platform/db/Table.h"
 #include "transfer/ElectronicClaimsWindow.h"
 
@@ -231,18 +232,7 @@ TEST_F(BillStatus, aSecondaryRunMarksTheSecondInsurersSideOnly) {
 // ---------------------------------------------------------------------------------------------
 // Claims other workstations hold, and changes that fail
 
-// Answers the messages as the clerk would, and lets another workstation end its edit when the
-// clerk has seen `release` of the "try again" messages.
-class ReleasingAnswerer : public ui::ScriptedAnswerer {
- public:
-  std::function<void()> release;
-  int releaseAfter = 0;
-  ui::Button Ask(const ui::Question& question) override {
-    const ui::Button answer = ui::ScriptedAnswerer::Ask(question);
-    if (release && question.text.find("Click OK to try again.") != std::string::npos && --releaseAfter == 0) release();
-    return answer;
-  }
-};
+using fixtures::ReleasingAnswerer;
 
 TEST_F(BillStatus, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheRestIsStillMarked) {
   const int64_t a = AddClaim();

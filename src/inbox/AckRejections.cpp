@@ -1,0 +1,223 @@
+// Acknowledgment rejections: a TA1, 997 or 999 that rejects an interchange, a transaction set
+// or a claim of a claim file the practice sent sets "Claim Status 1" of those claims ('1' to
+// send them again, '3' for a claim an error points into). The sent claim file is found in the
+// receiver data folder by its control number and mapped claim by claim, so that the positions
+// of the acknowledgment's errors name claims.
+//
+// These are methods of the practice database module, which owns the claim map and the claim
+// writes; they live with the report inbox because they read X12 with the X12 text utilities,
+// which the module's own library does not reach.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "inbox/ReportInboxWindow.h"
+#include "platform/os/Files.h"
+#include "platform/ui/Messages.h"
+#include "shell/LockedWrites.h"
+#include "shell/PracticeContext.h"
+#include "shell/PracticeManagement.h"
+#include "x12/ClaimMap.h"
+#include "x12/X12Text.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  if (!os::FileExists(path)) throw std::runtime_error("Could not find " + path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw std::runtime_error("Unable to read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("Unable to read " + path);
+  return text.str();
+}
+
+// Runs one operation; an error ends it with the error's own message.
+void Reporting(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    ui::ShowMessage(e.what());
+  }
+}
+
+// A claim to be given a status: its number and chart.
+struct ClaimRef {
+  int64_t claim = 0;
+  std::string chart;
+  bool operator==(const ClaimRef&) const = default;
+};
+
+std::optional<ClaimRef> ClaimOf(const claimmap::Entry& entry) {
+  int64_t claim = 0;
+  if (!claimmap::WholeNumber(entry.claimNumber, claim)) return std::nullopt;
+  return ClaimRef{claim, entry.chartNumber};
+}
+
+// The claim a CTX segment's CLM01 part names ("CLM01:SMITHJO0-12"), when it names one.
+std::optional<ClaimRef> ClaimOfContext(const std::string& ctx01, char component) {
+  std::vector<std::string> parts;
+  SplitByChar(ctx01, component, parts);
+  if (parts.size() < 2 || parts[0] != "CLM01") return std::nullopt;
+  const std::string& value = parts[1];
+  const std::size_t dash = value.find('-');
+  int64_t claim = 0;
+  if (dash == std::string::npos || !claimmap::WholeNumber(value.substr(dash + 1), claim) || claim == 0)
+    return std::nullopt;
+  ClaimRef ref{claim, claimmap::ChartOf(value)};
+  if (ref.chart.empty()) return std::nullopt;
+  return ref;
+}
+
+}  // namespace
+
+void TfrmPracticeManagement::SetClaimMap(std::vector<claimmap::Entry> entries) {
+  claimMap_ = std::move(entries);
+  ANSIFileMap.clear();
+  for (const claimmap::Entry& entry : claimMap_) ANSIFileMap.push_back(claimmap::EntryText(entry));
+}
+
+void TfrmPracticeManagement::MarkClaimMapEntry(std::size_t index) {
+  claimMap_[index].marked = true;
+  ANSIFileMap[index] = claimmap::EntryText(claimMap_[index]);
+}
+
+bool TfrmPracticeManagement::MapClaimFile(const std::string& path) {
+  // The map of an earlier file never stands in for this one.
+  SetClaimMap({});
+  try {
+    SetClaimMap(claimmap::MapClaimText(ReadWhole(path)));
+    return true;
+  } catch (const std::exception& e) {
+    ui::ShowMessage(e.what());
+    return false;
+  }
+}
+
+bool TfrmPracticeManagement::MapSentClaimFile(const std::string& controlNumber) {
+  if (!claimmap::IsControlNumber(controlNumber)) {
+    SetClaimMap({});
+    ui::ShowMessage("The acknowledgment names the sent claim file \"" + controlNumber +
+                    "\", which is not a control number (1 to 9 digits); no claim is marked for it.");
+    return false;
+  }
+  return MapClaimFile(gReportDir + controlNumber + ".837");
+}
+
+void TfrmPracticeManagement::MapANSI837(const std::string& filename) { MapClaimFile(filename); }
+
+void TfrmPracticeManagement::SetClaimStatus1(int64_t claim, const std::string& chartNumber, const char* status) {
+  const std::string locked = "Claim " + std::to_string(claim) + " Record locked. Another user is editing this claim. ";
+  WriteRetryingLocks(
+      [&] {
+        updtJustClaimStatusWChart.ClearParams();
+        updtJustClaimStatusWChart.ParamByName("stat").SetString(status);
+        updtJustClaimStatusWChart.ParamByName("clm").SetInteger(claim);
+        updtJustClaimStatusWChart.ParamByName("chart").SetString(chartNumber);
+        updtJustClaimStatusWChart.ExecSQL();
+      },
+      locked + "Click OK to try again.", locked + "Claim Status not set.");
+}
+
+void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckKind kind, AckStep step) {
+  const bool is999 = kind == AckKind::k999;
+  const std::string errorSegment = is999 ? "IK3" : "AK3";
+  const std::string setResponse = is999 ? "IK5" : "AK5";
+  const std::vector<std::string> lines = claimmap::TextLines(ReadWhole(path));
+
+  claimmap::Separators separators;
+  bool interchange = false;              // an ISA has given the separators
+  bool groupMapped = false;              // the functional group is of claims, and its file is mapped
+  std::optional<std::string> set;        // ST02 of the 837 set the current AK2 answers
+  std::vector<ClaimRef> named;           // the claims the set's CTX segments name
+  auto newGroup = [&] {
+    groupMapped = false;
+    set.reset();
+    named.clear();
+  };
+  // The claims done (those the set's CTX segments name), then the chosen claims of the map in the
+  // current set (of the whole map outside a set), each claim once.
+  auto setStatus = [&](const char* status, const std::function<bool(const claimmap::Entry&)>& chosen,
+                       std::vector<ClaimRef> done) {
+    for (const ClaimRef& ref : done) SetClaimStatus1(ref.claim, ref.chart, status);
+    for (const claimmap::Entry& entry : claimMap_) {
+      if (set && entry.transactionSet != *set) continue;
+      const std::optional<ClaimRef> ref = ClaimOf(entry);
+      if (!ref || !chosen(entry) || std::find(done.begin(), done.end(), *ref) != done.end()) continue;
+      done.push_back(*ref);
+      SetClaimStatus1(ref->claim, ref->chart, status);
+    }
+  };
+
+  std::vector<std::string> e;
+  for (const std::string& line : lines) {
+    if (claimmap::ReadSeparators(line, separators)) {
+      interchange = true;
+      newGroup();
+      continue;
+    }
+    if (!interchange) continue;
+    SplitElements(line, separators.element, separators.terminator, e);
+    auto element = [&e](std::size_t index) { return index < e.size() ? e[index] : std::string(); };
+    const std::string& id = e[0];
+
+    if (id == "TA1") {
+      if (step != AckStep::Batch || element(4) != "R") continue;
+      // The whole interchange is rejected, whether or not a group of it is answered.
+      newGroup();
+      if (MapSentClaimFile(element(1))) setStatus(ClaimStatus::ReadyToSend, [](const auto&) { return true; }, {});
+    } else if (id == "AK1") {
+      newGroup();
+      groupMapped = element(1) == "HC" && MapSentClaimFile(element(2));
+    } else if (id == "AK2") {
+      named.clear();
+      set.reset();
+      if (groupMapped && element(1) == "837") set = element(2);
+    } else if (!set) {
+      // Outside the answer to a transaction set of a mapped claim file nothing is marked.
+    } else if (id == setResponse) {
+      if (e.size() < 2) continue;
+      if (step == AckStep::Batch) {
+        if (e[1] == "R") setStatus(ClaimStatus::ReadyToSend, [](const auto&) { return true; }, {});
+      } else if (e[1] != "A") {
+        setStatus(ClaimStatus::Rejected, [](const claimmap::Entry& entry) { return entry.marked; }, named);
+      }
+    } else if (step == AckStep::Claim && id == errorSegment) {
+      int64_t position = 0;
+      if (!claimmap::WholeNumber(element(2), position)) continue;
+      for (std::size_t i = 0; i < claimMap_.size(); ++i) {
+        const claimmap::Entry& entry = claimMap_[i];
+        if (entry.transactionSet == *set && !entry.marked && entry.firstPosition <= position &&
+            position <= entry.lastPosition)
+          MarkClaimMapEntry(i);
+      }
+    } else if (step == AckStep::Claim && is999 && id == "CTX") {
+      const std::optional<ClaimRef> ref = ClaimOfContext(element(1), separators.component);
+      if (ref && std::find(named.begin(), named.end(), *ref) == named.end()) named.push_back(*ref);
+    }
+  }
+}
+
+void TfrmPracticeManagement::Process997BatchRej(const std::string& in997) {
+  Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Batch); });
+}
+
+void TfrmPracticeManagement::Process999BatchRej(const std::string& in999) {
+  Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Batch); });
+}
+
+void TfrmPracticeManagement::Process997ClaimRej(const std::string& in997) {
+  Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Claim); });
+}
+
+void TfrmPracticeManagement::Process999ClaimRej(const std::string& in999) {
+  Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Claim); });
+  // The claims of the file as the acknowledgment left them, also after an error.
+  if (frmPostTransmit && frmPostTransmit->reFile)
+    for (const std::string& entry : ANSIFileMap) frmPostTransmit->reFile->Add(entry);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The claim map of a sent 837 claim file: which lines of which transaction set belong to which
+// claim, so that an acknowledgment's error positions can be turned into Medisoft claims; and
+// the small readers of acknowledgment values it shares with the rejection processing. Pure
+// text work, safe on any bytes: nothing here touches disk or database.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/ClaimMapEntry.h"
+
+namespace claimmap {
+
+// The entry as "List 837 Claims" and the 999 report show it: the five fields joined by "*",
+// then "**~" for an unmarked entry and "*Y~" for a marked one ("0001*12*SMITH*5*28**~").
+std::string EntryText(const Entry& entry);
+
+// The separators of an interchange, read from its ISA segment.
+struct Separators {
+  char element = '*';
+  char component = ':';
+  char terminator = '~';  // '\0' where the segments end at line breaks
+};
+
+// Reads the separators of a line that begins with "ISA": the element separator is its 4th
+// character, the component separator and the terminator are the two characters of ISA16
+// (the terminator none when ISA16 has only one, as in a file whose segments end at line
+// breaks). False for a line that is not an ISA.
+bool ReadSeparators(std::string_view isaLine, Separators& separators);
+
+// The lines of a text; CR LF, CR and LF each end a line, and a break at the very end starts no
+// further line.
+std::vector<std::string> TextLines(std::string_view text);
+
+// The chart number in a CLM01 value ("SMITHJO0-12", "LEE-7"): the text before the first "-",
+// at most 8 characters of it.
+std::string ChartOf(std::string_view clm01);
+
+// A whole number of digits only (no sign, at most 18 digits); false for anything else.
+bool WholeNumber(std::string_view text, int64_t& value);
+
+// A claim file control number as acknowledgments give it (AK102, TA101): 1 to 9 digits.
+bool IsControlNumber(std::string_view text);
+
+// The claim map of a claim file stored one segment per line. Empty unless the first line is
+// an ISA and the third the ST of an 837 set.
+std::vector<Entry> MapClaimLines(const std::vector<std::string>& lines);
+inline std::vector<Entry> MapClaimText(std::string_view text) { return MapClaimLines(TextLines(text)); }
+
+}  // namespace claimmap
