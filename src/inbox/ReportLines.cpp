@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "inbox/ReportViewer.h"
+#include "x12/X12Text.h"
 
 namespace reportlines {
 
@@ -40,6 +41,20 @@ std::string InterchangeDate(const std::string& yymmdd, const std::string& hhmm) 
          Mid(hhmm, 2, 2);
 }
 
+Separators IsaSeparators(const std::string& line) {
+  Separators s;
+  s.element = line.size() > 3 ? line[3] : '\0';
+  if (line.size() == 106) {
+    s.component = line[104];
+    s.terminator = line[105];
+  } else if (!line.empty()) {
+    s.component = line.back();
+  }
+  return s;
+}
+
+std::string InterchangeDate(const std::vector<std::string>& isa) { return InterchangeDate(Needed(isa, 9), Needed(isa, 10)); }
+
 std::string MonthDayYear(const std::string& ccyymmdd) {
   return Mid(ccyymmdd, 4, 2) + "-" + Mid(ccyymmdd, 6, 2) + "-" + Mid(ccyymmdd, 0, 4);
 }
@@ -49,6 +64,29 @@ void SignalAcceptance(ui::RichEdit& view, const std::string& code) {
     view.SetTextColor(reportcolor::Rejected);
   else if (code != "A" && view.TextColor() != reportcolor::Rejected)
     view.SetTextColor(reportcolor::PartlyAccepted);
+}
+
+void Acknowledgment::Convert(const std::string& title, const Segment& other) {
+  const std::vector<std::string> lines = LinesOf(view_);
+  view_.Clear();
+  view_.Add("");
+  bool inInterchange = false;
+  Separators sep;
+  std::vector<std::string> e;
+  for (const std::string& line : lines) {
+    if (line.starts_with("ISA")) {
+      sep = IsaSeparators(line);
+      inInterchange = true;
+      SplitElements(line, sep.element, sep.terminator, e);
+      // The interchange's date heads a group until its GS gives the group's own.
+      reportDate_ = InterchangeDate(e);
+      view_.Add(title);
+      continue;
+    }
+    if (!inInterchange) continue;
+    SplitElements(line, sep.element, sep.terminator, e);
+    if (!Common(e)) other(e, sep);
+  }
 }
 
 bool Acknowledgment::Common(const std::vector<std::string>& e) {

@@ -117,38 +117,13 @@ void TfrmPostTransmit::doloadf() {
 }
 
 void TfrmPostTransmit::Convert997() {
-  const std::vector<std::string> lines = LinesOf(*reFile);
-  reFile->Clear();
-  reFile->Add("");
-
-  // Segments mean nothing until an ISA has given the separators.
-  bool inInterchange = false;
-  char separator = 0;
-  char terminator = 0;  // none: the last element of a segment runs to the end of its line
   Acknowledgment ack(*reFile);
-  std::vector<std::string> e;
-  for (const std::string& line : lines) {
-    if (line.starts_with("ISA")) {
-      separator = line[3];  // NUL for a line of just "ISA", which then fails on its date
-      // The ISA has a fixed width: its 106th character is the terminator when the line holds
-      // exactly the segment.
-      terminator = line.size() == 106 ? line[105] : '\0';
-      inInterchange = true;
-      SplitElements(line, separator, terminator, e);
-      const std::string& date = Needed(e, 9);   // YYMMDD
-      const std::string& time = Needed(e, 10);  // HHMM
-      reFile->Add("\t\t\t997 Functional Acknowledgment");
-      ack.SetInterchangeDate(date, time);
-      continue;
-    }
-    if (!inInterchange) continue;
-    SplitElements(line, separator, terminator, e);
-    if (ack.Common(e)) continue;
+  ack.Convert("\t\t\t997 Functional Acknowledgment", [&](const std::vector<std::string>& e, const Separators&) {
     if (e[0] == "TA1")
       ack.FileStatus(e, "File Status: REJECTED");
     else if (e[0] == "AK5")
       ack.BatchStatus(e, "");
-  }
+  });
 }
 
 std::string TfrmPostTransmit::FormatStrAmt(const std::string& inStr) {

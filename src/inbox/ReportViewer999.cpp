@@ -93,41 +93,9 @@ std::string TextOf(const CodeTexts& texts, const std::string& code) {
 }  // namespace
 
 void TfrmPostTransmit::Convert999() {
-  const std::vector<std::string> lines = LinesOf(*reFile);
-  reFile->Clear();
-  reFile->Add("");
-
-  // Segments mean nothing until an ISA has given the separators.
-  bool inInterchange = false;
-  char separator = 0;
-  char component = 0;
-  char terminator = 0;  // none: the last element of a segment runs to the end of its line
   Acknowledgment ack(*reFile);
-  std::vector<std::string> e, parts;
-  for (const std::string& line : lines) {
-    if (line.starts_with("ISA")) {
-      separator = line[3];  // NUL for a line of just "ISA", which then fails on its date
-      // The ISA has a fixed width: a line of exactly the segment ends with the component
-      // separator and the terminator; a shorter one lost its terminator and ends with the
-      // component separator.
-      if (line.size() == 106) {
-        component = line[104];
-        terminator = line[105];
-      } else {
-        component = line.back();
-        terminator = '\0';
-      }
-      inInterchange = true;
-      SplitElements(line, separator, terminator, e);
-      const std::string& date = Needed(e, 9);   // YYMMDD
-      const std::string& time = Needed(e, 10);  // HHMM
-      reFile->Add("\t\t\t999 5010 Acknowledgment");
-      ack.SetInterchangeDate(date, time);
-      continue;
-    }
-    if (!inInterchange) continue;
-    SplitElements(line, separator, terminator, e);
-    if (ack.Common(e)) continue;
+  std::vector<std::string> parts;
+  ack.Convert("\t\t\t999 5010 Acknowledgment", [&](const std::vector<std::string>& e, const Separators& sep) {
     const std::string& id = e[0];
     if (id == "TA1") {
       const bool rejected = Needed(e, 4) == "R";
@@ -139,7 +107,7 @@ void TfrmPostTransmit::Convert999() {
       if (Has(e, 4)) text += TextOf(kSegmentErrors, e[4]);
       reFile->Add(text);
     } else if (id == "CTX") {
-      SplitByChar(Needed(e, 1), component, parts);
+      SplitByChar(Needed(e, 1), sep.component, parts);
       if (parts[0] == "CLM01")
         reFile->Add(" Claim Identifier: " + (parts.size() > 1 ? parts[1] : std::string()));
       else
@@ -150,7 +118,7 @@ void TfrmPostTransmit::Convert999() {
       for (std::size_t i = 2; i <= 6 && Has(e, i); ++i) where += kContextParts[i - 2] + e[i];
       reFile->Add(where);
     } else if (id == "IK4") {
-      SplitByChar(Needed(e, 1), component, parts);
+      SplitByChar(Needed(e, 1), sep.component, parts);
       std::string text = " Pos: " + parts[0];
       if (parts.size() > 1) text += " Sub-Pos: " + parts[1];
       if (parts.size() > 2) text += " Repeat: " + parts[2];
@@ -161,5 +129,5 @@ void TfrmPostTransmit::Convert999() {
       // The set's first error with its text, on a line of its own below the status.
       ack.BatchStatus(e, Has(e, 2) ? "Error: " + e[2] + TextOf(kSetErrors, e[2]) : "");
     }
-  }
+  });
 }

@@ -62,6 +62,19 @@ std::string WithoutLeadingZeros(const std::string& digits) {
   return first == std::string::npos ? "" : digits.substr(first);
 }
 
+// The title of a claim response and what both reports keep of its ISA: the interchange's date
+// and control number; the claims that follow start outside any loop.
+template <class Values>
+void ReadInterchange(ui::RichEdit& view, const std::string& line, const Separators& isa, const std::string& title,
+                     Values& v) {
+  std::vector<std::string> e;
+  SplitElements(line, isa.element, isa.terminator, e);
+  view.Add(title);
+  v.interchangeDate = InterchangeDate(e);
+  v.interchangeNumber = Needed(e, 13);
+  v.loop = "1000";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -129,7 +142,7 @@ void TfrmPostTransmit::Convert277CA() {
 void TfrmPostTransmit::Write277CA(const std::vector<std::string>& lines) {
   const std::string fileName =
       tblReports.Active() && !tblReports.IsEmpty() ? tblReports.FieldByName("FileName").AsString() : "";
-  char separator = 0, component = 0, terminator = 0;
+  Separators sep;
   Claim277 v;
   std::vector<std::string> e, parts;
   auto flush = [&] {
@@ -141,22 +154,11 @@ void TfrmPostTransmit::Write277CA(const std::vector<std::string>& lines) {
   };
   for (const std::string& line : lines) {
     if (line.starts_with("ISA")) {
-      separator = line[3];
-      if (line.size() == 106) {
-        component = line[104];
-        terminator = line[105];
-      } else {
-        component = line.back();
-        terminator = '\0';
-      }
-      SplitElements(line, separator, terminator, e);
-      reFile->Add("\t\t277CA Health Care Claim Acknowledgement\n");
-      v.interchangeDate = InterchangeDate(Needed(e, 9), Needed(e, 10));
-      v.interchangeNumber = Needed(e, 13);
-      v.loop = "1000";
+      sep = IsaSeparators(line);
+      ReadInterchange(*reFile, line, sep, "\t\t277CA Health Care Claim Acknowledgement\n", v);
       continue;
     }
-    SplitElements(line, separator, terminator, e);
+    SplitElements(line, sep.element, sep.terminator, e);
     const std::string& id = e[0];
     if (id == "ST") {
       v.loop = "1000";
@@ -213,7 +215,7 @@ void TfrmPostTransmit::Write277CA(const std::vector<std::string>& lines) {
         v.status = e[3] == "WQ" ? "Accepted" : "Unknown";
       }
       // Category, status and entity code; a composite may stop after any of them.
-      SplitByChar(e[1], component, parts);
+      SplitByChar(e[1], sep.component, parts);
       const std::string& category = parts[0];
       const std::string status = parts.size() > 1 ? parts[1] : "";
       bool found = false;
@@ -308,7 +310,7 @@ void TfrmPostTransmit::Convert27S() {
   reFile->Add("");
 
   const bool tmhp = gPartner == "TMHP";
-  char separator = 0, terminator = 0;
+  Separators sep;
   Response27S v;
   std::vector<std::string> e;
   for (std::string& line : lines) {
@@ -316,18 +318,12 @@ void TfrmPostTransmit::Convert27S() {
     // as the terminator of an ISA that lacks one.
     if (tmhp) line += '\r';
     if (line.starts_with("ISA")) {
-      separator = line[3];
       // An ISA that kept its own terminator keeps it although a carriage return follows.
-      const bool keptTerminator = line.size() == 106 || (tmhp && line.size() == 107);
-      terminator = keptTerminator ? line[105] : '\0';
-      SplitElements(line, separator, terminator, e);
-      reFile->Add("\t\t27S Health Care Claim Response Notification\n");
-      v.interchangeDate = InterchangeDate(Needed(e, 9), Needed(e, 10));
-      v.interchangeNumber = Needed(e, 13);
-      v.loop = "1000";
+      sep = IsaSeparators(tmhp && line.size() == 107 ? line.substr(0, 106) : line);
+      ReadInterchange(*reFile, line, sep, "\t\t27S Health Care Claim Response Notification\n", v);
       continue;
     }
-    SplitElements(line, separator, terminator, e);
+    SplitElements(line, sep.element, sep.terminator, e);
     const std::string& id = e[0];
     if (id == "GS") {
       v.sender = Needed(e, 2);
