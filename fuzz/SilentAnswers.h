@@ -1,7 +1,9 @@
 #pragma once
 // The message service of the fuzz targets: every message and question answered without a window.
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Messages.h"
 
@@ -21,6 +23,10 @@ class SilentAnswers : public ui::MessageService {
   }
   bool PrintDialog(ui::PrintSettings&) override { return false; }
   ui::ModalResult ShowModal(ui::Form&) override { return ui::ModalResult::Cancel; }
+  std::vector<std::string> OpenFiles(const ui::FileRequest&) override { return {}; }
+  std::optional<ui::FontSpec> ChooseFont(const ui::FontSpec&) override { return std::nullopt; }
+  void FindText(const ui::FindRequest&, const std::function<void(const ui::FindStep&)>&) override {}
+  std::string ChooseProgram(const std::string&, bool) override { return ""; }
 };
 
 }  // namespace fuzzsupport
