@@ -23,31 +23,16 @@
 #include "shell/ProgressWindow.h"
 #include "transfer/TransferWindow.h"
 #include "x12/X12Normalize.h"
+#include "SilentAnswers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Answers every message and question without a window and keeps nothing.
-class SilentAnswers : public ui::MessageService {
- public:
-  ui::Button Ask(const ui::Question& q) override {
-    return q.buttons.Empty() ? ui::Button::OK : q.buttons.List().front();
-  }
-  std::string OpenFile(const ui::FileRequest&) override { return ""; }
-  std::string SaveFile(const ui::FileRequest&) override { return ""; }
-  std::string PickFolder(const std::string&, const std::string&) override { return ""; }
-  std::optional<std::string> InputQuery(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  bool PrintDialog(ui::PrintSettings&) override { return false; }
-  ui::ModalResult ShowModal(ui::Form&) override { return ui::ModalResult::Cancel; }
-};
-
 struct Practice {
   fs::path root;
   std::unique_ptr<QApplication> app;
-  SilentAnswers answers;
+  fuzzsupport::SilentAnswers answers;
   std::unique_ptr<TfrmProgress> progress;
   std::unique_ptr<TfrmFtp> ftp;
   std::unique_ptr<TfrmPostTransmit> inbox;

@@ -129,6 +129,11 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
              throw std::runtime_error("The 835 viewer is not ready: " + inFile + " stays in the work folder.");
            frm835View->AddFile(inFile, inPath, fDel, eDel, sEnd);
          };
+         // The 277CA viewer fetches missing claim status tables through the 835 viewer, created later.
+         frmPostTransmit->UpdateERASupport = [] {
+           if (!frm835View) throw std::runtime_error("The 835 viewer is not ready to download the ERA code tables.");
+           frm835View->UpdateERASupport();
+         };
          frmPostTransmit->FormCreate();
        },
        [] {

@@ -155,6 +155,28 @@ class TfrmPostTransmit : public ui::Form {
   // The 997 functional acknowledgment (and a TA1 before it) as a readable report. Throws when
   // a segment lacks an element its line needs; the lines written until then stay.
   void Convert997();
+  // The 999 implementation acknowledgment, or a file of a TA1 alone, as a readable report with
+  // the texts of the implementation error codes; the first error of a transaction set (IK502)
+  // is shown with its text on a line of its own below the set's status. Throws like Convert997.
+  void Convert999();
+  // The 277CA claim acknowledgment as a readable report, black, or red when a status rejects
+  // (STC03 "U"). The texts of its status codes come from the claim status code tables, which
+  // are downloaded first when one is missing (UpdateERASupport). Any failure shows the file as
+  // it was received and a message that says why; the colour stays as it was set.
+  void Convert277CA();
+  // The 27S claim response notification as a readable report; it sets no colour. Throws like
+  // Convert997.
+  void Convert27S();
+  // The billed amount of a 27S claim (STC04) as the report shows it. An amount written without a
+  // decimal point holds its cents in its last two digits ("12345" is 123.45, "12" is 0.12, "5" is
+  // 0.05); one written with a decimal point is in dollars ("12.50", "12.5" is 12.50). Shown with
+  // at least two decimals and never rounded ("12.505" stays), without leading zeros, a leading
+  // "-" kept (but not on zero). A text that is no such number is shown as it stands; an empty one
+  // stays empty.
+  static std::string Amount27S(const std::string& stc04);
+  // The 835 viewer's download of the ERA code tables (Tfrm835View::UpdateERASupport), linked at
+  // start-up; throws std::exception with a text for the clerk when the tables cannot be fetched.
+  std::function<void()> UpdateERASupport;
   // The converter doloadf runs for each kind, indexed by ReportConverter. An empty one leaves
   // the files of its kind shown as read: the converters of the other reports plug in here
   // (BuiltConverters) as they are built.
@@ -314,6 +336,8 @@ class TfrmPostTransmit : public ui::Form {
   // Connects connIntake, creating or upgrading its catalogue on the first use.
   void OpenIntakeCatalogue();
   bool listRunning_ = false;
+  // The lines of the 277CA report from the raw lines, the claim status tables held open.
+  void Write277CA(const std::vector<std::string>& lines);
 };
 
 extern TfrmPostTransmit* frmPostTransmit;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "IntakeFixture.h"
+#include "ReportViewFixture.h"
 #include "X12Files.h"
 #include "inbox/ReportCatalogue.h"
 #include "inbox/ReportViewer.h"
@@ -17,39 +17,13 @@
 namespace {
 
 using namespace intaketest;
-using Kind = TfrmPostTransmit::ReportConverter;
+using namespace reportviewtest;
 
 const std::string kNotFound = "File could not be found.";
 const std::string kPdf =
     "This file is an Adobe PDF. It must be viewed with Adobe Acrobat. Click on the View Menu, then Open PDF "
     "File.";
-const std::string kRule(81, '=');
 const std::string kTitle = "\t\t\t997 Functional Acknowledgment";
-
-std::vector<std::string> LinesOf(const ui::RichEdit& view) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < view.Count(); ++i) lines.push_back(view.Line(i));
-  return lines;
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  ui::RichEdit view;
-  view.SetText(text);
-  return LinesOf(view);
-}
-
-// The colour signal by its meaning, so that a failure reads as one.
-std::string Signal(const QColor& colour) {
-  if (colour == reportcolor::Rejected) return "rejected (red)";
-  if (colour == reportcolor::PartlyAccepted) return "partly accepted (blue)";
-  if (colour == reportcolor::WindowText()) return "window text";
-  if (colour == reportcolor::Black) return "black";
-  return colour.name().toStdString();
-}
-
-std::string FixtureFile(const std::string& name) {
-  return fs::path(__FILE__).parent_path().parent_path().string() + "/fixtures/x12/" + name;
-}
 
 // The converters by name, in the order of ReportConverter, so that a failure reads as names.
 constexpr const char* kKindNames[] = {"None",         "ConvertEBR",      "ConvertIBR", "ConvertDPR",
@@ -62,58 +36,6 @@ std::vector<std::string> Names(const std::vector<Kind>& kinds) {
   for (Kind k : kinds) names.push_back(kKindNames[static_cast<std::size_t>(k)]);
   return names;
 }
-
-// The inbox with its catalogues made, a catalogued file in the main or the archive folder, and
-// the view of one row as the grid's focus shows it.
-class ReportView : public IntakeTest {
- protected:
-  ReportView() { inbox->FormCreate(); }
-  ~ReportView() override { inbox->tblReports.Close(); }
-
-  static std::string FolderOf(bool archive) { return archive ? gReportDir + "Archive/" : gReportDir; }
-
-  // A row of the catalogue of the folder; the file in it with the content unless the content
-  // is null. Not printed, not processed.
-  void Catalogued(const std::string& name, const std::string& ext, const char* content,
-                  bool archive = false) {
-    const std::string folder = FolderOf(archive);
-    if (content) os::WriteFileAtomic(folder + name, content);
-    db::Connection connection(folder);
-    catalogue::Upgrade(connection);
-    catalogue::Row row;
-    row.fileName = name;
-    row.kind = ext;
-    row.type = catalogue::TypeOf(ext);
-    row.date = db::Date(2024, 3, 7);
-    row.processed = false;
-    catalogue::Replace(connection, row);
-  }
-
-  // Focuses the row in the view of the folder (the archive view disables the archive command)
-  // and shows it.
-  void View(const std::string& name, bool archive = false) {
-    inbox->tblReports.Close();
-    inbox->connPostTransmit.Disconnect();
-    inbox->connPostTransmit.SetConnectPath(FolderOf(archive));
-    inbox->ArchiveReports1->setEnabled(!archive);
-    inbox->tblReports.Open();
-    ASSERT_TRUE(inbox->tblReports.FindKey({name})) << name;
-    inbox->doloadf();
-  }
-
-  std::vector<std::string> Shown() const { return LinesOf(*inbox->reFile); }
-  std::string Caption() const { return inbox->windowTitle().toStdString(); }
-  std::string Colour() const { return Signal(inbox->reFile->TextColor()); }
-
-  // Every converter records that it was reached and leaves the view as it found it.
-  void RecordConverters() {
-    for (int k = 1; k < static_cast<int>(Kind::Count); ++k) {
-      const Kind kind = static_cast<Kind>(k);
-      inbox->Converter(kind) = [this, kind] { reached.push_back(kind); };
-    }
-  }
-  std::vector<Kind> reached;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Which converter a file reaches: by its kind and the partner, and for a CAREVU file by the
@@ -216,25 +138,25 @@ TEST_F(ReportView, eachViewReadsTheFileOfItsOwnFolder) {
   EXPECT_EQ(Caption(), "Post Transmit... ONLY.RSP");
 }
 
-TEST_F(ReportView, onlyThe997IsConvertedYetTheOtherAcknowledgmentsShowAsRead) {
+TEST_F(ReportView, eachAcknowledgmentKindIsShownAsItsReportThroughTheLoader) {
   const std::string ack999 = X12Lines({"GS*FA*S*R*20240307*0905*1*X*005010X231A1", "ST*999*0001", "AK1*HC*1",
                                        "IK5*A", "AK9*A*1*1*1", "SE*5*0001", "GE*1*1"});
-  const std::string ack277 = X12Lines({"GS*HN*S*R*20240307*0905*1*X*005010X214", "ST*277*0001*005010X214"});
+  const std::string ta1 = X12Lines({"TA1*000000001*240307*0905*A*000"});
   const std::string ack997 = X12Lines({"GS*FA*S*R*20240307*0905*1*X*005010X230", "ST*997*0001", "AK1*HC*1",
                                        "AK9*A*1*1*1", "SE*4*0001", "GE*1*1"});
-  Catalogued("A.999", "999", ack999.c_str());
-  Catalogued("A.277", "277CA", ack277.c_str());
-  Catalogued("A.997", "997", ack997.c_str());
-
-  for (const auto& [name, content] :
-       std::map<std::string, std::string>{{"A.999", ack999}, {"A.277", ack277}}) {
+  const std::string response27S = X12Lines({"GS*HN*S*R*20240307", "ST*277*0001", "SE*2*0001"});
+  const std::map<std::string, std::pair<std::string, std::string>> cases{
+      {"A.999", {ack999, "\t\t\t999 5010 Acknowledgment"}},
+      {"A.TA1", {ta1, "\t\t\t999 5010 Acknowledgment"}},
+      {"A.997", {ack997, kTitle}},
+      {"A.27S", {response27S, "\t\t27S Health Care Claim Response Notification"}},
+  };
+  for (const auto& [name, c] : cases) {
+    Catalogued(name, name.substr(2), c.first.c_str());
     View(name);
-    EXPECT_EQ(Shown(), LinesOf(content)) << name;
-    EXPECT_EQ(Colour(), "window text") << name;
+    ASSERT_GE(Shown().size(), 2u) << name;
+    EXPECT_EQ(Shown()[1], c.second) << name;
   }
-  View("A.997");
-  ASSERT_GE(Shown().size(), 2u);
-  EXPECT_EQ(Shown()[1], kTitle);
   EXPECT_TRUE(answers.Texts().empty());
 }
 

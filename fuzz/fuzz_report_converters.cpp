@@ -1,0 +1,90 @@
+// One returned file, as a clearinghouse might send it, put into the report view of the inbox one
+// line per line and turned into each readable report: the 997, the 999 (which also reads a TA1
+// alone), the 277CA with claim status code tables in a temporary code tables folder, and the
+// 27S for TMHP and for another partner. Whatever its bytes, a converter must end in a report or
+// its own clear error, never a crash, a hang or a sanitizer report.
+#include <QApplication>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "inbox/CodeTableLookups.h"
+#include "inbox/ReportInboxWindow.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Messages.h"
+#include "remittance/EraCodeTables.h"
+#include "shell/PracticeContext.h"
+#include "SilentAnswers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Viewer {
+  fs::path root;
+  std::unique_ptr<QApplication> app;
+  fuzzsupport::SilentAnswers answers;
+  std::unique_ptr<TfrmPostTransmit> inbox;
+
+  Viewer() {
+    std::string tmpl = (fs::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    root = tmpl;
+    static int argc = 1;
+    static char name[] = "fuzz_report_converters";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QApplication>(argc, argv);
+    ui::InstallService(&answers);
+    gRootDataPath = root.string() + "/";
+    gReportRoot = gRootDataPath + "Quorvane/";
+    fs::create_directories(gReportRoot);
+    {
+      db::Connection c(gReportRoot);
+      codetables::StoreTables(c, codetables::SampleTables(), false);
+    }
+    inbox = std::make_unique<TfrmPostTransmit>();
+    frmPostTransmit = inbox.get();
+    inbox->PointCodeTables();
+    // The tables are there; a download would mean they were lost.
+    inbox->UpdateERASupport = [] { std::abort(); };
+  }
+};
+
+Viewer& TheViewer() {
+  static Viewer* viewer = [] {
+    auto* v = new Viewer;
+    std::atexit([] { fs::remove_all(TheViewer().root); });
+    return v;
+  }();
+  return *viewer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Viewer& v = TheViewer();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  TfrmPostTransmit& inbox = *v.inbox;
+  struct Run {
+    const char* partner;
+    void (TfrmPostTransmit::*convert)();
+  };
+  for (const Run& run : {Run{"CLAIMMD", &TfrmPostTransmit::Convert997}, Run{"CLAIMMD", &TfrmPostTransmit::Convert999},
+                         Run{"CLAIMMD", &TfrmPostTransmit::Convert277CA}, Run{"TMHP", &TfrmPostTransmit::Convert277CA},
+                         Run{"CLAIMMD", &TfrmPostTransmit::Convert27S}, Run{"TMHP", &TfrmPostTransmit::Convert27S}}) {
+    gPartner = run.partner;
+    inbox.reFile->SetText(text);
+    try {
+      (inbox.*run.convert)();
+    } catch (const std::exception&) {
+      // The loader shows a converter's error as its message: a good outcome for a broken file.
+    }
+  }
+  return 0;
+}
