@@ -1,8 +1,9 @@
 // One returned file, as a clearinghouse might send it, put into the report view of the inbox one
 // line per line and turned into each readable report: the 997, the 999 (which also reads a TA1
 // alone), the 277CA with claim status code tables in a temporary code tables folder, and the
-// 27S for TMHP and for another partner. Whatever its bytes, a converter must end in a report or
-// its own clear error, never a crash, a hang or a sanitizer report.
+// 27S for TMHP and for another partner; and read as a sent claim file by the claim map reader of
+// the acknowledgment rejections. Whatever its bytes, a converter must end in a report or its own
+// clear error, and the map reader in a map, never a crash, a hang or a sanitizer report.
 #include <QApplication>
 #include <unistd.h>
 
@@ -18,8 +19,9 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Messages.h"
 #include "remittance/EraCodeTables.h"
-#include "shell/PracticeContext.h"
 #include "SilentAnswers.h"
+#include "shell/PracticeContext.h"
+#include "x12/ClaimMap.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +72,7 @@ Viewer& TheViewer() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Viewer& v = TheViewer();
   const std::string text(reinterpret_cast<const char*>(data), size);
+  for (const claimmap::Entry& entry : claimmap::MapClaimText(text)) (void)claimmap::EntryText(entry);
   TfrmPostTransmit& inbox = *v.inbox;
   struct Run {
     const char* partner;
