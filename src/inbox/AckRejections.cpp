@@ -8,16 +8,13 @@
 // writes; they live with the report inbox because they read X12 with the X12 text utilities,
 // which the module's own library does not reach.
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "inbox/RejectionRuns.h"
 #include "inbox/ReportInboxWindow.h"
-#include "platform/os/Files.h"
 #include "platform/ui/Messages.h"
 #include "shell/LockedWrites.h"
 #include "shell/PracticeContext.h"
@@ -27,24 +24,8 @@
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  if (!os::FileExists(path)) throw std::runtime_error("Could not find " + path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw std::runtime_error("Unable to read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("Unable to read " + path);
-  return text.str();
-}
-
-// Runs one operation; an error ends it with the error's own message.
-void Reporting(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const std::exception& e) {
-    ui::ShowMessage(e.what());
-  }
-}
+using rejectionruns::ReadWhole;
+using rejectionruns::Reporting;
 
 // A claim to be given a status: its number and chart.
 struct ClaimRef {

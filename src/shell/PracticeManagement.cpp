@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "platform/db/SharedWrites.h"
 #include "shell/PracticeContext.h"
 #include "shell/SearchDialogs.h"
 
@@ -63,12 +64,12 @@ TfrmPracticeManagement::TfrmPracticeManagement()
 TfrmPracticeManagement::~TfrmPracticeManagement() = default;
 
 void TfrmPracticeManagement::EnsureRejectionsTable() {
-  if (connPostTransmit.TableExists("Rejectionstmp")) return;
-  connPostTransmit.Execute(
-      "CREATE TABLE Rejectionstmp (ClaimNumber Char(15), Message Memo, Rejected Logical, SecondId "
-      "Char(15));\n"
-      "EXECUTE PROCEDURE sp_CreateIndex90( 'Rejectionstmp', 'Rejectionstmp.adi', 'CLAIMNUMBER', "
-      "'ClaimNumber', '', 2, 512, NULL );");
+  // Checked again under the folder's write lock: of two workstations starting at once, one creates it.
+  db::CreateTableWhenMissing(
+      connPostTransmit, "Rejectionstmp",
+      {"CREATE TABLE Rejectionstmp (ClaimNumber Char(15), Message Memo, Rejected Logical, SecondId Char(15));",
+       "EXECUTE PROCEDURE sp_CreateIndex90( 'Rejectionstmp', 'Rejectionstmp.adi', 'CLAIMNUMBER', "
+       "'ClaimNumber', '', 2, 512, NULL );"});
 }
 
 void TfrmPracticeManagement::PrepareUtilityConnection() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/Value.h"
+#include "platform/os/InstanceLock.h"
 #include "shell/ClaimMapEntry.h"
+
+namespace rejections {
+struct ReportClaim;
+}
 
 // The claim status values the system writes into MWCLA "Claim Status 1", "Claim Status 2"
 // and "Claim Status 3".
@@ -123,6 +129,27 @@ class TfrmPracticeManagement {
   void Process997ClaimRej(const std::string& in997);
   void Process999ClaimRej(const std::string& in999);
 
+  // --- Clearinghouse report rejections (defined with the report inbox, inbox/ReportRejections.cpp).
+  // The claims an IBR, EBR or DPR report at the full path lists get the report's messages in
+  // front of their Comment (with the user stamp), and those it rejects "Claim Status 1" '3'. A
+  // claim is found by its number and chart.
+  void ProcessRejectsIBR(const std::string& filename);
+  void ProcessRejectsEBR(const std::string& filename);
+  void ProcessRejectsDPR(const std::string& filename);
+  // Reads the CAREVU response report at the full path into the scratch table Rejectionstmp,
+  // emptied first; no claim changes. The table is held for this workstation from here until
+  // CheckRejects: another workstation's reading waits for it, so the rows of two reports never
+  // mix.
+  void ProcessRejectsCareVu(const std::string& filename);
+  // Writes every row of the scratch table into its claim (UpdateClaimMemoStatus), in ClaimNumber
+  // order, closes the table and lets other workstations have it. Nothing when no report was read.
+  void CheckRejects();
+  // One scratch row into its claim, found by its number alone: cStatus "3" sets "Claim Status 1"
+  // '3'; mMemo goes in front of the Comment, with the user stamp. A number that is not a whole
+  // number above 0 changes nothing. SecondID is not used.
+  void UpdateClaimMemoStatus(const std::string& cNumber, const std::string& cStatus, const std::string& mMemo,
+                             const std::string& SecondID);
+
   // Creates "Rejectionstmp" (ClaimNumber Char(15), Message Memo, Rejected Logical,
   // SecondId Char(15), index on ClaimNumber) in the receiver data folder when it is missing.
   // FinishCreation calls it; database errors reach the caller.
@@ -228,6 +255,18 @@ class TfrmPracticeManagement {
   // "Claim Status 1" := status for the claim and chart, retried while another user holds it.
   void SetClaimStatus1(int64_t claim, const std::string& chartNumber, const char* status);
   std::vector<claimmap::Entry> claimMap_;
+  // Writes what a report says of one claim, as one change of its row retried while another user
+  // holds it: status '3' when rejected, then prefix in front of the Comment with the user stamp.
+  // With chart the claim is found by number and chart, without by number alone.
+  void WriteClaimRejection(int64_t claim, const std::string* chart, bool rejected, const std::string& prefix);
+  // Holds Rejectionstmp for this workstation (waiting while another holds it, then asking the
+  // clerk, three tries); false when it stayed held elsewhere.
+  bool HoldRejectionsTable();
+  void WriteReportClaims(const std::vector<rejections::ReportClaim>& claims);
+  void ReleaseRejectionsTable();
+  // The hold on Rejectionstmp: a lock on a file beside it in the receiver data folder, which the
+  // system also lets go when the process ends.
+  std::unique_ptr<os::InstanceLock> rejectionsHold_;
 
   void SetClaimStatusStatements();
   void SetBillStatusStatements();

@@ -14,6 +14,7 @@
 
 #include "fixtures/ClaimBuildFixture.h"
 #include "inbox/ReportInboxWindow.h"
+#include "platform/db/Table.h"
 #include "platform/os/Files.h"
 #include "platform/os/Strings.h"
 #include "shell/PracticeContext.h"
@@ -131,6 +132,22 @@ class AckTest : public fixtures::ClaimBuildTest {
   std::unique_ptr<TfrmPostTransmit> inbox;
   std::vector<SentClaim> claims;
   std::string sentFile;
+};
+
+// Another user editing a claim: its row locked through a connection of its own until Release.
+class HeldClaim {
+ public:
+  HeldClaim(const std::string& dictionary, int64_t claim) : connection_(dictionary), row_(&connection_, "MWCLA") {
+    row_.IndexName = "Claim Number";
+    row_.Open();
+    EXPECT_TRUE(row_.FindKey({db::Value(claim)}));
+    row_.Edit();
+  }
+  void Release() { row_.Cancel(); }
+
+ private:
+  db::Connection connection_;
+  db::Table row_;
 };
 
 // The ISA of acknowledgments, standard width, with the separators given.

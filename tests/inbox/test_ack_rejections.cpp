@@ -287,14 +287,9 @@ TEST_F(AckRejections, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheOthersAreStil
     SCOPED_TRACE(releaseAfter ? "released after the first message" : "held throughout");
     ResetStatuses();
     fixtures::ReleasingAnswerer clerk;
-    db::Connection other(practice.DictionaryPath());
-    db::Table claim(&other, "MWCLA");
-    claim.IndexName = "Claim Number";
-    claim.Open();
-    ASSERT_TRUE(claim.FindKey({db::Value(Of('B').number)}));
-    claim.Edit();
+    acktest::HeldClaim claim(practice.DictionaryPath(), Of('B').number);
     clerk.releaseAfter = releaseAfter;
-    clerk.release = [&] { claim.Cancel(); };
+    clerk.release = [&] { claim.Release(); };
 
     Process("997", Interchange(Group("997", kControl, {Ak2("0001"), Ak3(ClmPosition('B')), "AK5*R*5"})));
 
@@ -306,7 +301,7 @@ TEST_F(AckRejections, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheOthersAreStil
     } else {
       EXPECT_EQ(clerk.Texts(), (Rows{retry, retry, last, retry, retry, last}));  // batch step, claim step
       EXPECT_EQ(ClaimRows(), Expected("12122"));
-      claim.Cancel();
+      claim.Release();
     }
   }
 }

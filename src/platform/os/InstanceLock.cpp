@@ -26,7 +26,9 @@ InstanceLock::~InstanceLock() { Release(); }
 bool InstanceLock::Acquire() {
   if (fd_ >= 0) return true;
   ForceDirectories(fileName_.substr(0, fileName_.rfind('/')));
-  int fd = ::open(fileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // As open to others as the folder's other files (the umask decides): a lock in a folder that
+  // several workstations share must be one every one of them can open.
+  int fd = ::open(fileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
