@@ -184,21 +184,43 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
   }
 }
 
-void TfrmPracticeManagement::Process997BatchRej(const std::string& in997) {
-  Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Batch); });
+bool TfrmPracticeManagement::Process997BatchRej(const std::string& in997) {
+  return Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Batch); });
 }
 
-void TfrmPracticeManagement::Process999BatchRej(const std::string& in999) {
-  Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Batch); });
+bool TfrmPracticeManagement::Process999BatchRej(const std::string& in999) {
+  return Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Batch); });
 }
 
-void TfrmPracticeManagement::Process997ClaimRej(const std::string& in997) {
-  Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Claim); });
+bool TfrmPracticeManagement::Process997ClaimRej(const std::string& in997) {
+  return Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Claim); });
 }
 
-void TfrmPracticeManagement::Process999ClaimRej(const std::string& in999) {
-  Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Claim); });
+bool TfrmPracticeManagement::Process999ClaimRej(const std::string& in999) {
+  const bool ran = Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Claim); });
   // The claims of the file as the acknowledgment left them, also after an error.
   if (frmPostTransmit && frmPostTransmit->reFile)
     for (const std::string& entry : ANSIFileMap) frmPostTransmit->reFile->Add(entry);
+  return ran;
+}
+
+void TfrmPracticeManagement::List837Claims(const std::string& in997) {
+  Reporting([&] {
+    const std::vector<std::string> lines = claimmap::TextLines(ReadWhole(in997));
+    claimmap::Separators separators;
+    bool interchange = false;
+    std::vector<std::string> e;
+    for (const std::string& line : lines) {
+      if (claimmap::ReadSeparators(line, separators)) {
+        interchange = true;
+        continue;
+      }
+      if (!interchange) continue;
+      SplitElements(line, separators.element, separators.terminator, e);
+      if (e[0] != "AK1" || e.size() < 3 || e[1] != "HC") continue;
+      if (!MapSentClaimFile(e[2])) continue;
+      if (frmPostTransmit && frmPostTransmit->reFile)
+        for (const std::string& entry : ANSIFileMap) frmPostTransmit->reFile->Add(entry);
+    }
+  });
 }

@@ -23,12 +23,15 @@ inline std::string ReadWhole(const std::string& path) {
   return text.str();
 }
 
-// Runs one operation; an error ends it with the error's own message.
-inline void Reporting(const std::function<void()>& run) {
+// Runs one operation; an error ends it with the error's own message. True when it ran to its
+// end, so that the caller marks a report processed only then.
+inline bool Reporting(const std::function<void()>& run) {
   try {
     run();
+    return true;
   } catch (const std::exception& e) {
     ui::ShowMessage(e.what());
+    return false;
   }
 }
 

@@ -86,6 +86,12 @@ std::vector<std::string> SetMarkStatement(const std::string& mark) {
   return {"Update ediFiles", "Set " + MarkColumn(mark) + " = :mark", "Where FileName = :fil"};
 }
 
+std::vector<std::string> UnprocessedStatement() {
+  return {"Select * From ediFiles",
+          "Where Processed = False and ((Type = 10 and EXT = 'RSP') or EXT in ('997', 'IBR', 'EBR', 'DPR'))",
+          "Order By FileName"};
+}
+
 std::vector<std::string> UnprintedPdfStatement() {
   return {"Select * From ediFiles", "Where Printed = False and EXT = 'PDF'", "Order By Date, FileName"};
 }

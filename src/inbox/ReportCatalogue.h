@@ -44,6 +44,9 @@ std::vector<std::string> MarkAllStatement(const std::string& mark);
 // updtProcessed and its like: sets the mark column (Processed or Printed) to :mark in the row
 // whose FileName is :fil.
 std::vector<std::string> SetMarkStatement(const std::string& mark);
+// qryUnprocessed: the rows not yet processed that the batch processing reads: response reports
+// (Type 10, EXT RSP) and every 997, IBR, EBR and DPR, in FileName order.
+std::vector<std::string> UnprocessedStatement();
 // qryUnprintedPDFs: the PDF rows not yet printed, oldest first.
 std::vector<std::string> UnprintedPdfStatement();
 

@@ -85,7 +85,7 @@ void TfrmPostTransmit::BuildMenus() {
   tbPrintall = tool("tbPrintall", "Print All Unprinted Reports");
   ToolButton1 = tool("ToolButton1", "Process this report");
   ToolButton2 = tool("ToolButton2", "Process all unprocessed reports");
-  for (QAction* pending : {tbPrint, tbPrintall, ToolButton1, ToolButton2}) pending->setEnabled(false);
+  for (QAction* pending : {tbPrint, tbPrintall}) pending->setEnabled(false);
   tbAddReports = tool("tbAddReports", "Add report(s)");
   tbDeleteReport = tool("tbDeleteReport", "Delete report");
   tbFindFile = tool("tbFindFile", "Find file containing text");
@@ -119,8 +119,8 @@ void TfrmPostTransmit::BuildMenus() {
   MarklistasnotProcessed1 = Item(mark, "MarklistasnotProcessed1", "Mark list as not Processed");
   MarklistasProcessed1 = Item(mark, "MarklistasProcessed1", "Mark list as Processed");
   QMenu* ansi = Named(Tools1->addMenu("ANSI"), "ANSI1");
-  Pending(ansi, {{"List837Claims1", "List 837 Claims"},
-                 {"NormalizeANSIFile1", "Normalize ANSI File"},
+  List837Claims1 = Item(ansi, "List837Claims1", "List 837 Claims");
+  Pending(ansi, {{"NormalizeANSIFile1", "Normalize ANSI File"},
                  {"AddSegmentPositions1", "Add Segment Positions"}});
   QMenu* maintenance = Named(Tools1->addMenu("Maintenance"), "Maintenance1");
   Pending(maintenance, {{"PackandIndex2", "Pack and Index"},
@@ -144,9 +144,9 @@ void TfrmPostTransmit::BuildMenus() {
   Pending(conversion, {{"DeleteXML9971", "Delete XML 997"},
                        {"ConvertDateToTimeStamp1", "Convert Date To TimeStamp"},
                        {"ConvertTimeStamptoDate1", "Convert TimeStamp to Date"}});
-  Pending(Tools1, {{"ProcessSelected9991", "Process Selected 999"},
-                   {"N9972", "Process Selected 997"},
-                   {"Processunprocessedinthislist1", "Process unprocessed in this list"}});
+  ProcessSelected9991 = Item(Tools1, "ProcessSelected9991", "Process Selected 999");
+  N9972 = Item(Tools1, "N9972", "Process Selected 997");
+  Processunprocessedinthislist1 = Item(Tools1, "Processunprocessedinthislist1", "Process unprocessed in this list");
   Tools1->addAction(cbAutoPrint);
   Pending(Tools1, {{"SummaryReportbyPayer1", "Summary Report by Payer"}});
   MainMenu1->addAction(EDIVersion1);
@@ -186,6 +186,12 @@ void TfrmPostTransmit::BuildMenus() {
   };
   connect(Refresh1, &QAction::triggered, this, [this] { Refresh1Click(); });
   on(tbAddReports, &TfrmPostTransmit::tbAddReportsClick);
+  on(ToolButton1, &TfrmPostTransmit::ToolButton1Click);
+  on(ToolButton2, &TfrmPostTransmit::ToolButton2Click);
+  on(Processunprocessedinthislist1, &TfrmPostTransmit::Processunprocessedinthislist1Click);
+  on(N9972, &TfrmPostTransmit::N9972Click);
+  on(ProcessSelected9991, &TfrmPostTransmit::ProcessSelected9991Click);
+  on(List837Claims1, &TfrmPostTransmit::List837Claims1Click);
   on(tbDeleteReport, &TfrmPostTransmit::tbDeleteReportClick);
   connect(tbFindFile, &QAction::triggered, this, [this] { tbFindFileClick(); });
   on(tbSearchReport, &TfrmPostTransmit::tbSearchReportClick);

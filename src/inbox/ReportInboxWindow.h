@@ -255,6 +255,32 @@ class TfrmPostTransmit : public ui::Form {
   QAction* ChangeFont1;
   QAction* Decrypt1;
 
+  // Batch report processing: the readers of the rejections a report holds, by its kind and the
+  // partner.
+  QAction* N9972;                         // "Process Selected 997"
+  QAction* ProcessSelected9991;           // "Process Selected 999"
+  QAction* Processunprocessedinthislist1;  // "Process unprocessed in this list"
+  QAction* List837Claims1;                // "List 837 Claims"
+  // The reader a report kind gets from "Process this report" for the partner; None: the kind
+  // has no reader for it.
+  enum class RowReader { None, CareVu, ClearinghouseReport, Ack997, Ack999 };
+  static RowReader ReaderOf(const std::string& ext);
+  void ToolButton1Click();                  // "Process this report"
+  void ToolButton2Click();                  // "Process all unprocessed reports"
+  void Processunprocessedinthislist1Click();
+  void N9972Click();
+  void ProcessSelected9991Click();
+  void List837Claims1Click();
+  // The CAREVU step for one catalogued report (file name without folder): the file is loaded
+  // into the report view and, when it is a CAREVU response report of an RSP row, read into the
+  // scratch table for CheckRejects. NotCareVu: not such a report, nothing read; DealtWith: read,
+  // or said not to be an RSP file, or missing; Failed: the reading ended on an error.
+  enum class CareVuOutcome { NotCareVu, DealtWith, Failed };
+  CareVuOutcome ProcessRejects(const std::string& filename);
+  // The CAREVU step, then CheckRejects; the row is marked Processed when a report it dealt with
+  // reached the claims. True unless an error ended either.
+  bool CareVuStep(const std::string& filename);
+
   // Enables or disables every top-level item of the main menu.
   void DisableButts(bool stat);
   // Writes the controls of tag cTag into section "frmPostTransmit" of the settings file.
@@ -312,6 +338,17 @@ class TfrmPostTransmit : public ui::Form {
   // --- end of the inbox window ----------------------------------------------------------------
 
  private:
+  // The IBR, DPR or EBR reader on the focused row's file; a missing file is said. True when it
+  // ran to its end.
+  bool ReadClearinghouseReportRow();
+  // "Process Selected 997" or "999" on the focused row; true when it ran to its end (the row
+  // is then marked Processed); false also for a row of another kind.
+  bool ProcessSelectedAcknowledgment(const char* ext);
+  // One row of the batches, made current: the CAREVU step, the clearinghouse report reader or
+  // the 997 step as the partner says; marked Processed when its own reader ran or it has none.
+  // False when a reader ended on an error, which ends the batch.
+  bool ProcessListedRow();
+  void MarkProcessed(const std::string& fileName);
   void BuildMenus();
   // A filter command: the main menu is disabled while the grid's filter is rebuilt.
   void ApplyFilter(const ui::GridFilter& filter);

@@ -73,18 +73,18 @@ void TfrmPracticeManagement::WriteReportClaims(const std::vector<rejections::Rep
     WriteClaimRejection(c.claimNumber, &c.chartNumber, c.rejected, c.commentPrefix);
 }
 
-void TfrmPracticeManagement::ProcessRejectsIBR(const std::string& filename) {
-  Reporting([&] {
+bool TfrmPracticeManagement::ProcessRejectsIBR(const std::string& filename) {
+  return Reporting([&] {
     WriteReportClaims(rejections::ReadIbr(ReadWhole(filename), FileNameOf(filename), gPartner == "CLAIMMD"));
   });
 }
 
-void TfrmPracticeManagement::ProcessRejectsEBR(const std::string& filename) {
-  Reporting([&] { WriteReportClaims(rejections::ReadEbr(ReadWhole(filename), FileNameOf(filename))); });
+bool TfrmPracticeManagement::ProcessRejectsEBR(const std::string& filename) {
+  return Reporting([&] { WriteReportClaims(rejections::ReadEbr(ReadWhole(filename), FileNameOf(filename))); });
 }
 
-void TfrmPracticeManagement::ProcessRejectsDPR(const std::string& filename) {
-  Reporting([&] { WriteReportClaims(rejections::ReadDpr(ReadWhole(filename), FileNameOf(filename))); });
+bool TfrmPracticeManagement::ProcessRejectsDPR(const std::string& filename) {
+  return Reporting([&] { WriteReportClaims(rejections::ReadDpr(ReadWhole(filename), FileNameOf(filename))); });
 }
 
 bool TfrmPracticeManagement::HoldRejectionsTable() {
@@ -109,13 +109,15 @@ void TfrmPracticeManagement::ReleaseRejectionsTable() {
   if (rejectionsHold_) rejectionsHold_->Release();
 }
 
-void TfrmPracticeManagement::ProcessRejectsCareVu(const std::string& filename) {
+bool TfrmPracticeManagement::ProcessRejectsCareVu(const std::string& filename) {
   // The rows of a report read before and never applied go, and with them this workstation's hold.
   tblRejections.Close();
   ReleaseRejectionsTable();
-  Reporting([&] {
+  bool held = false;
+  const bool ran = Reporting([&] {
     const std::vector<rejections::ScratchRow> rows = rejections::ReadCareVuReport(ReadWhole(filename), filename);
-    if (!HoldRejectionsTable()) return;
+    held = HoldRejectionsTable();
+    if (!held) return;
     try {
       EnsureRejectionsTable();
       db::UnderWriteLock(connPostTransmit, [&] {
@@ -141,11 +143,12 @@ void TfrmPracticeManagement::ProcessRejectsCareVu(const std::string& filename) {
     }
     os::PumpMessages();
   });
+  return ran && held;
 }
 
-void TfrmPracticeManagement::CheckRejects() {
-  if (!tblRejections.Active()) return;
-  Reporting([&] {
+bool TfrmPracticeManagement::CheckRejects() {
+  if (!tblRejections.Active()) return true;
+  const bool ran = Reporting([&] {
     struct Row {
       std::string claimNumber, rejected, message, secondId;
     };
@@ -158,6 +161,7 @@ void TfrmPracticeManagement::CheckRejects() {
   });
   tblRejections.Close();
   ReleaseRejectionsTable();
+  return ran;
 }
 
 void TfrmPracticeManagement::UpdateClaimMemoStatus(const std::string& cNumber, const std::string& cStatus,

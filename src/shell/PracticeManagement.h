@@ -120,30 +120,38 @@ class TfrmPracticeManagement {
   // rejects, and of a transaction set that an AK5 (997) or IK5 (999) rejects, get "Claim
   // Status 1" '1'. The claim files are found in gReportDir by the control numbers TA101 and
   // AK102.
-  void Process997BatchRej(const std::string& in997);
-  void Process999BatchRej(const std::string& in999);
+  // Each step is true when it ran to its end; an error ends it with its message and false.
+  bool Process997BatchRej(const std::string& in997);
+  bool Process999BatchRej(const std::string& in999);
   // The claim steps, run after the batch step of the same file: at an AK5 (997) or IK5 (999)
   // that is not "A", the claims its set's AK3 or IK3 positions point into (and, in a 999, the
   // claims its CTX segments name) get '3'. The 999 step then adds the claim map, marks
   // included, to the report view of the inbox.
-  void Process997ClaimRej(const std::string& in997);
-  void Process999ClaimRej(const std::string& in999);
+  bool Process997ClaimRej(const std::string& in997);
+  bool Process999ClaimRej(const std::string& in999);
+  // "List 837 Claims": for each group of claims that the 997 at the full path answers (AK1 HC),
+  // the claim map of its sent claim file is added to the report view of the inbox; a missing
+  // claim file or a control number that is not one is said. Nothing is marked anywhere.
+  void List837Claims(const std::string& in997);
 
   // --- Clearinghouse report rejections (defined with the report inbox, inbox/ReportRejections.cpp).
   // The claims an IBR, EBR or DPR report at the full path lists get the report's messages in
   // front of their Comment (with the user stamp), and those it rejects "Claim Status 1" '3'. A
   // claim is found by its number and chart.
-  void ProcessRejectsIBR(const std::string& filename);
-  void ProcessRejectsEBR(const std::string& filename);
-  void ProcessRejectsDPR(const std::string& filename);
+  // Each reader is true when it ran to its end; an error ends it with its message and false.
+  bool ProcessRejectsIBR(const std::string& filename);
+  bool ProcessRejectsEBR(const std::string& filename);
+  bool ProcessRejectsDPR(const std::string& filename);
   // Reads the CAREVU response report at the full path into the scratch table Rejectionstmp,
   // emptied first; no claim changes. The table is held for this workstation from here until
   // CheckRejects: another workstation's reading waits for it, so the rows of two reports never
   // mix.
-  void ProcessRejectsCareVu(const std::string& filename);
+  // False also when another workstation kept the table and the report was not read.
+  bool ProcessRejectsCareVu(const std::string& filename);
   // Writes every row of the scratch table into its claim (UpdateClaimMemoStatus), in ClaimNumber
   // order, closes the table and lets other workstations have it. Nothing when no report was read.
-  void CheckRejects();
+  // True unless an error ended it.
+  bool CheckRejects();
   // One scratch row into its claim, found by its number alone: cStatus "3" sets "Claim Status 1"
   // '3'; mMemo goes in front of the Comment, with the user stamp. A number that is not a whole
   // number above 0 changes nothing. SecondID is not used.

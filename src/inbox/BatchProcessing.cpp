@@ -1,0 +1,242 @@
+// Batch report processing: the inbox commands that read returned reports for the claims they
+// reject, one report, every unprocessed report, or the unprocessed reports of the list shown;
+// the CAREVU step; the 997 and 999 steps; "List 837 Claims".
+//
+// Which reader a report gets depends on its kind and the clearinghouse partner. A row is marked
+// Processed only when its reader ran to its end (a missing file's message included), or when its
+// kind has no reader for the partner; a row whose reader did not run, or ended on an error, stays
+// waiting, so that no list hides a report whose rejections were never applied.
+#include <QCoreApplication>
+#include <exception>
+
+#include "inbox/ReportCatalogue.h"
+#include "inbox/ReportInboxWindow.h"
+#include "platform/db/Query.h"
+#include "platform/os/Files.h"
+#include "platform/ui/Messages.h"
+#include "shell/PracticeContext.h"
+#include "shell/PracticeManagement.h"
+#include "shell/ProgressWindow.h"
+
+namespace {
+
+bool IsPartner(std::initializer_list<const char*> partners) {
+  for (const char* p : partners)
+    if (gPartner == p) return true;
+  return false;
+}
+
+bool IsClearinghouseReport(const std::string& ext) { return ext == "IBR" || ext == "DPR" || ext == "EBR"; }
+
+// The Progress window with its gauge at 0 of count.
+void StartProgress(int count) {
+  if (!frmProgress) return;
+  frmProgress->gCurrent->SetMinValue(0);
+  frmProgress->gCurrent->SetMaxValue(count);
+  frmProgress->gCurrent->SetProgress(0);
+  frmProgress->Show();
+}
+
+}  // namespace
+
+TfrmPostTransmit::RowReader TfrmPostTransmit::ReaderOf(const std::string& ext) {
+  if (ext == "RSP") return IsPartner({"CAREVU"}) ? RowReader::CareVu : RowReader::None;
+  if (ext == "IBR" || ext == "DPR")
+    return IsPartner({"AVAILITY", "CLAIMMD"}) ? RowReader::ClearinghouseReport : RowReader::None;
+  if (ext == "EBR") return IsPartner({"AVAILITY"}) ? RowReader::ClearinghouseReport : RowReader::None;
+  if (ext == "997") return RowReader::Ack997;
+  if (ext == "999") return RowReader::Ack999;
+  return RowReader::None;
+}
+
+bool TfrmPostTransmit::ReadClearinghouseReportRow() {
+  const std::string ext = tblReports.FieldByName("EXT").AsString();
+  const std::string path = gReportDir + tblReports.FieldByName("FileName").AsString();
+  if (!os::FileExists(path)) {
+    ui::ShowMessage("Could not find " + path);
+    return true;
+  }
+  if (ext == "IBR") return frmPracticeManagement->ProcessRejectsIBR(path);
+  if (ext == "DPR") return frmPracticeManagement->ProcessRejectsDPR(path);
+  return frmPracticeManagement->ProcessRejectsEBR(path);
+}
+
+void TfrmPostTransmit::MarkProcessed(const std::string& fileName) { SetMarks("Processed", true, {fileName}); }
+
+TfrmPostTransmit::CareVuOutcome TfrmPostTransmit::ProcessRejects(const std::string& filename) {
+  const std::string path = gReportDir + filename;
+  try {
+    reFile->LoadFromFile(path);
+  } catch (const std::exception&) {
+    ui::ShowMessage("Could not find " + path);
+    return CareVuOutcome::DealtWith;
+  }
+  // Only CAREVU's own response reports are read.
+  if (reFile->Line(0).find("CareVu") == std::string::npos) return CareVuOutcome::NotCareVu;
+
+  db::Query qrySingleReport(&connPostTransmit);
+  qrySingleReport.SQL.Assign(catalogue::SingleReportStatement());
+  qrySingleReport.ParamByName("fil").SetString(filename);
+  qrySingleReport.Open();
+  if (qrySingleReport.IsEmpty() || qrySingleReport.FieldByName("Type").AsInteger() != 10 ||
+      qrySingleReport.FieldByName("EXT").AsString() != "RSP") {
+    ui::ShowMessage(filename + " is not an rsp file.");
+    return CareVuOutcome::DealtWith;
+  }
+  qrySingleReport.Close();
+  const bool read = frmPracticeManagement->ProcessRejectsCareVu(path);
+  Refresh1Click();
+  return read ? CareVuOutcome::DealtWith : CareVuOutcome::Failed;
+}
+
+bool TfrmPostTransmit::CareVuStep(const std::string& filename) {
+  const CareVuOutcome outcome = ProcessRejects(filename);
+  if (outcome == CareVuOutcome::Failed) {
+    frmPracticeManagement->CheckRejects();  // lets other workstations have the scratch table
+    return false;
+  }
+  // What the report held reaches the claims before its row counts as processed.
+  const bool applied = frmPracticeManagement->CheckRejects();
+  if (applied && outcome == CareVuOutcome::DealtWith) MarkProcessed(filename);
+  return applied;
+}
+
+bool TfrmPostTransmit::ProcessSelectedAcknowledgment(const char* ext) {
+  if (!HasRow() || tblReports.FieldByName("EXT").AsString() != ext) return false;
+  const std::string name = tblReports.FieldByName("FileName").AsString();
+  const std::string path = gReportDir + name;
+  bool ran = true;
+  if (!os::FileExists(path)) {
+    ui::ShowMessage("Could not find " + path);
+  } else if (std::string(ext) == "997") {
+    ran = frmPracticeManagement->Process997BatchRej(path) && frmPracticeManagement->Process997ClaimRej(path);
+  } else {
+    ran = frmPracticeManagement->Process999BatchRej(path) && frmPracticeManagement->Process999ClaimRej(path);
+  }
+  if (ran) MarkProcessed(name);
+  return ran;
+}
+
+void TfrmPostTransmit::N9972Click() { ProcessSelectedAcknowledgment("997"); }
+
+void TfrmPostTransmit::ProcessSelected9991Click() { ProcessSelectedAcknowledgment("999"); }
+
+void TfrmPostTransmit::List837Claims1Click() {
+  if (!HasRow() || tblReports.FieldByName("EXT").AsString() != "997") return;
+  frmPracticeManagement->List837Claims(gReportDir + tblReports.FieldByName("FileName").AsString());
+}
+
+void TfrmPostTransmit::ToolButton1Click() {
+  if (!HasRow()) return;
+  DisableButts(false);
+  const std::string ext = tblReports.FieldByName("EXT").AsString();
+  const std::string name = tblReports.FieldByName("FileName").AsString();
+  switch (ReaderOf(ext)) {
+    case RowReader::CareVu:
+      if (ui::MessageDlg("Would you like to process the current file for rejections?", ui::DlgType::Information,
+                         ui::kYesNo) == ui::Button::Yes) {
+        CareVuStep(name);
+        ui::ShowMessage("Complete.");
+      }
+      break;
+    case RowReader::ClearinghouseReport:
+      if (ReadClearinghouseReportRow()) MarkProcessed(name);
+      break;
+    case RowReader::Ack997:
+      N9972Click();
+      break;
+    case RowReader::Ack999:
+      ProcessSelected9991Click();
+      break;
+    case RowReader::None:
+      break;
+  }
+  DisableButts(true);
+  Refresh1Click();
+}
+
+bool TfrmPostTransmit::ProcessListedRow() {
+  const std::string ext = tblReports.FieldByName("EXT").AsString();
+  const std::string name = tblReports.FieldByName("FileName").AsString();
+  const RowReader own = ReaderOf(ext);
+  bool ran = true;
+  bool ownRan = false;
+  if (gPartner == "CAREVU") {
+    ran = CareVuStep(name);
+    ownRan = ran && own == RowReader::CareVu;
+  }
+  if (ran && IsClearinghouseReport(ext) && gPartner == "AVAILITY") ran = ownRan = ReadClearinghouseReportRow();
+  if (ran && ext == "997") ran = ownRan = ProcessSelectedAcknowledgment("997");
+  // A 999 is read one at a time only; a CLAIMMD IBR or DPR by "Process this report" only.
+  if (ran && (ownRan || own == RowReader::None)) MarkProcessed(name);
+  return ran;
+}
+
+void TfrmPostTransmit::ToolButton2Click() {
+  DisableButts(false);
+  std::string error;
+  try {
+    std::vector<std::string> names;
+    db::Query qryUnprocessed(&connPostTransmit);
+    qryUnprocessed.SQL.Assign(catalogue::UnprocessedStatement());
+    qryUnprocessed.Open();
+    for (qryUnprocessed.First(); !qryUnprocessed.Eof(); qryUnprocessed.Next())
+      names.push_back(qryUnprocessed.FieldByName("FileName").AsString());
+    qryUnprocessed.Close();
+    if (names.empty()) {
+      ui::ShowMessage("There are no unprocessed reports.");
+    } else if (ui::MessageDlg("Would you like to process all unprocessed files for rejects?",
+                              ui::DlgType::Information, ui::kYesNo) == ui::Button::Yes) {
+      StartProgress(static_cast<int>(names.size()));
+      for (const std::string& name : names) {
+        // The report view follows the row made current ("Display Reports" is on).
+        if (tblReports.Active() && tblReports.FindKey({name})) {
+          cxGrid1DBTableView1->SyncToTable();
+          if (!ProcessListedRow()) break;
+        }
+        if (frmProgress) frmProgress->gCurrent->AddProgress(1);
+        QCoreApplication::processEvents();
+      }
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  DisableButts(true);
+  if (frmProgress) frmProgress->Close();
+  AllReports1Click();
+  Refresh1Click();
+  FocusTableLast();
+  ui::ShowMessage("Complete.");
+  if (!error.empty()) ui::ShowMessage(error);
+}
+
+void TfrmPostTransmit::Processunprocessedinthislist1Click() {
+  DisableButts(false);
+  std::string error;
+  try {
+    if (ui::MessageDlg("Would you like to process all unprocessed files for rejects?", ui::DlgType::Information,
+                       ui::kYesNo) == ui::Button::Yes) {
+      ui::LayoutGrid& grid = *cxGrid1DBTableView1;
+      StartProgress(grid.RowCount());
+      // The rows shown when the command began, in the grid's order: marking rows may change
+      // what a filter shows, never which rows this command takes.
+      std::vector<std::string> names;
+      for (int row = 0; row < grid.RowCount(); ++row) names.push_back(grid.Text(row, "FileName"));
+      for (const std::string& name : names) {
+        if (tblReports.Active() && tblReports.FindKey({name})) {
+          grid.SyncToTable();
+          if (!tblReports.FieldByName("Processed").AsBoolean() && !ProcessListedRow()) break;
+        }
+        if (frmProgress) frmProgress->gCurrent->AddProgress(1);
+        QCoreApplication::processEvents();
+      }
+      Refresh1Click();
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  DisableButts(true);
+  if (frmProgress) frmProgress->Close();
+  ui::ShowMessage("Complete.");
+  if (!error.empty()) ui::ShowMessage(error);
+}

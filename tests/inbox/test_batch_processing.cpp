@@ -1,0 +1,273 @@
+// The inbox commands that process returned reports for rejections, over a catalogue that intake
+// filled and a test practice's claims: which reader each partner and kind gets from each
+// command, and when a row counts as processed (only when its reader ran to its end, or when its
+// kind has no reader for the partner).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "inbox/AckFixture.h"
+#include "inbox/ReportCatalogue.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+using acktest::AckTest;
+using acktest::Interchange;
+using acktest::Rows;
+
+Rows Group997(const std::string& control, const Rows& body) {
+  Rows segments{"GS*FA*CLEARINGHOUSE*SUB001*20240202*0905*777*X*005010X230", "ST*997*0001",
+                "AK1*HC*" + control + "*005010X222A1"};
+  segments.insert(segments.end(), body.begin(), body.end());
+  segments.push_back("AK9*R*1*1*0");
+  segments.push_back("SE*" + std::to_string(segments.size()) + "*0001");
+  segments.push_back("GE*1*777");
+  return segments;
+}
+
+class BatchProcessing : public AckTest {
+ protected:
+  BatchProcessing() {
+    inbox->connPostTransmit.SetConnectPath(gReportDir);
+    // A 997 rejecting the first transaction set of the sent file: A, B and C get '1'.
+    ack997 = TakeIn("REJ.997", Interchange(Group997(kControl, {"AK2*837*0001*005010X222A1", "AK5*R*5"})));
+  }
+  ~BatchProcessing() override { inbox->tblReports.Close(); }
+
+  // A catalogue row of the kind whose file is missing (its reader says so when it runs).
+  void MissingRow(const std::string& name, const std::string& ext, int type = 10) {
+    db::Connection connection(gReportDir);
+    catalogue::Row row;
+    row.fileName = name;
+    row.kind = ext;
+    row.type = type;
+    row.date = db::Date(2026, 1, 1);
+    row.processed = false;
+    catalogue::Replace(connection, row);
+  }
+  void Unprocess(const std::string& name) {
+    db::Connection connection(gReportDir);
+    db::Query q(&connection);
+    q.SQL.Assign(catalogue::SetMarkStatement("Processed"));
+    q.ParamByName("mark").SetBoolean(false);
+    q.ParamByName("fil").SetString(name);
+    q.ExecSQL();
+  }
+  std::map<std::string, bool> Processed() {
+    std::map<std::string, bool> marks;
+    db::Connection connection(gReportDir);
+    db::Query q(&connection);
+    q.SQL.Add("Select FileName, Processed From ediFiles");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) marks[q.FieldByName("FileName").AsString()] = q.FieldByName("Processed").AsBoolean();
+    return marks;
+  }
+  void OpenInbox() {
+    inbox->tblReports.Close();
+    inbox->tblReports.Open();
+    inbox->cxGrid1DBTableView1->Reload();
+  }
+  void Focus(const std::string& name) {
+    ASSERT_TRUE(inbox->tblReports.FindKey({name})) << name;
+    inbox->cxGrid1DBTableView1->SyncToTable();
+  }
+  std::string Statuses() {
+    std::string s;
+    for (const auto& row : ClaimRows()) s += row.substr(row.find('|') + 1, 1);
+    return s;
+  }
+  std::string Missing(const std::string& name) const { return "Could not find " + gReportDir + name; }
+
+  std::string ack997;
+};
+
+TEST_F(BatchProcessing, processThisReportRunsTheReaderOfTheKindForThePartnerAndMarksWhatItRan) {
+  struct Case {
+    std::string partner, name, ext;
+    Rows messages;   // the reader that ran says the file is missing
+    bool processed;  // afterwards
+  };
+  const std::vector<Case> cases = {
+      {"AVAILITY", "A.IBR", "IBR", {Missing("A.IBR")}, true},
+      {"CLAIMMD", "A.IBR", "IBR", {Missing("A.IBR")}, true},
+      {"CLAIMMD", "A.DPR", "DPR", {Missing("A.DPR")}, true},
+      {"CLAIMMD", "A.EBR", "EBR", {}, false},  // no EBR reader for CLAIMMD: nothing happens
+      {"AVAILITY", "A.EBR", "EBR", {Missing("A.EBR")}, true},
+      {"OFFICEALLY", "A.IBR", "IBR", {}, false},
+      {"OFFICEALLY", "A.999", "999", {Missing("A.999")}, true},
+      {"OFFICEALLY", "A.RSP", "RSP", {}, false},
+      {"OFFICEALLY", "A.837", "837", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.partner + " " + c.name);
+    gPartner = c.partner;
+    MissingRow(c.name, c.ext);
+    OpenInbox();
+    Focus(c.name);
+    const std::size_t before = answers.Texts().size();
+    inbox->ToolButton1->trigger();
+    const Rows all = answers.Texts();
+    EXPECT_EQ(Rows(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.messages);
+    EXPECT_EQ(Processed()[c.name], c.processed);
+    for (QAction* item : inbox->MainMenu1->actions()) EXPECT_TRUE(item->isEnabled());
+    Unprocess(c.name);
+  }
+}
+
+TEST_F(BatchProcessing, aSelected997IsReadThroughBatchAndClaimStepAndMarkedOnlyWhenTheyRanToTheirEnd) {
+  const std::string name = "REJ.997";
+  OpenInbox();
+  Focus(name);
+  inbox->N9972->trigger();
+  EXPECT_EQ(Statuses(), "11122");
+  EXPECT_TRUE(Processed()[name]);
+
+  // "Process Selected 999" on a 997 does nothing and marks nothing.
+  ResetStatuses();
+  Unprocess(name);
+  OpenInbox();
+  Focus(name);
+  inbox->ProcessSelected9991->trigger();
+  EXPECT_EQ(Statuses(), "22222");
+  EXPECT_FALSE(Processed()[name]);
+
+  // A database error inside the step: said, and the row waits to be processed again.
+  const std::string trigger =
+      "Create Trigger refuse Before Update On MWCLA Begin Select Raise(Abort, 'the disk is full'); End";
+  ASSERT_EQ(sqlite3_exec(practice.Db().Handle(), trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::size_t before = answers.Texts().size();
+  inbox->N9972->trigger();
+  EXPECT_GT(answers.Texts().size(), before);
+  EXPECT_NE(answers.Texts().back().find("the disk is full"), std::string::npos);
+  EXPECT_FALSE(Processed()[name]);
+}
+
+TEST_F(BatchProcessing, processAllUnprocessedReadsWhatTheBatchReadsAndLeavesTheOthersWaiting) {
+  MissingRow("B.IBR", "IBR");
+  MissingRow("C.999", "999");
+  MissingRow("D.RSP", "RSP");
+  struct Case {
+    std::string partner;
+    std::map<std::string, bool> processed;
+    std::string statuses;
+  };
+  const std::vector<Case> cases = {
+      // CLAIMMD: the batch has no IBR reader, but "Process this report" has: the IBR waits. A
+      // 999 is never in the batch. The RSP has no reader for CLAIMMD.
+      {"CLAIMMD", {{"B.IBR", false}, {"C.999", false}, {"D.RSP", true}, {"REJ.997", true}}, "11122"},
+      {"AVAILITY", {{"B.IBR", true}, {"C.999", false}, {"D.RSP", true}, {"REJ.997", true}}, "11122"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.partner);
+    gPartner = c.partner;
+    for (const auto& [name, _] : c.processed) Unprocess(name);
+    ResetStatuses();
+    OpenInbox();
+    answers.Answer(ui::Button::Yes);
+    inbox->ToolButton2->trigger();
+    std::map<std::string, bool> after = Processed();
+    for (const auto& [name, processed] : c.processed) EXPECT_EQ(after[name], processed) << name;
+    EXPECT_EQ(Statuses(), c.statuses);
+    EXPECT_EQ(answers.Texts().back(), "Complete.");
+    EXPECT_EQ(inbox->cxGrid1DBTableView1->Filter().displayText, "All Reports");
+  }
+  EXPECT_EQ(answers.Pending(), 0u);
+}
+
+TEST_F(BatchProcessing, processAllUnprocessedWithNothingWaitingOrAnsweredNo) {
+  OpenInbox();
+  Focus("REJ.997");
+  inbox->N9972->trigger();
+  ResetStatuses();
+  const std::size_t before = answers.Texts().size();
+  inbox->ToolButton2->trigger();
+  const Rows all = answers.Texts();
+  EXPECT_EQ(Rows(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+            (Rows{"There are no unprocessed reports.", "Complete."}));
+
+  Unprocess("REJ.997");
+  answers.Answer(ui::Button::No);
+  inbox->ToolButton2->trigger();
+  EXPECT_EQ(answers.Texts().back(), "Complete.");
+  EXPECT_FALSE(Processed()["REJ.997"]);
+  EXPECT_EQ(Statuses(), "22222");
+}
+
+TEST_F(BatchProcessing, processUnprocessedInThisListTakesTheRowsTheFilterShows) {
+  gPartner = "CLAIMMD";
+  MissingRow("C.999", "999");
+  Unprocess("603200005.837");
+  Unprocess("REJ.997");
+  OpenInbox();
+  inbox->ShowOnly837ClaimFiles1->trigger();
+  answers.Answer(ui::Button::Yes);
+  inbox->Processunprocessedinthislist1->trigger();
+  std::map<std::string, bool> after = Processed();
+  // The claim file has no reader: marked. The 997 and the 999 were not in the list.
+  EXPECT_TRUE(after["603200005.837"]);
+  EXPECT_FALSE(after["REJ.997"]);
+  EXPECT_FALSE(after["C.999"]);
+  EXPECT_EQ(Statuses(), "22222");
+
+  inbox->AllFiles1->trigger();
+  answers.Answer(ui::Button::Yes);
+  inbox->Processunprocessedinthislist1->trigger();
+  after = Processed();
+  EXPECT_TRUE(after["REJ.997"]);
+  EXPECT_FALSE(after["C.999"]);  // a 999 is read one at a time only
+  EXPECT_EQ(Statuses(), "11122");
+  EXPECT_EQ(answers.Texts().back(), "Complete.");
+}
+
+TEST_F(BatchProcessing, aCareVuBatchLoadsEveryRowAndReadsOnlyCareVuResponseReports) {
+  gPartner = "CAREVU";
+  // A report whose first line is not CAREVU's: loaded, not read, and (an RSP has the CAREVU
+  // reader) counted as dealt with.
+  TakeIn("OTHER.RSP", "Some other clearinghouse\nclaim 1 rejected\n");
+  // A "CareVu" report on a row that is not an RSP.
+  TakeIn("ODD.TXT", "CareVu report\n");
+  Unprocess("ODD.TXT");
+  Unprocess("REJ.997");
+  OpenInbox();
+  answers.Answer(ui::Button::Yes);
+  inbox->ToolButton2->trigger();
+  std::map<std::string, bool> after = Processed();
+  EXPECT_TRUE(after["OTHER.RSP"]);
+  EXPECT_TRUE(after["REJ.997"]);  // the CAREVU step found no "CareVu", then the 997 step ran
+  EXPECT_EQ(Statuses(), "11122");
+  EXPECT_FALSE(answers.Saw("ODD.TXT is not an rsp file."));  // not in the batch's query
+  EXPECT_EQ(answers.Texts().back(), "Complete.");
+
+  OpenInbox();
+  Focus("ODD.TXT");
+  answers.Answer(ui::Button::Yes);
+  inbox->AllFiles1->trigger();
+  inbox->Processunprocessedinthislist1->trigger();
+  EXPECT_TRUE(answers.Saw("ODD.TXT is not an rsp file."));
+  EXPECT_TRUE(Processed()["ODD.TXT"]);
+}
+
+TEST_F(BatchProcessing, list837ClaimsShowsTheMapOfA997sClaimFileAndMarksNothing) {
+  Unprocess("REJ.997");
+  OpenInbox();
+  Focus("REJ.997");
+  inbox->reFile->Clear();
+  inbox->List837Claims1->trigger();
+  EXPECT_EQ(inbox->reFile->Count(), 5);  // five claims, none marked
+  for (int i = 0; i < inbox->reFile->Count(); ++i) EXPECT_NE(inbox->reFile->Line(i).find("**~"), std::string::npos);
+  EXPECT_EQ(Statuses(), "22222");
+  EXPECT_FALSE(Processed()["REJ.997"]);
+
+  MissingRow("X.999", "999");
+  OpenInbox();
+  Focus("X.999");
+  inbox->reFile->Clear();
+  inbox->List837Claims1->trigger();  // not a 997: nothing
+  EXPECT_EQ(inbox->reFile->Count(), 0);
+}
+
+}  // namespace
