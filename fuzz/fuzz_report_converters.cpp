@@ -1,9 +1,11 @@
 // One returned file, as a clearinghouse might send it, put into the report view of the inbox one
 // line per line and turned into each readable report: the 997, the 999 (which also reads a TA1
-// alone), the 277CA with claim status code tables in a temporary code tables folder, and the
-// 27S for TMHP and for another partner; and read as a sent claim file by the claim map reader of
-// the acknowledgment rejections. Whatever its bytes, a converter must end in a report or its own
-// clear error, and the map reader in a map, never a crash, a hang or a sanitizer report.
+// alone), the 277CA with claim status code tables in a temporary code tables folder, the 27S for
+// TMHP and for another partner, the clearinghouses' own reports (EBR, IBR for AVAILITY and
+// CLAIMMD, DPR, RSP) and the CAREVU claim export, saved in a temporary work folder; and read as a
+// sent claim file by the claim map reader of the acknowledgment rejections. Whatever its bytes, a
+// converter must end in a report or its own clear error, and the map reader in a map, never a
+// crash, a hang or a sanitizer report.
 #include <QApplication>
 #include <unistd.h>
 
@@ -45,6 +47,7 @@ struct Viewer {
     ui::InstallService(&answers);
     gRootDataPath = root.string() + "/";
     gReportRoot = gRootDataPath + "Quorvane/";
+    gWorkDir = gRootDataPath + "work/";
     fs::create_directories(gReportRoot);
     {
       db::Connection c(gReportRoot);
@@ -80,7 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   for (const Run& run : {Run{"CLAIMMD", &TfrmPostTransmit::Convert997}, Run{"CLAIMMD", &TfrmPostTransmit::Convert999},
                          Run{"CLAIMMD", &TfrmPostTransmit::Convert277CA}, Run{"TMHP", &TfrmPostTransmit::Convert277CA},
-                         Run{"CLAIMMD", &TfrmPostTransmit::Convert27S}, Run{"TMHP", &TfrmPostTransmit::Convert27S}}) {
+                         Run{"CLAIMMD", &TfrmPostTransmit::Convert27S}, Run{"TMHP", &TfrmPostTransmit::Convert27S},
+                         Run{"AVAILITY", &TfrmPostTransmit::ConvertEBR}, Run{"AVAILITY", &TfrmPostTransmit::ConvertIBR},
+                         Run{"CLAIMMD", &TfrmPostTransmit::ConvertIBR}, Run{"AVAILITY", &TfrmPostTransmit::ConvertDPR},
+                         Run{"PRACTICEINSIGHT", &TfrmPostTransmit::ConvertRSPpi},
+                         Run{"CAREVU", &TfrmPostTransmit::ConvertCAREVUCSV}}) {
     gPartner = run.partner;
     inbox.reFile->SetText(text);
     try {

@@ -18,6 +18,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/LayoutGrid.h"
+#include "platform/ui/MemData.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/RichEdit.h"
 
@@ -174,6 +175,26 @@ class TfrmPostTransmit : public ui::Form {
   // "-" kept (but not on zero). A text that is no such number is shown as it stands; an empty one
   // stays empty.
   static std::string Amount27S(const std::string& stc04);
+
+  // The clearinghouses' own reports (inbox/ReportViewerClearinghouse.cpp). The batch report
+  // (EBR), the batch and claim report (IBR) and the claim status report (DPR) are records of
+  // fields separated by "|": red when they reject a claim, and the customer ID of a report's
+  // header replaces gAvailityCustID (an empty one clears it). The response (RSP, INS) has fields
+  // separated by "*" and groups its acknowledgments by patient account. A record too short for
+  // a field its lines show reads that field as empty text.
+  void ConvertEBR();
+  void ConvertIBR();
+  void ConvertDPR();
+  void ConvertRSPpi();
+  // The CAREVU claim export (inbox/ReportViewerClaimExport.cpp), tab-separated or with quoted
+  // comma-separated fields, as a count of claims per payer: the export is saved as
+  // gWorkDir + "Other/tmpcsv.csv" and loaded into dxMemData1; a line of another number of
+  // values than the header is not counted, and the clerk is told that the count differs.
+  // Throws, leaving the view as it was, for an export without a line after its header.
+  void ConvertCAREVUCSV();
+  // The claim export last converted, its records in PayerID and OrigCHClaimID order.
+  ui::MemData dxMemData1 = ClaimExportTable();
+  static ui::MemData ClaimExportTable();
   // The 835 viewer's download of the ERA code tables (Tfrm835View::UpdateERASupport), linked at
   // start-up; throws std::exception with a text for the clerk when the tables cannot be fetched.
   std::function<void()> UpdateERASupport;

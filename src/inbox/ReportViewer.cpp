@@ -74,6 +74,11 @@ std::vector<std::function<void()>> TfrmPostTransmit::BuiltConverters() {
   converters[static_cast<std::size_t>(ReportConverter::Convert999)] = [this] { Convert999(); };
   converters[static_cast<std::size_t>(ReportConverter::Convert277CA)] = [this] { Convert277CA(); };
   converters[static_cast<std::size_t>(ReportConverter::Convert27S)] = [this] { Convert27S(); };
+  converters[static_cast<std::size_t>(ReportConverter::ConvertEBR)] = [this] { ConvertEBR(); };
+  converters[static_cast<std::size_t>(ReportConverter::ConvertIBR)] = [this] { ConvertIBR(); };
+  converters[static_cast<std::size_t>(ReportConverter::ConvertDPR)] = [this] { ConvertDPR(); };
+  converters[static_cast<std::size_t>(ReportConverter::ConvertRSPpi)] = [this] { ConvertRSPpi(); };
+  converters[static_cast<std::size_t>(ReportConverter::ConvertCAREVUCSV)] = [this] { ConvertCAREVUCSV(); };
   return converters;
 }
 

@@ -124,3 +124,13 @@ std::string PadString(const std::string& text, const std::string& pad, int width
   for (int i = length; i < width; ++i) padding += pad;
   return padLeft ? padding + text : text + padding;
 }
+
+std::vector<std::string> CutIntoPieces(const std::string& text, int width) {
+  std::vector<std::string> pieces;
+  if (width < 1) width = 1;  // every piece takes at least one character, so the cutting ends
+  for (std::string rest = text; !rest.empty();) {
+    pieces.push_back(FirstChars(rest, width));
+    rest.erase(0, pieces.back().size());
+  }
+  return pieces;
+}

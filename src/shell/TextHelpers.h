@@ -3,6 +3,7 @@
 // they touch neither disk nor registry and are safe to call per element. Texts are UTF-8;
 // a character outside ASCII counts as one character and is removed whole.
 #include <string>
+#include <vector>
 
 // The text without every character that is not a digit.
 std::string DigitsOnly(const std::string& text);
@@ -19,3 +20,6 @@ std::string AlphaNumUnderscoreOnly(const std::string& text, bool keepSpaces, boo
 // front (padLeft) or behind. An empty pad only cuts; a longer pad adds all its characters
 // each time.
 std::string PadString(const std::string& text, const std::string& pad, int width, bool padLeft);
+// The text in pieces of width characters, the last one shorter when the text runs out; empty
+// text gives no piece. A width below 1 counts as 1.
+std::vector<std::string> CutIntoPieces(const std::string& text, int width);

@@ -30,6 +30,13 @@ inline std::vector<std::string> LinesOf(const std::string& text) {
   return LinesOf(view);
 }
 
+// The lines of several parts of a report, in order.
+inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
 // The colour signal by its meaning, so that a failure reads as one.
 inline std::string Signal(const QColor& colour) {
   if (colour == reportcolor::Rejected) return "rejected (red)";

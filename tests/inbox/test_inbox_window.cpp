@@ -191,7 +191,9 @@ TEST_F(InboxViews, eachViewShowsItsRowsInDateOrderAndThePopupOnesFocusTheNewest)
       if (!c.focused.empty()) {
         EXPECT_EQ(Focused(), c.focused);
         EXPECT_EQ(TableRow(), c.focused);
-        EXPECT_EQ(inbox->reFile->Text(), "x\n");
+        // The focused file's report: a claim status report starts with an empty line and shows
+        // a line without "|" as it is.
+        EXPECT_EQ(inbox->reFile->Text(), c.focused == "G.DPR" ? "\nx\n" : "x\n");
       }
       // The main menu is enabled again after the filter was rebuilt.
       for (QAction* item : inbox->MainMenu1->actions()) EXPECT_TRUE(item->isEnabled());

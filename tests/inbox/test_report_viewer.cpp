@@ -304,12 +304,6 @@ std::vector<std::string> Header(const std::string& control, const std::string& t
           "Date: " + date + "\tSender: S\t\tReceiver: R", "", kRule};
 }
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 // An ISA of 105 characters: the one of the fixtures without its terminator, on a file whose
 // segments end with the line.
 const std::string kShortISA = kISA.substr(0, 105);

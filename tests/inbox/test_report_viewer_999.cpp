@@ -9,12 +9,6 @@ using namespace reportviewtest;
 
 const std::string kTitle = "\t\t\t999 5010 Acknowledgment";
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 // The header block of the fixtures' functional group (GS*FA*S*R*20240307, AK1*HC*5).
 const std::vector<std::string> kHeader = {"File Control ID: 5\tTransaction Type Received: 837 Claim File",
                                           "Date: 03-07-2024\tSender: S\t\tReceiver: R", "", kRule};

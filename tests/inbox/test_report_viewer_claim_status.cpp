@@ -17,12 +17,6 @@ const std::string kTitle277 = "\t\t277CA Health Care Claim Acknowledgement";
 const std::string kTitle27S = "\t\t27S Health Care Claim Response Notification";
 const std::string kDashes(87, '-');
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 std::string Joined(std::initializer_list<std::vector<std::string>> parts) {
   std::string out = kISA + "\n";
   for (const auto& p : parts)

@@ -102,3 +102,21 @@ TEST(PadString, padsOrCutsToTheWidth) {
   for (const auto& c : cases)
     EXPECT_EQ(PadString(c.text, c.pad, c.width, c.padLeft), c.out) << c.text << " width " << c.width;
 }
+
+TEST(CutIntoPieces, cutsEveryWidthCharactersAndNeverInsideACharacter) {
+  struct Case {
+    std::string text;
+    int width;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"", 3, {}},
+      {"AB", 3, {"AB"}},
+      {"ABC", 3, {"ABC"}},
+      {"ABCDEFG", 3, {"ABC", "DEF", "G"}},
+      {"\xC3\xA9t\xC3\xA9\xC3\xA9", 2, {"\xC3\xA9t", "\xC3\xA9\xC3\xA9"}},
+      {"ABC", 0, {"A", "B", "C"}},  // a width below 1 still ends
+      {"\x80\x80", 1, {"\x80\x80"}},  // stray continuation bytes stay with what they follow
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutIntoPieces(c.text, c.width), c.pieces) << c.text << " width " << c.width;
+}
