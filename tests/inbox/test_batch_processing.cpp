@@ -33,6 +33,7 @@ class BatchProcessing : public AckTest {
  protected:
   BatchProcessing() {
     inbox->connPostTransmit.SetConnectPath(gReportDir);
+    module.connPostTransmit.SetConnectPath(gReportDir);  // where the scratch table lies
     // A 997 rejecting the first transaction set of the sent file: A, B and C get '1'.
     ack997 = TakeIn("REJ.997", Interchange(Group997(kControl, {"AK2*837*0001*005010X222A1", "AK5*R*5"})));
   }
@@ -249,6 +250,35 @@ TEST_F(BatchProcessing, aCareVuBatchLoadsEveryRowAndReadsOnlyCareVuResponseRepor
   inbox->Processunprocessedinthislist1->trigger();
   EXPECT_TRUE(answers.Saw("ODD.TXT is not an rsp file."));
   EXPECT_TRUE(Processed()["ODD.TXT"]);
+}
+
+TEST_F(BatchProcessing, processThisCareVuReportAppliesItsRejectionsBeforeItsRowCountsAsProcessed) {
+  gPartner = "CAREVU";
+  const std::string name = "CAREVU1.RSP";
+  TakeIn(name, "CareVu Claim Response Report\nRESPONSE DATE: 03/15/2024 10:22 AM\n"
+               "PATIENT: SMITH, JOHN          PCN: " + Clm01('A') + "      REJECTED\n"
+               "PAYER CLAIM: 99    OTHER: " + Number('A') + std::string(15 - Number('A').size(), ' ') +
+               "REPRICED: N\n"
+               "FIRST DOS: 01/05/2024   MEDRECNO: MR-1001        CHARGES: 100.00\n"
+               "   R MSG-0042 Subscriber ID is invalid\n"
+               "------------------------------------------------------------\nEND OF REPORT\n");
+  EXPECT_FALSE(Processed()[name]);  // a CAREVU report waits to be processed
+  OpenInbox();
+  Focus(name);
+  answers.Answer(ui::Button::No);
+  inbox->ToolButton1->trigger();
+  EXPECT_FALSE(Processed()[name]);
+  EXPECT_EQ(Statuses(), "22222");
+
+  OpenInbox();
+  Focus(name);
+  answers.Answer(ui::Button::Yes);
+  inbox->ToolButton1->trigger();
+  EXPECT_TRUE(answers.Saw("Would you like to process the current file for rejections?"));
+  EXPECT_EQ(answers.Texts().back(), "Complete.");
+  EXPECT_EQ(Statuses(), "32222");
+  EXPECT_NE(ClaimRows()[0].find("R MSG-0042 SUBSCRIBER ID IS INVALID"), std::string::npos);
+  EXPECT_TRUE(Processed()[name]);
 }
 
 TEST_F(BatchProcessing, list837ClaimsShowsTheMapOfA997sClaimFileAndMarksNothing) {
