@@ -27,6 +27,12 @@ namespace {
 using rejectionruns::ReadWhole;
 using rejectionruns::Reporting;
 
+// The claim map's entries as lines of the inbox's report view.
+void AddMapToReportView(const std::vector<std::string>& map) {
+  if (!frmPostTransmit || !frmPostTransmit->reFile) return;
+  for (const std::string& entry : map) frmPostTransmit->reFile->Add(entry);
+}
+
 // A claim to be given a status: its number and chart.
 struct ClaimRef {
   int64_t claim = 0;
@@ -199,8 +205,7 @@ bool TfrmPracticeManagement::Process997ClaimRej(const std::string& in997) {
 bool TfrmPracticeManagement::Process999ClaimRej(const std::string& in999) {
   const bool ran = Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Claim); });
   // The claims of the file as the acknowledgment left them, also after an error.
-  if (frmPostTransmit && frmPostTransmit->reFile)
-    for (const std::string& entry : ANSIFileMap) frmPostTransmit->reFile->Add(entry);
+  AddMapToReportView(ANSIFileMap);
   return ran;
 }
 
@@ -219,8 +224,7 @@ void TfrmPracticeManagement::List837Claims(const std::string& in997) {
       SplitElements(line, separators.element, separators.terminator, e);
       if (e[0] != "AK1" || e.size() < 3 || e[1] != "HC") continue;
       if (!MapSentClaimFile(e[2])) continue;
-      if (frmPostTransmit && frmPostTransmit->reFile)
-        for (const std::string& entry : ANSIFileMap) frmPostTransmit->reFile->Add(entry);
+      AddMapToReportView(ANSIFileMap);
     }
   });
 }

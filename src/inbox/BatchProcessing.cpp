@@ -51,9 +51,9 @@ TfrmPostTransmit::RowReader TfrmPostTransmit::ReaderOf(const std::string& ext) {
 
 bool TfrmPostTransmit::ReadClearinghouseReportRow() {
   const std::string ext = tblReports.FieldByName("EXT").AsString();
-  const std::string path = gReportDir + tblReports.FieldByName("FileName").AsString();
-  if (!os::FileExists(path)) {
-    ui::ShowMessage("Could not find " + path);
+  const std::string path = RowFile();
+  if (path.empty() || !os::FileExists(path)) {
+    ui::ShowMessage("Could not find " + ViewFolder() + tblReports.FieldByName("FileName").AsString());
     return true;
   }
   if (ext == "IBR") return frmPracticeManagement->ProcessRejectsIBR(path);
@@ -64,11 +64,17 @@ bool TfrmPostTransmit::ReadClearinghouseReportRow() {
 void TfrmPostTransmit::MarkProcessed(const std::string& fileName) { SetMarks("Processed", true, {fileName}); }
 
 TfrmPostTransmit::CareVuOutcome TfrmPostTransmit::ProcessRejects(const std::string& filename) {
-  const std::string path = gReportDir + filename;
-  try {
-    reFile->LoadFromFile(path);
-  } catch (const std::exception&) {
-    ui::ShowMessage("Could not find " + path);
+  const std::string path = FileOf(filename);
+  bool loaded = false;
+  if (!path.empty()) {
+    try {
+      reFile->LoadFromFile(path);
+      loaded = true;
+    } catch (const std::exception&) {
+    }
+  }
+  if (!loaded) {
+    ui::ShowMessage("Could not find " + ViewFolder() + filename);
     return CareVuOutcome::DealtWith;
   }
   // Only CAREVU's own response reports are read.
@@ -104,10 +110,10 @@ bool TfrmPostTransmit::CareVuStep(const std::string& filename) {
 bool TfrmPostTransmit::ProcessSelectedAcknowledgment(const char* ext) {
   if (!HasRow() || tblReports.FieldByName("EXT").AsString() != ext) return false;
   const std::string name = tblReports.FieldByName("FileName").AsString();
-  const std::string path = gReportDir + name;
+  const std::string path = RowFile();
   bool ran = true;
-  if (!os::FileExists(path)) {
-    ui::ShowMessage("Could not find " + path);
+  if (path.empty() || !os::FileExists(path)) {
+    ui::ShowMessage("Could not find " + ViewFolder() + name);
   } else if (std::string(ext) == "997") {
     ran = frmPracticeManagement->Process997BatchRej(path) && frmPracticeManagement->Process997ClaimRej(path);
   } else {
@@ -123,7 +129,9 @@ void TfrmPostTransmit::ProcessSelected9991Click() { ProcessSelectedAcknowledgmen
 
 void TfrmPostTransmit::List837Claims1Click() {
   if (!HasRow() || tblReports.FieldByName("EXT").AsString() != "997") return;
-  frmPracticeManagement->List837Claims(gReportDir + tblReports.FieldByName("FileName").AsString());
+  const std::string path = RowFile();
+  if (path.empty()) return;
+  frmPracticeManagement->List837Claims(path);
 }
 
 void TfrmPostTransmit::ToolButton1Click() {

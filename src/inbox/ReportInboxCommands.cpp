@@ -236,13 +236,15 @@ std::string TfrmPostTransmit::ViewFolder() const {
 
 bool TfrmPostTransmit::HasRow() const { return tblReports.Active() && !tblReports.IsEmpty(); }
 
-std::string TfrmPostTransmit::RowFile() const {
-  if (!HasRow()) return {};
-  const std::string name = tblReports.FieldByName("FileName").AsString();
+std::string TfrmPostTransmit::FileOf(const std::string& name) const {
   // A row names a file of its catalogue's own folder: a name with a folder step in it would
   // lead out of it.
   if (name.empty() || name.find_first_of("/\\") != std::string::npos) return {};
   return ViewFolder() + name;
+}
+
+std::string TfrmPostTransmit::RowFile() const {
+  return HasRow() ? FileOf(tblReports.FieldByName("FileName").AsString()) : std::string();
 }
 
 void TfrmPostTransmit::ApplyFilter(const ui::GridFilter& filter) {
@@ -458,7 +460,8 @@ void TfrmPostTransmit::OpenFirst10UnprintedPDFFiles1Click() {
   // A file is marked printed only when it was opened.
   std::vector<std::string> opened;
   for (const std::string& name : names) {
-    if (os::ShellOpen(ViewFolder() + name))
+    const std::string file = FileOf(name);
+    if (!file.empty() && os::ShellOpen(file))
       opened.push_back(name);
     else
       ui::ShowMessage("The file " + ViewFolder() + name + " could not be opened.");

@@ -349,6 +349,9 @@ class TfrmPostTransmit : public ui::Form {
   std::string ViewFolder() const;
   // Whether the catalogue is open on a row.
   bool HasRow() const;
+  // The file a row of that name stands for in the folder in view; "" when the name holds a
+  // folder step.
+  std::string FileOf(const std::string& name) const;
   // The focused row's file in the folder in view; "" without a focused row, or when the row's
   // name holds a folder step.
   std::string RowFile() const;

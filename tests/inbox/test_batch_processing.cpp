@@ -119,6 +119,25 @@ TEST_F(BatchProcessing, processThisReportRunsTheReaderOfTheKindForThePartnerAndM
   }
 }
 
+TEST_F(BatchProcessing, aRowWhoseNameLeadsOutOfItsFolderIsReadByNoReader) {
+  // Another program wrote rows whose names hold a folder step; files of those names lie one
+  // folder up.
+  os::CopyFile(ack997, gReportRoot + "OUTSIDE.997");
+  os::WriteFileAtomic(gReportRoot + "OUTSIDE.IBR", "not the inbox's");
+  MissingRow("../OUTSIDE.997", "997");
+  MissingRow("../OUTSIDE.IBR", "IBR");
+  gPartner = "AVAILITY";
+  for (const std::string name : {"../OUTSIDE.997", "../OUTSIDE.IBR"}) {
+    SCOPED_TRACE(name);
+    OpenInbox();
+    Focus(name);
+    inbox->ToolButton1->trigger();
+    EXPECT_TRUE(answers.Saw(Missing(name)));
+  }
+  EXPECT_EQ(Statuses(), "22222");
+  EXPECT_EQ(fixtures::ReadAll(gReportRoot + "OUTSIDE.IBR"), "not the inbox's");
+}
+
 TEST_F(BatchProcessing, aSelected997IsReadThroughBatchAndClaimStepAndMarkedOnlyWhenTheyRanToTheirEnd) {
   const std::string name = "REJ.997";
   OpenInbox();
