@@ -43,6 +43,42 @@ class Tfrm835View : public ui::Form {
   // unfinished transaction sets not catalogued (eobs::IncompleteTransactionSets).
   void AddFile(const std::string& inFile, const std::string& inPath, char fDel, char eDel, char sEnd);
 
+  // ---- 835 reader ----
+
+  // Reads the transaction set TransactionSet (ST02) of the interchange InterchangeControl
+  // (ISA13) of the stored 835 file inFile into the working folder of the EOB fID (its catalogue
+  // ID), which the caller has created empty. PMInsuranceCode, the EOB's Medisoft carrier
+  // (possibly empty), goes into the insurance-code columns and chooses the carrier's code
+  // mappings (APADJS, APREMS), to which the reading adds the missing rows.
+  //
+  // A reading is all or nothing: the working tables and every row are written in one
+  // transaction, which commits only when the whole set has been read. Returns True then.
+  // Anything else (a value that does not convert, too short a segment, a file without the set
+  // or without a usable ISA, a missing code table) throws std::runtime_error whose text names
+  // the file and, for a bad segment, the segment and its line; nothing is left in the folder.
+  // Leaves conn835Post connected; the Progress window is closed either way.
+  bool ReadIn835(const std::string& inFile, const std::string& TransactionSet, const std::string& InterchangeControl,
+                 const std::string& PMInsuranceCode, int64_t fID);
+
+  // EOB preparation, for Apply, Record and print: when the working folder of the EOB id holds
+  // no reading yet, creates it and reads the EOB (from fileName in the ERA folder) into it;
+  // a folder read before only gets the columns of later versions. True when the folder holds
+  // the EOB's reading. False after the clerk was shown why not; no working folder is left
+  // behind then, so the next try reads afresh. Leaves conn835Post disconnected.
+  bool PrepareEob(int64_t id, const std::string& fileName, const std::string& InterchangeControl,
+                  const std::string& TransactionSet, const std::string& PMInsuranceCode);
+
+  // The working folder of the EOB id: the ERA folder + id, with "-" and the chart prefix when
+  // the ERA options use one.
+  std::string EobWorkingFolder(int64_t id) const;
+
+  // The reader's statements on conn835Post (the working folder) and connVelkar (APADJS, APREMS).
+  db::Query mkAutopostTables, addERA1000, addERA2100, add2110, addREF, addPER, addQTY, addAMT, addDTM, addMOA,
+      addLQ, addPLB, add2100CAS, add2110CAS, qryADJCodes, addADJCode, updtADJCode, qryRemarkCodes, addREMCode;
+  db::Query qryAPADJS, addAPADJS, qryAPREMS, addAPREMS;
+  // The EOB's insurance code into every row of the working folder (:cod).
+  db::Query updtWorkingInsCode;
+
   // The ERA folder's tables (catalogue and archive); other subsystems use it with
   // qryIndexEOBs (rebuilding the catalogue's indexes) and updtConv (the status of converted
   // EOBs).

@@ -47,7 +47,7 @@ constexpr std::array<Place, 14> kPlaces = {{
     {"Lakeway", "TX", "78734"},
 }};
 
-constexpr std::array<Procedure, 18> kProcedures = {{
+constexpr std::array<Procedure, 22> kProcedures = {{
     {"99202", "New patient office visit, 15-29 min", 'A', 9500},
     {"99203", "New patient office visit, 30-44 min", 'A', 14000},
     {"99212", "Established patient visit, 10-19 min", 'A', 7000},
@@ -66,6 +66,10 @@ constexpr std::array<Procedure, 18> kProcedures = {{
     {kPaymentCode, "Insurance payment", 'I', 0},
     {kAdjustmentCode, "Insurance adjustment", 'S', 0},
     {kBillingNoteCode, "Billing note", 'Z', 0},
+    {kWriteOffCode, "Contractual write-off", 'T', 0},
+    {kDeductibleCode, "Deductible", 'P', 0},
+    {kWithholdCode, "Withhold", 'U', 0},
+    {kTakebackCode, "Insurance takeback", 'V', 0},
 }};
 
 constexpr std::array<Diagnosis, 15> kDiagnoses = {{

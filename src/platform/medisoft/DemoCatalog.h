@@ -47,5 +47,10 @@ std::span<const Taxonomy> ProviderTaxonomies();
 inline constexpr std::string_view kPaymentCode = "INSPAY";
 inline constexpr std::string_view kAdjustmentCode = "INSADJ";
 inline constexpr std::string_view kBillingNoteCode = "BILLNOTE";
+// The carriers' default codes of remittance posting.
+inline constexpr std::string_view kWriteOffCode = "INSWO";
+inline constexpr std::string_view kDeductibleCode = "DEDUCT";
+inline constexpr std::string_view kWithholdCode = "WITHHOLD";
+inline constexpr std::string_view kTakebackCode = "TAKEBACK";
 
 }  // namespace medisoft::demo

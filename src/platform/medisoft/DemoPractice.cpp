@@ -73,7 +73,8 @@ void Generator::Codes() {
                      {"Code 2", S(p.code)},
                      {"Code 3", S(p.code)},
                      {"Description", S(p.description)},
-                     {"Type", std::string(1, p.type)}});
+                     {"Type", std::string(1, p.type)},
+                     {"Inactive", false}});
   }
   for (const auto& d : demo::Diagnoses()) {
     Insert("MWDIA", {{"Code 1", S(d.key)},
@@ -183,6 +184,11 @@ void Generator::Carriers() {
                      {"SendOrderingProvider", false},
                      {"ICD 10 Effective Date", db::Date(2015, 10, 1)},
                      {"Diagnosis Code Set", "3"},
+                     {"Default Payment Code", S(demo::kPaymentCode)},
+                     {"Default Write Off Code", S(demo::kWriteOffCode)},
+                     {"Default Deductible Code", S(demo::kDeductibleCode)},
+                     {"Default Withhold Code", S(demo::kWithholdCode)},
+                     {"Default Take Back Code", S(demo::kTakebackCode)},
                      {"Procedure Code Set", "1"}});
   }
 }

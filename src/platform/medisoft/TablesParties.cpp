@@ -71,6 +71,14 @@ TableDef Carriers() {
                                         {"ICD 10 Effective Date", "Date"},
                                         {"Diagnosis Code Set", "Char(1)"},
                                         {"Procedure Code Set", "Char(1)"},
+                                        // The procedure codes remittance posting uses for this
+                                        // carrier's payments, write-offs, deductibles, withholds
+                                        // and takebacks.
+                                        {"Default Payment Code", "Char(10)"},
+                                        {"Default Write Off Code", "Char(10)"},
+                                        {"Default Deductible Code", "Char(10)"},
+                                        {"Default Withhold Code", "Char(10)"},
+                                        {"Default Take Back Code", "Char(10)"},
                                     });
   return t;
 }

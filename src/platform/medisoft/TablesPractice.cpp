@@ -72,6 +72,8 @@ TableDef ProcedureCodes() {
               {"Description", "Char(40)"},
               {"Type", "Char(1)"},
               {"Purch Svc Amt", "Money"},
+              // A code no longer offered for new entries.
+              {"Inactive", "Logical"},
           },
           {{"CODE", "Code 1"}}};
 }
