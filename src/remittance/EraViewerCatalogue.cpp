@@ -46,8 +46,6 @@ const char* const kGridFields[] = {
     "TRN04",
 };
 
-std::string EraFolder() { return gReportDir + "835" + PathDelim; }
-
 void PointAt(db::Connection& conn, const std::string& path) {
   conn.Disconnect();
   conn.SetConnectPath(path);
@@ -59,9 +57,9 @@ void Tfrm835View::FormCreate() {
   if (gReportDir.empty() || gDataDir.empty()) return;  // no practice context: nothing to create
   ui::ShowingErrors([this] {
     PointAt(connVelkar, emc::TablesFolder());
-    PointAt(conn835, EraFolder());
-    if (!os::ForceDirectories(EraFolder())) {
-      throw std::runtime_error("The ERA folder " + EraFolder() +
+    PointAt(conn835, Tfrm835View::EraFolder());
+    if (!os::ForceDirectories(Tfrm835View::EraFolder())) {
+      throw std::runtime_error("The ERA folder " + Tfrm835View::EraFolder() +
                                " cannot be created: " + os::LastFileError());
     }
     eobs::CreateCatalogueWhenMissing(conn835);
@@ -110,7 +108,7 @@ void Tfrm835View::ViewReports(const std::string& Datapath, const std::string& ER
     PointAt(conn835Post, folder + "Post" + PathDelim);
     PointAt(connVelkar, emc::TablesFolder());
     if (frm835Autopost) {
-      PointAt(frm835Autopost->connAutopostDir, EraFolder() + "Post" + PathDelim);
+      PointAt(frm835Autopost->connAutopostDir, Tfrm835View::EraFolder() + "Post" + PathDelim);
       PointAt(frm835Autopost->conn835APMedisoft, gDataPath);
     }
     if (frmPostTransmit) frmPostTransmit->ERAExportDir = IncludeSlashUpper(ERAPath);

@@ -3,8 +3,13 @@
 #include <QVBoxLayout>
 
 #include "remittance/EobCatalogue.h"
+#include "remittance/EobReaderParts.h"
+#include "shell/PathHelpers.h"
+#include "shell/PracticeContext.h"
 
 Tfrm835View* frm835View = nullptr;
+
+std::string Tfrm835View::EraFolder() { return gReportDir + "835" + PathDelim; }
 
 Tfrm835View::Tfrm835View(QWidget* parent)
     : ui::Form(parent),
@@ -35,6 +40,13 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   tblInsuranceCodes.IndexName = "PRIMARY";
   tblMWINS.TableName = "MWINS";
   tblMWINS.IndexName = "Code";
+  for (db::Query* q : {&mkAutopostTables, &addERA1000, &addERA2100, &add2110, &addREF, &addPER, &addQTY, &addAMT,
+                       &addDTM, &addMOA, &addLQ, &addPLB, &add2100CAS, &add2110CAS, &qryADJCodes, &addADJCode,
+                       &updtADJCode, &qryRemarkCodes, &addREMCode, &updtWorkingInsCode}) {
+    q->SetConnection(&conn835Post);
+  }
+  for (db::Query* q : {&qryAPADJS, &addAPADJS, &qryAPREMS, &addAPREMS}) q->SetConnection(&connVelkar);
+  eobreader::SetStatements(*this);
 
   ArchiveEOBs1 = new QAction("Archive EOBs Older than 180 days", this);
   ArchiveEOBs1->setObjectName("ArchiveEOBs1");

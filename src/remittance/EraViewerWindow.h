@@ -68,6 +68,8 @@ class Tfrm835View : public ui::Form {
   bool PrepareEob(int64_t id, const std::string& fileName, const std::string& InterchangeControl,
                   const std::string& TransactionSet, const std::string& PMInsuranceCode);
 
+  // The ERA folder: the receiver data folder's "835" folder.
+  static std::string EraFolder();
   // The working folder of the EOB id: the ERA folder + id, with "-" and the chart prefix when
   // the ERA options use one.
   std::string EobWorkingFolder(int64_t id) const;

@@ -232,6 +232,14 @@ bool ForceDirectories(const std::string& path) {
   return Fail("Cannot create " + path, ec ? ec.value() : EEXIST);
 }
 
+bool RemoveDirectoryTree(const std::string& path) {
+  if (path.empty()) return Fail("Cannot remove a folder without a name", EINVAL);
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  if (!DirectoryExists(path)) return Succeed();
+  return Fail("Cannot remove " + path, ec ? ec.value() : EBUSY);
+}
+
 void WriteFileAtomic(const std::string& path, const std::string& text) {
   struct stat old {};
   bool existed = ::stat(path.c_str(), &old) == 0;

@@ -35,6 +35,8 @@ bool DeleteFile(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // Creates the folder and any missing parents; true when the folder exists afterwards.
 bool ForceDirectories(const std::string& path);
+// Removes the folder with everything in it; true when no folder of that name remains.
+bool RemoveDirectoryTree(const std::string& path);
 
 // Replaces the file's contents with text, through a temporary file renamed into place, so the
 // file is never left half written. Throws std::runtime_error when it cannot be written.

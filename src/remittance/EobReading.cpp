@@ -1,0 +1,504 @@
+// One reading of an EOB: the segment stream of the stored 835 file, the loops of the chosen
+// transaction set, the pending header, claim and line rows and the rows of the segment tables.
+#include <algorithm>
+
+#include "inbox/RejectionRuns.h"
+#include "inbox/ReportInboxWindow.h"
+#include "platform/db/Errors.h"
+#include "platform/os/Files.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Pump.h"
+#include "remittance/EobReaderParts.h"
+#include "remittance/EraOptionsWindow.h"
+#include "remittance/EraViewerWindow.h"
+#include "remittance/WorkingTables.h"
+#include "shell/PathHelpers.h"
+#include "shell/PracticeContext.h"
+#include "shell/ProgressWindow.h"
+#include "x12/X12Text.h"
+
+namespace eobreader {
+
+namespace {
+
+// The Progress window is brought up to date once every this many lines, not at every line: a
+// large remittance would otherwise spend its time repainting.
+constexpr size_t kLinesPerRepaint = 250;
+
+const db::Value kNull;
+
+db::Value TextOrNull(bool present, const std::string& text) { return present ? db::Value(text) : kNull; }
+
+db::Value DateOrNull(const std::optional<db::Date>& date) { return date ? db::Value(*date) : kNull; }
+
+// The lines of the file; a line ends at a line feed, a carriage return or both.
+std::vector<std::string> Lines(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] != '\n' && content[i] != '\r') continue;
+    lines.push_back(content.substr(start, i - start));
+    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < content.size()) lines.push_back(content.substr(start));
+  return lines;
+}
+
+// The Progress window of one reading: its line gauge over the file's lines, closed at the end
+// whatever happens.
+class ReadingProgress {
+ public:
+  explicit ReadingProgress(size_t lines) {
+    if (!frmProgress) return;
+    frmProgress->gTotal->setVisible(false);
+    frmProgress->gCurrent->SetMinValue(0);
+    frmProgress->gCurrent->SetMaxValue(static_cast<int>(std::max<size_t>(lines, 1) - 1));
+    frmProgress->gCurrent->SetProgress(0);
+    frmProgress->Label1->setText("Reading 835 File.");
+  }
+  ~ReadingProgress() {
+    if (!frmProgress) return;
+    frmProgress->gTotal->setVisible(true);
+    frmProgress->Close();
+  }
+  void Step(size_t line) {
+    if (!frmProgress || line % kLinesPerRepaint != 0) return;
+    frmProgress->gCurrent->SetProgress(static_cast<int>(line));
+    frmProgress->Show();
+    frmProgress->raise();
+    ui::ProcessMessages();
+  }
+};
+
+}  // namespace
+
+void PendingRow::Empty() {
+  for (const std::string& c : columns_) insert_.ParamByName(c).Clear();
+}
+
+Reading::Reading(Tfrm835View& v, std::string transactionSet, std::string interchangeControl,
+                 std::string insuranceCode)
+    : v_(v),
+      transactionSet_(std::move(transactionSet)),
+      interchangeControl_(std::move(interchangeControl)),
+      insuranceCode_(std::move(insuranceCode)),
+      header_(v.addERA1000, HeaderColumns()),
+      claimRow_(v.addERA2100, ClaimColumns()),
+      lineRow_(v.add2110, LineColumns()) {
+  header_.Empty();
+  claimRow_.Empty();
+  lineRow_.Empty();
+}
+
+const std::string& Reading::At(const Elements& el, size_t n) {
+  static const std::string empty;
+  return n < el.size() ? el[n] : empty;
+}
+
+void Reading::Run(std::vector<std::string> lines) {
+  ReadingProgress progress(lines.size());
+  Elements el;
+  for (size_t number = 0; number < lines.size(); ++number) {
+    progress.Step(number);
+    std::string_view rest = lines[number];
+    // A line may hold several segments: each ends at the segment terminator, and the text
+    // after it is read next as a line of its own.
+    while (true) {
+      if (rest.substr(0, 3) == "ISA") {
+        if (rest.size() < 105) {
+          throw SegmentError("The ISA segment on line " + std::to_string(number + 1) +
+                             " is shorter than 105 characters, so its separators cannot be told");
+        }
+        separator_ = rest[3];
+        component_ = rest[104];
+        terminator_ = rest.size() == 105 ? '\n' : rest[105];
+        elementSeparator_.assign(1, separator_);
+      }
+      std::string_view segment = rest;
+      bool more = false;
+      if (terminator_ != '\n' && !elementSeparator_.empty()) {
+        const size_t end = rest.find(terminator_);
+        if (end != std::string_view::npos && end + 1 < rest.size()) {
+          segment = rest.substr(0, end + 1);
+          rest = rest.substr(end + 1);
+          more = true;
+        }
+      }
+      // Segments before the first ISA cannot be split: the separators are not known yet.
+      if (!elementSeparator_.empty()) {
+        SplitElements(std::string(segment), separator_, terminator_, el);
+        try {
+          Segment(el);
+        } catch (const SegmentError& e) {
+          throw SegmentError("The " + el[0] + " segment on line " + std::to_string(number + 1) + " " + e.what());
+        }
+      }
+      if (!more) break;
+    }
+  }
+}
+
+void Reading::Segment(const Elements& el) {
+  const std::string& id = el[0];
+  if (id == "ISA") {
+    isa13_ = At(el, 13);
+    return;
+  }
+  if (id == "ST") {
+    loop_ = "1000";
+    header_.Empty();
+    header_.Set("InsuranceCode", insuranceCode_);
+    st02_ = At(el, 2);
+    if (st02_ == transactionSet_ && isa13_ == interchangeControl_) {
+      found_ = true;
+      closed_ = false;
+    }
+    return;
+  }
+  const bool selected = st02_ == transactionSet_ && isa13_ == interchangeControl_;
+  if (id == "SE") {
+    Flush();
+    loop_ = "1000";
+    if (selected && found_) closed_ = true;
+    return;
+  }
+  if (!selected || !found_) return;
+
+  if (id == "BPR") {
+    header_.Set("PaymentAmount", Amount(At(el, 2)).value_or(db::Currency()));
+    if (Has(el, 3)) header_.Set("CreditDebit", el[3]);
+    header_.Set("PaymentMethod", el.size() < 5 ? "" : el[4]);
+    header_.Set("PaymentDate", DateOrNull(Ccyymmdd(At(el, 16))));
+    if (Has(el, 10)) header_.Set("BPR10", el[10]);
+    if (Has(el, 11)) header_.Set("BPR11", el[11]);
+  } else if (id == "TRN") {
+    header_.Set("CheckEFTNumber", At(el, 2));
+    if (Has(el, 3)) header_.Set("TRN03", el[3]);
+    if (Has(el, 4)) header_.Set("TRN04", el[4]);
+  } else if (id == "DTM") {
+    if (At(el, 1) == "405") header_.Set("ProductionDate", DateOrNull(Ccyymmdd(At(el, 2))));
+    Dtm(el);
+  } else if (id == "N1" && (At(el, 1) == "PR" || At(el, 1) == "PE")) {
+    const bool payer = el[1] == "PR";
+    loop_ = payer ? "1000A" : "1000B";
+    header_.Set(payer ? "PayerName" : "PayeeName", At(el, 2));
+    if (!payer && Has(el, 3)) header_.Set("PayeeIDQual", el[3]);
+    header_.Set(payer ? "PayerID" : "PayeeID", At(el, 4));
+  } else if ((id == "N3" || id == "N4") && (loop_ == "1000A" || loop_ == "1000B")) {
+    const std::string party = loop_ == "1000A" ? "Payer" : "Payee";
+    const char* const n3[] = {"Address1", "Address2"};
+    const char* const n4[] = {"City", "State", "Zip"};
+    const bool address = id == "N3";
+    const size_t count = address ? 2 : 3;
+    for (size_t k = 0; k < count; ++k) {
+      if (Has(el, k + 1)) header_.Set(party + (address ? n3[k] : n4[k]), el[k + 1]);
+    }
+  } else if (id == "RDM") {
+    header_.Set("RDM_Code", At(el, 1));
+    if (Has(el, 2)) header_.Set("RDM_Name", el[2]);
+    if (Has(el, 3)) header_.Set("RDM_Number", el[3]);
+  } else if (id == "LX") {
+    Flush();
+    loop_ = "2000";
+  } else if (id == "CLP") {
+    if (el.size() < 5) throw SegmentError("has too few elements for a claim");
+    Flush();
+    loop_ = "2100";
+    ++claim_;
+    line_ = 1;
+    claimRow_.Empty();
+    claimRow_.Set("ID2100", claim_);
+    claimRow_.Set("PatientControl", el[1]);
+    claimRow_.Set("ClaimStatus", el[2].empty() ? "1" : el[2]);
+    const char* text = ClaimStatusText(el[2]);
+    claimRow_.Set("ClaimStatusDescription", text ? db::Value(text) : kNull);
+    const auto amount = [&](size_t n, const char* what) {
+      if (At(el, n).empty()) return db::Currency();
+      if (auto a = Amount(el[n])) return *a;
+      throw SegmentError("has the " + std::string(what) + " \"" + el[n] + "\", which is no amount");
+    };
+    claimRow_.Set("TotalChargeAmount", amount(3, "total charge"));
+    claimRow_.Set("TotalPaymentAmount", amount(4, "payment"));
+    claimRow_.Set("PatientResponsibility", amount(5, "patient responsibility"));
+    if (Has(el, 6)) claimRow_.Set("ClaimIndicatorCode", el[6]);
+    if (Has(el, 7)) claimRow_.Set("PayerClaimControl", el[7]);
+  } else if (id == "CAS") {
+    if (loop_ == "2100" || loop_ == "2110") Cas(el);
+  } else if (id == "NM1") {
+    Nm1(el);
+  } else if (id == "REF") {
+    v_.addREF.ParamByName("Loop").SetString(loop_);
+    SegmentRow(v_.addREF, el);
+    const std::string& qualifier = At(el, 1);
+    if (qualifier == "2U" && loop_ == "1000A") header_.Set("PayerSecondID", At(el, 2));
+    if (qualifier == "F8" && loop_ == "2100") claimRow_.Set("PayerOriginalReferenceNumber", At(el, 2));
+    if (qualifier == "6R") {
+      const std::optional<int32_t> entry = WholeNumber(At(el, 2));
+      lineRow_.Set("Charge_EntryNumber", entry && At(el, 2).find("LX#") == std::string::npos ? *entry : 0);
+    }
+  } else if (id == "PER") {
+    db::Query& q = v_.addPER;
+    q.ParamByName("Loop").SetString(loop_);
+    q.ParamByName("ID2100").SetInteger(claim_);
+    const char* const columns[] = {"FunctionCode", "Name",    "Qualifier1", "Number1",
+                                   "Qualifier2",   "Number2", "Qualifier3", "Number3"};
+    for (size_t k = 0; k < 8; ++k) q.ParamByName(columns[k]).SetValue(TextOrNull(Has(el, k + 1), At(el, k + 1)));
+    q.ExecSQL();
+  } else if (id == "QTY") {
+    double quantity = 0;
+    if (!At(el, 2).empty()) {
+      const std::optional<double> n = Number(el[2]);
+      if (!n) throw SegmentError("has the quantity \"" + el[2] + "\", which is no number");
+      quantity = *n;
+    }
+    v_.addQTY.ParamByName("IT").SetFloat(quantity);
+    SegmentRow(v_.addQTY, el);
+  } else if (id == "AMT") {
+    db::Currency amount;
+    if (!At(el, 2).empty()) {
+      const std::optional<db::Currency> a = Amount(el[2]);
+      if (!a) throw SegmentError("has the amount \"" + el[2] + "\", which is no amount");
+      amount = *a;
+    }
+    v_.addAMT.ParamByName("IT").SetCurrency(amount);
+    SegmentRow(v_.addAMT, el);
+    if (At(el, 1) == "B6") lineRow_.Set("AllowedAmount", amount);
+  } else if (id == "MOA") {
+    db::Query& q = v_.addMOA;
+    q.ParamByName("ID2100").SetInteger(claim_);
+    q.ParamByName("ReimbursementRate").SetFloat(Number(At(el, 1)).value_or(0));
+    q.ParamByName("HCPCSPayableAmount").SetCurrency(Amount(At(el, 2)).value_or(db::Currency()));
+    for (size_t k = 0; k < 5; ++k) {
+      q.ParamByName("RemarkCode" + std::to_string(k + 1)).SetValue(TextOrNull(Has(el, k + 3), At(el, k + 3)));
+    }
+    const auto money = [&](size_t n) { return Has(el, n) ? db::Value(Amount(el[n]).value_or(db::Currency())) : kNull; };
+    q.ParamByName("ESRDPaymentAmount").SetValue(money(8));
+    q.ParamByName("NonpayableProfessionalComponent").SetValue(money(9));
+    q.ExecSQL();
+    MoaRemarks(el);
+  } else if (id == "LQ") {
+    const std::string text = LqRemark(At(el, 1), At(el, 2));
+    db::Query& q = v_.addLQ;
+    q.ParamByName("InsuranceCode").SetString(insuranceCode_);
+    q.ParamByName("ID2100").SetInteger(claim_);
+    q.ParamByName("ID2110").SetInteger(LineOrZero());
+    q.ParamByName("Qualifier").SetString(At(el, 1));
+    q.ParamByName("RemarkCode").SetString(At(el, 2));
+    q.ParamByName("Description").SetString(text);
+    q.ExecSQL();
+  } else if (id == "SVC") {
+    Svc(el);
+  } else if (id == "PLB") {
+    Plb(el);
+  }
+}
+
+void Reading::Flush() {
+  if (loop_ == "1000B") {
+    header_.Insert();
+  } else if (loop_ == "2100") {
+    claimRow_.Insert();
+  } else if (loop_ == "2110") {
+    lineRow_.Insert();
+  }
+}
+
+// A row of REF, QTY, AMT or DTM: the claim, the line in loop 2110, the qualifier and, for REF,
+// the value (the others set their converted value before).
+void Reading::SegmentRow(db::Query& insert, const Elements& el) {
+  insert.ParamByName("ID2100").SetInteger(claim_);
+  insert.ParamByName("ID2110").SetInteger(LineOrZero());
+  insert.ParamByName("Qualifier").SetString(At(el, 1));
+  if (&insert == &v_.addREF) insert.ParamByName("IT").SetString(At(el, 2));
+  insert.ExecSQL();
+}
+
+void Reading::Dtm(const Elements& el) {
+  std::optional<db::Date> date;
+  if (!At(el, 2).empty()) {
+    date = Ccyymmdd(el[2]);
+    if (!date) throw SegmentError("has the date \"" + el[2] + "\", which is no date of the form CCYYMMDD");
+  }
+  v_.addDTM.ParamByName("IT").SetValue(DateOrNull(date));
+  SegmentRow(v_.addDTM, el);
+  const db::Date day = date.value_or(db::Date());
+  const std::string& qualifier = At(el, 1);
+  const bool claimLoop = loop_ == "2100";
+  if (qualifier == "472") {
+    lineRow_.Set("DateFrom", day);
+    lineRow_.Set("DateTo", day);
+    carriedStart_ = carriedEnd_ = day;
+  } else if (qualifier == "150" || qualifier == "232") {
+    lineRow_.Set("DateFrom", day);
+    carriedStart_ = day;
+    if (claimLoop) claimRow_.Set("StatementPeriodStart", day);
+  } else if (qualifier == "151" || qualifier == "233") {
+    lineRow_.Set("DateTo", day);
+    carriedEnd_ = day;
+    if (claimLoop) claimRow_.Set("StatementPeriodEnd", day);
+  }
+}
+
+void Reading::Nm1(const Elements& el) {
+  struct Names {
+    const char* entity;
+    const char* columns[5];  // NM103, NM104, NM105, NM108, NM109; nullptr where not kept
+  };
+  static const Names names[] = {
+      {"QC", {"PatientLastName", "PatientFirstName", "PatientMiddleName", "PatientIDQual", "PatientID"}},
+      {"IL", {"InsuredLastName", "InsuredFirstName", "InsuredMiddleName", "InsuredIDQual", "InsuredID"}},
+      {"74", {"InsuredLastNameC", "InsuredFirstNameC", "InsuredMiddleNameC", nullptr, "InsuredIDC"}},
+      {"82", {"ProviderLastName", "ProviderFirstName", nullptr, "ProviderIDQual", "ProviderID"}},
+      {"TT", {"CrossOverCarrierName", nullptr, nullptr, "CrossOverCarrierIDQual", "CrossOverCarrierID"}},
+      {"PR", {"PriorityPayerName", nullptr, nullptr, "PriorityPayerIDQual", "PriorityPayerID"}},
+      {"GB", {nullptr, nullptr, nullptr, "Other_Subscriber_IDQ", "Other_Subscriber_ID"}},
+  };
+  const std::string& entity = At(el, 1);
+  const auto found = std::find_if(std::begin(names), std::end(names), [&](const Names& n) { return entity == n.entity; });
+  if (found == std::end(names)) return;
+  if (entity == "GB") {
+    if (el.size() < 4) throw SegmentError("has too few elements for the other subscriber's name");
+    claimRow_.Set("Other_Subscriber_Name", el.size() >= 5 ? el[3] + ", " + el[4] : el[3]);
+  }
+  const size_t elements[] = {3, 4, 5, 8, 9};
+  for (size_t k = 0; k < 5; ++k) {
+    if (found->columns[k] && Has(el, elements[k])) claimRow_.Set(found->columns[k], el[elements[k]]);
+  }
+}
+
+void Reading::Svc(const Elements& el) {
+  std::vector<std::string> procedure;
+  SplitByChar(At(el, 1), component_, procedure);
+  if (procedure.size() < 2 || procedure[1].empty()) {
+    throw SegmentError("has no procedure code in \"" + At(el, 1) + "\" (its parts are separated by \"" +
+                       std::string(1, component_) + "\")");
+  }
+  if (loop_ == "2100") {
+    claimRow_.Insert();
+  } else if (loop_ == "2110") {
+    lineRow_.Insert();
+    ++line_;
+  }
+  lineRow_.Empty();
+  lineRow_.Set("DateFrom", carriedStart_);
+  lineRow_.Set("DateTo", carriedEnd_);
+  loop_ = "2110";
+  lineRow_.Set("ID2100", claim_);
+  lineRow_.Set("ID2110", line_);
+  const auto components = [&](const std::vector<std::string>& parts, const char* const (&columns)[7]) {
+    for (size_t k = 0; k < 7 && k < parts.size(); ++k) lineRow_.Set(columns[k], parts[k]);
+  };
+  static const char* const adjudicated[7] = {"ProcedureQual", "ProcedureCode", "Mod1", "Mod2",
+                                             "Mod3",          "Mod4",          "Description"};
+  static const char* const submitted[7] = {"ProcedureQual1", "ProcedureCode1", "Mod11", "Mod21",
+                                           "Mod31",          "Mod41",          "Description1"};
+  components(procedure, adjudicated);
+  lineRow_.Set("ChargeAmount", Amount(At(el, 2)).value_or(db::Currency()));
+  lineRow_.Set("PaymentAmount", Amount(At(el, 3)).value_or(db::Currency()));
+  if (Has(el, 4)) lineRow_.Set("RevenueCode", el[4]);
+  lineRow_.Set("Quantity", Units(At(el, 5)).value_or(0));
+  if (!At(el, 6).empty()) {
+    std::vector<std::string> parts;
+    SplitByChar(el[6], component_, parts);
+    components(parts, submitted);
+  }
+  if (Has(el, 7)) lineRow_.Set("Quantity1", Units(el[7]).value_or(0));
+  lineRow_.Set("Charge_EntryNumber", 0);
+}
+
+void Reading::Plb(const Elements& el) {
+  Flush();
+  loop_ = "1000";
+  std::optional<db::Date> period;
+  if (!At(el, 2).empty()) {
+    period = Ccyymmdd(el[2]);
+    if (!period) throw SegmentError("has the fiscal period \"" + el[2] + "\", which is no date of the form CCYYMMDD");
+  }
+  db::Query& q = v_.addPLB;
+  for (size_t k = 3; k <= 13 && Has(el, k); k += 2) {
+    std::vector<std::string> identifier;
+    SplitByChar(el[k], component_, identifier);
+    q.ParamByName("ReferenceID").SetString(At(el, 1));
+    q.ParamByName("FiscalPeriod").SetValue(DateOrNull(period));
+    q.ParamByName("AdjustmentReasonCode").SetString(identifier[0]);
+    q.ParamByName("ProviderAdjustmentID").SetString(identifier.size() > 1 ? identifier[1] : "");
+    q.ParamByName("AdjustmentAmount").SetCurrency(Amount(At(el, k + 1)).value_or(db::Currency()));
+    q.ExecSQL();
+  }
+}
+
+}  // namespace eobreader
+
+// ---- The viewer's reader and EOB preparation ----
+
+std::string Tfrm835View::EobWorkingFolder(int64_t id) const {
+  const bool usePrefix = frm835Setup && frm835Setup->cbUsePrefix->isChecked();
+  const std::string prefix = frm835Setup ? frm835Setup->edtPrefix->text().toStdString() : "";
+  return working::WorkingFolder(EraFolder(), id, usePrefix, prefix);
+}
+
+bool Tfrm835View::ReadIn835(const std::string& inFile, const std::string& TransactionSet,
+                            const std::string& InterchangeControl, const std::string& PMInsuranceCode, int64_t fID) {
+  conn835Post.Disconnect();
+  conn835Post.SetConnectPath(EobWorkingFolder(fID));
+  const std::string whose = "The EOB could not be read from the 835 file " + inFile + ": ";
+  try {
+    const std::vector<std::string> lines = eobreader::Lines(rejectionruns::ReadWhole(inFile));
+    if (frmPostTransmit) frmPostTransmit->PointCodeTables();
+    conn835Post.BeginTransaction();
+    connVelkar.BeginTransaction();
+    if (!working::HoldsReading(conn835Post)) mkAutopostTables.ExecSQL();
+    eobreader::Reading reading(*this, TransactionSet, InterchangeControl, PMInsuranceCode);
+    reading.Run(lines);
+    if (!reading.sawInterchange()) throw std::runtime_error("it has no ISA segment");
+    if (!reading.found()) {
+      throw std::runtime_error("it does not hold the transaction set " + TransactionSet + " of the interchange " +
+                               InterchangeControl);
+    }
+    if (!reading.closed()) {
+      throw std::runtime_error("the transaction set " + TransactionSet + " ends without its SE segment");
+    }
+    // The carrier's new code mappings first: should the working folder then fail to commit,
+    // they are what the next reading would add anyway.
+    connVelkar.Commit();
+    conn835Post.Commit();
+  } catch (const std::exception& e) {
+    if (connVelkar.InTransaction()) connVelkar.Rollback();
+    if (conn835Post.InTransaction()) conn835Post.Rollback();
+    throw std::runtime_error(whose + e.what() + ". Nothing of this EOB was kept.");
+  }
+  return true;
+}
+
+bool Tfrm835View::PrepareEob(int64_t id, const std::string& fileName, const std::string& InterchangeControl,
+                             const std::string& TransactionSet, const std::string& PMInsuranceCode) {
+  const std::string folder = EobWorkingFolder(id);
+  const bool ready = ui::ShowingErrors([&] {
+    if (os::DirectoryExists(folder)) {
+      conn835Post.Disconnect();
+      conn835Post.SetConnectPath(folder);
+      if (working::HoldsReading(conn835Post)) {
+        working::Upgrade(conn835Post);
+        return;
+      }
+      // A folder without tables holds no reading (one that stopped, or was stopped): it is
+      // read afresh.
+      conn835Post.Disconnect();
+      if (!os::RemoveDirectoryTree(folder)) throw std::runtime_error(os::LastFileError());
+    }
+    if (!os::ForceDirectories(folder)) {
+      throw std::runtime_error("The working folder " + folder + " cannot be created: " + os::LastFileError());
+    }
+    try {
+      ReadIn835(os::MatchFileCase(EraFolder() + fileName), TransactionSet, InterchangeControl,
+                PMInsuranceCode, id);
+    } catch (...) {
+      conn835Post.Disconnect();
+      os::RemoveDirectoryTree(folder);
+      throw;
+    }
+  });
+  conn835Post.Disconnect();
+  return ready;
+}
