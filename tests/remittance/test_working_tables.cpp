@@ -198,3 +198,15 @@ TEST_F(WorkingFolderTest, theStoredFileIsFoundWhateverTheLetterCaseOfItsCatalogu
   ASSERT_TRUE(Prepare("REMIT.835")) << ::testing::PrintToString(answers.Texts());
   EXPECT_EQ(WorkingRows("ERA2100").size(), 1u);
 }
+
+TEST_F(WorkingFolderTest, aCatalogueNameThatLeadsOutOfTheEraFolderIsReadByNoReader) {
+  os::ForceDirectories(EraFolder());
+  os::WriteFileAtomic(gReportDir + "OUTSIDE.835", eobtest::Text(eobtest::Interchange("000000001", {eobtest::SetSpec{}})));
+  for (const std::string name : {"../OUTSIDE.835", "..", ""}) {
+    const size_t before = answers.Texts().size();
+    EXPECT_FALSE(Prepare(name)) << name;
+    EXPECT_FALSE(os::DirectoryExists(Folder())) << name;
+    ASSERT_EQ(answers.Texts().size(), before + 1) << name;
+    EXPECT_NE(answers.Texts().back().find("which is no file of the ERA folder"), std::string::npos) << answers.Texts().back();
+  }
+}
