@@ -8,15 +8,6 @@
 
 namespace postingsetup {
 
-namespace {
-
-std::string Index(const std::string& table, const std::string& tag, const std::string& expression) {
-  return "EXECUTE PROCEDURE sp_CreateIndex90( '" + table + "', '" + table + ".adi', '" + tag + "', '" +
-         expression + "', '', 2, 512, NULL );";
-}
-
-}  // namespace
-
 std::vector<std::string> PayerIdsScript() {
   return {
       "Create Table PAYERIDS(",
@@ -27,8 +18,8 @@ std::vector<std::string> PayerIdsScript() {
       "BPR11 Char( 9 ),",
       "TRN03 Char( 10 ),",
       "TRN04 Char( 30 ) );",
-      Index("PAYERIDS", "PRIMARY", "INSURANCECODE"),
-      Index("PAYERIDS", "IDS", "PAYERID;PAYERSECONDID;BPR10;TRN03"),
+      db::IndexStatement("PAYERIDS", "PRIMARY", "INSURANCECODE"),
+      db::IndexStatement("PAYERIDS", "IDS", "PAYERID;PAYERSECONDID;BPR10;TRN03"),
   };
 }
 
@@ -42,7 +33,7 @@ std::vector<std::string> InsuranceCodesScript() {
       "WhenAdjustmentCausesCredit Char( 20 ),",
       "ModifyCrossOverStatus Logical,",
       "ApplyReversals Logical );",
-      Index("InsuranceCodes", "PRIMARY", "INSURANCECODE"),
+      db::IndexStatement("InsuranceCodes", "PRIMARY", "INSURANCECODE"),
   };
 }
 
@@ -60,7 +51,7 @@ std::vector<std::string> AdjustmentsScript() {
       "StatementNote Char( 128 ),",
       "ChallengeClaim Logical,",
       "ApplyReversal Logical );",
-      Index("APADJS", "PRIMARY", "INSURANCECODE;GROUPCODE;REASONCODE"),
+      db::IndexStatement("APADJS", "PRIMARY", "INSURANCECODE;GROUPCODE;REASONCODE"),
   };
 }
 
@@ -69,7 +60,7 @@ std::vector<std::string> RemarksScript() {
       "Create Table APREMS(",      "InsuranceCode Char( 10 ),",
       "Qualifier Char( 2 ),",      "RemarkCode Char( 5 ),",
       "ApplyZeroPayment Logical,", "StatementNote Char( 128 ),",
-      "WriteOff Logical );",       Index("APREMS", "PRIMARY", "INSURANCECODE;QUALIFIER;REMARKCODE"),
+      "WriteOff Logical );",       db::IndexStatement("APREMS", "PRIMARY", "INSURANCECODE;QUALIFIER;REMARKCODE"),
   };
 }
 

@@ -168,11 +168,6 @@ const std::vector<TableDef>& Tables() {
   return tables;
 }
 
-std::string Index(const std::string& table, const std::string& tag, const std::string& expression) {
-  return "EXECUTE PROCEDURE sp_CreateIndex90( '" + table + "', '" + table + ".adi', '" + tag + "', '" +
-         expression + "', '', 2, 512, NULL );";
-}
-
 }  // namespace
 
 std::vector<std::string> CreateScript() {
@@ -182,7 +177,7 @@ std::vector<std::string> CreateScript() {
     for (size_t i = 0; i < t.columns.size(); ++i) {
       script.push_back(std::string(t.columns[i]) + (i + 1 < t.columns.size() ? "," : " );"));
     }
-    for (const auto& [tag, expression] : t.indexes) script.push_back(Index(t.name, tag, expression));
+    for (const auto& [tag, expression] : t.indexes) script.push_back(db::IndexStatement(t.name, tag, expression));
   }
   return script;
 }

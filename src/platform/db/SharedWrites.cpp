@@ -69,4 +69,9 @@ void AddColumnWhenMissing(Connection& conn, const std::string& table, const std:
   });
 }
 
+std::string IndexStatement(const std::string& table, const std::string& tag, const std::string& expression) {
+  return "EXECUTE PROCEDURE sp_CreateIndex90( '" + table + "', '" + table + ".adi', '" + tag + "', '" + expression +
+         "', '', 2, 512, NULL );";
+}
+
 }  // namespace db

@@ -47,6 +47,10 @@ void UnderWriteLock(Connection& conn, Step step) {
   tx.Commit();
 }
 
+// The statement that creates the index tag of a table over its expression (column names
+// joined by ';'), as a creation script holds it.
+std::string IndexStatement(const std::string& table, const std::string& tag, const std::string& expression);
+
 // Runs a script given as lines (one or more statements separated by ';').
 void ExecuteScript(Connection& conn, const std::vector<std::string>& lines);
 
