@@ -3,6 +3,9 @@
 // them, an ERA folder with its catalogue in a temporary folder, and the catalogue read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -17,6 +20,29 @@
 namespace eobtest {
 
 using Segments = std::vector<std::string>;
+
+// The shared folder of public 835 samples, beside the source tree: QUORVANE_SOURCE_DIR +
+// "/../shared/x12-samples", else found from this file's place in the tree (tests/remittance).
+inline std::string SamplesFolder() {
+  if (const char* source = std::getenv("QUORVANE_SOURCE_DIR"); source && *source)
+    return std::string(source) + "/../shared/x12-samples";
+  return (std::filesystem::path(__FILE__).parent_path() / "../../../shared/x12-samples")
+      .lexically_normal()
+      .string();
+}
+
+// The 835 samples: the names of the sample folder's files that begin with "835_", whatever their
+// extension, sorted; none without the folder.
+inline std::vector<std::string> SampleNames835() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(SamplesFolder(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.rfind("835_", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The segments one per line, each ended by "~" and a line feed.
 inline std::string Text(const Segments& segments) {

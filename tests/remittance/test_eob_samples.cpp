@@ -2,8 +2,6 @@
 // inbox does, catalogued as one EOB per transaction set with the values their files hold.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -12,18 +10,11 @@
 #include "x12/X12Normalize.h"
 
 using eobtest::Grid;
+using eobtest::SamplesFolder;
 using fixtures::ReadAll;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Beside the source tree: QUORVANE_SOURCE_DIR + "/../shared/x12-samples", else found from
-// this file's place in the tree (tests/remittance).
-std::string SamplesFolder() {
-  if (const char* source = std::getenv("QUORVANE_SOURCE_DIR"); source && *source)
-    return std::string(source) + "/../shared/x12-samples";
-  return (fs::path(__FILE__).parent_path() / "../../../shared/x12-samples").lexically_normal().string();
-}
 
 // Columns compared, and what each file's sets hold (read by hand from the files).
 const std::vector<std::string> kColumns = {
@@ -95,15 +86,9 @@ TEST_F(EobSamplesTest, every835SampleIsOneEobPerTransactionSetWithItsValues) {
   const std::string samples = SamplesFolder();
   if (samples.empty() || !fs::is_directory(samples)) GTEST_SKIP() << "no sample folder " << samples;
 
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(samples)) {
-    if (entry.is_regular_file() && entry.path().filename().string().rfind("835_", 0) == 0)
-      files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
   int catalogued = 0;
-  for (const fs::path& sample : files) {
-    const std::string name = sample.filename().string();
+  for (const std::string& name : eobtest::SampleNames835()) {
+    const fs::path sample = fs::path(samples) / name;
     SCOPED_TRACE(name);
     const std::string work = tmp.dir() + "work/" + name;
     fs::copy_file(sample, work, fs::copy_options::overwrite_existing);
