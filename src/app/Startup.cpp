@@ -173,7 +173,7 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
       Plain(frmReports),
       Plain(frm835View),
       Plain(frm835Autopost),
-      Plain(frm835Setup),
+      WithFormCreate(frm835Setup),
       Plain(frmRemitTRN),
       Plain(frmNewCAS),
       Plain(frmRemitCLA),

@@ -48,6 +48,10 @@ void EnsureFolder(const std::string& folder);
 // "temp/".
 std::string DownloadFolder();
 
+// The remittance companion program, as the update service, the download folder and the
+// program folder name it.
+inline constexpr const char* kFixPaxProgram = "Dravelink.exe";
+
 // The text of a table file. Throws CodeTableError for a table the format cannot carry (a
 // column name that is not a plain name, no Code or Description, a row of another width).
 std::string FormatTable(const CodeTable& table);

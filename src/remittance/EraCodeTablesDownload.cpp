@@ -29,7 +29,7 @@
 
 namespace {
 
-const char* const kFixPaxProgram = "Dravelink.exe";
+using codetables::kFixPaxProgram;
 const char* const kFixPaxPath = "/downloads/medisoft/Dravelink.exe";
 const char* const kTablesNotChanged = " The code tables in use were not changed.";
 

@@ -25,6 +25,7 @@ class ViewerTest : public ::testing::Test {
     ResetPracticeContext();
     gDataDir = practice.DataDir();
     gDataPath = practice.DictionaryPath();
+    gReceiverCode = "RCV01";
     gReportDir = report.dir();
     gSubmitterID = "SUB123";
     module = std::make_unique<TfrmPracticeManagement>();
@@ -41,11 +42,14 @@ class ViewerTest : public ::testing::Test {
   }
 
   // The windows as start-up creates them: the viewer first (its creation makes the tables),
-  // then the auto-post window and the ERA options.
+  // then the auto-post window and the ERA options, which load the receiver's options file.
+  // Their loading waits for the data folder and the receiver, which start-up has named by
+  // then; a test without them creates the window without loading.
   void CreateWindows() {
     frm835View = new Tfrm835View;
     frm835Autopost = new Tfrm835Autopost;
     frm835Setup = new Tfrm835Setup;
+    if (!gDataDir.empty() && !gReceiverCode.empty()) frm835Setup->FormCreate();
   }
   void DeleteWindows() {
     delete frm835Setup;

@@ -2,11 +2,19 @@
 // The layout of a layout grid as data and as the one line of text the registry keeps: the
 // columns in their order with width and visibility, the sort field and direction, and the field
 // grouped by whole days.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ui {
+
+// One value an editable column offers: the value stored, and the text the list shows for it
+// (empty: the value itself).
+struct GridChoice {
+  std::string value;
+  std::string text;
+};
 
 struct GridColumn {
   std::string field;
@@ -15,6 +23,9 @@ struct GridColumn {
   bool visible = true;
   bool editable = false;
   bool checkBox = false;
+  // Set for an editable column whose value is picked from a list: the values offered, asked for
+  // each time the list opens. A value it does not offer is not written.
+  std::function<std::vector<GridChoice>()> choices = nullptr;
 };
 
 struct ColumnLayout {

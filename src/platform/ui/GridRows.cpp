@@ -276,18 +276,12 @@ void GridRows::Arrange(const GridFilter& filter, int sortColumn, bool descending
   }
 
   if (sortColumn >= ColumnCount()) sortColumn = -1;
-  if (groupColumn >= ColumnCount() || (groupColumn >= 0 && columns_[groupColumn].kind != Kind::Moment))
-    groupColumn = -1;
-  std::vector<int64_t> days;
-  if (groupColumn >= 0) {
-    const ColumnData& g = columns_[groupColumn];
-    days.resize(count_);
-    for (int r = 0; r < count_; ++r) days[r] = g.keyed[r] ? DayOf(g.keys[r]) : kNoDay;
-  }
+  if (groupColumn >= ColumnCount()) groupColumn = -1;
+  const std::vector<int64_t> groupKeys = groupColumn >= 0 ? GroupKeys(groupColumn) : std::vector<int64_t>();
   if (sortColumn >= 0 || groupColumn >= 0) {
     auto cmp = [&](int a, int b) {
-      if (!days.empty()) {
-        if (const int k = Order(days[a], days[b]); k != 0) return k;
+      if (!groupKeys.empty()) {
+        if (const int k = Order(groupKeys[a], groupKeys[b]); k != 0) return k;
       }
       return sortColumn >= 0 ? Compare(sortColumn, a, b) : 0;
     };
@@ -299,16 +293,41 @@ void GridRows::Arrange(const GridFilter& filter, int sortColumn, bool descending
 
   groups_.clear();
   if (groupColumn < 0) return;
+  const bool byDay = columns_[groupColumn].kind == Kind::Moment;
   for (int row = 0; row < RowCount(); ++row) {
-    const int64_t day = days[order_[row]];
-    if (row == 0 || day != days[order_[row - 1]]) {
+    const int record = order_[row];
+    const int64_t key = groupKeys[record];
+    if (row == 0 || key != groupKeys[order_[row - 1]]) {
       Group g;
       g.firstRow = row;
-      if (day != kNoDay) g.day = db::Date::FromDays(day).Format("mm/dd/yyyy");
+      if (!byDay)
+        g.day = std::string(RTrim(Text(record, groupColumn)));
+      else if (key != kNoDay)
+        g.day = db::Date::FromDays(key).Format("mm/dd/yyyy");
       groups_.push_back(std::move(g));
     }
     ++groups_.back().rows;
   }
+}
+
+std::vector<int64_t> GridRows::GroupKeys(int column) const {
+  std::vector<int64_t> keys(count_);
+  const ColumnData& c = columns_[column];
+  if (c.kind == Kind::Moment) {
+    for (int r = 0; r < count_; ++r) keys[r] = c.keyed[r] ? DayOf(c.keys[r]) : kNoDay;
+    return keys;
+  }
+  // Any other column: the rank of the record's value among the column's values, equal values
+  // (as the column compares them) sharing one rank.
+  std::vector<int> byValue(count_);
+  for (int r = 0; r < count_; ++r) byValue[r] = r;
+  std::stable_sort(byValue.begin(), byValue.end(), [&](int a, int b) { return Compare(column, a, b) < 0; });
+  int64_t rank = 0;
+  for (int i = 0; i < count_; ++i) {
+    if (i > 0 && Compare(column, byValue[i - 1], byValue[i]) != 0) ++rank;
+    keys[byValue[i]] = rank;
+  }
+  return keys;
 }
 
 int GridRows::RowOf(int record) const {

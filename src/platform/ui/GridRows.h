@@ -1,7 +1,7 @@
 #pragma once
 // The rows of a layout grid without any widget: the values of the grid's fields read once from a
 // dataset, and their arrangement — the rows meeting a filter, in the order of a sort field, in
-// groups of whole days.
+// groups of whole days or of equal values.
 //
 // A catalogue holds up to some hundred thousand records, so the values are kept by column: the
 // texts of a column in one buffer, and for numbers, logicals, dates and timestamps a 64-bit key
@@ -59,8 +59,10 @@ class GridRows {
 
   // Arranges the rows: the records meeting any condition of the filter (conditions on a field
   // that was not read meet nothing), ordered by the sort column (-1: the dataset's order; ties
-  // keep it). With a group column the rows are first ordered by the day of that column, in the
-  // direction of the sort, so that each day's rows follow each other.
+  // keep it). With a group column the rows are first ordered by the group of that column, in
+  // the direction of the sort, so that each group's rows follow each other: a date or timestamp
+  // column groups by whole days, any other column by its value (text without regard to letter
+  // case).
   void Arrange(const GridFilter& filter, int sortColumn, bool descending, int groupColumn);
 
   int RowCount() const { return static_cast<int>(order_.size()); }
@@ -70,9 +72,11 @@ class GridRows {
   struct Group {
     int firstRow = 0;
     int rows = 0;
-    std::string day;  // "mm/dd/yyyy"; "" for the rows without a date
+    // The group's value: "mm/dd/yyyy" for a day ("" for the rows without a date), else the text
+    // of its first row without trailing blanks.
+    std::string day;
   };
-  // The day groups of the arrangement, in row order; none without a group column.
+  // The groups of the arrangement, in row order; none without a group column.
   const std::vector<Group>& Groups() const { return groups_; }
 
  private:
@@ -93,6 +97,8 @@ class GridRows {
 
   void Store(ColumnData& c, int record, const db::Field& field);
   int Compare(int column, int a, int b) const;
+  // Per record, a key that orders the groups of the column and is equal within one group.
+  std::vector<int64_t> GroupKeys(int column) const;
   Condition Prepare(const FilterCondition& condition) const;
   bool Meets(const Condition& c, int record) const;
 

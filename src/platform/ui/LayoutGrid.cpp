@@ -1,10 +1,12 @@
 #include "platform/ui/LayoutGrid.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "platform/db/Errors.h"
@@ -129,7 +131,58 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+std::string_view RTrim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool Offers(const GridColumn& column, const std::string& value) {
+  for (const GridChoice& choice : column.choices())
+    if (RTrim(choice.value) == RTrim(value)) return true;
+  return false;
+}
+
 }  // namespace
+
+// The editor of a column with a list: a drop-down of the values it offers, showing each
+// value's text and writing the value.
+class LayoutGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit LayoutGridDelegate(LayoutGrid* grid) : QStyledItemDelegate(grid), g_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const GridColumn& c = g_->design_[index.column()];
+    if (!c.choices) return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* box = new QComboBox(parent);
+    box->setObjectName("choiceEditor");
+    for (const GridChoice& choice : c.choices())
+      box->addItem(Q(choice.text.empty() ? choice.value : choice.text), Q(choice.value));
+    return box;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (!box) return QStyledItemDelegate::setEditorData(editor, index);
+    const QString value = index.data(Qt::EditRole).toString();
+    int at = box->findData(value);
+    if (at < 0) {
+      // A stored value the list no longer offers stays as it is unless another is picked.
+      box->insertItem(0, value, value);
+      at = 0;
+    }
+    box->setCurrentIndex(at);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (!box) return QStyledItemDelegate::setModelData(editor, model, index);
+    const QString value = box->currentData().toString();
+    if (value != index.data(Qt::EditRole).toString()) model->setData(index, value, Qt::EditRole);
+  }
+
+ private:
+  LayoutGrid* g_;
+};
 
 LayoutGrid::LayoutGrid(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
@@ -160,6 +213,7 @@ LayoutGrid::LayoutGrid(QWidget* parent) : QWidget(parent) {
   view_ = new LayoutGridView(this);
   view_->setObjectName("gridView");
   view_->setModel(model_);
+  view_->setItemDelegate(new LayoutGridDelegate(this));
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -236,6 +290,8 @@ void LayoutGrid::SetTable(db::Table* table) {
 }
 
 void LayoutGrid::Reload() {
+  if (EditPending()) table_->Post();  // reading the rows would post it anyway
+  editRecord_ = -1;
   std::vector<std::string> fields;
   for (const GridColumn& c : design_) fields.push_back(c.field);
   model_->Reset([&] {
@@ -309,6 +365,14 @@ std::vector<std::string> LayoutGrid::GroupTitles() const {
 
 void LayoutGrid::Focus(int row, bool emitAlways) {
   if (row >= RowCount()) row = RowCount() - 1;
+  // The edit of the row being left is written first; when it cannot be, the focus stays.
+  if (row != focused_ && EditPending()) {
+    const int records = rows_.RecordCount();
+    if (!PostEdit() || rows_.RecordCount() != records) {
+      ShowFocus();
+      return;
+    }
+  }
   const bool changed = row != focused_;
   focused_ = row;
   if (row >= 0 && table_ && table_->Active()) {
@@ -508,6 +572,14 @@ bool LayoutGrid::SetCellValue(int row, const std::string& field, const std::stri
 bool LayoutGrid::WriteCell(int row, const std::string& field, const std::string& value, bool fromView) {
   const int column = ColumnOf(field);
   if (row < 0 || row >= RowCount() || column < 0 || !design_[column].editable) return false;
+  const GridColumn& c = design_[column];
+  if (c.choices && !Offers(c, value)) {
+    ShowMessage("\"" + value + "\" is not one of the values offered for " + (c.caption.empty() ? c.field : c.caption) +
+                ".");
+    model_->RowChanged(ViewRowOf(row));
+    return false;
+  }
+  if (holdRowEdits_) return HoldCell(row, column, value);
   const int record = rows_.RecordOf(row);
   try {
     if (!table_) throw db::DbError("The grid has no table");
@@ -542,6 +614,80 @@ bool LayoutGrid::WriteCell(int row, const std::string& field, const std::string&
   }
   emit CellEdited(moved ? focused_ : rows_.RowOf(record), QString::fromStdString(design_[column].field));
   return true;
+}
+
+bool LayoutGrid::EditPending() const {
+  return table_ && table_->Active() && table_->GetState() == db::Table::State::Edit;
+}
+
+bool LayoutGrid::HoldCell(int row, int column, const std::string& value) {
+  if (!table_) return false;
+  Focus(row, false);
+  if (focused_ != row) return false;  // the row left behind could not be written
+  const int record = rows_.RecordOf(row);
+  const std::string& field = design_[column].field;
+  try {
+    if (!EditPending()) {
+      if (table_->RecNo() != record + 1) table_->SetRecNo(record + 1);
+      table_->Edit();
+      editRecord_ = record;
+      editColumns_.assign(design_.size(), false);
+    }
+    table_->FieldByName(field).SetString(value);
+  } catch (const std::exception& e) {
+    ShowMessage("The change could not be saved: " + std::string(e.what()));
+    model_->RowChanged(ViewRowOf(row));
+    return false;
+  }
+  editColumns_[column] = true;
+  rows_.SetValue(record, column, table_->FieldByName(field));
+  model_->RowChanged(ViewRowOf(row));
+  emit CellEdited(row, QString::fromStdString(field));
+  return true;
+}
+
+bool LayoutGrid::PostEdit() {
+  if (!EditPending()) return true;
+  try {
+    table_->Post();
+  } catch (const std::exception& e) {
+    ShowMessage("The change could not be saved: " + std::string(e.what()));
+    return false;
+  }
+  const int record = editRecord_;
+  editRecord_ = -1;
+  if (table_->RecordCount() != rows_.RecordCount()) {
+    Reload();  // another workstation added or deleted records meanwhile
+    return true;
+  }
+  ShowRecord(record);
+  // An edited column that orders, groups or filters the rows arranges them again.
+  bool arranges = false;
+  for (size_t column = 0; column < editColumns_.size(); ++column) {
+    if (!editColumns_[column]) continue;
+    const int k = static_cast<int>(column);
+    arranges = arranges || k == ColumnOf(layout_.sortField) || k == ColumnOf(layout_.groupByDayField) ||
+               std::any_of(filter_.anyOf.begin(), filter_.anyOf.end(),
+                           [&](const FilterCondition& f) { return ColumnOf(f.field) == k; });
+  }
+  if (arranges) Rearrange(record);
+  return true;
+}
+
+void LayoutGrid::CancelEdit() {
+  if (!EditPending()) return;
+  table_->Cancel();
+  const int record = editRecord_;
+  editRecord_ = -1;
+  ShowRecord(record);
+}
+
+void LayoutGrid::ShowRecord(int record) {
+  if (record < 0 || record >= rows_.RecordCount()) return;
+  if (table_->RecNo() != record + 1) table_->SetRecNo(record + 1);
+  for (size_t column = 0; column < design_.size(); ++column)
+    rows_.SetValue(record, static_cast<int>(column), table_->FieldByName(design_[column].field));
+  model_->RowChanged(ViewRowOf(rows_.RowOf(record)));
 }
 
 }  // namespace ui

@@ -1,8 +1,13 @@
 #pragma once
 // The grid with a stored layout: a filter bar above a QTableView over the rows of a table, with
-// a sort field, grouping by whole days, filters of conditions joined by "or", in-place edits of
-// the columns marked editable, and a layout (column order, widths, visibility, sort, grouping)
-// kept in the registry.
+// a sort field, grouping (a date column by whole days, any other column by its value), filters
+// of conditions joined by "or", in-place edits of the columns marked editable (typed, ticked or
+// picked from the column's list), and a layout (column order, widths, visibility, sort,
+// grouping) kept in the registry.
+//
+// An in-place edit is written at once, or, when the grid holds row edits, kept in the table's
+// edit buffer (the record locked for this connection) until the focus leaves the row or the
+// owner posts or cancels it.
 //
 // The grid reads the table's rows when Reload() is called, not on every paint: the table's
 // cursor belongs to the window that owns the table. The grid's focused row and the table's
@@ -75,19 +80,36 @@ class LayoutGrid : public QWidget {
   void SetSort(const std::string& field, bool descending);
   const std::string& SortField() const { return layout_.sortField; }
   bool SortDescending() const { return layout_.descending; }
-  void SetGroupByDay(const std::string& field);  // "" turns grouping off
+  // Groups the rows by the field: a date or timestamp field by whole days, any other by its
+  // value. "" turns grouping off.
+  void SetGroupByDay(const std::string& field);
   const std::string& GroupByDayField() const { return layout_.groupByDayField; }
   void SetColumnVisible(const std::string& field, bool visible);
-  // The day headers in view order ("Date: 12/13/2026 (2)"); none without grouping.
+  // The group headers in view order ("Date: 12/13/2026 (2)", "Group: CO (3)"); none without
+  // grouping.
   std::vector<std::string> GroupTitles() const;
   // The view's row of a data row (the view counts the day headers too), and back (-1: a header).
   int ViewRowOf(int row) const;
   int RowAtView(int viewRow) const;
 
   // An in-place edit, the same path the view's editor takes: writes the value into the table's
-  // row (Edit/Post), then shows it. Only columns marked editable; a failure is shown as a message
-  // (ui::ShowMessage) and the cell keeps the stored value.
+  // row (Edit/Post), then shows it. Only columns marked editable, and of a column with a list
+  // only the values it offers; a failure is shown as a message (ui::ShowMessage) and the cell
+  // keeps the stored value. When the grid holds row edits the row is focused (posting another
+  // row's pending edit first) and the value waits in the edit buffer.
   bool SetCellValue(int row, const std::string& field, const std::string& value);
+
+  // Row edits held (true) or written cell by cell (false, the default).
+  void SetHoldRowEdits(bool hold) { holdRowEdits_ = hold; }
+  // A held edit waits in the table's edit buffer.
+  bool EditPending() const;
+  // Writes a held edit (nothing to do: true). A failure is shown as a message and the edit stays
+  // pending (false). When the table's records changed meanwhile (another workstation) the grid
+  // reads them again. Moving the focus to another row posts the same way and, when that fails,
+  // the focus stays on the edited row.
+  bool PostEdit();
+  // Drops a held edit; the row shows the stored values again.
+  void CancelEdit();
 
   // Layout: column order, widths, visibility, sort field and direction, grouping.
   std::string LayoutText() const;
@@ -108,6 +130,7 @@ class LayoutGrid : public QWidget {
  private:
   friend class LayoutGridModel;
   friend class LayoutGridView;
+  friend class LayoutGridDelegate;
 
   int ColumnOf(const std::string& field) const;  // design index, -1 when none
   bool IsHeaderRow(int viewRow) const { return viewRow >= 0 && viewRow < static_cast<int>(viewToRow_.size()) && viewToRow_[viewRow] < 0; }
@@ -124,6 +147,10 @@ class LayoutGrid : public QWidget {
   void UpdateFilterBar();
   void HeaderClicked(int logical);
   bool WriteCell(int row, const std::string& field, const std::string& value, bool fromView);
+  // The held-edit path of WriteCell.
+  bool HoldCell(int row, int column, const std::string& value);
+  // Shows the table's current record in the grid's record `record` again.
+  void ShowRecord(int record);
 
   std::vector<GridColumn> design_;
   GridLayoutState designLayout_;
@@ -137,6 +164,9 @@ class LayoutGrid : public QWidget {
   bool filterBoxShown_ = false;
   bool following_ = false;  // the grid moves the view's current index itself
   bool applying_ = false;   // the grid sets the header's sections itself
+  bool holdRowEdits_ = false;
+  int editRecord_ = -1;             // the record of a held edit
+  std::vector<bool> editColumns_;   // the columns a held edit changed
 
   LayoutGridModel* model_ = nullptr;
   LayoutGridView* view_ = nullptr;

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -492,6 +494,110 @@ TEST(LayoutGridEdit, anEditOfTheSortFieldMovesTheRowAndTheFocusGoesWithIt) {
   EXPECT_EQ(g.Files().back(), "E.RSP");
   EXPECT_EQ(g.Focused(), "E.RSP");
   EXPECT_EQ(g.TableFile(), "E.RSP");
+}
+
+// ---- Held row edits ----
+
+TEST(LayoutGridHeldEdits, anEditWaitsOnItsRowUntilTheFocusLeavesIt) {
+  Grid g;
+  g.grid.SetHoldRowEdits(true);
+  Signals seen(g.grid);
+  const int a = g.RowOf("A.997");
+  ASSERT_TRUE(g.grid.SetCellValue(a, "FileGroup", "G9"));
+  ASSERT_TRUE(g.grid.SetCellValue(a, "Printed", "True"));
+  EXPECT_TRUE(g.grid.EditPending());
+  EXPECT_EQ(g.grid.Text(a, "FileGroup"), "G9");
+  EXPECT_EQ(g.cat.Stored("A.997", "FileGroup"), "");
+  EXPECT_EQ(seen.edits, (std::vector<std::pair<int, std::string>>{{a, "FileGroup"}, {a, "Printed"}}));
+
+  // Editing another row writes the first one before.
+  const int d = g.RowOf("D.IBR");
+  ASSERT_TRUE(g.grid.SetCellValue(d, "FileGroup", "G8"));
+  EXPECT_EQ(g.cat.Stored("A.997", "FileGroup"), "G9");
+  EXPECT_EQ(g.cat.Stored("A.997", "Printed"), "True");
+  EXPECT_EQ(g.cat.Stored("D.IBR", "FileGroup"), "");
+  g.grid.FocusRow(g.RowOf("B.837"));
+  EXPECT_FALSE(g.grid.EditPending());
+  EXPECT_EQ(g.cat.Stored("D.IBR", "FileGroup"), "G8");
+  EXPECT_EQ(g.Focused(), "B.837");
+}
+
+TEST(LayoutGridHeldEdits, aCancelledEditShowsTheStoredValuesAndFreesTheRecord) {
+  Grid g;
+  g.grid.SetHoldRowEdits(true);
+  const int c = g.RowOf("C.TA1");
+  ASSERT_TRUE(g.grid.SetCellValue(c, "FileGroup", "G9"));
+  g.grid.CancelEdit();
+  EXPECT_FALSE(g.grid.EditPending());
+  EXPECT_EQ(g.grid.Text(c, "FileGroup"), "G1");
+  g.grid.FocusRow(g.RowOf("A.997"));
+  EXPECT_EQ(g.cat.Stored("C.TA1", "FileGroup"), "G1");
+  // The record lock went with the edit.
+  EXPECT_NO_THROW(OtherWorkstation(g.cat.conn.ConnectPath, "C.TA1"));
+}
+
+TEST(LayoutGridHeldEdits, anEditThatCannotBeWrittenKeepsTheFocusOnItsRow) {
+  Grid g;
+  g.grid.SetHoldRowEdits(true);
+  g.cat.conn.BusyTimeoutMs = 20;
+  const int c = g.RowOf("C.TA1");
+  ASSERT_TRUE(g.grid.SetCellValue(c, "FileGroup", "G9"));
+  ui::ScriptedAnswerer answers;
+  {
+    db::Connection other(g.cat.conn.ConnectPath);
+    other.BeginTransaction();
+    g.grid.FocusRow(g.RowOf("A.997"));
+    EXPECT_EQ(g.Focused(), "C.TA1");
+    EXPECT_TRUE(g.grid.EditPending());
+    other.Rollback();
+  }
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_NE(answers.Texts()[0].find("The change could not be saved"), std::string::npos) << answers.Texts()[0];
+  EXPECT_TRUE(g.grid.PostEdit());
+  EXPECT_EQ(g.cat.Stored("C.TA1", "FileGroup"), "G9");
+}
+
+TEST(LayoutGridHeldEdits, aColumnWithAListTakesOnlyItsValuesAndItsEditorShowsTheirTexts) {
+  Grid g;
+  std::vector<ui::GridColumn> columns = InboxColumns();
+  columns[6].choices = [] {
+    return std::vector<ui::GridChoice>{{"", "(none)"}, {"DENTAL", "Dental claims"}, {"VISION", ""}};
+  };
+  g.grid.SetDesign(columns, "Date", false, "");
+  ui::ScriptedAnswerer answers;
+  const int a = g.RowOf("A.997");
+  EXPECT_FALSE(g.grid.SetCellValue(a, "FileGroup", "MEDICAL"));
+  EXPECT_EQ(answers.Texts(), (Names{"\"MEDICAL\" is not one of the values offered for FileGroup."}));
+  EXPECT_TRUE(g.grid.SetCellValue(a, "FileGroup", "VISION"));
+  EXPECT_EQ(g.cat.Stored("A.997", "FileGroup"), "VISION");
+
+  // The view's editor: a list of the texts that writes the value picked.
+  QAbstractItemModel* model = g.grid.View()->model();
+  const QModelIndex cell = model->index(g.RowOf("C.TA1"), 6);
+  QAbstractItemDelegate* delegate = g.grid.View()->itemDelegate();
+  std::unique_ptr<QWidget> editor(delegate->createEditor(g.grid.View()->viewport(), QStyleOptionViewItem(), cell));
+  auto* box = qobject_cast<QComboBox*>(editor.get());
+  ASSERT_NE(box, nullptr);
+  delegate->setEditorData(box, cell);
+  // "G1" is no longer offered: it stays unless another value is picked.
+  Names texts;
+  for (int i = 0; i < box->count(); ++i) texts.push_back(box->itemText(i).toStdString());
+  EXPECT_EQ(texts, (Names{"G1", "(none)", "Dental claims", "VISION"}));
+  EXPECT_EQ(box->currentText().toStdString(), "G1");
+  box->setCurrentIndex(2);
+  delegate->setModelData(box, model, cell);
+  EXPECT_EQ(g.cat.Stored("C.TA1", "FileGroup"), "DENTAL");
+  EXPECT_EQ(answers.Texts().size(), 1u);
+}
+
+TEST(LayoutGridGroups, aColumnThatIsNoDateGroupsByItsValueWithoutRegardToCase) {
+  Grid g;
+  g.cat.conn.Execute("Update ediFiles Set FileGroup = 'g1' Where FileName = 'E.RSP'");
+  g.cat.table.Refresh();
+  g.grid.SetGroupByDay("FileGroup");
+  g.grid.Reload();
+  EXPECT_EQ(g.grid.GroupTitles(), (Names{"FileGroup: (none) (5)", "FileGroup: g1 (2)"}));
+  EXPECT_EQ(g.Files(), (Names{"G.277", "B.837", "A.997", "D.IBR", "F.999", "E.RSP", "C.TA1"}));
 }
 
 // ---- Layout ----
