@@ -47,15 +47,7 @@ Tfrm837::Tfrm837(QWidget* parent)
   BuildProfessional();
   BuildInstitutional();
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  btnSave = Named(new QPushButton("&Save", this), "btnSave");
-  btnCancel = Named(new QPushButton("&Cancel", this), "btnCancel");
-  for (QPushButton* button : {btnSave, btnCancel}) {
-    button->setAutoDefault(false);
-    bottom->addWidget(button);
-  }
-  layout->addLayout(bottom);
+  ui::AddSaveCancelRow(this, layout, btnSave, btnCancel);
 
   connect(btnSave, &QPushButton::clicked, this, &Tfrm837::btnSaveClick);
   connect(btnCancel, &QPushButton::clicked, this, &Tfrm837::btnCancelClick);

@@ -50,15 +50,7 @@ Tfrm835Setup::Tfrm835Setup(QWidget* parent)
   BuildOptions();
   BuildAdjustments();
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  btnSave = Named(new QPushButton("&Save", this), "btnSave");
-  btnCancel = Named(new QPushButton("&Cancel", this), "btnCancel");
-  for (QPushButton* button : {btnSave, btnCancel}) {
-    button->setAutoDefault(false);
-    bottom->addWidget(button);
-  }
-  layout->addLayout(bottom);
+  ui::AddSaveCancelRow(this, layout, btnSave, btnCancel);
 
   connect(btnSave, &QPushButton::clicked, this, &Tfrm835Setup::btnSaveClick);
   connect(btnCancel, &QPushButton::clicked, this, &Tfrm835Setup::btnCancelClick);

@@ -1,9 +1,11 @@
 #pragma once
 // Building a window's controls: each gets the name other code and the settings files know
 // it by, and the tag of the settings file that keeps it (0: not kept).
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "platform/ui/TaggedSettings.h"
 
@@ -21,6 +23,20 @@ inline QCheckBox* AddCheckBox(QWidget* owner, QLayout* layout, const char* name,
   auto* box = Named(new QCheckBox(caption, owner), name, tag);
   layout->addWidget(box);
   return box;
+}
+
+// The "&Save" and "&Cancel" buttons of a settings window (btnSave, btnCancel), at the right of
+// a row added to the layout. Neither is the default button: Enter in an edit presses neither.
+inline void AddSaveCancelRow(QWidget* owner, QBoxLayout* layout, QPushButton*& save, QPushButton*& cancel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  save = Named(new QPushButton("&Save", owner), "btnSave");
+  cancel = Named(new QPushButton("&Cancel", owner), "btnCancel");
+  for (QPushButton* button : {save, cancel}) {
+    button->setAutoDefault(false);
+    row->addWidget(button);
+  }
+  layout->addLayout(row);
 }
 
 // An edit whose text is always upper case, typed, pasted or set by code, keeping the cursor in
