@@ -34,7 +34,7 @@ std::vector<ui::GridChoice> CreditRules() {
 }
 
 // A logical column ticked in place.
-ui::GridColumn Tick(const char* field, const char* caption) { return {field, caption, 90, true, true, true}; }
+ui::GridColumn Tick(const char* field, const char* caption) { return {field, caption, 150, true, true, true}; }
 
 }  // namespace
 
@@ -43,6 +43,7 @@ Tfrm835Setup::Tfrm835Setup(QWidget* parent)
       settings_(this, ui::TaggedSettingsOptions().Kinds(ui::kCheckBox | ui::kEdit | ui::kComboBox)) {
   setObjectName("frm835Setup");
   setWindowTitle("835 Remittance Application Setup");
+  resize(900, 600);
   auto* layout = new QVBoxLayout(this);
 
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
@@ -137,10 +138,10 @@ void Tfrm835Setup::BuildAdjustments() {
   auto* page = new QVBoxLayout(tsAdjustments);
 
   grdInsuranceCodes = Named(new ui::LayoutGrid(tsAdjustments), "grdInsuranceCodes");
-  ui::GridColumn credit{"WhenAdjustmentCausesCredit", "When Adjustment Causes Credit", 150, true, true};
+  ui::GridColumn credit{"WhenAdjustmentCausesCredit", "When Adjustment Causes Credit", 200, true, true};
   credit.choices = CreditRules;
-  grdInsuranceCodes->SetDesign({{"InsuranceCode", "Insurance Code", 90},
-                                {"PaymentTakebackCode", "Takeback Code", 90},
+  grdInsuranceCodes->SetDesign({{"InsuranceCode", "Insurance Code", 110},
+                                {"PaymentTakebackCode", "Takeback Code", 110},
                                 Tick("Apply1CentCharges", "Apply 1 Cent Charges"),
                                 Tick("UseAlternativeLookup", "Use Alternative Lookup"),
                                 credit,
@@ -164,7 +165,7 @@ void Tfrm835Setup::BuildAdjustments() {
     return choices;
   };
   grdAPADJS->SetDesign({{"GroupCode", "Group Code", 60, false},
-                        {"ReasonCode", "Reason Code", 70},
+                        {"ReasonCode", "Reason Code", 100},
                         code,
                         Tick("Apply", "Apply"),
                         Tick("ApplySecondary", "Apply Secondary"),
