@@ -1,7 +1,9 @@
 // The EOB preparation around the 835 reader: a reading that fails leaves nothing behind and tells
-// the clerk why, a folder holding a reading is not read again, and the Progress window afterwards.
+// the clerk why, a folder holding a reading is not read again, the Progress window afterwards,
+// and amounts read the same whatever the workstation's regional settings.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 
 #include "shell/ProgressWindow.h"
@@ -27,6 +29,21 @@ class ProgressWindowForTest {
 
  private:
   std::unique_ptr<TfrmProgress> own_;
+};
+
+// The locale of every category set to name while it lives (when the machine has it), then the
+// one before.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* name) : before_(std::setlocale(LC_ALL, nullptr)) {
+    set_ = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~ScopedLocale() { std::setlocale(LC_ALL, before_.c_str()); }
+  bool set() const { return set_; }
+
+ private:
+  std::string before_;
+  bool set_ = false;
 };
 
 }  // namespace
@@ -168,4 +185,27 @@ TEST_F(EobReaderPreparationTest, theProgressWindowIsClosedWithItsOverallGaugeSho
     EXPECT_FALSE(frmProgress->isVisible()) << c.what;
     EXPECT_FALSE(frmProgress->gTotal->isHidden()) << c.what;
   }
+}
+
+// X12 writes amounts with a period whatever the workstation's settings: under a German numeric
+// locale (decimal comma) the same files give the same rows, and read back the same.
+TEST_F(EobReaderPreparationTest, amountsReadTheSameUnderAGermanLocale) {
+  const char* const files[][2] = {{"office-visits.835", "000000101"},
+                                  {"reversal-and-correction.835", "000000202"},
+                                  {"provider-adjustments.835", "000000901"}};
+  std::vector<std::string> inC, inGerman;
+  int64_t id = 0;
+  for (const auto& [file, isa13] : files) {
+    ASSERT_TRUE(Read(file, isa13, "0001", ++id)) << file;
+    inC.push_back(eobtest::Listing(Folder(id)));
+  }
+  {
+    const ScopedLocale german("de_DE.UTF-8");
+    if (!german.set()) GTEST_SKIP() << "this machine has no de_DE.UTF-8 locale";
+    for (const auto& [file, isa13] : files) {
+      ASSERT_TRUE(Read(file, isa13, "0001", ++id)) << file;
+      inGerman.push_back(eobtest::Listing(Folder(id)));
+    }
+  }
+  for (size_t k = 0; k < inC.size(); ++k) EXPECT_EQ(inGerman[k], inC[k]) << files[k][0];
 }
