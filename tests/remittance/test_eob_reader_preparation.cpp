@@ -6,6 +6,7 @@
 #include <clocale>
 #include <memory>
 
+#include "inbox/CodeTableLookups.h"
 #include "shell/ProgressWindow.h"
 #include "test_eob_reader_fixture.h"
 
@@ -141,6 +142,29 @@ TEST_F(EobReaderPreparationTest, anEmptyFileOrOneMissingFromTheEraFolderIsNotRea
   EXPECT_FALSE(Prepare("moved.835", "0001", "000000101", "ACME1", 2));
   EXPECT_EQ(answers.Texts().back(), Failure("moved.835", "Could not find " + EraFolder() + "moved.835"));
   EXPECT_FALSE(os::DirectoryExists(Folder(2)));
+}
+
+// Without the adjustment reason table the reading stops at the first adjustment and names the
+// missing table (a sentence of its own, ended once); once the table is back, the EOB is read.
+TEST_F(EobReaderPreparationTest, aMissingCodeTableStopsTheReading) {
+  db::Connection codes(gReportRoot);
+  codes.Execute("Drop Table ERAadjReasons");
+  codes.Disconnect();
+  EXPECT_FALSE(Read("office-visits.835", "000000101"));
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_EQ(answers.Texts()[0],
+            "The EOB could not be read from the 835 file " + EraFolder() + "office-visits.835: " +
+                MissingCodeTableText("ERAadjReasons", gReportRoot) + " Nothing of this EOB was kept.");
+  EXPECT_FALSE(os::DirectoryExists(Folder()));
+  EXPECT_TRUE(SetupRows("APADJS").empty());
+
+  db::Connection restored(gReportRoot);
+  codetables::StoreTables(restored, codetables::SampleTables(), false);
+  restored.Disconnect();
+  ASSERT_TRUE(Read("office-visits.835", "000000101"));
+  EXPECT_EQ(Columns("CAS2110", {"ReasonCode", "Description"})[0],
+            (std::vector<std::string>{
+                "45", "Charge exceeds the fee schedule, maximum allowable or contracted amount."}));
 }
 
 // The EOB preparation reads a working folder once: a folder that holds the tables keeps its rows
