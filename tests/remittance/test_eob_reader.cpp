@@ -6,8 +6,6 @@
 
 using eobtest::Fields;
 using eobtest::Grid;
-using eobtest::HandMade;
-using eobtest::Replaced;
 
 class EobReaderTest : public eobtest::HandMadeTest {};
 
@@ -135,9 +133,7 @@ TEST_F(EobReaderTest, paymentValuesOfTheHeader) {
   };
   int64_t id = 0;
   for (const Case& c : cases) {
-    ASSERT_TRUE(
-        ReadText("bpr.835", Replaced(HandMade("office-visits.835"), bpr, c.bpr), "000000101", "0001", ++id))
-        << c.bpr;
+    ASSERT_TRUE(ReadOfficeVisitsWith(bpr, c.bpr, ++id)) << c.bpr;
     const Grid got = Columns(
         "ERA1000", {"PaymentAmount", "CreditDebit", "PaymentMethod", "PaymentDate", "BPR10", "BPR11"}, id);
     EXPECT_EQ(got, Grid{c.want}) << c.bpr;
@@ -403,9 +399,7 @@ TEST_F(EobReaderTest, claimAmountsAndTheirDefaults) {
   };
   int64_t id = 0;
   for (const Case& c : cases) {
-    ASSERT_TRUE(
-        ReadText("clp.835", Replaced(HandMade("office-visits.835"), clp, c.clp), "000000101", "0001", ++id))
-        << c.clp;
+    ASSERT_TRUE(ReadOfficeVisitsWith(clp, c.clp, ++id)) << c.clp;
     const Grid got = Columns("ERA2100",
                              {"TotalChargeAmount", "TotalPaymentAmount", "PatientResponsibility",
                               "ClaimIndicatorCode", "PayerClaimControl"},

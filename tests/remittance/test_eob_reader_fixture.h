@@ -54,6 +54,12 @@ class HandMadeTest : public ReaderTest {
     return ReadText(name, HandMade(name), isa13, st02, id);
   }
 
+  // Reads office-visits.835 with its line old replaced by now into the EOB id.
+  bool ReadOfficeVisitsWith(const std::string& old, const std::string& now, int64_t id) {
+    return ReadText("changed.835", Replaced(HandMade("office-visits.835"), old, now), "000000101", "0001",
+                    id);
+  }
+
   // The named columns of a working table of the EOB id, a row for each row in the order it was
   // written; "null" for a null value.
   Grid Columns(const std::string& table, const std::vector<std::string>& columns, int64_t id = 1) {

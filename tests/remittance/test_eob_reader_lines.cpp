@@ -6,17 +6,8 @@
 
 using eobtest::Fields;
 using eobtest::Grid;
-using eobtest::HandMade;
-using eobtest::Replaced;
 
-class EobReaderLinesTest : public eobtest::HandMadeTest {
- protected:
-  // Reads office-visits.835 with its line old replaced by now into the EOB id.
-  bool ReadOfficeVisitsWith(const std::string& old, const std::string& now, int64_t id) {
-    return ReadText("changed.835", Replaced(HandMade("office-visits.835"), old, now), "000000101", "0001",
-                    id);
-  }
-};
+class EobReaderLinesTest : public eobtest::HandMadeTest {};
 
 TEST_F(EobReaderLinesTest, serviceLinesHoldProcedureAmountsUnitsAndTheirClaim) {
   ASSERT_TRUE(Read("office-visits.835", "000000101"));
