@@ -162,14 +162,16 @@ TEST_F(EobReaderPreparationTest, aMissingCodeTableStopsTheReading) {
   codetables::StoreTables(restored, codetables::SampleTables(), false);
   restored.Disconnect();
   ASSERT_TRUE(Read("office-visits.835", "000000101"));
-  EXPECT_EQ(Columns("CAS2110", {"ReasonCode", "Description"})[0],
+  const Grid adjustments = Columns("CAS2110", {"ReasonCode", "Description"});
+  ASSERT_FALSE(adjustments.empty());
+  EXPECT_EQ(adjustments[0],
             (std::vector<std::string>{
                 "45", "Charge exceeds the fee schedule, maximum allowable or contracted amount."}));
 }
 
 // The EOB preparation reads a working folder once: a folder that holds the tables keeps its rows
-// even when the file has changed since; a folder without them (left by an older version, or
-// emptied) is read afresh.
+// even when the file has changed since; a folder without them (one a stopped reading left, or
+// emptied by hand) is read afresh.
 TEST_F(EobReaderPreparationTest, aFolderHoldingAReadingIsNotReadAgain) {
   ASSERT_TRUE(Read("office-visits.835", "000000101"));
   const std::string first = eobtest::Listing(Folder());
