@@ -466,7 +466,10 @@ bool Tfrm835View::ReadIn835(const std::string& inFile, const std::string& Transa
   } catch (const std::exception& e) {
     if (connVelkar.InTransaction()) connVelkar.Rollback();
     if (conn835Post.InTransaction()) conn835Post.Rollback();
-    throw std::runtime_error(whose + e.what() + ". Nothing of this EOB was kept.");
+    std::string why = e.what();
+    // A reason that is a sentence of its own (a missing code table) already ends with its period.
+    if (why.empty() || why.back() != '.') why += '.';
+    throw std::runtime_error(whose + why + " Nothing of this EOB was kept.");
   }
   return true;
 }

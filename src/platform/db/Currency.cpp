@@ -1,5 +1,6 @@
 #include "platform/db/Currency.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -113,7 +114,13 @@ std::string Currency::ToString() const {
   return neg ? "-" + s : s;
 }
 
-double Currency::ToDouble() const { return std::strtod(ToString().c_str(), nullptr); }
+double Currency::ToDouble() const {
+  // The shortest decimal text has a period: read it as such whatever the program's locale.
+  const std::string text = ToString();
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
 
 // ---- FormatFloat-style formatting ----
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,7 @@ std::string RTrim(std::string s) {
 // A value within rounding noise of four decimals is shown as that decimal ("10"); others as written.
 std::string FloatText(const std::string& t) {
   if (auto c = Currency::Parse(t)) {
-    const double v = std::strtod(t.c_str(), nullptr);
+    const double v = detail::StrToDouble(t.c_str(), nullptr);
     if (std::fabs(v - c->ToDouble()) <= 1e-9 * std::max(1.0, std::fabs(v))) return c->ToString();
   }
   if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) return t.substr(0, t.size() - 2);
@@ -37,7 +38,7 @@ std::string CellText(const Cell& c) { return c.type == SQLITE_INTEGER ? std::to_
 bool IsNumberText(const std::string& t) {
   if (t.empty()) return false;
   char* end = nullptr;
-  std::strtod(t.c_str(), &end);
+  detail::StrToDouble(t.c_str(), &end);
   return end && *end == '\0';
 }
 
@@ -116,7 +117,7 @@ double Field::AsFloat() const {
   const std::string t = RTrim(c.text);
   if (t.find_first_not_of(' ') == std::string::npos) return 0;
   if (!IsNumberText(t)) throw DbError("'" + t + "' is not a valid floating point value (field " + Name() + ")");
-  return std::strtod(t.c_str(), nullptr);
+  return detail::StrToDouble(t.c_str(), nullptr);
 }
 
 Currency Field::AsCurrency() const {
@@ -141,7 +142,7 @@ bool Field::AsBoolean() const {
   const Cell& c = cell();
   if (c.IsNull()) return false;
   if (c.type == SQLITE_INTEGER) return c.integer != 0;
-  if (c.type == SQLITE_FLOAT) return std::strtod(c.text.c_str(), nullptr) != 0;
+  if (c.type == SQLITE_FLOAT) return detail::StrToDouble(c.text.c_str(), nullptr) != 0;
   const std::string t = detail::Lower(RTrim(c.text));
   return t == "t" || t == "true" || t == "y" || t == "yes" || t == "1";
 }
@@ -170,7 +171,7 @@ Value Field::AsValue() const {
     default: break;
   }
   if (c.type == SQLITE_INTEGER) return Value(c.integer);
-  if (c.type == SQLITE_FLOAT) return Value(std::strtod(c.text.c_str(), nullptr));
+  if (c.type == SQLITE_FLOAT) return Value(detail::StrToDouble(c.text.c_str(), nullptr));
   return Value(c.text);
 }
 
@@ -223,9 +224,9 @@ void Field::SetValue(const Value& v) {
       if (v.kind == Value::Kind::Currency) money(v.currency);
       else if (v.kind == Value::Kind::Integer || v.kind == Value::Kind::Boolean) money(Currency::FromUnits(v.integer));
       else if (v.kind == Value::Kind::Real) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.6f", v.real);
-        money(Currency::ParseOr0(buf));
+        char buf[400];
+        const auto printed = std::to_chars(buf, buf + sizeof buf, v.real, std::chars_format::fixed, 6);
+        money(Currency::ParseOr0(std::string_view(buf, printed.ptr - buf)));
       } else if (v.kind == Value::Kind::Text && RTrim(v.text).empty()) break;
       else if (auto m = Currency::Parse(v.text)) money(*m);
       else throw bad("currency");

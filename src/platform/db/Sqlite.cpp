@@ -1,5 +1,8 @@
 #include "platform/db/Sqlite.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <unordered_map>
@@ -61,7 +64,7 @@ void Bind(sqlite3_stmt* st, int index, const Value& v) {
     case Value::Kind::Boolean: sqlite3_bind_int64(st, index, v.integer); break;
     case Value::Kind::Real: sqlite3_bind_double(st, index, v.real); break;
     // Money is stored as REAL: the nearest double of the exact decimal, so "Amount" = :amt matches.
-    case Value::Kind::Currency: sqlite3_bind_double(st, index, std::strtod(v.currency.ToString().c_str(), nullptr)); break;
+    case Value::Kind::Currency: sqlite3_bind_double(st, index, v.currency.ToDouble()); break;
     case Value::Kind::Text: sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT); break;
     case Value::Kind::Date: {
       const std::string s = v.date.Iso();
@@ -76,10 +79,15 @@ void Bind(sqlite3_stmt* st, int index, const Value& v) {
   }
 }
 
+double StrToDouble(const char* text, char** end) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtod_l(text, end, c);
+}
+
 void BindCell(sqlite3_stmt* st, int index, const Cell& c) {
   switch (c.type) {
     case SQLITE_INTEGER: sqlite3_bind_int64(st, index, c.integer); break;
-    case SQLITE_FLOAT: sqlite3_bind_double(st, index, std::strtod(c.text.c_str(), nullptr)); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(st, index, StrToDouble(c.text.c_str())); break;
     case SQLITE_TEXT: sqlite3_bind_text(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_TRANSIENT); break;
     case SQLITE_BLOB: sqlite3_bind_blob(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_TRANSIENT); break;
     default: sqlite3_bind_null(st, index); break;

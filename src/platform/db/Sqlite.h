@@ -45,6 +45,11 @@ ColumnKind KindOfDeclaredType(const std::string& decl, int* width);
 // Lower-case ASCII, for names compared without case.
 std::string Lower(std::string s);
 
+// strtod as the C locale reads a number (a period for the decimal mark), whatever locale the
+// program runs in: SQLite writes REAL values that way, while the desktop sets the user's locale
+// (a decimal comma in many countries) at start-up.
+double StrToDouble(const char* text, char** end = nullptr);
+
 using ParamSource = std::function<const Value*(const std::string& name)>;
 struct Result {
   ColumnSetPtr columns;

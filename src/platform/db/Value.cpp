@@ -1,6 +1,6 @@
 #include "platform/db/Value.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace db {
 
@@ -10,9 +10,10 @@ std::string Value::ToText() const {
     case Kind::Integer:
     case Kind::Boolean: return std::to_string(integer);
     case Kind::Real: {
+      // As "%.15g" writes it in the C locale, with a period whatever the program's locale.
       char buf[32];
-      std::snprintf(buf, sizeof buf, "%.15g", real);
-      return buf;
+      const auto printed = std::to_chars(buf, buf + sizeof buf, real, std::chars_format::general, 15);
+      return std::string(buf, printed.ptr);
     }
     case Kind::Currency: return currency.ToString();
     case Kind::Text: return text;
