@@ -1,5 +1,6 @@
 #include "claims/Loop2400ProfRules.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -87,9 +88,10 @@ db::Currency WrittenCharge(db::Currency amount) { return amount.Abs().RoundTo(2)
 
 std::string ShortestDecimal(double value) {
   if (!std::isfinite(value)) return "0";
+  // Written with a period whatever the workstation's regional settings.
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  std::string text = buffer;
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+  std::string text(buffer, end);
   return text == "-0" ? "0" : text;
 }
 
