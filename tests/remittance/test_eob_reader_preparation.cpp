@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <memory>
 
 #include "inbox/CodeTableLookups.h"
@@ -32,19 +33,29 @@ class ProgressWindowForTest {
   std::unique_ptr<TfrmProgress> own_;
 };
 
-// The locale of every category set to name while it lives (when the machine has it), then the
-// one before.
+// The locale of every category set to name while it lives (when the machine has it, or the
+// folder QUORVANE_TEST_LOCPATH that scripts/test fills does), then the one before.
 class ScopedLocale {
  public:
   explicit ScopedLocale(const char* name) : before_(std::setlocale(LC_ALL, nullptr)) {
     set_ = std::setlocale(LC_ALL, name) != nullptr;
+    const char* own = std::getenv("QUORVANE_TEST_LOCPATH");
+    if (!set_ && own && *own) {
+      ::setenv("LOCPATH", own, 1);
+      locpath_ = true;
+      set_ = std::setlocale(LC_ALL, name) != nullptr;
+    }
   }
-  ~ScopedLocale() { std::setlocale(LC_ALL, before_.c_str()); }
+  ~ScopedLocale() {
+    std::setlocale(LC_ALL, before_.c_str());
+    if (locpath_) ::unsetenv("LOCPATH");
+  }
   bool set() const { return set_; }
 
  private:
   std::string before_;
   bool set_ = false;
+  bool locpath_ = false;
 };
 
 }  // namespace
