@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -118,6 +119,12 @@ class Reading {
   PendingRow header_, claimRow_, lineRow_;
   std::map<std::string, std::string> reasonTexts_, remarkTexts_;
   std::optional<CarrierCodes> carrier_;
+  // Codes met before in this reading, which a later occurrence leaves as they are: the
+  // adjustment codes (group, reason) that ADJCODES holds, those whose line-level mapping is
+  // settled (the carrier's mapping found or added and the code's flags written), and the remark
+  // codes (qualifier, code) that REMCODES holds.
+  using CodeKey = std::pair<std::string, std::string>;
+  std::set<CodeKey> adjustmentCodes_, mappedAdjustmentCodes_, remarkCodes_;
 };
 
 }  // namespace eobreader
