@@ -71,7 +71,7 @@ class Reading {
 
   // Reads the lines of the file; throws SegmentError (with the segment and its line) or
   // db::DbError. Afterwards found() says whether the set was in the file.
-  void Run(std::vector<std::string> lines);
+  void Run(const std::vector<std::string_view>& lines);
   bool found() const { return found_; }
   // Whether the set read ended with its SE segment.
   bool closed() const { return closed_; }
