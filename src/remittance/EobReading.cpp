@@ -141,6 +141,9 @@ void Reading::Run(const std::vector<std::string_view>& lines) {
 }
 
 void Reading::Segment(const Elements& el) {
+  // The set ends with its SE: what follows belongs to another set, or to none, even under the
+  // same control numbers (ST02 is unique only within its functional group).
+  if (closed_) return;
   const std::string& id = el[0];
   if (id == "ISA") {
     isa13_ = At(el, 13);
