@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderFixture.h"
+#include "platform/medisoft/Rows.h"
 
 using eobtest::Join;
 using eobtest::Segments;
@@ -17,18 +18,12 @@ class EobRepeatedCodesTest : public eobtest::ReaderTest {
   void Map(const std::string& group, const std::string& reason, bool apply, bool secondary, bool zero,
            bool reversal) {
     db::Connection setup(TablesFolder());
-    db::Query add(&setup);
-    add.SQL.Assign({"Insert Into APADJS (InsuranceCode, GroupCode, ReasonCode, AdjustmentCode, Apply,",
-                    "ApplySecondary, ApplyTertiary, ApplyZeroPayment, ApplyReversal)",
-                    "Values (:ins, :grp, :rsn, 'MYCODE', :apply, :sec, False, :zero, :rev)"});
-    add.ParamByName("ins").SetString("ACME1");
-    add.ParamByName("grp").SetString(group);
-    add.ParamByName("rsn").SetString(reason);
-    add.ParamByName("apply").SetBoolean(apply);
-    add.ParamByName("sec").SetBoolean(secondary);
-    add.ParamByName("zero").SetBoolean(zero);
-    add.ParamByName("rev").SetBoolean(reversal);
-    add.ExecSQL();
+    medisoft::InsertRow(setup, "APADJS",
+                        {{"InsuranceCode", db::Value("ACME1")}, {"GroupCode", db::Value(group)},
+                         {"ReasonCode", db::Value(reason)}, {"AdjustmentCode", db::Value("MYCODE")},
+                         {"Apply", db::Value(apply)}, {"ApplySecondary", db::Value(secondary)},
+                         {"ApplyTertiary", db::Value(false)}, {"ApplyZeroPayment", db::Value(zero)},
+                         {"ApplyReversal", db::Value(reversal)}});
   }
 
   // The columns of rows of a table of the working folder or the set-up tables, in key order.
