@@ -199,10 +199,11 @@ int main(int argc, char** argv) {
   if (argc == 2) {
     // The windows need an application; no display is used.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt's warnings (the offscreen platform's at every raise of the Progress window) are not
+    // the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    // The offscreen platform warns at every raise of the Progress window; the figures are what counts.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     return Measure(std::atoi(argv[1]));
   }
   // Each size in a process of its own, so that each peak is its own.
