@@ -1,8 +1,9 @@
 // One stored 835 file, as a payer might send it, read by the EOB preparation of the 835 viewer
 // into a fresh working folder: the transaction set asked for is the first ISA13 and ST02 the
 // text holds (found naively, so that a reading really reads a set), the EOB's carrier one with
-// default posting codes. Whatever its bytes, the preparation must end in a reading or a message,
-// never a crash, a hang or a sanitizer report. The working folder goes after every input.
+// default posting codes. Whatever its bytes, the preparation must end in a reading (the working
+// tables in the EOB's folder) or a message (no folder left), the stored file kept, never a
+// crash, a hang or a sanitizer report. The working folder goes after every input.
 #include <QApplication>
 
 #include <cstdint>
@@ -15,7 +16,9 @@
 
 #include "EobReaderPractice.h"
 #include "SilentAnswers.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Messages.h"
+#include "remittance/WorkingTables.h"
 
 namespace fs = std::filesystem;
 
@@ -77,9 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(text.data(), static_cast<std::streamsize>(text.size()));
   const int64_t id = ++w.id;
   // PrepareEob shows its own failure as a message and throws nothing.
-  frm835View->PrepareEob(id, fileName, FirstElement(text, "ISA", 13), FirstElement(text, "ST", 2),
-                         bench::EobReaderPractice::kCarrier);
+  const bool read = frm835View->PrepareEob(id, fileName, FirstElement(text, "ISA", 13), FirstElement(text, "ST", 2),
+                                           bench::EobReaderPractice::kCarrier);
+  // A reading leaves the working tables in the EOB's folder, a failure no folder at all; the
+  // stored file stays either way.
+  const std::string folder = frm835View->EobWorkingFolder(id);
+  bool holdsReading = false;
+  if (fs::exists(folder)) {
+    db::Connection working(folder);
+    holdsReading = working::HoldsReading(working);
+  }
+  if (read != holdsReading || (!read && fs::exists(folder)) || !fs::exists(Tfrm835View::EraFolder() + fileName)) {
+    std::abort();
+  }
   std::error_code ec;
-  fs::remove_all(frm835View->EobWorkingFolder(id), ec);
+  fs::remove_all(folder, ec);
   return 0;
 }
