@@ -1,5 +1,6 @@
 // Stored 835 files that once made the 835 reader go wrong, each read by the EOB preparation as
-// the viewer reads it. The fuzzer's finds are kept as files in tests/fixtures/x12/835/.
+// the viewer reads it. An input the reader's fuzz target finds goes into tests/fixtures/x12/835/,
+// with its test here.
 #include <gtest/gtest.h>
 
 #include "ReaderFixture.h"
