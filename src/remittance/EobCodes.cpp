@@ -96,21 +96,28 @@ void Reading::Cas(const Elements& el) {
 
 void Reading::AdjustmentCode(const std::string& group, const std::string& reason, const std::string& text,
                              bool lineLevel) {
-  db::Query& known = v_.qryADJCodes;
-  known.ParamByName("GroupCode").SetString(group);
-  known.ParamByName("ReasonCode").SetString(reason);
-  if (!Finds(known)) {
-    db::Query& add = v_.addADJCode;
-    add.ParamByName("GroupCode").SetString(group);
-    add.ParamByName("ReasonCode").SetString(reason);
-    add.ParamByName("Description").SetString(text);
-    for (const char* flag : {"Apply", "ApplySecondary", "ApplyTertiary", "ApplyZeroPayment", "ApplyReversal",
-                             "ChallengeClaim"}) {
-      add.ParamByName(flag).SetBoolean(false);
+  // A code met again changes nothing: its row is there, and its mapping and flags are those the
+  // first line-level occurrence found or wrote.
+  const CodeKey key{group, reason};
+  if (mappedAdjustmentCodes_.count(key) || (!lineLevel && adjustmentCodes_.count(key))) return;
+  if (adjustmentCodes_.insert(key).second) {
+    db::Query& known = v_.qryADJCodes;
+    known.ParamByName("GroupCode").SetString(group);
+    known.ParamByName("ReasonCode").SetString(reason);
+    if (!Finds(known)) {
+      db::Query& add = v_.addADJCode;
+      add.ParamByName("GroupCode").SetString(group);
+      add.ParamByName("ReasonCode").SetString(reason);
+      add.ParamByName("Description").SetString(text);
+      for (const char* flag : {"Apply", "ApplySecondary", "ApplyTertiary", "ApplyZeroPayment", "ApplyReversal",
+                               "ChallengeClaim"}) {
+        add.ParamByName(flag).SetBoolean(false);
+      }
+      add.ExecSQL();
     }
-    add.ExecSQL();
   }
   if (!lineLevel) return;
+  mappedAdjustmentCodes_.insert(key);
 
   // The carrier's mapping of the code, or a new one.
   bool apply = false, applySecondary = false, applyZeroPayment = false, applyReversal = false;
@@ -160,6 +167,7 @@ void Reading::AdjustmentCode(const std::string& group, const std::string& reason
 void Reading::MoaRemarks(const Elements& el) {
   for (size_t k = 3; k <= 7 && !At(el, k).empty(); ++k) {
     const std::string& code = el[k];
+    if (!remarkCodes_.insert({"", code}).second) continue;
     db::Query& known = v_.qryRemarkCodes;
     known.ParamByName("Qualifier").SetString("");
     known.ParamByName("RemarkCode").SetString(code);
@@ -175,6 +183,7 @@ void Reading::MoaRemarks(const Elements& el) {
 
 std::string Reading::LqRemark(const std::string& qualifier, const std::string& code) {
   const std::string text = RemarkText(code);
+  if (!remarkCodes_.insert({qualifier, code}).second) return text;
   db::Query& known = v_.qryRemarkCodes;
   known.ParamByName("Qualifier").SetString(qualifier);
   known.ParamByName("RemarkCode").SetString(code);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,7 +71,7 @@ class Reading {
 
   // Reads the lines of the file; throws SegmentError (with the segment and its line) or
   // db::DbError. Afterwards found() says whether the set was in the file.
-  void Run(std::vector<std::string> lines);
+  void Run(const std::vector<std::string_view>& lines);
   bool found() const { return found_; }
   // Whether the set read ended with its SE segment.
   bool closed() const { return closed_; }
@@ -118,6 +119,12 @@ class Reading {
   PendingRow header_, claimRow_, lineRow_;
   std::map<std::string, std::string> reasonTexts_, remarkTexts_;
   std::optional<CarrierCodes> carrier_;
+  // Codes met before in this reading, which a later occurrence leaves as they are: the
+  // adjustment codes (group, reason) that ADJCODES holds, those whose line-level mapping is
+  // settled (the carrier's mapping found or added and the code's flags written), and the remark
+  // codes (qualifier, code) that REMCODES holds.
+  using CodeKey = std::pair<std::string, std::string>;
+  std::set<CodeKey> adjustmentCodes_, mappedAdjustmentCodes_, remarkCodes_;
 };
 
 }  // namespace eobreader

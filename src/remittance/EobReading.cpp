@@ -31,9 +31,10 @@ db::Value TextOrNull(bool present, const std::string& text) { return present ? d
 
 db::Value DateOrNull(const std::optional<db::Date>& date) { return date ? db::Value(*date) : kNull; }
 
-// The lines of the file; a line ends at a line feed, a carriage return or both.
-std::vector<std::string> Lines(const std::string& content) {
-  std::vector<std::string> lines;
+// The lines of the file, as views of its text; a line ends at a line feed, a carriage return
+// or both.
+std::vector<std::string_view> Lines(std::string_view content) {
+  std::vector<std::string_view> lines;
   size_t start = 0;
   for (size_t i = 0; i < content.size(); ++i) {
     if (content[i] != '\n' && content[i] != '\r') continue;
@@ -96,7 +97,7 @@ const std::string& Reading::At(const Elements& el, size_t n) {
   return n < el.size() ? el[n] : empty;
 }
 
-void Reading::Run(std::vector<std::string> lines) {
+void Reading::Run(const std::vector<std::string_view>& lines) {
   ReadingProgress progress(lines.size());
   Elements el;
   for (size_t number = 0; number < lines.size(); ++number) {
@@ -140,6 +141,9 @@ void Reading::Run(std::vector<std::string> lines) {
 }
 
 void Reading::Segment(const Elements& el) {
+  // The set ends with its SE: what follows belongs to another set, or to none, even under the
+  // same control numbers (ST02 is unique only within its functional group).
+  if (closed_) return;
   const std::string& id = el[0];
   if (id == "ISA") {
     isa13_ = At(el, 13);
@@ -444,7 +448,8 @@ bool Tfrm835View::ReadIn835(const std::string& inFile, const std::string& Transa
   conn835Post.SetConnectPath(EobWorkingFolder(fID));
   const std::string whose = "The EOB could not be read from the 835 file " + inFile + ": ";
   try {
-    const std::vector<std::string> lines = eobreader::Lines(rejectionruns::ReadWhole(inFile));
+    const std::string content = rejectionruns::ReadWhole(inFile);
+    const std::vector<std::string_view> lines = eobreader::Lines(content);
     if (frmPostTransmit) frmPostTransmit->PointCodeTables();
     conn835Post.BeginTransaction();
     connVelkar.BeginTransaction();
