@@ -134,6 +134,8 @@ void Reading::Run(const std::vector<std::string_view>& lines) {
         } catch (const SegmentError& e) {
           throw SegmentError("The " + el[0] + " segment on line " + std::to_string(number + 1) + " " + e.what());
         }
+        // The EOB ends with the SE of its set: the rest of the file is not its concern.
+        if (closed_) return;
       }
       if (!more) break;
     }

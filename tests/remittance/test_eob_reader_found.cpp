@@ -36,6 +36,8 @@ TEST_F(EobReaderFoundTest, theEobEndsWithTheSeOfItsSet) {
        Join({{"GE*1*1", "GS*HP*PAYERSENDER*CLINICRECV*20240301*1200*2*X*005010X221A1"}, eobtest::Set(second)})},
       {"segments between the set's SE and the group's end",
        {"LX*2", "CLP*STRAY*1*10*10*0*12*STRAY", "SVC*HC:99213*10*10", "CAS*CO*45*0", "PLB*123*20241231*WO:X*5"}},
+      {"a damaged interchange after the set's own",
+       {"GE*1*1", "IEA*1*000000001", "ISA*00*TOO SHORT*00", "GS*HP*X*Y*20240301*1200*2*X*005010X221A1"}},
   };
   int64_t id = 2;
   for (const Case& c : cases) {
