@@ -10,6 +10,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/Table.h"
 
 namespace db {
 namespace {
@@ -293,6 +294,16 @@ void Field::Clear() { SetValue(Value()); }
 
 // ---- DataSet ----
 
+DataSet::~DataSet() {
+  for (Table* t : details_.tables) t->master_ = nullptr;
+}
+
+void DataSet::NotifyDetails() {
+  // A detail may unlink itself or others while following; walk a copy.
+  const std::vector<Table*> tables = details_.tables;
+  for (Table* t : tables) t->FollowMaster();
+}
+
 void DataSet::RequireActive() const {
   if (!active_) throw DbError("The dataset is not open" + (what_.empty() ? std::string() : " (" + what_ + ")"));
 }
@@ -339,6 +350,7 @@ void DataSet::First() {
   pos_ = 0;
   bof_ = true;
   eof_ = rows_.empty();
+  NotifyDetails();
 }
 
 void DataSet::Next() {
@@ -353,7 +365,9 @@ void DataSet::Next() {
     bof_ = false;
   } else {
     eof_ = true;
+    return;
   }
+  NotifyDetails();
 }
 
 void DataSet::Prior() {
@@ -365,7 +379,9 @@ void DataSet::Prior() {
     eof_ = false;
   } else {
     bof_ = true;
+    return;
   }
+  NotifyDetails();
 }
 
 void DataSet::Last() {
@@ -374,6 +390,7 @@ void DataSet::Last() {
   BeforeMove();
   pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
   eof_ = bof_ = rows_.empty();
+  NotifyDetails();
 }
 
 bool DataSet::Eof() const {
@@ -401,6 +418,7 @@ void DataSet::SetRecNo(int recNo) {
   pos_ = recNo - 1;
   bof_ = pos_ == 0;
   eof_ = false;
+  NotifyDetails();
 }
 
 const std::vector<Column>& DataSet::Columns() const {
@@ -506,6 +524,7 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
     }
     if (all) {
       eof_ = bof_ = false;
+      NotifyDetails();
       return true;
     }
   }

@@ -64,6 +64,7 @@ class ColumnSet {
 using ColumnSetPtr = std::shared_ptr<const ColumnSet>;
 
 class DataSet;
+class Table;
 
 // A column of a dataset; reads and writes the dataset's current record.
 // NULL reads as "", 0, false or a null date.
@@ -103,7 +104,10 @@ class Field {
 
 class DataSet {
  public:
-  virtual ~DataSet() = default;
+  DataSet() = default;
+  DataSet(DataSet&&) noexcept = default;
+  DataSet& operator=(DataSet&&) noexcept = default;
+  virtual ~DataSet();  // the tables linked to it as details are unlinked
 
   bool Active() const { return active_; }
   void First();
@@ -146,6 +150,9 @@ class DataSet {
   int FindColumn(std::string_view name) const;  // -1 when missing
   void SetResult(ColumnSetPtr columns, std::vector<Row> rows);
   void ClearResult();
+  // Lets the tables linked to this dataset as details (Table::SetMaster) follow its current
+  // record: run after the cursor moved, the rows were read anew or a record was posted.
+  void NotifyDetails();
 
   bool active_ = false;
   ColumnSetPtr columns_;  // null until a result is set
@@ -155,6 +162,18 @@ class DataSet {
   int pos_ = 0;
   bool eof_ = true, bof_ = true;
   std::string what_;  // names the dataset in messages (statement's first line / table name)
+
+ private:
+  friend class Table;
+  // The tables that follow this dataset's current record. A move leaves them with the dataset
+  // moved from, which unlinks them when it ends.
+  struct Details {
+    std::vector<Table*> tables;
+    Details() = default;
+    Details(Details&&) noexcept {}
+    Details& operator=(Details&&) noexcept { return *this; }
+  };
+  Details details_;
 
 };
 

@@ -59,6 +59,7 @@ std::vector<std::string> IndexTerms(const std::string& createSql, std::string* w
 Table::Table(Connection* c, std::string tableName) : TableName(std::move(tableName)), conn_(c) {}
 
 Table::~Table() {
+  if (master_) std::erase(master_->details_.tables, this);
   try {
     Close();
   } catch (const DbError&) {
@@ -88,12 +89,16 @@ void Table::Open() {
   what_ = TableName;
   ResolveIndex();
   hasRange_ = false;
+  following_ = false;
+  // A detail reads only its master's rows, never the whole table first.
+  if (master_ && !keys_.empty()) TakeMasterRange();
   Load(0);
   state_ = State::Browse;
 }
 
 void Table::Close() {
   if (state_ == State::Insert || state_ == State::Edit) Cancel();
+  following_ = false;
   ClearResult();
   rowids_.clear();
   rowIndex_.clear();
@@ -213,6 +218,7 @@ void Table::Load(int64_t keepRowid) {
     pos_ = it->second;
     bof_ = pos_ == 0;
   }
+  NotifyDetails();
 }
 
 void Table::Refresh() {
@@ -298,6 +304,7 @@ bool Table::FindKey(const std::vector<Value>& keyValues) {
   }
   pos_ = it->second;
   eof_ = bof_ = false;
+  NotifyDetails();
   return true;
 }
 
@@ -390,8 +397,52 @@ void Table::Post() {
   stale_ = true;
   state_ = State::Browse;
   buffer_.clear();
+  NotifyDetails();
 }
 
+void Table::SetMaster(DataSet* master, std::vector<std::string> masterFields) {
+  ClearMaster();
+  if (!master) return;
+  master_ = master;
+  masterFields_ = std::move(masterFields);
+  master_->details_.tables.push_back(this);
+  FollowMaster();
+}
+
+void Table::ClearMaster() {
+  if (!master_) return;
+  std::erase(master_->details_.tables, this);
+  master_ = nullptr;
+  masterFields_.clear();
+  if (following_ && Active()) CancelRange();
+  following_ = false;
+}
+
+bool Table::TakeMasterRange() {
+  std::vector<Value> values;
+  std::vector<std::string> texts;
+  const bool onRecord = master_->Active() && master_->CurrentRow() != nullptr;
+  for (const std::string& name : masterFields_) {
+    Value v = onRecord ? master_->FieldByName(name).AsValue() : Value();
+    texts.push_back(v.IsNull() ? std::string("\x01null") : v.ToText());
+    values.push_back(std::move(v));
+  }
+  // Reading the rows anew or posting on the master leaves its values as they were: the detail
+  // keeps its own current record then.
+  if (following_ && texts == followed_) return false;
+  followed_ = std::move(texts);
+  following_ = true;
+  rangeFrom_ = values;
+  rangeTo_ = std::move(values);
+  hasRange_ = true;
+  return true;
+}
+
+void Table::FollowMaster() {
+  if (!master_ || state_ == State::Inactive || keys_.empty()) return;
+  BeforeMove();
+  if (TakeMasterRange()) Load(0);
+}
 void Table::Cancel() {
   if (state_ == State::Edit) {
     state_ = State::Browse;

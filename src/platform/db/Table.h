@@ -51,6 +51,16 @@ class Table : public DataSet {
   void Delete();  // deletes the current record (a record locked by another user raises 5035)
   void Refresh();  // re-reads the rows, staying on the current record when it remains
 
+  // Links the table as a detail of master: while linked and open, the table shows only the
+  // records whose leading index fields equal master's masterFields in its current record
+  // (nothing when master is closed or has no current record), and follows master as it moves to another
+  // record, reads its rows anew or posts a record. The link is kept while either is closed
+  // and takes effect when both are open. Replaces an earlier link.
+  void SetMaster(DataSet* master, std::vector<std::string> masterFields);
+  // Ends the link; an open table shows every record again.
+  void ClearMaster();
+  DataSet* Master() const { return master_; }
+
  protected:
   const Row* CurrentRow() const override;
   Cell* WritableCell(int index) override;
@@ -65,6 +75,14 @@ class Table : public DataSet {
   std::string FilterWhere(std::vector<Value>& binds) const;  // range and index condition
   Value KeyValue(size_t part, const Value& v) const;
   Row ReadRow(int64_t rowid);  // empty when the record is gone
+  friend class DataSet;
+  void FollowMaster();     // ranges the table on the master's current values when they changed
+  bool TakeMasterRange();  // sets the range on them; false when it stands on them already
+
+  DataSet* master_ = nullptr;
+  std::vector<std::string> masterFields_;
+  bool following_ = false;          // a range on followed_ is set
+  std::vector<std::string> followed_;  // the master's values the range was set on
 
   Connection* conn_;
   State state_ = State::Inactive;

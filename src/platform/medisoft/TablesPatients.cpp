@@ -56,6 +56,9 @@ TableDef Cases() {
                  {"Accept Assignment #1", "Logical"},
                  {"Accept Assignment #2", "Logical"},
                  {"Policy #2 Crossover Claim", "Logical"},
+                 // Whether the patient gets statements for this case; remittance review keeps
+                 // it with each remitted claim.
+                 {"Print Patient Statements", "Logical"},
                  {"PC Claim Number 1", "Char(30)"},
                  {"PC Claim Number 2", "Char(30)"},
                  {"Insurance_Type_Code", "Char(2)"},
