@@ -9,6 +9,7 @@
 
 #include "ViewerFixture.h"
 #include "platform/db/Query.h"
+#include "remittance/EraCodeTables.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/WorkingTables.h"
 #include "shell/ProgressWindow.h"
@@ -42,6 +43,12 @@ class ReviewTest : public ViewerTest {
     gama = practice.AddCarrier({{"Code", "GAMA1"}, {"Name", "GAMMA CARE"}, {"PrimaryClaimsPayerID", "33333"}});
     noid = practice.AddCarrier({{"Code", "NOID1"}, {"Name", "NO ID MUTUAL"}, {"PrimaryClaimsPayerID", ""}});
     practice.AddProvider();
+    // The ERA code tables, for EOBs read from 835 files.
+    gReportRoot = codeRoot.dir();
+    {
+      db::Connection codes(gReportRoot);
+      codetables::StoreTables(codes, codetables::SampleTables(), false);
+    }
     if (!frmProgress) {
       progress_ = std::make_unique<TfrmProgress>();
       frmProgress = progress_.get();
@@ -63,6 +70,14 @@ class ReviewTest : public ViewerTest {
   ~ReviewTest() override {
     if (frm835Autopost) frm835Autopost->CloseEob();
     if (progress_) frmProgress = nullptr;
+  }
+
+  // Reviews the EOB read into the working folder f from now on (its tables are not made here).
+  void UseFolder(const std::string& f) {
+    folder = f;
+    frm835Autopost->CloseEob();
+    frm835Autopost->connAutopostDir.Disconnect();
+    frm835Autopost->connAutopostDir.SetConnectPath(f);
   }
 
   // ---- The practice ----
@@ -240,6 +255,7 @@ class ReviewTest : public ViewerTest {
     return q.IsEmpty() ? "<no row>" : q.Fields(0).AsString();
   }
 
+  fixtures::TempDir codeRoot;
   std::unique_ptr<TfrmProgress> progress_;
   std::unique_ptr<fixtures::TempDir> working_;
   std::string folder;

@@ -43,6 +43,10 @@ TEST_F(ReviewClaims, theClaimStatusCodeGivesThePayerSequenceOrRefusesTheClaim) {
   for (bool reversals : {false, true}) {
     Policy("ACME1", {{"ApplyReversals", reversals}});
     Review();
+    // The Progress window counted the claims under its caption.
+    EXPECT_EQ(frmProgress->Label1->text().toStdString(), "Reviewing 835 Content.");
+    EXPECT_EQ(frmProgress->gCurrent->MaxValue(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(frmProgress->gCurrent->Progress(), static_cast<int>(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
       if (c.applyReversals != reversals && std::string(c.clp02) == "22") continue;
