@@ -582,7 +582,13 @@ void Tfrm835Autopost::ReviewData() {
       frmProgress->Label1->setText("Reviewing 835 Content.");
       frmProgress->Show();
     }
-    for (tblERA2100.First(); !tblERA2100.Eof(); tblERA2100.Next()) review.ReviewClaim();
+    // Each claim is reviewed whole or not at all: its rows are written in one transaction of the
+    // working folder, which also spares a disk write per row.
+    for (tblERA2100.First(); !tblERA2100.Eof(); tblERA2100.Next()) {
+      db::Connection::Transaction claim(connAutopostDir);
+      review.ReviewClaim();
+      claim.Commit();
+    }
   } catch (...) {
     // The error is the one to show; putting the tables back must not hide it.
     try {

@@ -88,6 +88,14 @@ void Table::Open() {
   }
   what_ = TableName;
   ResolveIndex();
+  autoIncColumn_.clear();
+  tableColumns_.reset();
+  const Cell create = detail::QueryCell(c.Db(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                                        {Value(TableName)});
+  if (detail::Lower(create.text).find("autoincrement") != std::string::npos) {
+    const Cell pk = detail::QueryCell(c.Db(), "SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {Value(TableName)});
+    if (!pk.IsNull()) autoIncColumn_ = detail::Lower(pk.text);
+  }
   hasRange_ = false;
   following_ = false;
   // A detail reads only its master's rows, never the whole table first.
@@ -190,18 +198,9 @@ void Table::Load(int64_t keepRowid) {
   order.push_back("rowid");
   const std::string sql = "SELECT rowid, * FROM " + QuoteName(TableName) + (where.empty() ? "" : " WHERE " + where) +
                           " ORDER BY " + Join(order, ", ");
-  detail::StmtPtr st = detail::Prepare(d, sql);
+  // A detail reads its rows at every move of its master: the statement is kept prepared.
+  detail::StatementLease st(Conn(), sql);
   for (size_t i = 0; i < binds.size(); ++i) detail::Bind(st.get(), static_cast<int>(i + 1), binds[i]);
-  std::vector<Column> cols = detail::DescribeResult(st.get(), 1)->Columns();
-  // AutoInc: the INTEGER PRIMARY KEY AUTOINCREMENT column.
-  const Cell create = detail::QueryCell(d, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                                        {Value(TableName)});
-  if (detail::Lower(create.text).find("autoincrement") != std::string::npos) {
-    const Cell pk = detail::QueryCell(d, "SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {Value(TableName)});
-    for (Column& c : cols) {
-      if (!pk.IsNull() && detail::Lower(c.name) == detail::Lower(pk.text)) c.kind = ColumnKind::AutoInc;
-    }
-  }
   std::vector<Row> rows;
   rowids_.clear();
   rowIndex_.clear();
@@ -211,7 +210,17 @@ void Table::Load(int64_t keepRowid) {
     detail::ReadRow(st.get(), rows.back(), 1);
   }
   for (size_t i = 0; i < rowids_.size(); ++i) rowIndex_[rowids_[i]] = static_cast<int>(i);
-  SetResult(std::make_shared<const ColumnSet>(std::move(cols)), std::move(rows));
+  const ColumnSetPtr& described = st.Columns(1);
+  if (described != describedColumns_ || !tableColumns_) {
+    // The AutoInc field: the INTEGER PRIMARY KEY AUTOINCREMENT column, found when the table opened.
+    std::vector<Column> cols = described->Columns();
+    for (Column& c : cols) {
+      if (!autoIncColumn_.empty() && detail::Lower(c.name) == autoIncColumn_) c.kind = ColumnKind::AutoInc;
+    }
+    tableColumns_ = std::make_shared<const ColumnSet>(std::move(cols));
+    describedColumns_ = described;
+  }
+  SetResult(tableColumns_, std::move(rows));
   stale_ = false;
   auto it = rowIndex_.find(keepRowid);
   if (keepRowid != 0 && it != rowIndex_.end()) {
@@ -391,6 +400,20 @@ void Table::Post() {
     if (state_ == State::Insert) rowid = sqlite3_last_insert_rowid(d);
   }
   if (state_ == State::Edit && RecordLocks) Conn().ReleaseRecordLock(TableName, rowid);
+  // An edit that leaves the index fields as they were leaves the record where it was, in the
+  // order and in the range: it is read back in place, and the other rows are not read again.
+  if (state_ == State::Edit && indexWhere_.empty() && !ChangesIndexField()) {
+    if (auto it = rowIndex_.find(rowid); it != rowIndex_.end() && !stale_) {
+      Row row = ReadRow(rowid);
+      if (!row.empty()) {
+        rows_[it->second] = std::move(row);
+        state_ = State::Browse;
+        buffer_.clear();
+        NotifyDetails();
+        return;
+      }
+    }
+  }
   postedRow_.clear();
   postedRead_ = false;
   postedRowid_ = rowid;
@@ -398,6 +421,18 @@ void Table::Post() {
   state_ = State::Browse;
   buffer_.clear();
   NotifyDetails();
+}
+
+bool Table::ChangesIndexField() const {
+  for (size_t i = 0; i < changed_.size(); ++i) {
+    if (!changed_[i]) continue;
+    // A field named anywhere in a key term (a plain field or an expression of it) counts.
+    const std::string name = detail::Lower(Columns()[i].name);
+    for (const std::string& key : keys_) {
+      if (detail::Lower(key).find(name) != std::string::npos) return true;
+    }
+  }
+  return false;
 }
 
 void Table::SetMaster(DataSet* master, std::vector<std::string> masterFields) {

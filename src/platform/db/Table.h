@@ -76,9 +76,13 @@ class Table : public DataSet {
   Value KeyValue(size_t part, const Value& v) const;
   Row ReadRow(int64_t rowid);  // empty when the record is gone
   friend class DataSet;
+  bool ChangesIndexField() const;  // the edit buffer changes a field of the index order
   void FollowMaster();     // ranges the table on the master's current values when they changed
   bool TakeMasterRange();  // sets the range on them; false when it stands on them already
 
+  std::string autoIncColumn_;        // lower case; empty when the table has none
+  ColumnSetPtr describedColumns_;    // the columns as the statement described them
+  ColumnSetPtr tableColumns_;        // the same with the AutoInc field's kind
   DataSet* master_ = nullptr;
   std::vector<std::string> masterFields_;
   bool following_ = false;          // a range on followed_ is set

@@ -92,6 +92,35 @@ TEST(Table, editPostChangesOnlyTheCurrentRecord) {
   EXPECT_THROW(t.FieldByName("Provider").SetString("X"), db::DbError);  // not in edit mode
 }
 
+TEST(Table, anEditOfTheIndexFieldsMovesTheRecordAndAnyOtherEditLeavesItWhereItWas) {
+  WorkTables w;
+  Table t(&w.conn, "Claims");
+  t.IndexName = "BYPROV";  // Provider;ClaimNumber
+  t.Open();
+  w.AddClaim(t, 1, "A", "10");
+  w.AddClaim(t, 2, "B", "20");
+  w.AddClaim(t, 3, "C", "30");
+  t.Refresh();
+  t.SetRange({"A"}, {"B"});
+  t.Last();  // B
+  // Another field: the record stays current and in its place, written as the database keeps it.
+  t.Edit();
+  t.FieldByName("Amount").SetCurrency(Currency::Parse("20.123456").value());
+  t.Post();
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "B");
+  EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse("20.1235").value());
+  EXPECT_EQ(t.RecNo(), 2);
+  EXPECT_EQ(Numbers(t, "ClaimNumber"), (std::vector<int64_t>{1, 2}));
+  // An index field: the rows are read again in their order and within the range.
+  t.Last();
+  t.Edit();
+  t.FieldByName("Provider").SetString("0");  // before "A"
+  t.Post();
+  EXPECT_EQ(Numbers(t, "ClaimNumber"), (std::vector<int64_t>{1}));
+  t.CancelRange();
+  EXPECT_EQ(Numbers(t, "ClaimNumber"), (std::vector<int64_t>{2, 1, 3}));
+}
+
 TEST(Table, movingWhileEditingPostsTheEdit) {
   WorkTables w;
   Table t(&w.conn, "Claims");

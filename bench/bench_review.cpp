@@ -1,0 +1,117 @@
+// bench_review: how fast the review of a large EOB decides its claims, lines and adjustments.
+//
+//   bench_review [CLAIMS]     one review of an EOB of CLAIMS claims (1000 when not given)
+//
+// Generates, in a temporary folder, the practice of bench_eob_reader's EOB: for each claim of
+// the EOB a patient (its chart the claim's patient control number), a case and a claim of the
+// EOB's carrier, and the three charges its lines name by REF*6R, on their dates of service.
+// Reads the EOB into its working folder (not timed), maps CO-45 to the write-off code, then
+// times Tfrm835Autopost::ReviewData alone and prints the claims, lines, seconds and claims per
+// second. Fails when the review fails or leaves a claim or line that cannot be posted.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "EobReaderPractice.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ScriptedAnswerer.h"
+#include "remittance/EraAutopostWindow.h"
+
+namespace {
+
+int64_t CountWhere(db::Connection& conn, const std::string& sql) {
+  db::Query q(&conn);
+  q.SQL.Add(sql);
+  q.Open();
+  return q.Fields(0).AsInteger();
+}
+
+// The patients, cases, claims and charges of the generated EOB's claims.
+void AddPractice(int claims) {
+  db::Connection practice(gDataPath);
+  db::Connection::Transaction t(practice);
+  for (int c = 1; c <= claims; ++c) {
+    const std::string chart = "PC" + bench::Pad(c, 6);
+    medisoft::InsertRow(practice, "MWPAT", {{"Chart Number", db::Value(chart)}, {"Last Name", db::Value("DOE")}});
+    medisoft::InsertRow(practice, "MWCAS", {{"Case Number", db::Value(c)},
+                                            {"Chart Number", db::Value(chart)},
+                                            {"Insurance Carrier #1", db::Value(bench::EobReaderPractice::kCarrier)}});
+    medisoft::InsertRow(practice, "MWCLA", {{"Claim Number", db::Value(c)},
+                                            {"Chart Number", db::Value(chart)},
+                                            {"Case Number", db::Value(c)},
+                                            {"Insurance Carrier 1", db::Value(bench::EobReaderPractice::kCarrier)}});
+    for (int l = 1; l <= bench::kLinesPerClaim; ++l) {
+      medisoft::InsertRow(practice, "MWTRN", {{"Entry Number", db::Value(c * bench::kLinesPerClaim + l)},
+                                              {"Chart Number", db::Value(chart)},
+                                              {"Case Number", db::Value(c)},
+                                              {"Claim Number", db::Value(c)},
+                                              {"Date From", db::Value(db::Date(2024, 2, 9 + l))},
+                                              {"Procedure Code", db::Value("99213")},
+                                              {"Transaction Type", db::Value("A")},
+                                              {"Amount", db::Value(db::Currency::FromUnits(120))}});
+    }
+  }
+  t.Commit();
+}
+
+int Measure(int claims) {
+  try {
+    ui::ScriptedAnswerer messages;
+    bench::EobReaderPractice practice("bench-review");
+    frm835Autopost = new Tfrm835Autopost;
+    AddPractice(claims);
+    const std::string fileName = "BENCH.835";
+    bench::WriteRemittance(Tfrm835View::EraFolder() + fileName, claims);
+    if (!frm835View->PrepareEob(1, fileName, "000000001", "0001", practice.kCarrier)) return 1;
+    const std::string folder = frm835View->EobWorkingFolder(1);
+    {
+      db::Connection working(folder);
+      working.Execute("Update ADJCODES Set InsuranceCode = 'ACME1';"
+                      "Update ADJCODES Set Apply = True, AdjustmentCode = 'INSWO' Where GroupCode = 'CO'");
+    }
+    frm835Autopost->connAutopostDir.SetConnectPath(folder);
+    frm835Autopost->conn835APMedisoft.SetConnectPath(gDataPath);
+    frm835Autopost->OpenEob();
+
+    const auto start = std::chrono::steady_clock::now();
+    frm835Autopost->ReviewData();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    frm835Autopost->CloseEob();
+    delete frm835Autopost;
+    frm835Autopost = nullptr;
+    for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_review: message shown: %s\n", text.c_str());
+    db::Connection working(folder);
+    const int64_t refusedClaims = CountWhere(working, "Select Count(*) From ERA2100 Where Status <> 'Can be posted'");
+    const int64_t refusedLines = CountWhere(working, "Select Count(*) From ERA2110 Where Status <> 'Can be posted'");
+    if (refusedClaims != 0 || refusedLines != 0) {
+      std::fprintf(stderr, "bench_review: %lld claims and %lld lines cannot be posted\n",
+                   static_cast<long long>(refusedClaims), static_cast<long long>(refusedLines));
+      return 1;
+    }
+    std::printf("%d claims, %d lines: review %.3f s, %.0f claims/s\n", claims, claims * bench::kLinesPerClaim, seconds,
+                claims / seconds);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_review: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
+    std::fprintf(stderr, "Usage: bench_review [CLAIMS]\n");
+    return 2;
+  }
+  // The windows need an application; no display is used, and Qt's warnings are not the figures.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  return Measure(argc == 2 ? std::atoi(argv[1]) : 1000);
+}
