@@ -7,6 +7,7 @@
 
 #include "platform/ui/Controls.h"
 #include "remittance/EraAutopostWindow.h"
+#include "remittance/ProcedureCodeLists.h"
 
 Tfrm835Setup* frm835Setup = nullptr;
 
@@ -155,14 +156,7 @@ void Tfrm835Setup::BuildAdjustments() {
   // The practice's active adjustment codes as the code list read them at the last showing; an
   // empty code leaves the adjustment unposted.
   code.choices = [] {
-    std::vector<ui::GridChoice> choices{{"", "(none)"}};
-    if (!frm835Autopost || !frm835Autopost->qryAllTypesSetup.Active()) return choices;
-    db::Query& codes = frm835Autopost->qryAllTypesSetup;
-    for (codes.First(); !codes.Eof(); codes.Next()) {
-      const std::string value = codes.FieldByName("Code 1").AsString();
-      choices.push_back({value, value + " - " + codes.FieldByName("Description").AsString()});
-    }
-    return choices;
+    return codelists::Choices(frm835Autopost ? &frm835Autopost->qryAllTypesSetup : nullptr, false);
   };
   grdAPADJS->SetDesign({{"GroupCode", "Group Code", 60, false},
                         {"ReasonCode", "Reason Code", 100},

@@ -22,6 +22,8 @@ class Form : public QDialog {
   // Ends a modal showing with that result and hides the window.
   void SetModalResult(ModalResult result);
   ModalResult LastModalResult() const { return lastResult_; }
+  // Forgets the result of an earlier showing: LastModalResult reads None until the next end.
+  void ClearModalResult() { lastResult_ = ModalResult::None; }
 
   void Show();
   void Hide();
