@@ -235,7 +235,9 @@ TEST_F(AdjustmentReviewTest, eachEndingOfTheListReviewsPostsOrLeavesTheEobAndWri
                                    ? (std::vector<std::string>{"Can be posted", "Can not be posted"})
                                    : (std::vector<std::string>{"Can not be posted", "Can not be posted"}));
     EXPECT_EQ(autopost->posts, c.posts);
-    if (c.posts) EXPECT_EQ(autopost->statusAtPost, "Can be posted");  // posted after the review
+    if (c.posts) {
+      EXPECT_EQ(autopost->statusAtPost, "Can be posted");  // posted after the review
+    }
     EXPECT_EQ(Carrier("Default Payment Code"), c.written ? "INSPAY2" : "INSPAY");
     EXPECT_EQ(Policy("ApplyReversals"), c.written ? "True" : "False");
     EXPECT_EQ(WorkingRows("ADJCODES", {"StatementNote"})[0][0], c.written ? "For this EOB" : "");
