@@ -379,8 +379,13 @@ struct Tfrm835Autopost::Review {
   void SecondPass() {
     Line().First();
     if (Text(Claim(), "Status") != posting::kCanBePosted) {
+      // A claim that cannot be posted withdraws what an earlier review applied: its lines, and
+      // their adjustments, which the posting reports would otherwise count.
       for (; !Line().Eof(); Line().Next()) {
         if (Flag(Line(), "Apply")) Put(Line(), {{"Apply", false}, {"Status", posting::kCanNotBePosted}});
+        for (Adjustment().First(); !Adjustment().Eof(); Adjustment().Next()) {
+          if (Flag(Adjustment(), "Apply")) Put(Adjustment(), {{"Apply", false}, {"Status", posting::kCanNotBePosted}});
+        }
       }
       return;
     }
@@ -406,9 +411,13 @@ struct Tfrm835Autopost::Review {
   void SecondPassLine(int code) {
     const std::string procedure = Procedure(Line());
     const Currency payment = Money(Line(), "PaymentAmount");
-    if (HasCharge()) {
-      const Match m = Compare(procedure);
-      if (m.chart || m.date || m.procedure || m.charge) LinePayment(code, m, payment);
+    const Match m = Compare(procedure);
+    if (m.chart || m.date || m.procedure || m.charge) {
+      LinePayment(code, m, payment);
+    } else if (Text(Line(), "Status") == posting::kCanBePosted || Flag(Line(), "Apply")) {
+      // No charge of the line (its charge identifier removed since, or naming a transaction
+      // that shares nothing with it): what an earlier review decided cannot be posted now.
+      SetLine(posting::kChargeNotFound, posting::kCanNotBePosted, true);
     }
     const std::string reason = Text(Line(), "PostingReason");
     if (Text(Line(), "Status") == posting::kCanBePosted || reason == posting::kSimilarPayment) {
@@ -469,10 +478,7 @@ struct Tfrm835Autopost::Review {
     else SetAdjustment(posting::kWillNotBePosted, posting::kNoAdjustmentCode, false);
   }
 
-  bool AdjustmentInLedger() {
-    return InLedger(w.qryAdjDet, Money(Adjustment(), "AdjustmentAmount")) ||
-           Number(Adjustment(), "Adjustment_EntryNumber") > 0;
-  }
+  bool AdjustmentInLedger() { return InLedger(w.qryAdjDet, Money(Adjustment(), "AdjustmentAmount")); }
 
   // A charge of one cent paid nothing, with an adjustment of one cent: the carrier's policy
   // may post the adjustment (and the line) whatever the mapping says.
@@ -482,12 +488,14 @@ struct Tfrm835Autopost::Review {
         Money(Adjustment(), "AdjustmentAmount") != cent) {
       return;
     }
-    if (InLedger(w.qryAdjDet, cent) || Number(Adjustment(), "Adjustment_EntryNumber") != 0) return;
+    if (InLedger(w.qryAdjDet, cent)) return;
     if (!Flag(Line(), "Apply")) Put(Line(), {{"Apply", true}});
     SetAdjustment(posting::kCanBePosted, posting::kOneCentCharge, true);
   }
 
   void ReviewAdjustment(int code, Currency payment) {
+    // An adjustment this EOB has posted keeps the marks of that posting.
+    if (Number(Adjustment(), "Adjustment_EntryNumber") > 0) return;
     const int clmSeq = static_cast<int>(Number(Claim(), "ClmSeq"));
     const bool reversalByMapping = Mapping("ApplyReversal") && pol.applyReversals && code == 22;
     const bool reversalMapped = Mapping("ApplyReversal") && code == 22;

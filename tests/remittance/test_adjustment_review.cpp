@@ -274,8 +274,10 @@ TEST_F(AdjustmentReviewTest,
     const bool cleared = c.close != nullptr;
     EXPECT_EQ(WorkingRows("ERA2110", {"PaymentAmount", "PostingReason"}),
               (Grid{{"120", "Before"}, {"0", cleared ? "" : "Before"}, {"260", "Before"}}));
+    // Apply of the adjustments is False either way: the review withdraws what a claim that
+    // cannot be posted had applied. Their reasons show whether the list cleared them.
     for (const auto& row : WorkingRows("CAS2110", {"Apply", "PostingReason"}))
-      EXPECT_EQ(row, (std::vector<std::string>{cleared ? "False" : "True", cleared ? "" : "Before"}));
+      EXPECT_EQ(row, (std::vector<std::string>{"False", cleared ? "" : "Before"}));
   }
 }
 

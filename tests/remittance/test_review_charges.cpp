@@ -250,3 +250,41 @@ TEST_F(ReviewCharges, aChargeOfThePatientOfAnotherKindDateOrProcedureDecidesTheL
 
 }  // namespace
 }  // namespace eobtest
+
+namespace eobtest {
+namespace {
+
+// An earlier review linked the line and applied it; since, its charge identifier was removed
+// (or names a transaction that has nothing to do with it). Reviewed again without the
+// alternative lookup, the line has no charge to be posted to.
+TEST_F(ReviewCharges, aLineAppliedByAnEarlierReviewThatHasNoChargeNowIsWithdrawn) {
+  PatientClaim("OTHER001", {acme});
+  const int64_t unrelated = Charge({{"Procedure Code", "71046"}, {"Date From", db::Date(2023, 5, 5)},
+                                    {"Transaction Type", "I"}});
+  struct Case {
+    const char* what;
+    int64_t entry;
+  };
+  const Case cases[] = {{"identifier removed", 0}, {"a transaction sharing nothing with the line", unrelated}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string chart = "WDR" + std::to_string(10000 + ++n);
+    PatientClaim(chart, {acme});
+    Charge();
+    Claim(chart + "1", "1");
+    Line(c.entry, {{"Status", posting::kCanBePosted}, {"PostingReason", posting::kFoundByQuery}, {"Apply", true}});
+    Adjustment("CO", "45", Currency::FromUnits(20));
+  }
+  Review();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const int claim = static_cast<int>(i) + 1;
+    EXPECT_EQ(Rows("ERA2110", {"ID2100", "PostingReason", "Status", "Apply"})[i],
+              (std::vector<std::string>{std::to_string(claim), posting::kChargeNotFound, posting::kCanNotBePosted,
+                                        "False"}));
+    EXPECT_EQ(ClaimValue(claim, "PostingReason"), posting::kNotCompletelyPosted);
+  }
+}
+
+}  // namespace
+}  // namespace eobtest

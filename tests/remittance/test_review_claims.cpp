@@ -82,9 +82,14 @@ TEST_F(ReviewClaims, theChartPrefixRefusesOtherClaimsWithoutLookingAtTheirLines)
     const char* secondStatus;
     const char* secondReason;
     const char* secondClmSeq;
+    Grid line;
   };
-  for (const Case& c : {Case{"AB", posting::kCanNotBePosted, posting::kPrefixMismatch, "0"},
-                        Case{"", posting::kCanBePosted, "", "1"}}) {
+  // Refused by the prefix, the claim's line is not looked at; reviewed, its line, which names no
+  // charge, is withdrawn.
+  for (const Case& c : {Case{"AB", posting::kCanNotBePosted, posting::kPrefixMismatch, "0",
+                             {{"True", posting::kCanBePosted, "earlier"}}},
+                        Case{"", posting::kCanBePosted, posting::kNotCompletelyPosted, "1",
+                             {{"False", posting::kCanNotBePosted, posting::kChargeNotFound}}}}) {
     SCOPED_TRACE(std::string("prefix ") + c.prefix);
     frm835Setup->edtPrefix->setText(c.prefix);
     Review();
@@ -92,10 +97,7 @@ TEST_F(ReviewClaims, theChartPrefixRefusesOtherClaimsWithoutLookingAtTheirLines)
     EXPECT_EQ(ClaimValue(2, "Status"), c.secondStatus);
     EXPECT_EQ(ClaimValue(2, "PostingReason"), c.secondReason);
     EXPECT_EQ(ClaimValue(2, "ClmSeq"), c.secondClmSeq);
-    // A refused claim's line is not looked at; a reviewed claim's line without a charge keeps
-    // what it had too.
-    EXPECT_EQ(Rows("ERA2110", {"Apply", "Status", "PostingReason"}),
-              (Grid{{"True", posting::kCanBePosted, "earlier"}}));
+    EXPECT_EQ(Rows("ERA2110", {"Apply", "Status", "PostingReason"}), c.line);
   }
 }
 
@@ -281,20 +283,26 @@ TEST_F(ReviewClaims, theRunUnlinksItsTablesAndPutsTheGridAndProgressWindowBackAl
   struct Case {
     const char* what;
     std::function<void()> spoil;
-    const char* secondStatus;  // the claim after the one that failed
+    std::vector<std::string> first;  // Status and Medisoft claim of the first claim afterwards
   };
   const Case cases[] = {
+      // The second claim fails: the first was reviewed before and keeps its status.
       {"a claim status code that is no number",
        [&] {
          db::Connection conn(folder);
          conn.Execute("Update ERA2100 Set ClaimStatus = 'X1' Where ID2100 = 2");
        },
-       posting::kCanNotBePosted},
+       {posting::kCanBePosted, "1"}},
+      // The first claim fails half way: none of its rows changed.
       {"a practice database without its payment applications",
-       [&] { practice.Db().Execute("Drop Table MWPAX"); }, posting::kCanNotBePosted},
+       [&] { practice.Db().Execute("Drop Table MWPAX"); }, {posting::kCanNotBePosted, "0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    {
+      db::Connection conn(folder);
+      conn.Execute("Update ERA2100 Set Status = 'Can not be posted', ClmSeq = 0, Medisoft_ClaimNumber = 0");
+    }
     c.spoil();
     frm835Autopost->OpenEob();
     std::string shown;
@@ -308,8 +316,8 @@ TEST_F(ReviewClaims, theRunUnlinksItsTablesAndPutsTheGridAndProgressWindowBackAl
     EXPECT_TRUE(frm835Autopost->cxGrid1->isEnabled());
     EXPECT_FALSE(frmProgress->isVisible());
     EXPECT_TRUE(frmProgress->gTotal->isVisibleTo(frmProgress));
-    EXPECT_EQ(ClaimValue(1, "Status"), posting::kCanBePosted);
-    EXPECT_EQ(ClaimValue(2, "Status"), c.secondStatus);
+    EXPECT_EQ((std::vector<std::string>{ClaimValue(1, "Status"), ClaimValue(1, "Medisoft_ClaimNumber")}), c.first);
+    EXPECT_EQ(ClaimValue(2, "Status"), posting::kCanNotBePosted);
   }
   EXPECT_EQ(answers.Texts().front(),
             "The claim ERR000021 of this EOB has the claim status code \"X1\", which is not a number. The review "

@@ -374,7 +374,8 @@ TEST_F(ReviewLines, anAdjustmentOfAPrimaryPaymentIsPostedByItsMappingUnlessTheLe
        kUndecided},
       {"in the ledger", "1", applyWithCode, Ledger{"T", "20", "1"}, 0, similar},
       {"in the ledger, no code", "1", fixtures::Columns{{"Apply", true}}, Ledger{"T", "20", "1"}, 0, similar},
-      {"posted before", "1", applyWithCode, {}, 9, similar},
+      // Posted by this EOB before: the marks of that posting stay.
+      {"posted before", "1", applyWithCode, {}, 9, kUndecided},
       {"in the ledger for the secondary payer", "1", applyWithCode, Ledger{"T", "20", "2"}, 0, kPostable},
       {"in the ledger with another amount", "1", applyWithCode, Ledger{"T", "20.01", "1"}, 0, kPostable},
       {"a payment of the same amount in the ledger", "1", applyWithCode, Ledger{"I", "20", "1"}, 0, kPostable},
@@ -485,7 +486,7 @@ TEST_F(ReviewLines, aSecondReviewAfterPostingKeepsThePostedLineAndRefusesAPaymen
   }
   Review();
   EXPECT_EQ(LineMarks(id, 1), kPostable);
-  EXPECT_EQ(AdjustmentMarks(id, 1), Grid{Refused(posting::kSimilarAdjustment)});
+  EXPECT_EQ(AdjustmentMarks(id, 1), Grid{kPostable});
   EXPECT_EQ(LineMarks(id, 2), Refused(posting::kSimilarPayment));
   EXPECT_EQ(AdjustmentMarks(id, 2), Grid{kPostable});
   EXPECT_EQ(LineMarks(id, 3), kPostable);
@@ -523,7 +524,8 @@ TEST_F(ReviewLines, aRefusedClaimWithdrawsTheLinesAnEarlierRunAppliedAndLeavesTh
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ClaimMarks(ids[i]), (Marks{posting::kCanNotBePosted, c.reason}));
     EXPECT_EQ(LineMarks(ids[i], 1), (Marks{posting::kCanNotBePosted, posting::kFoundByQuery, "False"}));
-    EXPECT_EQ(AdjustmentMarks(ids[i], 1), Grid{kPostable});
+    // The applied adjustment is withdrawn with its line.
+    EXPECT_EQ(AdjustmentMarks(ids[i], 1), Grid{Refused("")});
     EXPECT_EQ(LineMarks(ids[i], 2), notApplied);
   }
 }
