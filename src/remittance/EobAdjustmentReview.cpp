@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool Editing(const db::Table& t) {
   return t.GetState() == db::Table::State::Edit || t.GetState() == db::Table::State::Insert;
@@ -35,7 +31,7 @@ void CopyStanding(db::Table& working, db::Table& standing, const std::vector<std
   working.Open();
   standing.Open();
   for (working.First(); !working.Eof(); working.Next()) {
-    if (keepCoded && !TrimRight(working.FieldByName("AdjustmentCode").AsString()).empty()) continue;
+    if (keepCoded && !db::RTrim(working.FieldByName("AdjustmentCode").AsString()).empty()) continue;
     std::vector<db::Value> values;
     for (const std::string& field : key) values.push_back(working.FieldByName(field).AsValue());
     if (!standing.FindKey(values)) continue;
@@ -59,7 +55,7 @@ void Tfrm835Autopost::ShowAdjustments(bool silent) {
     if (!t->Active()) t->Open();
   }
   tblERA1000.First();
-  const std::string carrier = TrimRight(tblERA1000.FieldByName("InsuranceCode").AsString());
+  const std::string carrier = db::RTrim(tblERA1000.FieldByName("InsuranceCode").AsString());
   if (carrier.empty()) return;
   // The carrier table stands on the header's carrier: empty when Medisoft has no such carrier.
   if (tblMWINS.IsEmpty()) {

@@ -25,12 +25,8 @@ using db::Currency;
 using db::Table;
 using db::Value;
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
-std::string Text(const db::DataSet& d, const char* field) { return TrimRight(d.FieldByName(field).AsString()); }
+std::string Text(const db::DataSet& d, const char* field) { return db::RTrim(d.FieldByName(field).AsString()); }
 bool Flag(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsBoolean(); }
 int64_t Number(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsInteger(); }
 Currency Money(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsCurrency(); }
@@ -150,7 +146,7 @@ struct Tfrm835Autopost::Review {
       return;
     }
     Advance();
-    chart = TrimRight(Text(Claim(), "PatientControl").substr(0, 8));
+    chart = db::RTrim(Text(Claim(), "PatientControl").substr(0, 8));
     w.qryAccount.Close();
     w.qryAccount.ParamByName("chart").SetString(chart);
     w.qryAccount.Open();

@@ -25,10 +25,6 @@ db::Connection* WorkingFolder() { return frm835Autopost ? &frm835Autopost->connA
 db::Connection* Medisoft() { return frm835Autopost ? &frm835Autopost->conn835APMedisoft : nullptr; }
 db::Connection* PracticeTables() { return frm835View ? &frm835View->connVelkar : nullptr; }
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // A logical column ticked in place.
 ui::GridColumn Tick(const char* field, const char* caption) {
@@ -263,10 +259,10 @@ void Tfrm835Adjs::FormShow() {
     }
 
     autopost.tblERA1000.First();
-    const std::string carrier = TrimRight(autopost.tblERA1000.FieldByName("InsuranceCode").AsString());
+    const std::string carrier = db::RTrim(autopost.tblERA1000.FieldByName("InsuranceCode").AsString());
     lblInsCode->setText(QString::fromStdString(carrier));
     lblInsName->setText(autopost.tblMWINS.IsEmpty() ? QString()
-                                                    : QString::fromStdString(TrimRight(
+                                                    : QString::fromStdString(db::RTrim(
                                                           autopost.tblMWINS.FieldByName("Name").AsString())));
 
     // The carrier's policy row alone; a carrier without one shows its policy disabled.
@@ -275,7 +271,7 @@ void Tfrm835Adjs::FormShow() {
     policy.First();
     if (!policy.IsEmpty()) {
       // Every reader of the policy finds one of the credit rules and every flag set.
-      const std::string rule = TrimRight(policy.FieldByName("WhenAdjustmentCausesCredit").AsString());
+      const std::string rule = db::RTrim(policy.FieldByName("WhenAdjustmentCausesCredit").AsString());
       bool known = false;
       for (const char* r : kCreditRules) known = known || rule == r;
       std::vector<const char*> unset;

@@ -17,10 +17,6 @@ namespace {
 
 const Cell kNullCell{};
 
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // SQLite's text of a REAL is "%!.15g": "10.0", "9.99999999999983" (a sum of cents), "0.333333333333333".
 // A value within rounding noise of four decimals is shown as that decimal ("10"); others as written.
@@ -291,6 +287,11 @@ void Field::SetBoolean(bool v) { SetValue(Value(v)); }
 void Field::SetDate(Date v) { SetValue(Value(v)); }
 void Field::SetDateTime(DateTime v) { SetValue(Value(v)); }
 void Field::Clear() { SetValue(Value()); }
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 // ---- DataSet ----
 

@@ -40,6 +40,9 @@ using Row = std::vector<Cell>;
 // once for a statement and shared by every result it gives: a wide result read by name many
 // times looks each name up in this map, and no result copies the column list.
 // Field names are case-insensitive (ASCII); looking one up allocates nothing.
+// The text without its trailing blanks: a Char value as the database compares it.
+std::string RTrim(std::string s);
+
 // Whether two names are the same without regard to (ASCII) letter case.
 bool SameName(std::string_view a, std::string_view b) noexcept;
 

@@ -6,10 +6,6 @@ namespace ui {
 
 namespace {
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -30,7 +26,7 @@ bool RecordControls::OnRecord() const {
 std::string RecordControls::Stored(const Binding& b) const {
   const db::Field field = table_->FieldByName(b.field);
   if (qobject_cast<QCheckBox*>(b.control)) return field.AsBoolean() ? "True" : "False";
-  return TrimRight(field.AsString());
+  return db::RTrim(field.AsString());
 }
 
 std::string RecordControls::ValueOf(const QWidget* control) {
