@@ -128,6 +128,7 @@ Tfrm835Autopost::Tfrm835Autopost(QWidget* parent)
   qryAdjDet.SQL.Assign(ApplicationsOfCharge(true));
   updtADJCODES_ins.SQL.Assign(working::AdjCodesInsStatement());
   updtREMCodes_ins.SQL.Assign(working::RemCodesInsStatement());
+  PrepareLedgerStatements();
 }
 
 void Tfrm835Autopost::OpenEob() {

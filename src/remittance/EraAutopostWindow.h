@@ -106,6 +106,61 @@ class Tfrm835Autopost : public ui::Form {
   // same EOB may post them again.
   std::set<int64_t> memReversedTrans;
 
+  // ---- Posting into the practice ledger (LedgerWriters.cpp) ----
+  // Each writer adds one transaction for an amount of the EOB, applied to the charge `ent` by a
+  // payment link, and keeps the patient's balances, the deposit's unapplied amount, the charge's
+  // totals and the claim's status for the payer in step with it. Amounts are the EOB's, with its
+  // signs (a payment positive, a takeback negative); the ledger stores them negated.
+  //
+  // A writer refuses, writes nothing and returns 0 when the procedure code `Proc` is not in MWPRO,
+  // clmSeq is not 1, 2 or 3, or the charge table tblMWTRN cannot stand on the charge `ent` (it
+  // follows the current service line; while it is not linked the writer finds the charge itself).
+  // LastRefusal then says why; it is emptied at every call. Otherwise the result is the new
+  // transaction's "Entry Number".
+  //
+  // A failing write raises db::DbError: the failing step's message, a line break and the error's
+  // text (a record locked by another user keeps its NativeError, 5035), and nothing after it is
+  // written. The writers neither commit nor roll back: the caller runs them inside its own
+  // transaction on conn835APMedisoft and rolls it back on an error, so that no deposit change,
+  // payment link or charge change stands without its transaction.
+  //
+  // AddPayDetail: a payment (procedure code of type 'I'), an adjustment ('S', 'T', 'U') or, with
+  // Deductible, a deductible ('P', recorded without money). appAmount is the part of pAmount
+  // applied to the charge; ADJDep also takes pAmount off the deposit DepID. A payment or
+  // deductible marks the charge paid by the payer and sets the payer's claim status to '6' when
+  // no charge of the claim waits for that payer any more.
+  int64_t AddPayDetail(int64_t ent, db::Currency pAmount, db::Currency appAmount, int clmSeq, int64_t DepID,
+                       const std::string& chkNum, const std::string& Proc, const std::string& Desc, bool ADJDep,
+                       bool Deductible);
+  // AddReversalDetail: an amount the payer takes back (a reversed claim's payment or adjustment).
+  // With a code of type 'V' the charge's "Adjustment Amount" takes appAmount back; with IsPayment
+  // the charge is also reopened for the payer, and the payer's claim status becomes '2' when no
+  // charge of the claim waits for that payer. A code of type 'P' records the takeback without money.
+  int64_t AddReversalDetail(int64_t ent, db::Currency pAmount, db::Currency appAmount, int clmSeq, int64_t DepID,
+                            const std::string& chkNum, const std::string& Proc, const std::string& Desc,
+                            bool ADJDep, bool IsPayment);
+  std::string LastRefusal;
+  // The date of the window's "Payment Date" field: the date of the posted transactions and of the
+  // patient's last payment. While it is empty the writers post on today's date.
+  db::Date PaymentDate;
+
+  // The ledger's statements (on conn835APMedisoft; each parameter is set before every run):
+  // tblMWTRN_pay appends the new transactions. qryTrnType: "Description" and "Type" of the
+  // procedure code :cod. updtPatRef adds :amt to the patient :chart's "Patient Reference
+  // Balance" and stamps :usr when it is not empty. updtPatLPay: the patient :chart's last payment
+  // :lpamt on :lpayd. updtDepUA adds :amt to the deposit :dep's "Unapplied Amount". addNewPax
+  // links the payment :pay to the charge :chg (:pamt, :wp, :dep, :dat). qryClaimStatus1..3: the
+  // charges ('A' to 'D') of the claim :clm still responsible to and unpaid by payer 1..3.
+  // updtClaimStat1..3: payer 1..3's status :stat of the claim :clm of :chart, stamped with :usr
+  // when it is not empty.
+  db::Table tblMWTRN_pay{&conn835APMedisoft, "MWTRN"};
+  db::Query qryTrnType{&conn835APMedisoft}, updtPatRef{&conn835APMedisoft}, updtPatLPay{&conn835APMedisoft},
+      updtDepUA{&conn835APMedisoft}, addNewPax{&conn835APMedisoft}, qryClaimStatus1{&conn835APMedisoft},
+      qryClaimStatus2{&conn835APMedisoft}, qryClaimStatus3{&conn835APMedisoft}, updtClaimStat1{&conn835APMedisoft},
+      updtClaimStat2{&conn835APMedisoft}, updtClaimStat3{&conn835APMedisoft};
+  // Gives the statements above their text; the constructor runs it.
+  void PrepareLedgerStatements();
+
  private:
   struct Review;
   void LinkForReview();

@@ -106,6 +106,11 @@ TableDef Transactions() {
                  {"Quantity_Qualifier", "Char(2)"},
                  {"Date Created", "Date"},
                  {"Date Modified", "TimeStamp"},
+                 {"Facility", "Char(5)"},
+                 {"Procedure Description", "Char(40)"},
+                 {"Statement Number", "Integer"},
+                 {"Quantity", "Integer"},
+                 {"User Code", "Char(10)"},
              },
              {{"ENTRY", "Entry Number"}, {"CLAIM", "Claim Number"}, {"CHART", "Chart Number;Case Number"}}};
   AddNumbered(t.columns, "Modifier ", 1, 4, "Char(2)");
@@ -127,8 +132,40 @@ TableDef PaymentApplications() {
               {"Charge Reference", "Integer"},
               {"Payment Amount", "Money"},
               {"Who Paid", "Char(1)"},
+              {"Deposit ID", "Integer"},
+              {"Date Modified", "TimeStamp"},
           },
           {{"PAYMENT", "Payment Reference;Charge Reference"}, {"CHARGE", "Charge Reference"}}};
+}
+
+// A deposit: one check or EFT of a payer (or a patient's payment), whose "Unapplied Amount" is
+// what its transactions have not yet taken. The transactions name it by "Deposit ID".
+TableDef Deposits() {
+  return {"MWDEP",
+          {
+              {"Entry Number", "AutoInc"},
+              {"Deposit Date", "Date"},
+              {"Description", "Char(30)"},
+              {"Payor Type", "Char(10)"},
+              {"Payment Method", "Char(10)"},
+              {"Copay", "Logical"},
+              {"Deposit Code", "Char(1)"},
+              {"CC Entry Number", "Integer"},
+              {"Check Number", "Char(15)"},
+              {"Payment Amount", "Money"},
+              {"Unapplied Amount", "Money"},
+              {"Payment Code", "Char(10)"},
+              {"Adjustment Code", "Char(10)"},
+              {"Withhold Code", "Char(10)"},
+              {"Deductible Code", "Char(10)"},
+              {"Take Back Code", "Char(10)"},
+              {"Insurance Code", "Char(5)"},
+              {"Payor Name", "Char(50)"},
+              {"Date Created", "Date"},
+              {"Date Modified", "TimeStamp"},
+              {"User Code", "Char(10)"},
+          },
+          {{"ENTRY", "Entry Number"}, {"DATE", "Deposit Date"}}};
 }
 
 // The primary payer's claim-level adjudication, one row per chart and claim.
@@ -200,7 +237,7 @@ TableDef TransactionNotes() {
 }  // namespace
 
 std::vector<TableDef> ClaimTables() {
-  return {Claims(),          Transactions(),   PaymentApplications(),
+  return {Claims(),          Transactions(),   PaymentApplications(), Deposits(),
           ClaimRemittance(), LineRemittance(), TransactionNotes()};
 }
 

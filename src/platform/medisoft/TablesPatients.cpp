@@ -29,6 +29,12 @@ TableDef Patients() {
                                         {"Social Security Number", "Char(11)"},
                                         {"Race", "Char(20)"},
                                         {"Ethnicity", "Char(10)"},
+                                        // The patient's part of the balance as posting keeps it,
+                                        // and the last insurance payment posted to the account.
+                                        {"Patient Reference Balance", "Money"},
+                                        {"Last Payment Amount", "Money"},
+                                        {"Date of Last Payment", "Date"},
+                                        {"User Code", "Char(10)"},
                                     });
   return t;
 }

@@ -164,13 +164,21 @@ const std::vector<TableColumns>& UsedColumns() {
       "Type Of Service | Place of Service | Purchased Service | Purch Svc Amt | NDCCode | "
       "National_Drug_Code | NDCUnitMeasurement | NDCUnitCount | NDCPrescriptionNumber | "
       "Revenue_Code | Revenue Code | Code_ID_Qualifier | Quantity_Qualifier | "
-      "Billed To Insured 1 | Billed To Insured 2"),
+      "Billed To Insured 1 | Billed To Insured 2 | Facility | Procedure Description | "
+      "Statement Number | Quantity | User Code"),
       Numbered("Modifier ", 1, 4), Numbered("Diagnosis ", 1, 4), Numbered("Diagnosis_", 5, 12),
       Numbered("Accept Assignment ", 1, 3), Numbered("Billed to Insured ", 1, 3),
       Numbered("Insurance ", 1, 3, " Responsible"), Numbered("Insurance ", 1, 3, " Paid"),
       Numbered("Insurance ", 1, 3, " Amount Paid")})},
     {"MWPAX", Split(
-      "Payment Reference | Charge Reference | Payment Amount | Who Paid")},
+      "Payment Reference | Charge Reference | Payment Amount | Who Paid | Deposit ID | Date Modified")},
+    {"MWPAT", Split(
+      "Chart Number | Patient Reference Balance | Last Payment Amount | Date of Last Payment | User Code")},
+    {"MWDEP", Split(
+      "Entry Number | Deposit Date | Description | Payor Type | Payment Method | Copay | Deposit Code | "
+      "CC Entry Number | Check Number | Payment Amount | Unapplied Amount | Payment Code | "
+      "Adjustment Code | Withhold Code | Deductible Code | Take Back Code | Date Created | "
+      "Date Modified | Insurance Code | Payor Name | User Code")},
     {"MWERC", Join({Split(
       "Chart Number | Claim Number | Adjudication Date | Reimbursement Rate | HCPCS Payable | "
       "ESRD Paid | Professional Component Billed | Payer Amount Paid | Patient Responsible | "
