@@ -25,31 +25,20 @@ struct Amount {
   bool isPayment = false;   // the takeback writer's payment: the charge is reopened for the payer
 };
 
-// The messages of the failing steps. A takeback's message ends in ". Reversal.".
+// The steps of a write, each with the message its failure raises; a takeback's message ends in
+// ". Reversal.".
 enum class Step { Code, Transaction, Deposit, Link, Unapplied, Charge };
+const char* const kStepMessages[] = {
+    "An error occured reading procedure code information",
+    "An error occured applying payment information",
+    "An error occured adjusting Deposit UnApplied information",
+    "An error occured applying payment reference information",
+    "An error occured adjusting payment unapplied information",
+    "An error occured applying charge and claim status information",
+};
 
 std::string StepMessage(Step step, bool reversal) {
-  std::string text;
-  switch (step) {
-    case Step::Code:
-      text = "An error occured reading procedure code information";
-      break;
-    case Step::Transaction:
-      text = "An error occured applying payment information";
-      break;
-    case Step::Deposit:
-      text = "An error occured adjusting Deposit UnApplied information";
-      break;
-    case Step::Link:
-      text = "An error occured applying payment reference information";
-      break;
-    case Step::Unapplied:
-      text = "An error occured adjusting payment unapplied information";
-      break;
-    case Step::Charge:
-      text = "An error occured applying charge and claim status information";
-      break;
-  }
+  const std::string text = kStepMessages[static_cast<int>(step)];
   return reversal ? text + ". Reversal." : text;
 }
 
@@ -362,17 +351,9 @@ void Tfrm835Autopost::PrepareLedgerStatements() {
 int64_t Tfrm835Autopost::AddPayDetail(int64_t ent, db::Currency pAmount, db::Currency appAmount, int clmSeq,
                                       int64_t DepID, const std::string& chkNum, const std::string& Proc,
                                       const std::string& Desc, bool ADJDep, bool Deductible) {
-  const Amount a{.reversal = false,
-                 .ent = ent,
-                 .pAmount = pAmount,
-                 .appAmount = appAmount,
-                 .clmSeq = clmSeq,
-                 .dep = DepID,
-                 .chkNum = chkNum,
-                 .proc = Proc,
-                 .desc = Desc,
-                 .adjDep = ADJDep,
-                 .deductible = Deductible};
+  // Fields in the order of Amount: reversal, charge, amounts, payer, deposit, texts, flags.
+  const Amount a{false,  ent,  pAmount, appAmount, clmSeq,     DepID,
+                 chkNum, Proc, Desc,    ADJDep,    Deductible, false};
   return Writer(*this, a).Write();
 }
 
@@ -380,16 +361,6 @@ int64_t Tfrm835Autopost::AddReversalDetail(int64_t ent, db::Currency pAmount, db
                                            int clmSeq, int64_t DepID, const std::string& chkNum,
                                            const std::string& Proc, const std::string& Desc, bool ADJDep,
                                            bool IsPayment) {
-  const Amount a{.reversal = true,
-                 .ent = ent,
-                 .pAmount = pAmount,
-                 .appAmount = appAmount,
-                 .clmSeq = clmSeq,
-                 .dep = DepID,
-                 .chkNum = chkNum,
-                 .proc = Proc,
-                 .desc = Desc,
-                 .adjDep = ADJDep,
-                 .isPayment = IsPayment};
+  const Amount a{true, ent, pAmount, appAmount, clmSeq, DepID, chkNum, Proc, Desc, ADJDep, false, IsPayment};
   return Writer(*this, a).Write();
 }

@@ -2,11 +2,13 @@
 // 835 files for the EOB catalogue tests, written one segment per line as the inbox stores
 // them, an ERA folder with its catalogue in a temporary folder, and the catalogue read back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,18 @@ inline Grid Catalogue(const std::string& folder, const std::vector<std::string>&
 
 inline int RowCount(const std::string& folder, const std::string& table = "EOBS") {
   return static_cast<int>(Catalogue(folder, {"ID"}, table).size());
+}
+
+// Runs SQLite's own SQL on a folder's tables or a practice dictionary (a trigger, which the
+// dialect cannot state).
+inline void ExecSqlite(const std::string& path, const std::string& sql) {
+  db::Connection conn(path);
+  char* error = nullptr;
+  if (sqlite3_exec(conn.Handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string text = error ? error : "?";
+    sqlite3_free(error);
+    throw std::runtime_error(text);
+  }
 }
 
 // A practice's ERA folder with an empty catalogue, and a work folder where files arrive.

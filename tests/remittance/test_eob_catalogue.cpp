@@ -1,7 +1,6 @@
 // Cataloguing one 835 file into the ERA folder: one row per transaction set, the file stored
 // beside the catalogue, nothing lost when something goes wrong.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "shell/PathHelpers.h"
 
 using eobtest::EraFolderTest;
+using eobtest::ExecSqlite;
 using eobtest::Grid;
 using eobtest::Interchange;
 using eobtest::SetSpec;
@@ -24,17 +24,6 @@ const std::vector<std::string> kKey = {"FileName", "InterchangeControl", "Transa
 void Exec(const std::string& folder, const std::string& sql) {
   db::Connection conn(folder);
   conn.Execute(sql);
-}
-
-// Runs SQLite's own SQL on the folder's database (a trigger, which the dialect cannot state).
-void ExecSqlite(const std::string& folder, const std::string& sql) {
-  db::Connection conn(folder);
-  char* error = nullptr;
-  if (sqlite3_exec(conn.Handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string text = error ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(text);
-  }
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

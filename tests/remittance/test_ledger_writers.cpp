@@ -2,7 +2,6 @@
 // rows that one payment, adjustment, deductible or takeback writes; when they refuse; the claim's
 // status for the payer; and what a failing write leaves (nothing, once the caller rolls back).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <array>
 #include <map>
@@ -42,17 +41,6 @@ const char* const kToday = "3/1/2024";            // the fixed clock's day
 const char* const kNow = "3/1/2024 10:00:00 AM";  // and time
 const char* const kCheck = "EFT778899";
 const char* const kDesc = "1/15/2024 Ins Payment";
-
-// Runs SQLite's own SQL on the practice (a trigger, which the dialect cannot state).
-void ExecSqlite(const std::string& dictionary, const std::string& sql) {
-  db::Connection conn(dictionary);
-  char* error = nullptr;
-  if (sqlite3_exec(conn.Handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string text = error ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(text);
-  }
-}
 
 // One call of a writer.
 // One call of a writer.
@@ -268,127 +256,108 @@ struct WriteCase {
   const char* user = "CLERK";
 };
 
-// What a payment, a deductible or a claim status stamps with the clerk's code.
-const Values kStamped{{"charge.User Code", "CLERK"}, {"charge.Date Modified", kNow}};
-
 Values With(Values base, const Values& more) {
   for (const auto& [k, v] : more) base[k] = v;
   return base;
 }
 
+// The new transaction's code columns, with the description and amounts given.
+Values Coded(const char* code, const char* type, const char* codeDescription, const Values& more) {
+  return With(
+      {{"Procedure Code", code}, {"Transaction Type", type}, {"Procedure Description", codeDescription}},
+      more);
+}
+
+// A charge edited by the clerk.
+const Values kStamped{{"charge.User Code", "CLERK"}, {"charge.Date Modified", kNow}};
+
+// A payment by the payer `seq` that leaves no charge of the claim waiting for that payer.
+Values Paid(const std::string& seq, const char* deposit, const char* amountPaid, const char* balance,
+            const char* lastPayment) {
+  return With(kStamped, {{"deposit.Unapplied Amount", deposit},
+                         {"charge.Insurance " + seq + " Amount Paid", amountPaid},
+                         {"charge.Insurance " + seq + " Paid", "True"},
+                         {"patient.Patient Reference Balance", balance},
+                         {"patient.Last Payment Amount", lastPayment},
+                         {"patient.Date of Last Payment", "2/20/2024"},
+                         {"patient.User Code", "CLERK"},
+                         {"claim.Claim Status " + seq, "6"},
+                         {"claim.User Code", "CLERK"}});
+}
+
+// A takeback of 80.00 reported, with the deposit's change as given.
+Call Takeback(const char* code, const char* applied = "-80", bool isPayment = true, bool adjDep = true,
+              const char* desc = "1/15/2024 Take Back") {
+  return {.reversal = true,
+          .proc = code,
+          .pAmount = "-80",
+          .appAmount = applied,
+          .adjDep = adjDep,
+          .flag = isPayment,
+          .desc = desc};
+}
+const fixtures::Columns kPaidByPrimary{{"Insurance 1 Paid", true},
+                                       {"Insurance 1 Amount Paid", Amount("-80")}};
+const Values kTakenBack{{"deposit.Unapplied Amount", "580"},
+                        {"patient.Patient Reference Balance", "180"},
+                        {"patient.User Code", "CLERK"}};
+
 TEST_F(LedgerWritersTest, eachAmountWritesItsTransactionLinkAndBalancesExactly) {
   const std::string longDesc(45, 'D');
+  const Call deductible{.proc = "DEDUCT", .pAmount = "30", .appAmount = "30", .adjDep = false, .flag = true};
+  const Values deducted = Coded("DEDUCT", "P", "Deductible", {{"Amount", "0"}, {"Unapplied Amount", "0"}});
+  const Values takeback = Coded("TAKEBK", "V", "Insurance take back", {{"Amount", "80"}});
   const std::vector<WriteCase> cases = {
       {"a primary payment in full",
        Call{.pAmount = "100", .appAmount = "100"},
        {},
        {{"Amount", "-100"}},
        "-100",
-       With(kStamped, {{"deposit.Unapplied Amount", "400"},
-                       {"charge.Insurance 1 Amount Paid", "-100"},
-                       {"charge.Insurance 1 Paid", "True"},
-                       {"patient.Patient Reference Balance", "0"},
-                       {"patient.Last Payment Amount", "-100"},
-                       {"patient.Date of Last Payment", "2/20/2024"},
-                       {"patient.User Code", "CLERK"},
-                       {"claim.Claim Status 1", "6"},
-                       {"claim.User Code", "CLERK"}})},
+       Paid("1", "400", "-100", "0", "-100")},
       {"80.00 paid by the secondary insurer after the primary",
        Call{.seq = 2},
        {{"Insurance 1 Paid", true},
         {"Insurance 1 Amount Paid", Amount("-20")},
         {"Insurance 2 Responsible", true}},
-       {{"Who Paid", "2"}},
+       {},
        "-80",
-       With(kStamped, {{"deposit.Unapplied Amount", "420"},
-                       {"charge.Insurance 2 Amount Paid", "-80"},
-                       {"charge.Insurance 2 Paid", "True"},
-                       {"patient.Patient Reference Balance", "20"},
-                       {"patient.Last Payment Amount", "-80"},
-                       {"patient.Date of Last Payment", "2/20/2024"},
-                       {"patient.User Code", "CLERK"},
-                       {"claim.Claim Status 2", "6"},
-                       {"claim.User Code", "CLERK"}})},
+       Paid("2", "420", "-80", "20", "-80")},
       {"50.00 of 80.00 applied",
        Call{.appAmount = "50"},
        {},
        {{"Unapplied Amount", "-30"}},
        "-50",
-       With(kStamped, {{"deposit.Unapplied Amount", "420"},
-                       {"charge.Insurance 1 Amount Paid", "-50"},
-                       {"charge.Insurance 1 Paid", "True"},
-                       {"patient.Patient Reference Balance", "20"},
-                       {"patient.Last Payment Amount", "-80"},
-                       {"patient.Date of Last Payment", "2/20/2024"},
-                       {"patient.User Code", "CLERK"},
-                       {"claim.Claim Status 1", "6"},
-                       {"claim.User Code", "CLERK"}})},
+       Paid("1", "420", "-50", "20", "-80")},
       {"a zero payment marks the charge paid",
        Call{.pAmount = "0", .appAmount = "0"},
        {},
        {{"Amount", "0"}},
        "0",
-       With(kStamped, {{"charge.Insurance 1 Paid", "True"},
-                       {"patient.Last Payment Amount", "0"},
-                       {"patient.Date of Last Payment", "2/20/2024"},
-                       {"patient.User Code", "CLERK"},
-                       {"claim.Claim Status 1", "6"},
-                       {"claim.User Code", "CLERK"}})},
+       Paid("1", "500", "0", "100", "0")},
       {"a negative payment reverses every sign",
        Call{.pAmount = "-20.25", .appAmount = "-20.25"},
        {{"Insurance 1 Paid", true}, {"Insurance 1 Amount Paid", Amount("-100")}},
        {{"Amount", "20.25"}},
        "20.25",
-       With(kStamped, {{"deposit.Unapplied Amount", "520.25"},
-                       {"charge.Insurance 1 Amount Paid", "-79.75"},
-                       {"patient.Patient Reference Balance", "120.25"},
-                       {"patient.Last Payment Amount", "20.25"},
-                       {"patient.Date of Last Payment", "2/20/2024"},
-                       {"patient.User Code", "CLERK"},
-                       {"claim.Claim Status 1", "6"},
-                       {"claim.User Code", "CLERK"}})},
+       Paid("1", "520.25", "-79.75", "120.25", "20.25")},
       {"an adjustment without the deposit leaves it and the last payment alone",
-       Call{.proc = "WRITEOFF", .pAmount = "20", .appAmount = "20", .adjDep = false, .desc = "Contractual"},
+       Call{.proc = "WRITEOFF", .pAmount = "20", .appAmount = "20", .adjDep = false},
        {},
-       {{"Procedure Code", "WRITEOFF"},
-        {"Transaction Type", "T"},
-        {"Procedure Description", "Contractual adjustment"},
-        {"Description", "Contractual"},
-        {"Amount", "-20"}},
+       Coded("WRITEOFF", "T", "Contractual adjustment", {{"Amount", "-20"}}),
        "-20",
        With(kStamped, {{"charge.Adjustment Amount", "-20"},
                        {"patient.Patient Reference Balance", "80"},
                        {"patient.User Code", "CLERK"}})},
       {"a deductible is recorded without money; the charge still waits",
-       Call{.proc = "DEDUCT",
-            .pAmount = "30",
-            .appAmount = "30",
-            .adjDep = false,
-            .flag = true,
-            .desc = "Deductible"},
+       deductible,
        {},
-       {{"Procedure Code", "DEDUCT"},
-        {"Transaction Type", "P"},
-        {"Procedure Description", "Deductible"},
-        {"Description", "Deductible"},
-        {"Amount", "0"},
-        {"Unapplied Amount", "0"}},
+       deducted,
        "-30",
        {{"patient.User Code", "CLERK"}}},
       {"a deductible on a charge the payer has paid completes the claim",
-       Call{.proc = "DEDUCT",
-            .pAmount = "30",
-            .appAmount = "30",
-            .adjDep = false,
-            .flag = true,
-            .desc = "Deductible"},
+       deductible,
        {{"Insurance 1 Paid", true}},
-       {{"Procedure Code", "DEDUCT"},
-        {"Transaction Type", "P"},
-        {"Procedure Description", "Deductible"},
-        {"Description", "Deductible"},
-        {"Amount", "0"},
-        {"Unapplied Amount", "0"}},
+       deducted,
        "-30",
        {{"patient.User Code", "CLERK"}, {"claim.Claim Status 1", "6"}, {"claim.User Code", "CLERK"}}},
       {"a description of 45 characters and a check number of 20 are cut to their columns",
@@ -396,119 +365,40 @@ TEST_F(LedgerWritersTest, eachAmountWritesItsTransactionLinkAndBalancesExactly) 
        {},
        {{"Description", longDesc.substr(0, 30)}, {"Check Number", "123456789012345"}},
        "-80",
-       With(kStamped, {{"deposit.Unapplied Amount", "420"},
-                       {"charge.Insurance 1 Amount Paid", "-80"},
-                       {"charge.Insurance 1 Paid", "True"},
-                       {"patient.Patient Reference Balance", "20"},
-                       {"patient.Last Payment Amount", "-80"},
-                       {"patient.Date of Last Payment", "2/20/2024"},
-                       {"patient.User Code", "CLERK"},
-                       {"claim.Claim Status 1", "6"},
-                       {"claim.User Code", "CLERK"}})},
+       Paid("1", "420", "-80", "20", "-80")},
       {"with no user logged in the charge, patient and claim keep their user",
        Call{},
        {},
        {{"User Code", ""}},
        "-80",
-       {{"deposit.Unapplied Amount", "420"},
-        {"charge.Insurance 1 Amount Paid", "-80"},
-        {"charge.Insurance 1 Paid", "True"},
-        {"charge.Date Modified", kNow},
-        {"patient.Patient Reference Balance", "20"},
-        {"patient.Last Payment Amount", "-80"},
-        {"patient.Date of Last Payment", "2/20/2024"},
-        {"claim.Claim Status 1", "6"}},
+       With(Paid("1", "420", "-80", "20", "-80"), {{"charge.User Code", "OLDUSER"},
+                                                   {"patient.User Code", "OLDUSER"},
+                                                   {"claim.User Code", "OLDUSER"}}),
        ""},
 
       // Takebacks of a reversed claim.
-      {"the takeback of a payment reopens the charge for the payer",
-       Call{.reversal = true,
-            .proc = "TAKEBK",
-            .pAmount = "-80",
-            .appAmount = "-80",
-            .flag = true,
-            .desc = "1/15/2024 Take Back"},
-       {{"Insurance 1 Paid", true}, {"Insurance 1 Amount Paid", Amount("-80")}},
-       {{"Procedure Code", "TAKEBK"},
-        {"Transaction Type", "V"},
-        {"Procedure Description", "Insurance take back"},
-        {"Description", "1/15/2024 Take Back"},
-        {"Amount", "80"}},
-       "80",
-       With(kStamped, {{"deposit.Unapplied Amount", "580"},
-                       {"charge.Insurance 1 Paid", "False"},
-                       {"charge.Adjustment Amount", "80"},
-                       {"patient.Patient Reference Balance", "180"},
-                       {"patient.User Code", "CLERK"}})},
-      {"a takeback applied in part links the amount reported",
-       Call{.reversal = true,
-            .proc = "TAKEBK",
-            .pAmount = "-80",
-            .appAmount = "-50",
-            .flag = true,
-            .desc = "1/15/2024 Take Back"},
-       {{"Insurance 1 Paid", true}, {"Insurance 1 Amount Paid", Amount("-80")}},
-       {{"Procedure Code", "TAKEBK"},
-        {"Transaction Type", "V"},
-        {"Procedure Description", "Insurance take back"},
-        {"Description", "1/15/2024 Take Back"},
-        {"Amount", "80"},
-        {"Unapplied Amount", "30"}},
-       "80",
-       With(kStamped, {{"deposit.Unapplied Amount", "580"},
-                       {"charge.Insurance 1 Paid", "False"},
-                       {"charge.Adjustment Amount", "50"},
-                       {"patient.Patient Reference Balance", "180"},
-                       {"patient.User Code", "CLERK"}})},
+      {"the takeback of a payment reopens the charge for the payer", Takeback("TAKEBK"), kPaidByPrimary,
+       takeback, "80",
+       With(With(kStamped, kTakenBack),
+            {{"charge.Insurance 1 Paid", "False"}, {"charge.Adjustment Amount", "80"}})},
+      {"a takeback applied in part links the amount reported", Takeback("TAKEBK", "-50"), kPaidByPrimary,
+       With(takeback, {{"Unapplied Amount", "30"}}), "80",
+       With(With(kStamped, kTakenBack),
+            {{"charge.Insurance 1 Paid", "False"}, {"charge.Adjustment Amount", "50"}})},
       {"a takeback code of type 'P' moves no money but links the amount",
-       Call{.reversal = true,
-            .proc = "DEDUCT",
-            .pAmount = "-80",
-            .appAmount = "-80",
-            .flag = true,
-            .desc = "1/15/2024 Take Back"},
-       {{"Insurance 1 Paid", true}},
-       {{"Procedure Code", "DEDUCT"},
-        {"Transaction Type", "P"},
-        {"Procedure Description", "Deductible"},
-        {"Description", "1/15/2024 Take Back"},
-        {"Amount", "0"},
-        {"Unapplied Amount", "0"}},
+       Takeback("DEDUCT"),
+       kPaidByPrimary,
+       deducted,
        "80",
        {{"patient.User Code", "CLERK"}}},
-      {"a takeback code not of type 'V' leaves the charge and the claim",
-       Call{.reversal = true,
-            .proc = "WRITEOFF",
-            .pAmount = "-80",
-            .appAmount = "-80",
-            .flag = true,
-            .desc = "1/15/2024 Take Back"},
-       {{"Insurance 1 Paid", true}},
-       {{"Procedure Code", "WRITEOFF"},
-        {"Transaction Type", "T"},
-        {"Procedure Description", "Contractual adjustment"},
-        {"Description", "1/15/2024 Take Back"},
-        {"Amount", "80"}},
-       "80",
-       {{"deposit.Unapplied Amount", "580"},
-        {"patient.Patient Reference Balance", "180"},
-        {"patient.User Code", "CLERK"}}},
+      {"a takeback code not of type 'V' leaves the charge and the claim", Takeback("WRITEOFF"),
+       kPaidByPrimary, Coded("WRITEOFF", "T", "Contractual adjustment", {{"Amount", "80"}}), "80",
+       kTakenBack},
       {"an adjustment of a reversed claim changes only the adjustment amount",
-       Call{.reversal = true,
-            .proc = "TAKEBK",
-            .pAmount = "-20",
-            .appAmount = "-20",
-            .adjDep = false,
-            .desc = "Insurance Takeback Adjustment"},
-       {{"Insurance 1 Paid", true}, {"Insurance 1 Amount Paid", Amount("-80")}},
-       {{"Procedure Code", "TAKEBK"},
-        {"Transaction Type", "V"},
-        {"Procedure Description", "Insurance take back"},
-        {"Description", "Insurance Takeback Adjustment"},
-        {"Amount", "20"}},
-       "20",
-       With(kStamped, {{"charge.Adjustment Amount", "20"},
-                       {"patient.Patient Reference Balance", "120"},
+       Takeback("TAKEBK", "-80", false, false, "Insurance Takeback Adjustment"), kPaidByPrimary, takeback,
+       "80",
+       With(kStamped, {{"charge.Adjustment Amount", "80"},
+                       {"patient.Patient Reference Balance", "180"},
                        {"patient.User Code", "CLERK"}})},
   };
   int line = 0;
@@ -538,7 +428,9 @@ TEST_F(LedgerWritersTest, eachAmountWritesItsTransactionLinkAndBalancesExactly) 
     EXPECT_EQ(entry, LastEntry());
     EXPECT_EQ(frm835Autopost->LastRefusal, "");
     const std::string whoPaid = std::to_string(c.call.seq);
-    EXPECT_EQ(Differences(Transaction(entry, charge, With({{"Who Paid", whoPaid}}, c.transaction)),
+    const Values written =
+        With({{"Who Paid", whoPaid}, {"Description", c.call.desc.substr(0, 30)}}, c.transaction);
+    EXPECT_EQ(Differences(Transaction(entry, charge, written),
                           Read("", "Select * From MWTRN Where \"Entry Number\" = " + std::to_string(entry))),
               "");
     EXPECT_EQ(Differences(Link(entry, charge, c.link, whoPaid), Links(entry)), "");

@@ -281,7 +281,8 @@ TEST_F(NewPractice, assignsIncreasingNumbersToClaimsEntriesCasesAndRules) {
            {"MWTRN", "Entry Number", "Chart Number"},
            {"MWCAS", "Case Number", "Chart Number"},
            {"MWEDI_ID", "ID", "Code"},
-           {"MWERT", "Unique ID", "Chart Number"}}) {
+           {"MWERT", "Unique ID", "Chart Number"},
+           {"MWDEP", "Entry Number", "Description"}}) {
     db::Table t(&db, table);
     t.Open();
     int64_t previous = 0;
