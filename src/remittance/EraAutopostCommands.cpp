@@ -15,10 +15,6 @@
 
 namespace {
 
-bool Editing(const db::Table& t) {
-  return t.GetState() == db::Table::State::Edit || t.GetState() == db::Table::State::Insert;
-}
-
 // The text as a whole number (an Integer, as Medisoft numbers its claims); nothing else is one.
 bool ReadInteger(const std::string& text, int& out) {
   const char* end = text.data() + text.size();
@@ -27,6 +23,10 @@ bool ReadInteger(const std::string& text, int& out) {
 }
 
 }  // namespace
+
+bool Tfrm835Autopost::Editing(const db::Table& t) {
+  return t.GetState() == db::Table::State::Edit || t.GetState() == db::Table::State::Insert;
+}
 
 void Tfrm835Autopost::ShowDetails(bool proc, const std::string& Inscode) {
   // What an earlier use of the window or the list ended with says nothing about this EOB.

@@ -221,6 +221,8 @@ class Tfrm835Autopost : public ui::Form {
   void LinkForReview();
   void UnlinkAfterReview();
 
+  // A pending edit (Edit or Insert) waits in the table's buffer.
+  static bool Editing(const db::Table& t);
   void BuildControls();
   void BuildGrid();
   void BuildCommands();
