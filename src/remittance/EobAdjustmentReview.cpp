@@ -13,10 +13,6 @@
 namespace {
 
 
-bool Editing(const db::Table& t) {
-  return t.GetState() == db::Table::State::Edit || t.GetState() == db::Table::State::Insert;
-}
-
 // Writes the carrier into every EOB mapping (setCarrier, :ins), so that each finds the standing
 // mapping of its carrier by its key, then copies the fields of the standing mapping into every
 // EOB mapping that has one. With keepCoded an EOB mapping that has an adjustment code already

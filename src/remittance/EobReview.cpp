@@ -558,6 +558,7 @@ void Tfrm835Autopost::ReviewData() {
     tblInsuranceCodes.Close();
     UnlinkAfterReview();
     cxGrid1->setEnabled(true);
+    CollapseGrid();
     if (frmProgress) {
       frmProgress->gTotal->setVisible(true);
       frmProgress->Close();

@@ -1,7 +1,5 @@
 #include "remittance/EraAutopostWindow.h"
 
-#include <QVBoxLayout>
-
 #include "remittance/EraViewerWindow.h"
 #include "remittance/WorkingTables.h"
 
@@ -63,13 +61,14 @@ Tfrm835Autopost::Tfrm835Autopost(QWidget* parent)
       qryPayDet(&conn835APMedisoft),
       qryAdjDet(&conn835APMedisoft),
       updtADJCODES_ins(&connAutopostDir),
-      updtREMCodes_ins(&connAutopostDir) {
+      updtREMCodes_ins(&connAutopostDir),
+      qryLastEntryNumber(&conn835APMedisoft),
+      updtResetChargeEntryNumber(&connAutopostDir),
+      qryChartFromClaimNumber(&conn835APMedisoft),
+      updtCaseClaimNumber1(&conn835APMedisoft) {
   setObjectName("frm835Autopost");
   setWindowTitle("frm835Autopost");
-  cxGrid1 = new QWidget(this);
-  cxGrid1->setObjectName("cxGrid1");
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(cxGrid1, 1);
+  BuildControls();
 
   // The working folder belongs to the EOB under review, and the 835 viewer keeps every other
   // workstation out of it while the EOB is applied: its rows need no record locks.
@@ -128,6 +127,14 @@ Tfrm835Autopost::Tfrm835Autopost(QWidget* parent)
   qryAdjDet.SQL.Assign(ApplicationsOfCharge(true));
   updtADJCODES_ins.SQL.Assign(working::AdjCodesInsStatement());
   updtREMCodes_ins.SQL.Assign(working::RemCodesInsStatement());
+  qryLastEntryNumber.SQL.Assign({"Select Max([Entry Number]) LastEntry from mwtrn"});
+  updtResetChargeEntryNumber.SQL.Assign(working::ResetChargeEntryStatement());
+  qryChartFromClaimNumber.SQL.Assign(
+      {"Select \"Claim Number\", \"Chart Number\" From MWCLA Where \"Claim Number\" = :clm"});
+  updtCaseClaimNumber1.SQL.Assign({
+      "Update MWCAS Set \"PC Claim Number 1\" = :clm",
+      "Where \"Case Number\" In (Select \"Case Number\" From MWCLA Where \"Claim Number\" = :mclm)",
+  });
   PrepareLedgerStatements();
 }
 

@@ -5,15 +5,35 @@
 // The window owns the data components that the review, posting, recording and the posting
 // reports share: the connection to the EOB's working folder, the connection to the practice
 // database, the working tables of the EOB and the Medisoft statements.
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/LayoutGrid.h"
+
+// Which claims of the EOB a print covers: those whose column `field` equals `value` (or differs
+// from it with notEqual). The value is bound as a parameter, so any text of the claim (an
+// apostrophe in a patient control number) selects exactly that claim. No field: every claim.
+struct ClaimFilter {
+  std::string field;
+  bool notEqual = false;
+  db::Value value;
+};
 
 class Tfrm835Autopost : public ui::Form {
   Q_OBJECT
@@ -75,8 +95,98 @@ class Tfrm835Autopost : public ui::Form {
   // into every adjustment mapping (:ins) and into every remark mapping (:ins).
   db::Query updtADJCODES_ins, updtREMCodes_ins;
 
-  // The claim grid; the review disables it while it runs.
+  // The claim grid; the review disables it while it runs. It holds three levels, one below the
+  // other: the claims (grdClaims, level 1, with the filter box), the service lines of the focused
+  // claim (grdLines, level 2) and, in the tabs "Adjustment Reasons" and "Remark Codes", the
+  // adjustments (grdAdjustments) and remarks (grdRemarks) of the focused line; a tab without rows
+  // is hidden, and so are both for a line without any. The lines show once the clerk opens a claim
+  // (double click or Enter) and follow the focused claim from then on; collapsing hides them
+  // again and leaves the focus on the claim level. While the window shows, the lines are linked
+  // to the claims and the adjustments and remarks to the lines (LinkGrid).
   QWidget* cxGrid1;
+  ui::LayoutGrid* grdClaims;
+  QWidget* pnlLines;
+  ui::LayoutGrid* grdLines;
+  QTabWidget* pcLineDetails;
+  QWidget* tsAdjustments;
+  QWidget* tsRemarks;
+  ui::LayoutGrid* grdAdjustments;
+  ui::LayoutGrid* grdRemarks;
+  // The layouts of levels 1 and 2 in the registry: restored when the window shows, stored when
+  // it closes (level 1 first; a failure stores nothing further and shows nothing).
+  static constexpr const char* kLevel1Key = "Software\\Quorvane\\frm835Autopost\\GridSettings\\Level1\\";
+  static constexpr const char* kLevel2Key = "Software\\Quorvane\\frm835Autopost\\GridSettings\\Level2\\";
+  static constexpr const char* kLayoutValue = "Settings";
+
+  // Tool bar (named by their hints).
+  QToolBar* ToolBar1;
+  QAction* tbPost;               // "Post Payments and Adjustments"; disabled until a review is confirmed
+  QAction* tbReviewAdjustments;  // "Review Adjustments"
+  QAction* tbPrintPostingReport;  // "Print Posting Report"
+  QAction* tbPrintPosted;        // "Print Posting Report with only posted items"
+  QAction* tbPrintNotPosted;     // "Print Posting Report with only non-posted items"
+  QAction* tbExit;               // "Exit"
+  // "Payment Date": the date posting gives the EOB's transactions.
+  QDateEdit* cxDateEdit1;
+  // The EOB's DepositID (in bold); its context menu offers "Delete Deposit Reference".
+  QLabel* lblDepositID;
+  QAction* DeleteDepositReference1;
+
+  // The claim grid's context menu.
+  QMenu* pmGrid;
+  QAction* CollapseAllLevels1;
+  QAction* PrintEOBforthisClaim1;
+  QAction* PrintEntireEOB1;
+  QAction* PrintSecondaryClaimPostingReport1;
+  QAction* RemoveChargeEntryNumberAboveLast1;  // "... greater than the last Entry Number in My Data."
+  QAction* RemovePayorChargeIdentifiers1;      // "Remove the Payor provided charge identifiers ..."
+  QAction* OverridePrimary1;                   // "Override Claim Status" > "Primary"
+  QAction* OverrideSecondary1;                 // "Override Claim Status" > "Secondary"
+  QAction* OverridePatientSearch1;             // "Override Patient Control Using Patient Search"
+  QAction* OverrideClaimNumber1;               // "Override Patient Control Using Claim Number" (Ctrl+Alt+C)
+  QAction* CopyPayerClaimNumber1;              // "Copy Payer Claim Number to Case Primary Payer"
+
+  // The commands' statements. qryLastEntryNumber: the practice's highest transaction number
+  // (LastEntry). updtResetChargeEntryNumber (working folder): Charge_EntryNumber := 0 where it
+  // exceeds :ent. qryChartFromClaimNumber: "Claim Number" and "Chart Number" of the Medisoft claim
+  // :clm. updtCaseClaimNumber1: "PC Claim Number 1" := :clm on the case of the Medisoft claim :mclm.
+  db::Query qryLastEntryNumber, updtResetChargeEntryNumber, qryChartFromClaimNumber, updtCaseClaimNumber1;
+
+  // Opens the window modally for the EOB whose working tables the 835 viewer has opened. proc:
+  // the EOB has not been applied yet, so the adjustment code review runs first (silently unless
+  // the ERA options show the codes before posting); Inscode: the EOB's Medisoft carrier. The Post
+  // button is enabled only after a confirmed review. "Continue and Post" posts at once and the
+  // window is not shown; neither is it for a carrier Medisoft does not have (a message says so).
+  // The window's modal result starts empty: Yes means a posting run got past its carrier test.
+  void ShowDetails(bool proc, const std::string& Inscode);
+  // Prints the EOB report for the claims the filter selects; when it selects none, says so.
+  void Print835(const ClaimFilter& filter);
+  // Back to the claim level: the claims read again, the lines and their details hidden.
+  void CollapseGrid();
+
+  // The reports. Print835 hands the EOB report the claims it prints (their ID2100) with the
+  // filter that chose them; the posting report gets its filter. Both show the report window's
+  // preview; until it is built they show nothing.
+  virtual void ShowEobReport(const ClaimFilter& filter, const std::vector<int64_t>& claims);
+  virtual void ShowPostingReport(const ClaimFilter& filter);
+
+  // The commands.
+  void tbReviewAdjustmentsClick();
+  void tbExitClick();
+  void PrintEOBforthisClaim1Click();
+  void PrintEntireEOB1Click();
+  // Charge_EntryNumber := 0 in every line whose number exceeds the practice's last transaction;
+  // and in every line (the payer's charge identifiers dropped, the review then looks charges up).
+  void RemoveChargeEntryNumberAboveLast1Click();
+  void RemovePayorChargeIdentifiers1Click();
+  // After the question, the focused claim becomes a primary (1) or secondary (2) payment.
+  void OverrideClaimStatus(int sequence);
+  // The chart the clerk picks in the patient search replaces the focused claim's PatientControl.
+  void OverridePatientSearch1Click();
+  // The chart of the Medisoft claim whose number is the focused claim's PatientControl replaces it.
+  void OverrideClaimNumber1Click();
+  void CopyPayerClaimNumber1Click();
+  void DeleteDepositReference1Click();
 
   // Opens the working tables of the EOB in the folder connAutopostDir points at, each on its
   // own index, with tblMWTRN and tblMWINS (which then stands on the EOB's carrier).
@@ -139,10 +249,8 @@ class Tfrm835Autopost : public ui::Form {
   int64_t AddReversalDetail(int64_t ent, db::Currency pAmount, db::Currency appAmount, int clmSeq, int64_t DepID,
                             const std::string& chkNum, const std::string& Proc, const std::string& Desc,
                             bool ADJDep, bool IsPayment);
+  // The transactions and the patient's last payment take the date of the "Payment Date" field.
   std::string LastRefusal;
-  // The date of the window's "Payment Date" field: the date of the posted transactions and of the
-  // patient's last payment. While it is empty the writers post on today's date.
-  db::Date PaymentDate;
 
   // The ledger's statements (on conn835APMedisoft; each parameter is set before every run):
   // tblMWTRN_pay appends the new transactions. qryTrnType: "Description" and "Type" of the
@@ -165,6 +273,31 @@ class Tfrm835Autopost : public ui::Form {
   struct Review;
   void LinkForReview();
   void UnlinkAfterReview();
+
+  // A pending edit (Edit or Insert) waits in the table's buffer.
+  static bool Editing(const db::Table& t);
+  void BuildControls();
+  void BuildGrid();
+  void BuildCommands();
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+  void FormShow();
+  void FormClose();
+  // The grid's master-detail links (lines under claims, adjustments and remarks under lines).
+  void LinkGrid();
+  void UnlinkGrid();
+  // Shows (expand) or hides the lines of the focused claim.
+  void SetLinesShown(bool shown);
+  void ShowLines();
+  void ShowLineDetails();
+  void ShowDepositID();
+  // Runs a print command with the window at normal size, maximized again afterwards.
+  void WhileReportShows(const std::function<void()>& print);
+  // Charge_EntryNumber := 0 where it exceeds above.
+  void ResetChargeEntryNumbers(int64_t above);
+  // Writes the values into the focused claim, marks it changed by the clerk, refreshes the grid.
+  void OverrideClaim(std::initializer_list<std::pair<const char*, db::Value>> values);
+  bool linesShown_ = false;
 };
 
 extern Tfrm835Autopost* frm835Autopost;

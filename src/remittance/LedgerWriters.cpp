@@ -1,6 +1,7 @@
 // The writers of posted amounts: one ledger transaction per amount of an EOB, tied to its charge by
 // a payment link, with the patient's balances, the deposit, the charge's totals and the claim's
 // status for the payer kept in step.
+#include <QDate>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,7 +120,10 @@ class Writer {
   // The money the transaction books: none for a deductible (or a takeback with a deductible code).
   bool NoMoney() const { return a_.reversal ? type_ == "P" : a_.deductible; }
   db::Currency Booked() const { return NoMoney() ? db::Currency() : -a_.pAmount; }
-  db::Date PaymentDate() const { return w_.PaymentDate.IsNull() ? db::Date::Today() : w_.PaymentDate; }
+  db::Date PaymentDate() const {
+    const QDate d = w_.cxDateEdit1->date();
+    return db::Date(d.year(), d.month(), d.day());
+  }
 
   int64_t WriteRows() {
     int64_t entry = 0;

@@ -78,7 +78,7 @@ class LedgerWritersTest : public ReviewTest {
                                         {"Check Number", kCheck},
                                         {"Payment Amount", Amount("500")},
                                         {"Unapplied Amount", Amount("500")}});
-    frm835Autopost->PaymentDate = kPaymentDate;
+    frm835Autopost->cxDateEdit1->setDate(QDate(2024, 2, 20));
     Claim(std::string(kChart) + "-" + std::to_string(claim), "1");
   }
 
