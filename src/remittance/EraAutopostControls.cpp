@@ -154,8 +154,10 @@ void Tfrm835Autopost::BuildCommands() {
       {tbPrintPosted, {"Status", false, db::Value("Can be posted")}},
       {tbPrintNotPosted, {"PostingReason", true, db::Value("")}},
   };
-  for (const auto& [action, filter] : postingReports)
-    command(action, [this, filter] { WhileReportShows([this, filter] { ShowPostingReport(filter); }); });
+  for (const auto& report : postingReports) {
+    const ClaimFilter filter = report.second;
+    command(report.first, [this, filter] { WhileReportShows([this, filter] { ShowPostingReport(filter); }); });
+  }
 
   DeleteDepositReference1 = Named(new QAction("Delete Deposit Reference", this), "DeleteDepositReference1");
   lblDepositID->setContextMenuPolicy(Qt::ActionsContextMenu);
