@@ -73,8 +73,9 @@ class ChargeNotes {
     Save([&] {
       if (o_.recordReasons) {
         ReasonType();
-        const std::string reason = w_.tblERA2110CAS.FieldByName("AdjustmentAmount").AsCurrency().Format("0.00") +
-                                   " " + Text(adj, "GroupCode") + "-" + Text(adj, "ReasonCode");
+        const std::string reason =
+            w_.tblERA2110CAS.FieldByName("AdjustmentAmount").AsCurrency().Format("0.00") + " " +
+            Text(adj, "GroupCode") + "-" + Text(adj, "ReasonCode");
         Append(Charge("Documentation"), "\n", reason);
       }
       if (note.empty()) return;
@@ -139,8 +140,8 @@ class ChargeNotes {
 }  // namespace
 
 void Tfrm835Autopost::PrepareNoteStatements() {
-  qryChallengedClaims.SQL.Assign({"Select * from ERA2100 Where ChallengeClaim = True or ClaimStatus = '4'",
-                                  "Order By ID2100"});
+  qryChallengedClaims.SQL.Assign(
+      {"Select * from ERA2100 Where ChallengeClaim = True or ClaimStatus = '4'", "Order By ID2100"});
   // Any carrier's mapping that challenges the code marks the line.
   qryERA2110.SQL.Assign({
       "Select Distinct l.ID2100, l.ID2110, l.DateFrom, l.ProcedureCode, l.ProcedureCode1",
@@ -237,13 +238,15 @@ void Tfrm835Autopost::CreateTasks() {
               Text(qryChallengeAdjs, "Description"));
         add("Remarks:");
         run(qryLQ, {{"id21", id21}, {"id211", id211}});
-        for (; !qryLQ.Eof(); qryLQ.Next()) add(Text(qryLQ, "RemarkCode") + " : " + Text(qryLQ, "Description"));
+        for (; !qryLQ.Eof(); qryLQ.Next())
+          add(Text(qryLQ, "RemarkCode") + " : " + Text(qryLQ, "Description"));
       }
       const std::string chart = Text(qryChallengedClaims, "Medisoft_ChartNumber");
       run(qryCaseNumberFromClaim,
-          {{"chart", db::Value(chart)}, {"clm", qryChallengedClaims.FieldByName("Medisoft_ClaimNumber").AsValue()}});
-      const std::string caseNumber = qryCaseNumberFromClaim.IsEmpty() ? std::string()
-                                                                        : Text(qryCaseNumberFromClaim, "Case Number");
+          {{"chart", db::Value(chart)},
+           {"clm", qryChallengedClaims.FieldByName("Medisoft_ClaimNumber").AsValue()}});
+      const std::string caseNumber =
+          qryCaseNumberFromClaim.IsEmpty() ? std::string() : Text(qryCaseNumberFromClaim, "Case Number");
       qryCaseNumberFromClaim.Close();
       const db::Date today = db::Date::Today();
       addTask.ParamByName("code").SetString("APDEN");

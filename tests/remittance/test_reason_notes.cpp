@@ -2,6 +2,7 @@
 // notes in the notes of the remitted charges, and a task for every challenged or denied claim.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,22 @@ const char* const kNow = "3/1/2024 10:00:00 AM";  // the fixed clock
 
 // Column -> value as read ("<null>" for NULL).
 using Values = std::map<std::string, std::string>;
+
+// Runs a step that must fail and checks its error: the step's message on the first line, the
+// database's text after it. Returns the error.
+db::DbError ExpectStepError(const std::function<void()>& run, const std::string& message,
+                            const std::string& text) {
+  try {
+    run();
+  } catch (const db::DbError& e) {
+    const std::string error = e.what();
+    EXPECT_EQ(error.substr(0, error.find('\n')), message);
+    EXPECT_NE(error.find(text), std::string::npos) << error;
+    return e;
+  }
+  ADD_FAILURE() << "no error";
+  return db::DbError("");
+}
 
 class ReasonNotesTest : public ReviewTest {
  protected:
@@ -42,8 +59,12 @@ class ReasonNotesTest : public ReviewTest {
   // A remark code's mapping with a statement note.
   void RemarkNote(const std::string& qualifier, const std::string& code, const std::string& note) {
     db::Connection conn(folder);
-    InsertRow(conn, "REMCODES", {{"InsuranceCode", "ACME1"}, {"Qualifier", qualifier}, {"RemarkCode", code},
-                                 {"ApplyZeroPayment", false}, {"StatementNote", note}});
+    InsertRow(conn, "REMCODES",
+              {{"InsuranceCode", "ACME1"},
+               {"Qualifier", qualifier},
+               {"RemarkCode", code},
+               {"ApplyZeroPayment", false},
+               {"StatementNote", note}});
   }
 
   Values Row(const std::string& sql, const std::vector<std::string>& columns, const db::Value& key) {
@@ -102,6 +123,15 @@ class ReasonNotesOfCharges : public ReasonNotesTest {
   int64_t first = 0, second = 0;
 };
 
+// The note columns of a charge after a run (which always stamps the time).
+Values Note(const char* documentation, const char* type, const char* statementNote, const char* user) {
+  return {{"Documentation", documentation},
+          {"Documentation Type", type},
+          {"StatementNote", statementNote},
+          {"User Code", user},
+          {"Date Modified", kNow}};
+}
+
 TEST_F(ReasonNotesOfCharges, writeTheReasonsRemarksAndMappedNotesByTheOptionsAndTheDataVersion) {
   struct Case {
     const char* name;
@@ -111,81 +141,23 @@ TEST_F(ReasonNotesOfCharges, writeTheReasonsRemarksAndMappedNotesByTheOptionsAnd
     Values first, second;
   };
   const std::vector<Case> cases = {
-      {"version 34: the mapped notes go into StatementNote",
-       34,
-       true,
-       false,
-       "CLERK",
-       {{"Documentation", "12.50 CO-45\nRemark: N130"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "Contract write-off\n See plan limits"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}},
-       {{"Documentation", "Seen twice\n30.00 PR-2\nRemark: N'1"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "Old note\n Patient's share"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}}},
-      {"version 33: the mapped notes follow the reasons in Documentation, a remark's after \" : \"",
-       33,
-       true,
-       false,
-       "CLERK",
-       {{"Documentation", "12.50 CO-45\n Contract write-off\nRemark: N130 : See plan limits"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "<null>"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}},
-       {{"Documentation", "Seen twice\n30.00 PR-2\n Patient's share\nRemark: N'1"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "Old note"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}}},
-      {"internal use only: the reasons make an internal note, a remark's mapped note a statement note",
-       34,
-       true,
-       true,
-       "CLERK",
-       {{"Documentation", "12.50 CO-45\nRemark: N130"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "Contract write-off\n See plan limits"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}},
-       {{"Documentation", "Seen twice\n30.00 PR-2\nRemark: N'1"},
-        {"Documentation Type", "T"},
-        {"StatementNote", "Old note\n Patient's share"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}}},
-      {"reasons not recorded, no user: only the mapped notes, the user code kept",
-       34,
-       false,
-       false,
-       "",
-       {{"Documentation", "<null>"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "Contract write-off\n See plan limits"},
-        {"User Code", "OLDUSER"},
-        {"Date Modified", kNow}},
-       {{"Documentation", "Seen twice"},
-        {"Documentation Type", "T"},
-        {"StatementNote", "Old note\n Patient's share"},
-        {"User Code", "OLDUSER"},
-        {"Date Modified", kNow}}},
-      {"version 33, reasons not recorded: the mapped notes as statement notes in Documentation",
-       33,
-       false,
-       false,
-       "CLERK",
-       {{"Documentation", "Contract write-off : See plan limits"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "<null>"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}},
-       {{"Documentation", "Seen twice\n Patient's share"},
-        {"Documentation Type", "S"},
-        {"StatementNote", "Old note"},
-        {"User Code", "CLERK"},
-        {"Date Modified", kNow}}},
+      {"version 34: the mapped notes go into StatementNote", 34, true, false, "CLERK",
+       Note("12.50 CO-45\nRemark: N130", "S", "Contract write-off\n See plan limits", "CLERK"),
+       Note("Seen twice\n30.00 PR-2\nRemark: N'1", "S", "Old note\n Patient's share", "CLERK")},
+      {"version 33: the mapped notes follow the reasons in Documentation, a remark's after \" : \"", 33, true,
+       false, "CLERK",
+       Note("12.50 CO-45\n Contract write-off\nRemark: N130 : See plan limits", "S", "<null>", "CLERK"),
+       Note("Seen twice\n30.00 PR-2\n Patient's share\nRemark: N'1", "S", "Old note", "CLERK")},
+      {"internal use only: the reasons make an internal note, a remark's mapped note a statement note", 34,
+       true, true, "CLERK",
+       Note("12.50 CO-45\nRemark: N130", "S", "Contract write-off\n See plan limits", "CLERK"),
+       Note("Seen twice\n30.00 PR-2\nRemark: N'1", "T", "Old note\n Patient's share", "CLERK")},
+      {"reasons not recorded, no user: only the mapped notes, the user code kept", 34, false, false, "",
+       Note("<null>", "S", "Contract write-off\n See plan limits", "OLDUSER"),
+       Note("Seen twice", "T", "Old note\n Patient's share", "OLDUSER")},
+      {"version 33, reasons not recorded: the mapped notes as statement notes in Documentation", 33, false,
+       false, "CLERK", Note("Contract write-off : See plan limits", "S", "<null>", "CLERK"),
+       Note("Seen twice\n Patient's share", "S", "Old note", "CLERK")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,17 +222,11 @@ TEST_F(ReasonNotesOfCharges, aFailingSaveEndsTheRunKeepsTheEarlierChargesAndRais
   gUserCode = "CLERK";
   Options(true, false);
   ExecSqlite(practice.DictionaryPath(),
-             "CREATE TRIGGER refused BEFORE UPDATE ON MWTRN WHEN OLD.\"Entry Number\" = " + std::to_string(second) +
-                 " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+             "CREATE TRIGGER refused BEFORE UPDATE ON MWTRN WHEN OLD.\"Entry Number\" = " +
+                 std::to_string(second) + " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   const Values secondBefore = ChargeNote(second);
-  try {
-    frm835Autopost->SaveReasonNotes();
-    FAIL() << "no error";
-  } catch (const db::DbError& e) {
-    const std::string error = e.what();
-    EXPECT_EQ(error.substr(0, error.find('\n')), "An error occured saving reason notes");
-    EXPECT_NE(error.find("disk full"), std::string::npos) << error;
-  }
+  ExpectStepError([] { frm835Autopost->SaveReasonNotes(); }, "An error occured saving reason notes",
+                  "disk full");
   EXPECT_EQ(ChargeNote(first).at("Documentation"), "12.50 CO-45\nRemark: N130");
   EXPECT_EQ(ChargeNote(second), secondBefore);
   EXPECT_TRUE(frm835Autopost->cxGrid1->isEnabled());
@@ -275,14 +241,9 @@ TEST_F(ReasonNotesOfCharges, aChargeHeldByAnotherWorkstationEndsTheRunWithTheLoc
   held.Open();
   ASSERT_TRUE(held.Locate({"Entry Number"}, {db::Value(first)}));
   held.Edit();
-  try {
-    frm835Autopost->SaveReasonNotes();
-    ADD_FAILURE() << "no error";
-  } catch (const db::DbError& e) {
-    EXPECT_TRUE(e.IsLockConflict()) << e.what();
-    EXPECT_EQ(std::string(e.what()).substr(0, std::string(e.what()).find('\n')),
-              "An error occured saving reason notes");
-  }
+  EXPECT_TRUE(ExpectStepError([] { frm835Autopost->SaveReasonNotes(); },
+                              "An error occured saving reason notes", "NativeError = 5035")
+                  .IsLockConflict());
   held.Cancel();
   EXPECT_EQ(ChargeNote(second).at("Documentation"), "Seen twice");
 }
@@ -296,10 +257,12 @@ TEST_F(ReasonNotesOfCharges, aChargeHeldByAnotherWorkstationEndsTheRunWithTheLoc
 class Tasks : public ReasonNotesTest {
  protected:
   Tasks() {
-    Claim(kChart, "4", {{"Medisoft_ChartNumber", kChart}, {"Medisoft_ClaimNumber", claim}, {"ChallengeClaim", false}});
+    Claim(kChart, "4",
+          {{"Medisoft_ChartNumber", kChart}, {"Medisoft_ClaimNumber", claim}, {"ChallengeClaim", false}});
     Line(0);
     Adjustment("CO", "16", db::Currency::FromUnits(100));
-    Claim(kChart, "1", {{"Medisoft_ChartNumber", kChart}, {"Medisoft_ClaimNumber", claim}, {"ChallengeClaim", true}});
+    Claim(kChart, "1",
+          {{"Medisoft_ChartNumber", kChart}, {"Medisoft_ClaimNumber", claim}, {"ChallengeClaim", true}});
     Line(0, {{"ProcedureCode1", "99214"}});
     Adjustment("CO", "45", db::Currency::FromUnits(20), {{"Description", "Charge exceeds fee schedule"}});
     Adjustment("PR", "1", db::Currency::FromUnits(10), {{"Description", "Deductible"}});
@@ -309,8 +272,10 @@ class Tasks : public ReasonNotesTest {
     Adjustment("CO", "97", db::Currency::FromUnits(5), {{"Description", "Bundled"}});
     Line(0);
     Adjustment("PR", "2", db::Currency::FromUnits(5));
-    Claim(kChart, "1", {{"Medisoft_ChartNumber", kChart}, {"Medisoft_ClaimNumber", claim}, {"ChallengeClaim", false}});
-    Claim("ZED00009", "1", {{"Medisoft_ChartNumber", "ZED00009"}, {"Medisoft_ClaimNumber", 999}, {"ChallengeClaim", true}});
+    Claim(kChart, "1",
+          {{"Medisoft_ChartNumber", kChart}, {"Medisoft_ClaimNumber", claim}, {"ChallengeClaim", false}});
+    Claim("ZED00009", "1",
+          {{"Medisoft_ChartNumber", "ZED00009"}, {"Medisoft_ClaimNumber", 999}, {"ChallengeClaim", true}});
     Mapping("CO", "45", {{"ChallengeClaim", true}});
     Mapping("PR", "1", {});
     Mapping("CO", "16", {});
@@ -328,8 +293,9 @@ class Tasks : public ReasonNotesTest {
     std::vector<Values> rows;
     for (; !q.Eof(); q.Next()) {
       Values v;
-      for (const char* c : {"Task_Code", "Task_Description", "Done", "Date_Created", "Note", "Date_Due", "User_Code",
-                            "Date_Modified", "User", "Group", "Key_Field_1", "Key_Field_2", "Associated_Area"}) {
+      for (const char* c :
+           {"Task_Code", "Task_Description", "Done", "Date_Created", "Note", "Date_Due", "User_Code",
+            "Date_Modified", "User", "Group", "Key_Field_1", "Key_Field_2", "Associated_Area"}) {
         const db::Field f = q.FieldByName(c);
         v[c] = f.IsNull() ? "<null>" : f.AsString();
       }
@@ -390,14 +356,8 @@ TEST_F(Tasks, aFailingInsertRaisesTheStepsMessageAndKeepsTheTasksBefore) {
   ExecSqlite(practice.DictionaryPath(),
              "CREATE TRIGGER refused BEFORE INSERT ON MWTSK WHEN NEW.Key_Field_1 = 'ZED00009' "
              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  try {
-    frm835Autopost->CreateTasks();
-    ADD_FAILURE() << "no error";
-  } catch (const db::DbError& e) {
-    const std::string error = e.what();
-    EXPECT_EQ(error.substr(0, error.find('\n')), "An error occured creating task list items");
-    EXPECT_NE(error.find("disk full"), std::string::npos) << error;
-  }
+  ExpectStepError([] { frm835Autopost->CreateTasks(); }, "An error occured creating task list items",
+                  "disk full");
   EXPECT_EQ(TaskRows().size(), 2u);
 }
 
