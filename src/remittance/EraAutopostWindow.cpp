@@ -136,6 +136,7 @@ Tfrm835Autopost::Tfrm835Autopost(QWidget* parent)
       "Where \"Case Number\" In (Select \"Case Number\" From MWCLA Where \"Claim Number\" = :mclm)",
   });
   PrepareLedgerStatements();
+  PrepareNoteStatements();
 }
 
 void Tfrm835Autopost::OpenEob() {

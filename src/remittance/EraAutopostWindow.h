@@ -269,6 +269,29 @@ class Tfrm835Autopost : public ui::Form {
   // Gives the statements above their text; the constructor runs it.
   void PrepareLedgerStatements();
 
+  // ---- Reason notes and tasks after posting (ReasonNotes.cpp) ----
+  // SaveReasonNotes writes into the note of every remitted charge of the EOB (lines whose
+  // Charge_EntryNumber names a charge of the practice) the line's adjustment reasons and remarks
+  // (when the ERA options record them) and the statement notes mapped to them. Without a carrier
+  // in the EOB header it says so and writes nothing. A failing save ends it: the charges saved
+  // before keep their notes, the tables and the grid are put back, and db::DbError is raised with
+  // "An error occured saving reason notes", a line break and the error's text.
+  void SaveReasonNotes();
+  // CreateTasks adds one practice task (MWTSK, due three days from today) for every challenged
+  // or denied claim of the EOB, noting the challenged lines, their reasons and remarks. A failing
+  // insert raises db::DbError with "An error occured creating task list items", a line break and
+  // the error's text; the tasks of the claims before it stay.
+  void CreateTasks();
+  // The tasks' statements: qryChallengedClaims (working folder) the claims posting challenged
+  // and the denied ones; qryERA2110 (:id21) the claim's lines with an adjustment that a mapping
+  // of any carrier challenges; qryChallengeAdjs (:id21, :id211) the line's adjustments that the
+  // carrier's mapping challenges; qryLQ (:id21, :id211) the line's remarks. On the practice:
+  // qryCaseNumberFromClaim (:chart, :clm) the claim's case; addTask the task row.
+  db::Query qryChallengedClaims{&connAutopostDir}, qryERA2110{&connAutopostDir}, qryChallengeAdjs{&connAutopostDir},
+      qryLQ{&connAutopostDir}, qryCaseNumberFromClaim{&conn835APMedisoft}, addTask{&conn835APMedisoft};
+  // Gives the statements above their text; the constructor runs it.
+  void PrepareNoteStatements();
+
  private:
   struct Review;
   void LinkForReview();

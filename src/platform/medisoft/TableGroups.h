@@ -10,7 +10,7 @@ namespace medisoft::detail {
 std::vector<TableDef> PracticeSetupTables();  // MWOPT MWPRA MWSEC MWECR MWDEF MWPRO MWDIA
 std::vector<TableDef> PartyTables();          // MWPHY MWRPH MWADD MWINS MWEDI_ID MWPCL MWBSP
 std::vector<TableDef> PatientTables();        // MWPAT MWCAS MWCCD MWUBF
-std::vector<TableDef> ClaimTables();          // MWCLA MWTRN MWPAX MWDEP MWERC MWERT MWTNT
+std::vector<TableDef> ClaimTables();          // MWCLA MWTRN MWPAX MWDEP MWERC MWERT MWTNT MWTSK
 
 // Appends the columns prefix + n + suffix for n = from .. to ("Amount 1" .. "Amount 6").
 void AddNumbered(std::vector<ColumnDef>& columns, std::string_view prefix, int from, int to,

@@ -93,6 +93,8 @@ TableDef Transactions() {
                  {"Price Indicator", "Char(1)"},
                  {"Documentation Type", "Char(1)"},
                  {"Documentation", "Memo"},
+                 // The statement note of a charge, kept apart from "Documentation" from data version 34.
+                 {"StatementNote", "Memo"},
                  {"Purchased Service", "Logical"},
                  {"Purch Svc Amt", "Money"},
                  {"NDCCode", "Char(15)"},
@@ -234,11 +236,34 @@ TableDef TransactionNotes() {
           {{"ENTRY", "Entry Number;Note Type"}}};
 }
 
+// The practice's task list: a task to do about a record (Key_Field_1 and Key_Field_2 name it
+// within Associated_Area), due on Date_Due.
+TableDef Tasks() {
+  return {"MWTSK",
+          {
+              {"ID", "AutoInc"},
+              {"Task_Code", "Char(10)"},
+              {"Task_Description", "Char(50)"},
+              {"Done", "Logical"},
+              {"Date_Created", "Date"},
+              {"Note", "Memo"},
+              {"Date_Due", "Date"},
+              {"User_Code", "Char(10)"},
+              {"Date_Modified", "TimeStamp"},
+              {"User", "Char(10)"},
+              {"Group", "Char(10)"},
+              {"Key_Field_1", "Char(20)"},
+              {"Key_Field_2", "Char(20)"},
+              {"Associated_Area", "Char(30)"},
+          },
+          {{"ID", "ID"}}};
+}
+
 }  // namespace
 
 std::vector<TableDef> ClaimTables() {
   return {Claims(),          Transactions(),   PaymentApplications(), Deposits(),
-          ClaimRemittance(), LineRemittance(), TransactionNotes()};
+          ClaimRemittance(), LineRemittance(), TransactionNotes(),    Tasks()};
 }
 
 }  // namespace medisoft::detail

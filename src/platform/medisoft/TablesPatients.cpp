@@ -34,6 +34,7 @@ TableDef Patients() {
                                         {"Patient Reference Balance", "Money"},
                                         {"Last Payment Amount", "Money"},
                                         {"Date of Last Payment", "Date"},
+                                        {"Patient_Remainder_Balance", "Money"},
                                         {"User Code", "Char(10)"},
                                     });
   return t;

@@ -165,7 +165,7 @@ const std::vector<TableColumns>& UsedColumns() {
       "National_Drug_Code | NDCUnitMeasurement | NDCUnitCount | NDCPrescriptionNumber | "
       "Revenue_Code | Revenue Code | Code_ID_Qualifier | Quantity_Qualifier | "
       "Billed To Insured 1 | Billed To Insured 2 | Facility | Procedure Description | "
-      "Statement Number | Quantity | User Code"),
+      "Statement Number | Quantity | User Code | StatementNote"),
       Numbered("Modifier ", 1, 4), Numbered("Diagnosis ", 1, 4), Numbered("Diagnosis_", 5, 12),
       Numbered("Accept Assignment ", 1, 3), Numbered("Billed to Insured ", 1, 3),
       Numbered("Insurance ", 1, 3, " Responsible"), Numbered("Insurance ", 1, 3, " Paid"),
@@ -173,7 +173,8 @@ const std::vector<TableColumns>& UsedColumns() {
     {"MWPAX", Split(
       "Payment Reference | Charge Reference | Payment Amount | Who Paid | Deposit ID | Date Modified")},
     {"MWPAT", Split(
-      "Chart Number | Patient Reference Balance | Last Payment Amount | Date of Last Payment | User Code")},
+      "Chart Number | Patient Reference Balance | Last Payment Amount | Date of Last Payment | User Code | "
+      "Patient_Remainder_Balance")},
     {"MWDEP", Split(
       "Entry Number | Deposit Date | Description | Payor Type | Payment Method | Copay | Deposit Code | "
       "CC Entry Number | Check Number | Payment Amount | Unapplied Amount | Payment Code | "
@@ -193,6 +194,9 @@ const std::vector<TableColumns>& UsedColumns() {
       "Measurement Qualifier | Contract Type Code | Contract Amount | Contract Percent | "
       "Contract Code | Terms Discount Percent | Contract Version Identifier | "
       "Note Reference Code | Text")},
+    {"MWTSK", Split(
+      "Task_Code | Task_Description | Done | Date_Created | Note | Date_Due | User_Code | "
+      "Date_Modified | User | Group | Key_Field_1 | Key_Field_2 | Associated_Area")},
   };
   return used;
 }
