@@ -6,6 +6,7 @@
 // The review walks the claims in ID2100 order with the working tables linked as master and
 // detail: the lines follow the claim, the adjustments and remarks follow the line, their code
 // mappings follow them, and the charge table follows the line's Charge_EntryNumber.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -551,51 +552,18 @@ void Tfrm835Autopost::UnlinkAfterReview() {
   tblERA2110_MID.Close();
 }
 
-void Tfrm835Autopost::ReviewData() {
+void Tfrm835Autopost::RunLinked(const std::function<void()>& run, const std::function<void()>& after) {
   cxGrid1->setEnabled(false);
-  auto finish = [this] {
-    tblPayerIDs.Close();
-    tblInsuranceCodes.Close();
+  auto finish = [&] {
     UnlinkAfterReview();
     cxGrid1->setEnabled(true);
-    CollapseGrid();
-    if (frmProgress) {
-      frmProgress->gTotal->setVisible(true);
-      frmProgress->Close();
-    }
+    after();
   };
   try {
     LinkForReview();
-    tblPayerIDs.Open();
-    tblInsuranceCodes.Open();
-    Review review{*this, ReadOptions(), Policy{}, "", 0};
-    tblERA1000.First();
-    if (tblInsuranceCodes.FindKey({Value(Text(tblERA1000, "InsuranceCode"))})) {
-      review.pol.applyReversals = Flag(tblInsuranceCodes, "ApplyReversals");
-      review.pol.useAlternativeLookup = Flag(tblInsuranceCodes, "UseAlternativeLookup");
-      review.pol.modifyCrossOverStatus = Flag(tblInsuranceCodes, "ModifyCrossOverStatus");
-      review.pol.apply1CentCharges = Flag(tblInsuranceCodes, "Apply1CentCharges");
-    } else {
-      ui::ShowMessage("Code Not found");
-    }
-    memReversedTrans.clear();
-    if (frmProgress) {
-      frmProgress->gTotal->setVisible(false);
-      frmProgress->gCurrent->SetMinValue(0);
-      frmProgress->gCurrent->SetMaxValue(tblERA2100.RecordCount());
-      frmProgress->gCurrent->SetProgress(0);
-      frmProgress->Label1->setText("Reviewing 835 Content.");
-      frmProgress->Show();
-    }
-    // Each claim is reviewed whole or not at all: its rows are written in one transaction of the
-    // working folder, which also spares a disk write per row.
-    for (tblERA2100.First(); !tblERA2100.Eof(); tblERA2100.Next()) {
-      db::Connection::Transaction claim(connAutopostDir);
-      review.ReviewClaim();
-      claim.Commit();
-    }
+    run();
   } catch (...) {
-    // The error is the one to show; putting the tables back must not hide it.
+    // The error is the one to show; putting the window back must not hide it.
     try {
       finish();
     } catch (const std::exception&) {
@@ -603,4 +571,47 @@ void Tfrm835Autopost::ReviewData() {
     throw;
   }
   finish();
+}
+
+void Tfrm835Autopost::ReviewData() {
+  RunLinked(
+      [this] {
+        tblPayerIDs.Open();
+        tblInsuranceCodes.Open();
+        Review review{*this, ReadOptions(), Policy{}, "", 0};
+        tblERA1000.First();
+        if (tblInsuranceCodes.FindKey({Value(Text(tblERA1000, "InsuranceCode"))})) {
+          review.pol.applyReversals = Flag(tblInsuranceCodes, "ApplyReversals");
+          review.pol.useAlternativeLookup = Flag(tblInsuranceCodes, "UseAlternativeLookup");
+          review.pol.modifyCrossOverStatus = Flag(tblInsuranceCodes, "ModifyCrossOverStatus");
+          review.pol.apply1CentCharges = Flag(tblInsuranceCodes, "Apply1CentCharges");
+        } else {
+          ui::ShowMessage("Code Not found");
+        }
+        memReversedTrans.clear();
+        if (frmProgress) {
+          frmProgress->gTotal->setVisible(false);
+          frmProgress->gCurrent->SetMinValue(0);
+          frmProgress->gCurrent->SetMaxValue(tblERA2100.RecordCount());
+          frmProgress->gCurrent->SetProgress(0);
+          frmProgress->Label1->setText("Reviewing 835 Content.");
+          frmProgress->Show();
+        }
+        // Each claim is reviewed whole or not at all: its rows are written in one transaction of
+        // the working folder, which also spares a disk write per row.
+        for (tblERA2100.First(); !tblERA2100.Eof(); tblERA2100.Next()) {
+          db::Connection::Transaction claim(connAutopostDir);
+          review.ReviewClaim();
+          claim.Commit();
+        }
+      },
+      [this] {
+        tblPayerIDs.Close();
+        tblInsuranceCodes.Close();
+        CollapseGrid();
+        if (frmProgress) {
+          frmProgress->gTotal->setVisible(true);
+          frmProgress->Close();
+        }
+      });
 }

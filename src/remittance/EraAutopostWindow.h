@@ -296,6 +296,10 @@ class Tfrm835Autopost : public ui::Form {
   struct Review;
   void LinkForReview();
   void UnlinkAfterReview();
+  // Runs a pass over the EOB with the grid disabled and the working tables linked; then, also
+  // after an error (which is raised again as it was), unlinks them, enables the grid and runs
+  // after.
+  void RunLinked(const std::function<void()>& run, const std::function<void()>& after);
 
   // A pending edit (Edit or Insert) waits in the table's buffer.
   static bool Editing(const db::Table& t);

@@ -178,39 +178,28 @@ void Tfrm835Autopost::SaveReasonNotes() {
     ui::ShowMessage("Unable to post EOB, Insurance Company Unknown");
     return;
   }
-  cxGrid1->setEnabled(false);
-  auto finish = [this] {
-    tblMWTRN.Close();
-    UnlinkAfterReview();
-    if (frmProgress) frmProgress->Close();
-    cxGrid1->setEnabled(true);
-  };
-  try {
-    LinkForReview();
-    const NoteOptions options = ReadNoteOptions();
-    if (options.recordReasons && frmProgress) {
-      frmProgress->Label1->setText("Recording Reason Notes.");
-      frmProgress->Show();
-    }
-    ChargeNotes notes(*this, options);
-    Step("An error occured saving reason notes", [&] {
-      for (tblERA2100.First(); !tblERA2100.Eof(); tblERA2100.Next()) {
-        for (tblERA2110.First(); !tblERA2110.Eof(); tblERA2110.Next()) {
-          const int64_t entry = tblERA2110.FieldByName("Charge_EntryNumber").AsInteger();
-          if (entry <= 0 || tblMWTRN.IsEmpty()) continue;
-          notes.WriteLine();
+  RunLinked(
+      [this] {
+        const NoteOptions options = ReadNoteOptions();
+        if (options.recordReasons && frmProgress) {
+          frmProgress->Label1->setText("Recording Reason Notes.");
+          frmProgress->Show();
         }
-      }
-    });
-  } catch (...) {
-    // The error is the one to report; putting the tables back must not hide it.
-    try {
-      finish();
-    } catch (const std::exception&) {
-    }
-    throw;
-  }
-  finish();
+        ChargeNotes notes(*this, options);
+        Step("An error occured saving reason notes", [&] {
+          for (tblERA2100.First(); !tblERA2100.Eof(); tblERA2100.Next()) {
+            for (tblERA2110.First(); !tblERA2110.Eof(); tblERA2110.Next()) {
+              const int64_t entry = tblERA2110.FieldByName("Charge_EntryNumber").AsInteger();
+              if (entry <= 0 || tblMWTRN.IsEmpty()) continue;
+              notes.WriteLine();
+            }
+          }
+        });
+      },
+      [this] {
+        tblMWTRN.Close();
+        if (frmProgress) frmProgress->Close();
+      });
 }
 
 void Tfrm835Autopost::CreateTasks() {
