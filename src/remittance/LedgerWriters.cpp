@@ -99,16 +99,12 @@ class Writer {
     return false;
   }
 
-  // The charge table follows the current service line: it is read again so that a charge deleted
-  // or changed since the review is seen. Without that link it is ranged on the charge itself.
+  // The charge table always follows the current service line: it is read again so that a charge
+  // deleted or changed since the review is seen.
   bool StandOnCharge() {
     db::Table& charge = w_.tblMWTRN;
     if (!charge.Active()) charge.Open();
-    if (charge.Master()) {
-      charge.Refresh();
-    } else {
-      charge.SetRange({db::Value(ent_)}, {db::Value(ent_)});
-    }
+    charge.Refresh();
     return !charge.IsEmpty() && charge.FieldByName("Entry Number").AsInteger() == ent_;
   }
 

@@ -97,6 +97,19 @@ class ReviewTest : public ViewerTest {
       claim["Insurance Carrier " + std::to_string(i + 1)] = i < carriers.size() ? carriers[i] : "";
     return practice.AddClaim(claim);
   }
+  // A chart number no patient of the practice has yet (eight characters).
+  std::string NextChart() { return "REV" + std::to_string(10000 + ++patients_); }
+  // A new patient with a case and a claim of those carriers; returns the chart number.
+  std::string NewPatient(const std::vector<std::string>& carriers) {
+    const std::string chart = NextChart();
+    PatientClaim(chart, carriers);
+    return chart;
+  }
+  // A remitted claim (CLP02 clp02) of a new patient with a claim of those carriers; its ID2100.
+  int ClaimOfNewPatient(const std::vector<std::string>& carriers, const std::string& clp02) {
+    return Claim(NewPatient(carriers) + "1", clp02);
+  }
+
   int64_t CaseOf(int64_t claim) {
     db::Query q(&practice.Db());
     q.SQL.Add("Select \"Case Number\" From MWCLA Where \"Claim Number\" = :c");
@@ -260,7 +273,7 @@ class ReviewTest : public ViewerTest {
   std::unique_ptr<fixtures::TempDir> working_;
   std::string folder;
   std::string acme, beta, gama, noid;
-  int claims_ = 0, lines_ = 0;
+  int claims_ = 0, lines_ = 0, patients_ = 0;
 };
 
 }  // namespace eobtest

@@ -65,10 +65,8 @@ TEST_F(ReviewCharges, theNamedChargeIsTrustedOrVerifiedAndOtherwiseLookedUp) {
   PatientClaim("OTHER001", {acme});
   const int64_t other = Charge();
   std::vector<int64_t> own, named;
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string chart = "CHG" + std::to_string(10000 + ++n);
-    PatientClaim(chart, {acme});
+    const std::string chart = NewPatient({acme});
     own.push_back(-1);
     for (int i = 0; i < c.ownCharges; ++i) {
       const int64_t entry = Charge();
@@ -118,10 +116,8 @@ TEST_F(ReviewCharges, modifiersTellChargesApartWhenTheQueryFindsSeveral) {
   };
   Policy("ACME1", {{"UseAlternativeLookup", true}});
   std::vector<std::vector<int64_t>> entries;
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string chart = "MOD" + std::to_string(10000 + ++n);
-    PatientClaim(chart, {acme});
+    const std::string chart = NewPatient({acme});
     entries.emplace_back();
     for (const auto& [m1, m2] : c.charges) entries.back().push_back(Charge({{"Modifier 1", m1}, {"Modifier 2", m2}}));
     Claim(chart + "1", "1");
@@ -155,10 +151,8 @@ TEST_F(ReviewCharges, theBestGuessSharesIdenticalChargesOutOverIdenticalLinesInT
   };
   Policy("ACME1", {{"UseAlternativeLookup", true}});
   std::vector<std::vector<int64_t>> entries;
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string chart = "BG" + std::to_string(100000 + ++n);
-    PatientClaim(chart, {acme});
+    const std::string chart = NewPatient({acme});
     entries.emplace_back();
     for (int i = 0; i < c.charges; ++i) entries.back().push_back(Charge({{"Procedure Code", c.procedure}}));
     Claim(chart + "1", "1");
@@ -230,10 +224,8 @@ TEST_F(ReviewCharges, aChargeOfThePatientOfAnotherKindDateOrProcedureDecidesTheL
        posting::kCanNotBePosted, false},
       {"the charge itself", {}, "", posting::kCanBePosted, true},
   };
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string chart = "KND" + std::to_string(10000 + ++n);
-    PatientClaim(chart, {acme});
+    const std::string chart = NewPatient({acme});
     Claim(chart + "1", "1");
     Line(Charge(c.charge));
   }
@@ -266,10 +258,8 @@ TEST_F(ReviewCharges, aLineAppliedByAnEarlierReviewThatHasNoChargeNowIsWithdrawn
     int64_t entry;
   };
   const Case cases[] = {{"identifier removed", 0}, {"a transaction sharing nothing with the line", unrelated}};
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string chart = "WDR" + std::to_string(10000 + ++n);
-    PatientClaim(chart, {acme});
+    const std::string chart = NewPatient({acme});
     Charge();
     Claim(chart + "1", "1");
     Line(c.entry, {{"Status", posting::kCanBePosted}, {"PostingReason", posting::kFoundByQuery}, {"Apply", true}});

@@ -156,10 +156,8 @@ TEST_F(ReviewClaims, theCarriersPayerIdAmongTheClaimsCarriersCorrectsThePayerSeq
       {{"BETA1", "ACME1"}, "20", true, "2", "20"},
   };
   Policy("ACME1", {{"ApplyReversals", true}});
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string chart = "PSQ" + std::to_string(10000 + ++n);
-    PatientClaim(chart, c.carriers);
+    const std::string chart = NewPatient(c.carriers);
     Claim(chart + "1", c.clp02);
     Line(Charge());
   }
@@ -202,10 +200,8 @@ TEST_F(ReviewClaims, anEmptyPayerIdNeverMovesThePayerSequence) {
       {{"BETA1", "GAMA1"}, "3", "3"},   // slot 3 empty
       {{"BETA1", "NOID1", ""}, "4", "0"},
   };
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string chart = "EMP" + std::to_string(10000 + ++n);
-    PatientClaim(chart, c.carriers);
+    const std::string chart = NewPatient(c.carriers);
     Claim(chart + "1", c.clp02);
     Line(Charge());
   }
@@ -238,11 +234,10 @@ TEST_F(ReviewClaims, theLinkedChargeNamesTheMedisoftClaimAndTheCaseDetailsAndSet
       {"19", false, {"ACME1", "BETA1"}, false, false, "BETA1"},
       {"2", true, {"BETA1", "ACME1"}, true, true, ""},  // paid as secondary: left alone
   };
-  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("CLP02 ") + c.clp02 + (c.modifyCrossover ? ", crossover policy" : ""));
     Policy("ACME1", {{"ModifyCrossOverStatus", c.modifyCrossover}});
-    const std::string chart = "CRS" + std::to_string(10000 + ++n);
+    const std::string chart = NextChart();
     const int64_t claim = PatientClaim(chart, c.carriers,
                                        {{"Policy #2 Crossover Claim", c.crossoverBefore},
                                         {"Print Patient Statements", true}});

@@ -43,16 +43,6 @@ class ReviewLines : public ReviewTest {
  protected:
   // A patient of its own with a Medisoft claim of these carriers, and the EOB's claim for it.
   // Returns its ID2100.
-  int ClaimOfNewPatient(const std::vector<std::string>& carriers, const std::string& clp02) {
-    const std::string chart = NewPatient(carriers);
-    return Claim(chart + "1", clp02);
-  }
-  std::string NewPatient(const std::vector<std::string>& carriers) {
-    const std::string chart = "LIN" + std::to_string(10000 + ++patients_);
-    PatientClaim(chart, carriers);
-    return chart;
-  }
-
   // The transaction applied to the charge, the amount stored negative and the payer sequence
   // on the transaction and on its application alike. Returns its entry number.
   int64_t InLedger(int64_t charge, const Ledger& l) {
@@ -84,7 +74,6 @@ class ReviewLines : public ReviewTest {
     return out;
   }
 
-  int patients_ = 0;
 };
 
 const Marks kClaimPostable{posting::kCanBePosted, ""};
