@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -14,7 +15,46 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const kFolderDatabase = "tables.sqlite";
+
+// A folder (ends with a separator, or is an existing folder), not a dictionary file.
+bool IsFolderPath(const std::string& path) {
+  if (path.empty()) return false;
+  const char last = path.back();
+  if (last == '/' || last == '\\') return true;
+  std::error_code ec;
+  return fs::is_directory(path, ec);
 }
+
+std::string DatabaseFileOf(const std::string& path) {
+  if (!IsFolderPath(path)) return path;
+  return (fs::path(path) / kFolderDatabase).string();
+}
+
+// The SQLite file behind a connect path. DbError when the folder does not exist, or the
+// dictionary file does not and may not be created; a folder's tables.sqlite is made when missing.
+std::string ExistingDatabaseFile(const std::string& path, bool allowCreate) {
+  std::error_code ec;
+  if (IsFolderPath(path)) {
+    if (!fs::is_directory(path, ec)) throw DbError("The folder \"" + path + "\" does not exist");
+  } else if (!fs::exists(path, ec) && !allowCreate) {
+    throw DbError("The data dictionary \"" + path + "\" does not exist");
+  }
+  return DatabaseFileOf(path);
+}
+
+void LimitPageCache(sqlite3* raw, const std::string& schema, int kib) {
+  if (kib > 0) detail::Exec(raw, "PRAGMA " + QuoteName(schema) + ".cache_size = -" + std::to_string(kib));
+}
+
+// An alias SQLite takes without quoting and that names no database of its own.
+bool PlainAlias(const std::string& alias) {
+  if (alias.empty() || std::isdigit(static_cast<unsigned char>(alias[0]))) return false;
+  const std::string lower = detail::Lower(alias);
+  if (lower == "main" || lower == "temp") return false;
+  return std::all_of(alias.begin(), alias.end(),
+                     [](unsigned char ch) { return std::isalnum(ch) || ch == '_'; });
+}
+}  // namespace
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
@@ -33,29 +73,14 @@ void Connection::SetConnectPath(std::string path) {
   ConnectPath = std::move(path);
 }
 
-bool Connection::IsFolder() const {
-  if (ConnectPath.empty()) return false;
-  const char last = ConnectPath.back();
-  if (last == '/' || last == '\\') return true;
-  std::error_code ec;
-  return fs::is_directory(ConnectPath, ec);
-}
+bool Connection::IsFolder() const { return IsFolderPath(ConnectPath); }
 
-std::string Connection::DatabaseFile() const {
-  if (!IsFolder()) return ConnectPath;
-  return (fs::path(ConnectPath) / kFolderDatabase).string();
-}
+std::string Connection::DatabaseFile() const { return DatabaseFileOf(ConnectPath); }
 
 void Connection::Connect() {
   if (IsConnected()) return;
   if (ConnectPath.empty()) throw DbError("No database path is set for the connection");
-  std::error_code ec;
-  if (IsFolder()) {
-    if (!fs::is_directory(ConnectPath, ec)) throw DbError("The folder \"" + ConnectPath + "\" does not exist");
-  } else if (!fs::exists(ConnectPath, ec) && !AllowCreate) {
-    throw DbError("The data dictionary \"" + ConnectPath + "\" does not exist");
-  }
-  const std::string file = DatabaseFile();
+  const std::string file = ExistingDatabaseFile(ConnectPath, AllowCreate);
   sqlite3* raw = nullptr;
   // A connection is used by one thread at a time (the window thread): SQLite need not lock
   // the connection around every call.
@@ -74,11 +99,8 @@ void Connection::Connect() {
   impl_->db = std::move(db);
   try {
     // WAL: readers never wait for a writer, and a writer waits only for another writer.
-    UseWriteAheadLog(raw);
-    if (PageCacheKiB > 0) {
-      for (const char* schema : {"main", "temp"})
-        detail::Exec(raw, std::string("PRAGMA ") + schema + ".cache_size = -" + std::to_string(PageCacheKiB));
-    }
+    UseWriteAheadLog(raw, "main");
+    for (const char* schema : {"main", "temp"}) LimitPageCache(raw, schema, PageCacheKiB);
     impl_->RegisterFunctions();
     impl_->InstallAllTriggers();
   } catch (const DbError& e) {
@@ -93,12 +115,13 @@ void Connection::Connect() {
 // The file keeps WAL once it is set, so only a new file is switched. Two workstations opening
 // the same new file at once can meet in the switch, and SQLite then gives up at once without
 // its busy wait: the switch is tried again until the connection's busy timeout has passed.
-void Connection::UseWriteAheadLog(sqlite3* raw) {
+void Connection::UseWriteAheadLog(sqlite3* raw, const std::string& schema) {
+  const std::string pragma = "PRAGMA " + QuoteName(schema) + ".journal_mode";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(BusyTimeoutMs, 100));
   for (;;) {
     try {
-      if (detail::Lower(detail::QueryCell(raw, "PRAGMA journal_mode").text) == "wal") return;
-      detail::Exec(raw, "PRAGMA journal_mode=WAL");
+      if (detail::Lower(detail::QueryCell(raw, pragma).text) == "wal") return;
+      detail::Exec(raw, pragma + "=WAL");
       return;
     } catch (const DbError&) {
       if (std::chrono::steady_clock::now() >= deadline) throw;
@@ -122,6 +145,7 @@ void Connection::Disconnect() {
   impl_->kept.clear();
   impl_->ForgetStatements();
   impl_->ForgetGuards();
+  impl_->attached.clear();  // the files are detached with the handle
   ++impl_->generation;  // queries read forward on this handle are read no more
   impl_->db.reset();
 }
@@ -208,11 +232,62 @@ Connection::ReadTransaction::~ReadTransaction() {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool Connection::TableExists(const std::string& name) {
-  Cell c = detail::QueryCell(impl_->Db(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                             {Value(name)});
-  return !c.IsNull();
+void Connection::Attach(const std::string& connectPath, const std::string& alias) {
+  if (!PlainAlias(alias)) {
+    throw DbError("\"" + alias +
+                  "\" cannot name an attached database: use letters, digits and '_' (not main or temp)");
+  }
+  sqlite3* db = impl_->Db();
+  const std::string lower = detail::Lower(alias);
+  for (const std::string& a : impl_->attached) {
+    if (detail::Lower(a) == lower) throw DbError("A database is already attached as \"" + alias + "\"");
+  }
+  if (impl_->inTransaction) throw DbError("Cannot attach \"" + connectPath + "\" inside a transaction");
+  if (connectPath.empty()) throw DbError("No database path is given to attach as \"" + alias + "\"");
+  const std::string file = ExistingDatabaseFile(connectPath, false);
+  try {
+    detail::StmtPtr st = detail::Prepare(db, "ATTACH DATABASE ?1 AS " + QuoteName(alias));
+    detail::Bind(st.get(), 1, Value(file));
+    detail::Step(db, st.get(), "ATTACH AS " + alias);
+  } catch (const DbError& e) {
+    throw DbError("Cannot attach \"" + file + "\": " + e.what(), e.NativeError());
+  }
+  try {
+    // Like the connection's own file: readers never wait for a writer.
+    UseWriteAheadLog(db, alias);
+    LimitPageCache(db, alias, PageCacheKiB);
+  } catch (const DbError& e) {
+    sqlite3_exec(db, ("DETACH DATABASE " + QuoteName(alias)).c_str(), nullptr, nullptr, nullptr);
+    throw DbError("Cannot attach \"" + file + "\": " + e.what(), e.NativeError());
+  }
+  impl_->attached.push_back(alias);
 }
+
+void Connection::Detach(const std::string& alias) {
+  const std::string lower = detail::Lower(alias);
+  auto it = std::find_if(impl_->attached.begin(), impl_->attached.end(),
+                         [&](const std::string& a) { return detail::Lower(a) == lower; });
+  if (it == impl_->attached.end()) return;
+  if (impl_->inTransaction) throw DbError("Cannot detach \"" + alias + "\" inside a transaction");
+  sqlite3* db = impl_->Db();
+  impl_->ForgetStatements();
+  detail::Exec(db, "DETACH DATABASE " + QuoteName(*it));
+  impl_->attached.erase(it);
+}
+
+std::string Connection::Impl::SchemaOf(const std::string& table) {
+  sqlite3* d = Db();
+  std::vector<std::string> schemas = {"main"};
+  schemas.insert(schemas.end(), attached.begin(), attached.end());
+  for (const std::string& schema : schemas) {
+    const std::string sql = "SELECT 1 FROM " + QuoteName(schema) +
+                            ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
+    if (!detail::QueryCell(d, sql, {Value(table)}).IsNull()) return schema;
+  }
+  return "";
+}
+
+bool Connection::TableExists(const std::string& name) { return !impl_->SchemaOf(name).empty(); }
 
 std::vector<std::string> Connection::TableColumns(const std::string& name) {
   sqlite3* db = impl_->Db();

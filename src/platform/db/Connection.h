@@ -67,6 +67,20 @@ class Connection {
     bool done_ = false;
   };
 
+  // Makes the tables of another database (connectPath as ConnectPath takes it: a folder's
+  // tables.sqlite, made when the folder has none, or a dictionary file) usable through this
+  // connection under the schema alias: tables, queries and transactions of this connection then
+  // reach them by their plain names (a name the connection's own file also has stays its own).
+  // One transaction of this connection covers both files: it commits or rolls back the writes to
+  // both. Connects first when needed. DbError: already attached under alias, inside a transaction,
+  // a dictionary file or a folder that does not exist, an alias that is not a plain name.
+  // Record locks and their guards stay with the connection's own file.
+  void Attach(const std::string& connectPath, const std::string& alias);
+  // Ends it; nothing when not attached. DbError inside a transaction. Statements kept prepared are
+  // dropped first (SQLite refuses to detach a file a prepared statement still reads).
+  void Detach(const std::string& alias);
+
+  // A table of the connection's own file, or else of an attached file.
   bool TableExists(const std::string& name);
   std::vector<std::string> TableColumns(const std::string& name);  // in table order
   void DropTable(const std::string& name);    // drops the table and its indexes; no error if missing
@@ -109,7 +123,7 @@ class Connection {
   };
 
  private:
-  void UseWriteAheadLog(sqlite3* db);
+  void UseWriteAheadLog(sqlite3* db, const std::string& schema);
   friend class Query;
   friend class Table;
   friend class detail::StatementLease;

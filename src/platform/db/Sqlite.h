@@ -115,6 +115,12 @@ struct Connection::Impl {
   void ForgetStatements();
 
   sqlite3* Db();  // the open handle; DbError when not connected
+
+  // The aliases of the attached files (Attach), in attach order; forgotten at disconnect.
+  std::vector<std::string> attached;
+  // The schema that holds the table: "main" for the connection's own file, else the alias of the
+  // first attached file that has it; "" when none has it.
+  std::string SchemaOf(const std::string& table);
   // Runs a script of statements in the dialect; params may be empty (then any :param is an error);
   // the last statement that returns columns fills result. Returns rows affected.
   int64_t RunScript(const std::string& script, const detail::ParamSource& params, detail::Result* result);

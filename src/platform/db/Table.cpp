@@ -80,18 +80,26 @@ Connection::Impl& Table::Conn() const {
 void Table::Open() {
   Close();
   Connection::Impl& c = Conn();
-  if (!conn_->TableExists(TableName)) throw DbError("Table \"" + TableName + "\" does not exist");
-  try {
-    c.InstallTriggers(TableName, false);
-  } catch (const DbError&) {
-    // Another connection is writing; the triggers come with the next open or DDL.
+  schema_ = c.SchemaOf(TableName);
+  if (schema_.empty()) throw DbError("Table \"" + TableName + "\" does not exist");
+  // The cuts of an attached file's table are made by the file's own connections; they fire for
+  // writes through this one all the same.
+  if (schema_ == "main") {
+    try {
+      c.InstallTriggers(TableName, false);
+    } catch (const DbError&) {
+      // Another connection is writing; the triggers come with the next open or DDL.
+    }
   }
   what_ = TableName;
   ResolveIndex();
   autoIncColumn_.clear();
   tableColumns_.reset();
-  const Cell create = detail::QueryCell(c.Db(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                                        {Value(TableName)});
+  const Cell create =
+      detail::QueryCell(c.Db(),
+                        "SELECT sql FROM " + QuoteName(schema_) +
+                            ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                        {Value(TableName)});
   if (detail::Lower(create.text).find("autoincrement") != std::string::npos) {
     const Cell pk = detail::QueryCell(c.Db(), "SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {Value(TableName)});
     if (!pk.IsNull()) autoIncColumn_ = detail::Lower(pk.text);
@@ -120,10 +128,12 @@ void Table::ResolveIndex() {
   indexWhere_.clear();
   if (IndexName.empty()) return;
   sqlite3* d = Conn().Db();
-  Cell sql = detail::QueryCell(d,
-                               "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1 "
-                               "COLLATE NOCASE AND (name = ?2 COLLATE NOCASE OR name = ?3 COLLATE NOCASE)",
-                               {Value(TableName), Value(TableName + "$" + IndexName), Value(IndexName)});
+  Cell sql =
+      detail::QueryCell(d,
+                        "SELECT sql FROM " + QuoteName(schema_) +
+                            ".sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1 "
+                            "COLLATE NOCASE AND (name = ?2 COLLATE NOCASE OR name = ?3 COLLATE NOCASE)",
+                        {Value(TableName), Value(TableName + "$" + IndexName), Value(IndexName)});
   if (!sql.IsNull()) {
     order_ = IndexTerms(sql.text, &indexWhere_);
   } else {

@@ -80,6 +80,7 @@ class Table : public DataSet {
   void FollowMaster();     // ranges the table on the master's current values when they changed
   bool TakeMasterRange();  // sets the range on them; false when it stands on them already
 
+  std::string schema_;               // the schema that holds the table ("main" or an alias), found at Open
   std::string autoIncColumn_;        // lower case; empty when the table has none
   ColumnSetPtr describedColumns_;    // the columns as the statement described them
   ColumnSetPtr tableColumns_;        // the same with the AutoInc field's kind
