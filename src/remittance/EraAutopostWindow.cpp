@@ -137,6 +137,7 @@ Tfrm835Autopost::Tfrm835Autopost(QWidget* parent)
   });
   PrepareLedgerStatements();
   PrepareNoteStatements();
+  PreparePostingStatements();
 }
 
 void Tfrm835Autopost::OpenEob() {
@@ -153,4 +154,3 @@ void Tfrm835Autopost::CloseEob() {
   }
 }
 
-void Tfrm835Autopost::tbPostClick() {}

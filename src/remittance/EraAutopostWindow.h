@@ -209,7 +209,8 @@ class Tfrm835Autopost : public ui::Form {
   // frm835Adjs's modal result.
   void ShowAdjustments(bool silent);
 
-  // The Post button's click: posts the EOB.
+  // The Post button's click: posts the EOB; then, as the ERA options ask, creates the tasks of its
+  // challenged and denied claims and saves the reason notes. An error of the posting skips both.
   virtual void tbPostClick();
 
   // The charges of the run whose payment a reversal of this EOB took back: a later claim of the
@@ -292,8 +293,48 @@ class Tfrm835Autopost : public ui::Form {
   // Gives the statements above their text; the constructor runs it.
   void PrepareNoteStatements();
 
+  // ---- The posting run (PostingRun.cpp) ----
+  // Posts the reviewed EOB into the practice ledger: its deposit, the notes and status of its
+  // denied claims, the payment of every postable service line and its postable adjustments, and
+  // the charges' completion and the patients' remainders. Without a carrier in the EOB header it
+  // says so and writes nothing.
+  //
+  // Each claim is written whole or not at all: its ledger rows, claim and patient updates and its
+  // marks in the working tables (Payment_EntryNumber, Adjustment_EntryNumber, statuses,
+  // ChallengeClaim) commit in one transaction of conn835APMedisoft, with the working folder's
+  // database attached to it for the run. A claim that fails is rolled back and the run goes on;
+  // an amount a writer refuses is left unposted. Both are listed in PostingProblems and shown in
+  // the Information window at the end. The window's modal result becomes Yes only after a run
+  // with no failed claim and no refused amount (then the EOB counts as applied); otherwise Abort,
+  // and posting the EOB again posts what is left, exactly once.
+  void Post835();
+  // What the last posting run could not post, a paragraph each; empty after a clean run.
+  std::vector<std::string> PostingProblems;
+
+  // The run's tables and statements (on conn835APMedisoft). tblMWDEP: the deposits by "Entry
+  // Number"; tblMWPAT: the patients by chart, for the patient lock gate.
+  // qryClaimCommentwChart (:chart, :clm) the claim's Comment; updtClaimStatMemo1..3 payer 1..3's
+  // status :stat and Comment :mem of that claim, stamped with :usr when it is not empty.
+  // qryClaimTrnsNote (:chart, :clm) the claim's transactions and their notes; updtTrnNote the note
+  // :mem of the transaction :ent. qryPatRemainder (:chart) what the patient owes on charges every
+  // insurer has paid (Remainder); updtPatRemainder stores it (:amt). updtZeroDepApplied clears a
+  // deposit's (:ent) unapplied amount below a cent; updtDepUnappliedFix that of every deposit.
+  // qryChgPayTot (:ent) the applied amounts of the charge's payments and adjustments (bal,
+  // negative); qryDepositOfCheck an insurance deposit of the carrier :ins, check :chk and amount
+  // :amt; qryDeniedNote the billing note of a denied claim (:chart, :clm) for the check :chk.
+  db::Table tblMWDEP{&conn835APMedisoft, "MWDEP"}, tblMWPAT{&conn835APMedisoft, "MWPAT"};
+  db::Query qryClaimCommentwChart{&conn835APMedisoft}, updtClaimStatMemo1{&conn835APMedisoft},
+      updtClaimStatMemo2{&conn835APMedisoft}, updtClaimStatMemo3{&conn835APMedisoft},
+      qryClaimTrnsNote{&conn835APMedisoft}, updtTrnNote{&conn835APMedisoft}, qryPatRemainder{&conn835APMedisoft},
+      updtPatRemainder{&conn835APMedisoft}, updtZeroDepApplied{&conn835APMedisoft},
+      updtDepUnappliedFix{&conn835APMedisoft}, qryChgPayTot{&conn835APMedisoft},
+      qryDepositOfCheck{&conn835APMedisoft}, qryDeniedNote{&conn835APMedisoft};
+  // Gives the statements above their text; the constructor runs it.
+  void PreparePostingStatements();
+
  private:
   struct Review;
+  struct PostingRun;
   void LinkForReview();
   void UnlinkAfterReview();
   // Runs a pass over the EOB with the grid disabled and the working tables linked; then, also

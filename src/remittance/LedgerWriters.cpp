@@ -8,6 +8,7 @@
 
 #include "platform/db/Errors.h"
 #include "remittance/EraAutopostWindow.h"
+#include "remittance/StepErrors.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
 
@@ -43,17 +44,10 @@ std::string StepMessage(Step step, bool reversal) {
   return reversal ? text + ". Reversal." : text;
 }
 
-// Runs one step; an error is raised again with the step's message before its text. A lock
-// conflict stays one, so that the caller can tell it from other errors.
+// Runs one step; an error is raised again with the step's message before its text.
 template <class F>
 void Run(Step step, bool reversal, F&& write) {
-  try {
-    write();
-  } catch (const db::DbError& e) {
-    throw db::DbError(StepMessage(step, reversal) + "\n" + e.what(), e.NativeError());
-  } catch (const std::exception& e) {
-    throw db::DbError(StepMessage(step, reversal) + "\n" + e.what());
-  }
+  posting::RunStep(StepMessage(step, reversal), write);
 }
 
 std::string Payer(int clmSeq) { return std::to_string(clmSeq); }

@@ -39,5 +39,11 @@ inline constexpr const char* kNotApplySecondary = "Not marked to ApplySecondary"
 inline constexpr const char* kNoAdjustmentCode = "No adjustment code";
 inline constexpr const char* kSimilarAdjustment = "Similar adjustment exists";
 inline constexpr const char* kOneCentCharge = "ADJ Apply 1 cent Charge";
+// ... set by posting's credit rule. kCreditForPayer is followed by the payer sequence and ")",
+// which the column's 30 characters leave out.
+inline constexpr const char* kAdjustmentCausesCredit = "Adjustment causes credit";
+inline constexpr const char* kCreditForPayer = "Adjustment causes credit (Ins ";
+inline constexpr const char* kPartiallyApplied = "Partially Applied";
+inline constexpr const char* kCreditBalanceCreated = "Credit balance created";
 
 }  // namespace posting

@@ -8,6 +8,7 @@
 #include "platform/ui/Messages.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
+#include "remittance/StepErrors.h"
 #include "shell/PracticeContext.h"
 #include "shell/ProgressWindow.h"
 
@@ -17,19 +18,6 @@ namespace {
 constexpr int kLastVersionWithoutStatementNote = 33;
 
 bool StatementNoteColumn() { return gDataVersion > kLastVersionWithoutStatementNote; }
-
-// A failing write is raised again with the step's message before the error's text; a lock
-// conflict stays one.
-template <class F>
-void Step(const char* message, F&& write) {
-  try {
-    write();
-  } catch (const db::DbError& e) {
-    throw db::DbError(std::string(message) + "\n" + e.what(), e.NativeError());
-  } catch (const std::exception& e) {
-    throw db::DbError(std::string(message) + "\n" + e.what());
-  }
-}
 
 // Appends text to a memo column: after separator when the column already holds text.
 void Append(db::Field field, const std::string& separator, const std::string& text) {
@@ -186,7 +174,7 @@ void Tfrm835Autopost::SaveReasonNotes() {
           frmProgress->Show();
         }
         ChargeNotes notes(*this, options);
-        Step("An error occured saving reason notes", [&] {
+        posting::RunStep("An error occured saving reason notes", [&] {
           for (tblERA2100.First(); !tblERA2100.Eof(); tblERA2100.Next()) {
             for (tblERA2110.First(); !tblERA2110.Eof(); tblERA2110.Next()) {
               const int64_t entry = tblERA2110.FieldByName("Charge_EntryNumber").AsInteger();
@@ -208,7 +196,7 @@ void Tfrm835Autopost::CreateTasks() {
     for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
     q.Open();
   };
-  Step("An error occured creating task list items", [&] {
+  posting::RunStep("An error occured creating task list items", [&] {
     run(qryChallengedClaims, {});
     for (; !qryChallengedClaims.Eof(); qryChallengedClaims.Next()) {
       const db::Value id21 = qryChallengedClaims.FieldByName("ID2100").AsValue();

@@ -134,8 +134,15 @@ std::string TfrmPracticeManagement::ClaimDocumentNumber(int64_t claimNumber) {
 }
 
 void TfrmPracticeManagement::InsertBillingNote(const BillingNote& note, const BillingNoteOptions& options,
-                                               const std::string& documentNumber) {
+                                               const std::string& documentNumber, db::Connection* through) {
   db::Query& insert = note.remittance ? updtBillNotes835 : updtBillNotes;
+  // The statement goes back to the module's connection however the insert ends.
+  struct Home {
+    db::Query& q;
+    db::Connection* home;
+    ~Home() { q.SetConnection(home); }
+  } home{insert, insert.GetConnection()};
+  if (through) insert.SetConnection(through);
   insert.ClearParams();
   insert.ParamByName("Chart").SetString(note.chartNumber);
   insert.ParamByName("Cas").SetInteger(note.caseNumber);

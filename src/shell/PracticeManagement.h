@@ -203,11 +203,12 @@ class TfrmPracticeManagement {
   // The parts of WriteBillingNote, for a caller that writes many notes: the practice's setting;
   // the document number a note of the claim carries (that of the claim's line with the latest
   // "Date From", else today as YYMMDD followed by "0000"); the insert of one note. Database
-  // errors reach the caller.
+  // errors reach the caller. through: the connection the insert runs on, so that the note is
+  // written inside that connection's transaction (the module's own connection when null).
   BillingNoteOptions ReadBillingNoteOptions();
   std::string ClaimDocumentNumber(int64_t claimNumber);
   void InsertBillingNote(const BillingNote& note, const BillingNoteOptions& options,
-                         const std::string& documentNumber);
+                         const std::string& documentNumber, db::Connection* through = nullptr);
 
   // --- Claim status and comment writes of rejection processing (MWCLA, on connMedisoftPM).
   // A claim that no row matches is no error.

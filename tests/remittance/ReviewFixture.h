@@ -196,6 +196,8 @@ class ReviewTest : public ViewerTest {
                           {"Charge_EntryNumber", chargeEntry},
                           {"Payment_EntryNumber", 0}};
     for (const auto& [k, v] : values) row[k] = v;
+    // The reader applies the whole payment.
+    if (!values.count("AmountToApply")) row["AmountToApply"] = row["PaymentAmount"];
     db::Connection conn(folder);
     InsertRow(conn, "ERA2110", row);
     return lines_;
@@ -209,6 +211,8 @@ class ReviewTest : public ViewerTest {
                           {"ReasonCode", reason},    {"AdjustmentAmount", amount},
                           {"Apply", false},          {"Adjustment_EntryNumber", 0}};
     for (const auto& [k, v] : values) row[k] = v;
+    // The reader applies the whole adjustment.
+    if (!values.count("AmountToApply")) row["AmountToApply"] = row["AdjustmentAmount"];
     db::Connection conn(folder);
     InsertRow(conn, "CAS2110", row);
   }
