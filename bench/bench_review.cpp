@@ -1,13 +1,17 @@
-// bench_review: how fast the review of a large EOB decides its claims, lines and adjustments.
+// bench_review: how fast the review of a large EOB decides its claims, lines and adjustments,
+// and how fast posting then writes them into the ledger.
 //
-//   bench_review [CLAIMS]     one review of an EOB of CLAIMS claims (1000 when not given)
+//   bench_review [CLAIMS] [post]   one review of an EOB of CLAIMS claims (1000 when not given);
+//                                  with post, the reviewed EOB is also posted
 //
 // Generates, in a temporary folder, the practice of bench_eob_reader's EOB: for each claim of
 // the EOB a patient (its chart the claim's patient control number), a case and a claim of the
 // EOB's carrier, and the three charges its lines name by REF*6R, on their dates of service.
 // Reads the EOB into its working folder (not timed), maps CO-45 to the write-off code, then
 // times Tfrm835Autopost::ReviewData alone and prints the claims, lines, seconds and claims per
-// second. Fails when the review fails or leaves a claim or line that cannot be posted.
+// second. Fails when the review fails or leaves a claim or line that cannot be posted. With post,
+// then times Tfrm835Autopost::Post835 and prints its seconds and claims per second; fails when the
+// run is not clean or a line's payment or a CO adjustment is not in the ledger.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -57,7 +61,37 @@ void AddPractice(int claims) {
   t.Commit();
 }
 
-int Measure(int claims) {
+// The procedure codes posting writes with.
+void AddPostingCodes() {
+  db::Connection practice(gDataPath);
+  for (const auto& [code, type] : {std::pair{"INSPAY", "I"}, std::pair{"INSWO", "T"}, std::pair{"DEDUCT", "P"}})
+    medisoft::InsertRow(practice, "MWPRO", {{"Code 1", db::Value(code)}, {"Type", db::Value(type)}});
+}
+
+// Posts the reviewed EOB; false when the run or its result is not what a clean EOB gives.
+bool MeasurePosting(int claims, const std::string& folder) {
+  AddPostingCodes();
+  frm835Autopost->OpenEob();
+  const auto start = std::chrono::steady_clock::now();
+  frm835Autopost->Post835();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool clean = frm835Autopost->LastModalResult() == ui::ModalResult::Yes;
+  for (const auto& problem : frm835Autopost->PostingProblems) std::fprintf(stderr, "bench_review: %s\n", problem.c_str());
+  frm835Autopost->CloseEob();
+  db::Connection working(folder);
+  const int64_t unpaid = CountWhere(working, "Select Count(*) From ERA2110 Where Payment_EntryNumber < 1");
+  const int64_t unadjusted =
+      CountWhere(working, "Select Count(*) From CAS2110 Where GroupCode = 'CO' And Adjustment_EntryNumber < 1");
+  if (!clean || unpaid != 0 || unadjusted != 0) {
+    std::fprintf(stderr, "bench_review: posting left %lld lines unpaid and %lld adjustments unposted\n",
+                 static_cast<long long>(unpaid), static_cast<long long>(unadjusted));
+    return false;
+  }
+  std::printf("%d claims: posting %.3f s, %.0f claims/s\n", claims, seconds, claims / seconds);
+  return true;
+}
+
+int Measure(int claims, bool post) {
   try {
     ui::ScriptedAnswerer messages;
     bench::EobReaderPractice practice("bench-review");
@@ -81,8 +115,6 @@ int Measure(int claims) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     frm835Autopost->CloseEob();
-    delete frm835Autopost;
-    frm835Autopost = nullptr;
     for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_review: message shown: %s\n", text.c_str());
     db::Connection working(folder);
     const int64_t refusedClaims = CountWhere(working, "Select Count(*) From ERA2100 Where Status <> 'Can be posted'");
@@ -94,7 +126,10 @@ int Measure(int claims) {
     }
     std::printf("%d claims, %d lines: review %.3f s, %.0f claims/s\n", claims, claims * bench::kLinesPerClaim, seconds,
                 claims / seconds);
-    return 0;
+    const bool posted = !post || MeasurePosting(claims, folder);
+    delete frm835Autopost;
+    frm835Autopost = nullptr;
+    return posted ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_review: %s\n", e.what());
     return 1;
@@ -104,8 +139,9 @@ int Measure(int claims) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
-    std::fprintf(stderr, "Usage: bench_review [CLAIMS]\n");
+  const bool post = argc == 3 && std::string(argv[2]) == "post";
+  if (argc > 3 || (argc >= 2 && std::atoi(argv[1]) <= 0) || (argc == 3 && !post)) {
+    std::fprintf(stderr, "Usage: bench_review [CLAIMS] [post]\n");
     return 2;
   }
   // The windows need an application; no display is used, and Qt's warnings are not the figures.
@@ -113,5 +149,5 @@ int main(int argc, char** argv) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  return Measure(argc == 2 ? std::atoi(argv[1]) : 1000);
+  return Measure(argc >= 2 ? std::atoi(argv[1]) : 1000, post);
 }
