@@ -706,6 +706,8 @@ void Tfrm835Autopost::Post835() {
   bool attached = false;
   try {
     CloseEob();
+    // A working folder still attached from a run that could not let go of it is let go first.
+    conn835APMedisoft.Detach(kWorkingSchema);
     conn835APMedisoft.Attach(connAutopostDir.ConnectPath, kWorkingSchema);
     attached = true;
     workOn(&conn835APMedisoft);
