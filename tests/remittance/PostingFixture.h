@@ -160,6 +160,48 @@ class PostingTest : public ReviewTest {
   // The text the Information window was last given.
   std::string Information() { return frmOutput ? frmOutput->mmoOutput->Text() : std::string(); }
 
+  // ---- The posting run's own cases: remitted claims, working-table changes, the deposits ----
+
+  // A claim remitted for one charge of a new patient of ACME1.
+  struct Remitted {
+    std::string chart, patientControl;
+    int64_t claim = 0, charge = 0;
+    int id2100 = 0;
+  };
+  // A new patient with a claim of ACME1 and a charge of `amount` (values as NewCharge takes them),
+  // remitted as claim `clp02` with one service line on that charge (values as Line takes them).
+  Remitted RemittedClaim(const std::string& clp02, db::Currency amount, const fixtures::Columns& line = {},
+                         const fixtures::Columns& charge = {}) {
+    Remitted r;
+    r.chart = NextChart();
+    r.claim = PatientClaim(r.chart, {acme});
+    r.charge = NewCharge(amount, charge);
+    r.patientControl = r.chart + "-" + std::to_string(r.claim);
+    r.id2100 = Claim(r.patientControl, clp02);
+    Line(r.charge, line);
+    return r;
+  }
+  // Runs statements on the EOB's working folder, as the clerk's changes in the window leave it.
+  void ChangeWorking(const std::string& sql) {
+    db::Connection conn(folder);
+    conn.Execute(sql);
+  }
+  // Every column a new deposit is given, of the deposit with that entry number.
+  std::string DepositRow(int64_t entry) {
+    const Table rows = Rows(
+        "Select \"Deposit Date\", Description, \"Payor Type\", \"Payment Method\", Copay, \"Deposit Code\", "
+        "\"CC Entry Number\", \"Check Number\", \"Payment Amount\", \"Unapplied Amount\", \"Payment Code\", "
+        "\"Adjustment Code\", \"Withhold Code\", \"Deductible Code\", \"Take Back Code\", \"Date Created\", "
+        "\"Date Modified\", \"Insurance Code\", \"Payor Name\", \"User Code\" From MWDEP Where \"Entry Number\" = " +
+        std::to_string(entry));
+    return rows.empty() ? "<no deposit>" : rows[0];
+  }
+  // The deposit the EOB names.
+  int64_t EobDeposit() {
+    const Grid g = Catalogue(folder, {"DepositID"}, "ERA1000", "rowid");
+    return g.empty() || g[0].empty() ? 0 : std::stoll(g[0][0]);
+  }
+
   std::unique_ptr<TfrmOutput> output_;
 };
 

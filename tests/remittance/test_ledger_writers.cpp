@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "HeldRecord.h"
 #include "ReviewFixture.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
@@ -539,22 +540,6 @@ struct FaultCase {
   const char* lockTable;  // the table whose record another workstation edits, or nullptr
   const char* message;    // the first line of the error
   const char* text;       // in the error's text
-};
-
-class HeldRecord {
- public:
-  HeldRecord(const std::string& dictionary, const std::string& table, const std::string& column,
-             const db::Value& key)
-      : conn_(std::make_unique<db::Connection>(dictionary)), table_(conn_.get(), table) {
-    table_.Open();
-    if (!table_.Locate({column}, {key})) throw std::runtime_error("no record to hold in " + table);
-    table_.Edit();
-  }
-  ~HeldRecord() { table_.Cancel(); }
-
- private:
-  std::unique_ptr<db::Connection> conn_;
-  db::Table table_;
 };
 
 TEST_F(LedgerWritersTest, aFailingWriteRaisesItsStepAndTheCallersRollbackLeavesTheLedgerAsItWas) {
