@@ -353,36 +353,43 @@ TEST_F(AdjustmentPosting, aOneCentWriteOffIsPostedOnceAcrossTwoRuns) {
 
 class AdjustmentPostingChallenge : public AdjustmentPosting {
  protected:
-  // A claim of 100.00 paid 80.00 whose CO-45 (written off) and CO-97 (not posted) are both
-  // challenged by their mappings.
-  void Remit(const std::vector<std::string>& carriers, const std::string& clp02, const std::string& payment) {
-    chart = NewPatient(carriers);
-    claim = Rows("Select Max(\"Claim Number\") From MWCLA")[0];
+  // The clerk's mappings challenge CO-45 (written off, by the primary and the secondary payer)
+  // and CO-97 (not posted).
+  AdjustmentPostingChallenge() {
+    Mapping("CO", "45", {{"Apply", true}, {"ApplySecondary", true}, {"AdjustmentCode", "INSWO"},
+                         {"ChallengeClaim", true}, {"Description", "Charge exceeds fee schedule"}});
+    Mapping("CO", "97", {{"ChallengeClaim", true}, {"Description", "Bundled"}});
+  }
+  // A claim of 100.00 with its CO-45 of 15.00 and CO-97 of 5.00; returns the practice's claim.
+  int64_t Remit(const std::vector<std::string>& carriers, const std::string& clp02, const std::string& payment) {
+    const std::string chart = NewPatient(carriers);
+    const std::string claim = Rows("Select Max(\"Claim Number\") From MWCLA")[0];
     practice.Db().Execute("Update MWCLA Set Comment = 'Old comment' Where \"Claim Number\" = " + claim);
     charge = NewCharge(Currency::FromUnits(100));
     Claim(chart + "1", clp02);
     Line(charge, {{"PaymentAmount", Amount(payment.c_str())}});
     Adjustment("CO", "45", Currency::FromUnits(15));
     Adjustment("CO", "97", Currency::FromUnits(5));
-    Mapping("CO", "45", {{"Apply", true}, {"AdjustmentCode", "INSWO"}, {"ChallengeClaim", true},
-                         {"Description", "Charge exceeds fee schedule"}});
-    Mapping("CO", "97", {{"ChallengeClaim", true}, {"Description", "Bundled"}});
+    return std::stoll(claim);
   }
   static std::string Note(const std::string& code) {
     return "ACME INSURANCE Made Adjustment to this claim on 02-20-2024\r Check number EFT1001\r Check Amount "
            "$80.00\r" + code + "\r";
   }
-  std::string chart, claim;
 };
 
-TEST_F(AdjustmentPostingChallenge, marksTheClaimAndNotesEveryChallengedAdjustmentForThePayerOnEveryRun) {
-  Remit({acme}, "1", "80");
+TEST_F(AdjustmentPostingChallenge, marksTheClaimAndNotesEveryChallengedAdjustmentForItsPayerOnEveryRun) {
+  const int64_t primary = Remit({acme}, "1", "80");
+  const int64_t secondary = Remit({beta, acme}, "2", "80");
   ReviewAndPost();
   ASSERT_EQ(Result(), ui::ModalResult::Yes) << Information();
   EXPECT_EQ(ClaimValue(1, "ChallengeClaim"), "True");
+  EXPECT_EQ(ClaimValue(2, "ChallengeClaim"), "True");
   const std::string once = Note("CO-97 Bundled") + Note("CO-45 Charge exceeds fee schedule");
-  EXPECT_EQ(ClaimState(std::stoll(claim)), "4|<null>|<null>|" + once + "Old comment");
-  EXPECT_EQ(Postings(), (Table{kPayment, "INSWO|T|-15|0|1|1/15/2024 Ins Adj CO-45"}));
+  EXPECT_EQ(ClaimState(primary), "4|<null>|<null>|" + once + "Old comment");
+  EXPECT_EQ(ClaimState(secondary), "1|4|<null>|" + once + "Old comment");
+  EXPECT_EQ(Postings(), (Table{kPayment, "INSWO|T|-15|0|1|1/15/2024 Ins Adj CO-45",
+                               "INSPAY|I|-80|0|2|1/15/2024 Ins Payment", "INSWO|T|-15|0|2|1/15/2024 Ins Adj CO-45"}));
 
   // The ledger stays as it is; the notes are added again.
   const Table postings = Postings(), links = LinkAmounts(), deposits = Deposits();
@@ -391,19 +398,20 @@ TEST_F(AdjustmentPostingChallenge, marksTheClaimAndNotesEveryChallengedAdjustmen
   EXPECT_EQ(Postings(), postings);
   EXPECT_EQ(LinkAmounts(), links);
   EXPECT_EQ(Deposits(), deposits);
-  EXPECT_EQ(ClaimState(std::stoll(claim)), "4|<null>|<null>|" + once + once + "Old comment");
+  EXPECT_EQ(ClaimState(primary), "4|<null>|<null>|" + once + once + "Old comment");
+  EXPECT_EQ(ClaimState(secondary), "1|4|<null>|" + once + once + "Old comment");
 }
 
 TEST_F(AdjustmentPostingChallenge, withoutAPayerSequenceMarksTheClaimButLeavesThePracticesClaim) {
   // A reversal of a claim whose carriers do not include the EOB's: no payer sequence, nothing paid.
   Policy("ACME1", {{"ApplyReversals", true}, {"PaymentTakebackCode", "TAKEBK"}});
-  Remit({beta}, "22", "0");
-  const std::string before = ClaimState(std::stoll(claim));
+  const int64_t claim = Remit({beta}, "22", "0");
+  const std::string before = ClaimState(claim);
   ReviewAndPost();
   EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
   EXPECT_EQ(ClaimValue(1, "ClmSeq"), "0");
   EXPECT_EQ(ClaimValue(1, "ChallengeClaim"), "True");
-  EXPECT_EQ(ClaimState(std::stoll(claim)), before);
+  EXPECT_EQ(ClaimState(claim), before);
   EXPECT_EQ(Postings(), Table{});
 }
 
