@@ -19,7 +19,9 @@ const char* const kDenial =
 
 class DeniedClaimPosting : public PostingTest {
  protected:
-  DeniedClaimPosting() { practice.AddProcedure({{"Code 1", "NOTE2"}, {"Type", "H"}, {"Description", "Note"}}); }
+  DeniedClaimPosting() {
+    practice.AddProcedure({{"Code 1", "NOTE2"}, {"Type", "H"}, {"Description", "Note"}});
+  }
 
   // A claim of the carriers denied by the EOB: its charge of 100.00 (with a document number and a
   // note of its own) and the claim's comment.
@@ -27,8 +29,10 @@ class DeniedClaimPosting : public PostingTest {
     chart = NewPatient(carriers);
     claim = std::stoll(Rows("Select Max(\"Claim Number\") From MWCLA")[0]);
     caseNumber = CaseOf(claim);
-    practice.Db().Execute("Update MWCLA Set Comment = 'Old comment' Where \"Claim Number\" = " + std::to_string(claim));
-    charge = NewCharge(Currency::FromUnits(100), {{"Document Number", "2401150007"}, {"Documentation", "Old note"}});
+    practice.Db().Execute("Update MWCLA Set Comment = 'Old comment' Where \"Claim Number\" = " +
+                          std::to_string(claim));
+    charge = NewCharge(Currency::FromUnits(100),
+                       {{"Document Number", "2401150007"}, {"Documentation", "Old note"}});
     Claim(chart + "1", "4");
     Line(charge, {{"PaymentAmount", Currency()}});
   }
@@ -50,23 +54,25 @@ class DeniedClaimPosting : public PostingTest {
         "Select \"Chart Number\", \"Case Number\", \"Date From\", \"Date To\", \"Procedure Code\", "
         "\"Transaction Type\", Description, \"Attending Provider\", \"Claim Number\", \"Document Number\", "
         "\"Who Paid\", \"Check Number\", Amount, \"Date Created\" From MWTRN "
-        "Where \"Claim Number\" = " + std::to_string(claim) + " And \"Entry Number\" <> " + std::to_string(charge) +
+        "Where \"Claim Number\" = " +
+        std::to_string(claim) + " And \"Entry Number\" <> " + std::to_string(charge) +
         " And IfNull(\"Deposit ID\", 0) = 0 "
         "Order By \"Entry Number\"");
   }
   std::string Note(const std::string& code, const std::string& type, const std::string& document,
                    const std::string& whoPaid, const std::string& check) {
     return chart + "|" + std::to_string(caseNumber) + "|2/20/2024|2/20/2024|" + code + "|" + type + "|" +
-           std::to_string(claim) + " Denied. 02/20/24|" + Provider() + "|" + std::to_string(claim) + "|" + document +
-           "|" + whoPaid + "|" + check + "|0|3/1/2024";
+           std::to_string(claim) + " Denied. 02/20/24|" + Provider() + "|" + std::to_string(claim) + "|" +
+           document + "|" + whoPaid + "|" + check + "|0|3/1/2024";
   }
   std::string Provider() {
-    return Rows("Select \"Attending Provider\" From MWTRN Where \"Entry Number\" = " + std::to_string(charge))[0];
+    return Rows("Select \"Attending Provider\" From MWTRN Where \"Entry Number\" = " +
+                std::to_string(charge))[0];
   }
   // The "Documentation" of the claim's transactions, in entry order.
   Table TransactionNotes() {
-    return Rows("Select IfNull(Documentation, '') From MWTRN Where \"Claim Number\" = " + std::to_string(claim) +
-                " Order By \"Entry Number\"");
+    return Rows("Select IfNull(Documentation, '') From MWTRN Where \"Claim Number\" = " +
+                std::to_string(claim) + " Order By \"Entry Number\"");
   }
   std::string ClaimRow() { return ClaimState(claim); }
 
@@ -85,12 +91,29 @@ TEST_F(DeniedClaimPosting, theBillingNoteTakesTheOptionsCodeOrThePracticesAndIsW
     std::vector<std::array<std::string, 3>> notes;  // code, type, document number
   };
   const NoteCase cases[] = {
-      {"the option's code; the type is that of the practice's code", "BILLNOTE", true, "NOTE2", "2401150007",
+      {"the option's code; the type is that of the practice's code",
+       "BILLNOTE",
+       true,
+       "NOTE2",
+       "2401150007",
        {{"BILLNOTE", "H", "2401150007"}}},
-      {"the practice's code when the option has none", "", true, "BILLNOTE", "2401150007",
+      {"the practice's code when the option has none",
+       "",
+       true,
+       "BILLNOTE",
+       "2401150007",
        {{"BILLNOTE", "H", "2401150007"}}},
-      {"a claim without a document number: today's", "", true, "BILLNOTE", "", {{"BILLNOTE", "H", "2403010000"}}},
-      {"the option's code, the practice keeping no notes: no type", "BILLNOTE", false, "", "2401150007",
+      {"a claim without a document number: today's",
+       "",
+       true,
+       "BILLNOTE",
+       "",
+       {{"BILLNOTE", "H", "2403010000"}}},
+      {"the option's code, the practice keeping no notes: no type",
+       "BILLNOTE",
+       false,
+       "",
+       "2401150007",
        {{"BILLNOTE", "", "2401150007"}}},
       {"the practice keeping notes with a code it does not have", "", true, "NONE", "2401150007", {}},
       {"the practice not keeping notes", "", false, "BILLNOTE", "2401150007", {}},
@@ -104,7 +127,8 @@ TEST_F(DeniedClaimPosting, theBillingNoteTakesTheOptionsCodeOrThePracticesAndIsW
     ReviewAndPost();
     EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
     Table expected;
-    for (const auto& [code, type, document] : c.notes) expected.push_back(Note(code, type, document, "1", "EFT1001"));
+    for (const auto& [code, type, document] : c.notes)
+      expected.push_back(Note(code, type, document, "1", "EFT1001"));
     EXPECT_EQ(Notes(), expected);
     EXPECT_EQ(ClaimRow(), "1|<null>|<null>|Old comment");
   }
@@ -130,8 +154,8 @@ TEST_F(DeniedClaimPosting, theNoteStatusAndCommentAreWrittenOncePerCheckAndOnEve
     DenialOptions(true, "BILLNOTE", true);
     ReviewAndPost();
     EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
-    const std::string denial = "ACME INSURANCE Denied this claim on 02-20-2024\r Check number " + check +
-                               "\r Check Amount $80.00\r";
+    const std::string denial =
+        "ACME INSURANCE Denied this claim on 02-20-2024\r Check number " + check + "\r Check Amount $80.00\r";
     const std::string note = Note("BILLNOTE", "", "2401150007", "1", check);
     EXPECT_EQ(Notes(), Table{note});
     EXPECT_EQ(ClaimRow(), "5|<null>|<null>|" + denial + "Old comment");
@@ -152,7 +176,8 @@ TEST_F(DeniedClaimPosting, theNoteStatusAndCommentAreWrittenOncePerCheckAndOnEve
     EXPECT_EQ(Postings(), Table{});
     // The next EOB (same check) on a claim of its own.
     db::Connection conn(folder);
-    for (const char* table : {"ERA2100", "ERA2110", "CAS2110"}) conn.Execute(std::string("Delete From ") + table);
+    for (const char* table : {"ERA2100", "ERA2110", "CAS2110"})
+      conn.Execute(std::string("Delete From ") + table);
   }
 }
 
@@ -188,7 +213,8 @@ TEST_F(DeniedClaimPosting, aDenialTheReviewCouldNotPlaceWritesNothing) {
 // The patient's remainder: what is left of the charges every insurer has paid and the guarantor
 // has not. Each patient has such a charge of 30.00 paid 10.00, one the guarantor paid too and
 // one the second insurer has not paid; the stored remainder is 99.
-TEST_F(DeniedClaimPosting, theRemainderIsRecomputedForAPostedOrOverriddenClaimButNotForOneThatCanNotBePosted) {
+TEST_F(DeniedClaimPosting,
+       theRemainderIsRecomputedForAPostedOrOverriddenClaimButNotForOneThatCanNotBePosted) {
   struct RemainderCase {
     const char* name;
     const char* clp02;
@@ -204,8 +230,11 @@ TEST_F(DeniedClaimPosting, theRemainderIsRecomputedForAPostedOrOverriddenClaimBu
   for (const RemainderCase& c : cases) {
     const std::string chart = NewPatient({acme});
     charts.push_back(chart);
-    practice.Db().Execute("Update MWPAT Set Patient_Remainder_Balance = 99 Where \"Chart Number\" = '" + chart + "'");
-    const fixtures::Columns allPaid{{"Insurance 1 Paid", true}, {"Insurance 2 Paid", true}, {"Insurance 3 Paid", true},
+    practice.Db().Execute("Update MWPAT Set Patient_Remainder_Balance = 99 Where \"Chart Number\" = '" +
+                          chart + "'");
+    const fixtures::Columns allPaid{{"Insurance 1 Paid", true},
+                                    {"Insurance 2 Paid", true},
+                                    {"Insurance 3 Paid", true},
                                     {"Insurance 1 Amount Paid", Currency::FromUnits(-10)}};
     NewCharge(Currency::FromUnits(30), allPaid);
     fixtures::Columns guarantorPaid = allPaid;
@@ -227,8 +256,9 @@ TEST_F(DeniedClaimPosting, theRemainderIsRecomputedForAPostedOrOverriddenClaimBu
   EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
   for (size_t i = 0; i < charts.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    EXPECT_EQ(Rows("Select Patient_Remainder_Balance From MWPAT Where \"Chart Number\" = '" + charts[i] + "'"),
-              Table{cases[i].remainder});
+    EXPECT_EQ(
+        Rows("Select Patient_Remainder_Balance From MWPAT Where \"Chart Number\" = '" + charts[i] + "'"),
+        Table{cases[i].remainder});
   }
   EXPECT_EQ(Postings(), Table{"INSPAY|I|-80|0|1|1/15/2024 Ins Payment"});
 }
@@ -261,17 +291,21 @@ TEST_F(DeniedClaimPosting, tasksFollowTheRunForItsDeniedClaimAndTheClaimItMarked
   frm835Autopost->tbPostClick();
   EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
   EXPECT_EQ(ClaimValue(2, "ChallengeClaim"), "True");
-  EXPECT_EQ(Postings(), (Table{"INSPAY|I|-80|0|1|1/15/2024 Ins Payment", "INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45"}));
+  EXPECT_EQ(Postings(),
+            (Table{"INSPAY|I|-80|0|1|1/15/2024 Ins Payment", "INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45"}));
   auto task = [](const std::string& chart, int64_t caseNumber, const std::string& note) {
-    return "APDEN|Challenge Claim - Autopost|False|3/1/2024|" + note + "|3/4/2024|CLERK|3/1/2024 10:00:00 AM|||" +
-           chart + "|" + std::to_string(caseNumber) + "|Transaction Entry";
+    return "APDEN|Challenge Claim - Autopost|False|3/1/2024|" + note +
+           "|3/4/2024|CLERK|3/1/2024 10:00:00 AM|||" + chart + "|" + std::to_string(caseNumber) +
+           "|Transaction Entry";
   };
-  EXPECT_EQ(Rows("Select Task_Code, Task_Description, Done, Date_Created, Note, Date_Due, User_Code, Date_Modified, "
-                 "\"User\", \"Group\", Key_Field_1, Key_Field_2, Associated_Area From MWTSK Order By ID"),
-            (Table{task(deniedChart, deniedCase, ""),
-                   task(chart, caseNumber,
-                        "Date : 1/15/2024 Procedure Code: 99213\nCO-45 : Charge exceeds fee schedule\nRemarks:\n"
-                        "N130 : Remark text\n")}));
+  EXPECT_EQ(
+      Rows(
+          "Select Task_Code, Task_Description, Done, Date_Created, Note, Date_Due, User_Code, Date_Modified, "
+          "\"User\", \"Group\", Key_Field_1, Key_Field_2, Associated_Area From MWTSK Order By ID"),
+      (Table{task(deniedChart, deniedCase, ""),
+             task(chart, caseNumber,
+                  "Date : 1/15/2024 Procedure Code: 99213\nCO-45 : Charge exceeds fee schedule\nRemarks:\n"
+                  "N130 : Remark text\n")}));
 }
 
 }  // namespace
