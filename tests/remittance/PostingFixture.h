@@ -202,6 +202,23 @@ class PostingTest : public ReviewTest {
     return g.empty() || g[0].empty() ? 0 : std::stoll(g[0][0]);
   }
 
+  // ---- EOBs read from 835 files ----
+
+  // Stores the 835 text in the ERA folder as name (once), reads the set 0001 of the interchange
+  // isa13 into the EOB id for the carrier ACME1 and posts that EOB from now on: a fresh working
+  // folder, with no deposit reference, as the viewer prepares it.
+  void ReadEob(const std::string& name, const std::string& text, const std::string& isa13, int64_t id) {
+    os::ForceDirectories(EraFolder());
+    if (!os::FileExists(EraFolder() + name)) os::WriteFileAtomic(EraFolder() + name, text);
+    ASSERT_TRUE(frm835View->PrepareEob(id, name, isa13, "0001", "ACME1"));
+    UseFolder(frm835View->EobWorkingFolder(id));
+  }
+  // A claim's comment alone.
+  std::string ClaimComment(int64_t claim) {
+    const Table rows = Rows("Select Comment From MWCLA Where \"Claim Number\" = " + std::to_string(claim));
+    return rows.empty() ? "<no claim>" : rows[0];
+  }
+
   std::unique_ptr<TfrmOutput> output_;
 };
 

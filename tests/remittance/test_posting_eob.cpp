@@ -1,0 +1,329 @@
+// EOBs read from an 835 file, reviewed and posted into a practice built for them: every ledger row
+// the run writes, and the same EOB posted again after the adjustment review and after it was read
+// anew (its deposit reference lost), which posts nothing twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "PostingFixture.h"
+#include "remittance/EraAdjustmentsWindow.h"
+#include "test_eob_reader_fixture.h"
+
+namespace eobtest {
+namespace {
+
+using db::Currency;
+
+// The file's claims, by patient control number (= chart number) and the entry number of the
+// charge its line names.
+struct Patient {
+  const char* chart;
+  int64_t charge;
+};
+constexpr Patient kFull{"PC24001", 3001}, kPartial{"PC24002", 3002}, kZero{"PC24003", 3003},
+    kDeductible{"PC24004", 3004}, kTakeback{"PC24005", 3005}, kDenied{"PC24006", 3006},
+    kChallenged{"PC24007", 3007}, kSecondary{"PC24008", 3008};
+
+class PostingEob : public PostingTest {
+ protected:
+  PostingEob() {
+    adjustments_ = std::make_unique<Tfrm835Adjs>();
+    frm835Adjs = adjustments_.get();
+    // The carrier posts reversals; the credit rule stays "Do Not Apply".
+    Policy("ACME1", {{"PaymentTakebackCode", "TAKEBK"}, {"ApplyReversals", true}});
+    // The practice writes billing notes with the code of type H that the denials use too.
+    practice.SetOptions({{"Create Billing Notes", true}, {"Billing Note Code", "BILLNOTE"}});
+    SetOptions({.deniedNote = true, .deniedStatus = true, .markAllComplete = true, .deniedNoteCode = "BILLNOTE"});
+    // Patients of ACME1 alone (nothing waits for a second or third payer), each with one charge
+    // of the date of service, the patient's balance the charge less what was paid before.
+    for (const auto& [p, procedure, amount] : std::vector<std::tuple<Patient, const char*, int>>{
+             {kFull, "99213", 100}, {kPartial, "99214", 200}, {kZero, "99213", 150}, {kDeductible, "99213", 100},
+             {kDenied, "99213", 100}, {kChallenged, "99213", 100}}) {
+      claim[p.chart] = PatientClaim(p.chart, {acme});
+      NewCharge(Currency::FromUnits(amount), {{"Entry Number", p.charge}, {"Procedure Code", procedure},
+                                              {"Insurance 2 Paid", true}, {"Insurance 3 Paid", true}});
+      Balance(p.chart, Currency::FromUnits(amount));
+    }
+    // Paid 120.00 and written off 50.00 by ACME1 before: the payer takes both back.
+    claim[kTakeback.chart] = PatientClaim(kTakeback.chart, {acme});
+    NewCharge(Currency::FromUnits(200),
+              {{"Entry Number", kTakeback.charge}, {"Procedure Code", "99214"}, {"Insurance 1 Paid", true},
+               {"Insurance 2 Paid", true}, {"Insurance 3 Paid", true},
+               {"Insurance 1 Amount Paid", Currency::FromUnits(-120)}, {"Adjustment Amount", Currency::FromUnits(-50)},
+               {"Allowed Amount", Currency::FromUnits(170)}});
+    Balance(kTakeback.chart, Currency::FromUnits(30));
+    // BETA1 first paid 70.00 and wrote off 20.00; ACME1 is the second carrier.
+    claim[kSecondary.chart] = PatientClaim(kSecondary.chart, {beta, acme});
+    NewCharge(Currency::FromUnits(100),
+              {{"Entry Number", kSecondary.charge}, {"Insurance 2 Responsible", true}, {"Insurance 1 Paid", true},
+               {"Insurance 3 Paid", true}, {"Insurance 1 Amount Paid", Currency::FromUnits(-70)},
+               {"Adjustment Amount", Currency::FromUnits(-20)}, {"Allowed Amount", Currency::FromUnits(90)}});
+    Balance(kSecondary.chart, Currency::FromUnits(10));
+    // The earlier payments take the entry numbers after the charges'.
+    practice.AddPayment(kTakeback.charge, Currency::FromUnits(120));
+    practice.AddPayment(kTakeback.charge, Currency::FromUnits(50), {{"Transaction Type", "T"}, {"Procedure Code", "INSWO"}});
+    practice.AddPayment(kSecondary.charge, Currency::FromUnits(70));
+    practice.AddPayment(kSecondary.charge, Currency::FromUnits(20), {{"Transaction Type", "T"}, {"Procedure Code", "INSWO"}});
+  }
+
+  void Balance(const std::string& chart, Currency amount) {
+    db::Query q(&practice.Db());
+    q.SQL.Add("Update MWPAT Set \"Patient Reference Balance\" = :b Where \"Chart Number\" = :c");
+    q.ParamByName("b").SetCurrency(amount);
+    q.ParamByName("c").SetString(chart);
+    q.ExecSQL();
+  }
+
+  // Reads posting-run.835 into the EOB id with the mappings the clerk chose for it, in the EOB
+  // and in the carrier's standing mappings (which the adjustment review copies into the EOB):
+  // CO-45 written off with INSWO (for second payers and reversals too), PR-1 the deductible,
+  // CO-97 challenged, and the remark N130 applying a zero payment.
+  void Read(int64_t id) {
+    ReadEob("posting-run.835", HandMade("posting-run.835"), "000001101", id);
+    db::Connection(TablesFolder())
+        .Execute(
+            "Update APADJS Set Apply = True, AdjustmentCode = 'INSWO' Where InsuranceCode = 'ACME1' And "
+            "GroupCode = 'CO' And ReasonCode = '45';"
+            "Update APADJS Set ChallengeClaim = True Where InsuranceCode = 'ACME1' And GroupCode = 'CO' And "
+            "ReasonCode = '97';"
+            "Update APREMS Set ApplyZeroPayment = True Where InsuranceCode = 'ACME1' And Qualifier = 'HE' And "
+            "RemarkCode = 'N130'");
+    db::Connection conn(folder);
+    conn.Execute(
+        "Update ADJCODES Set InsuranceCode = 'ACME1';"
+        "Update REMCODES Set InsuranceCode = 'ACME1';"
+        "Update ADJCODES Set Apply = True, ApplySecondary = True, ApplyReversal = True, AdjustmentCode = 'INSWO' "
+        "Where GroupCode = 'CO' And ReasonCode = '45';"
+        "Update ADJCODES Set Apply = True, AdjustmentCode = 'DEDUCT' Where GroupCode = 'PR' And ReasonCode = '1';"
+        "Update ADJCODES Set ChallengeClaim = True Where GroupCode = 'CO' And ReasonCode = '97';"
+        "Update REMCODES Set ApplyZeroPayment = True Where Qualifier = 'HE' And RemarkCode = 'N130'");
+  }
+
+  // Reads the file as EOB 1, reviews and posts it.
+  void PostFirst() {
+    Read(1);
+    ReviewAndPost();
+    ASSERT_EQ(Result(), ui::ModalResult::Yes) << Information();
+  }
+
+  // What the challenged claim's note is: one per run.
+  static std::string ChallengeNote() {
+    return "ACME INSURANCE Made Adjustment to this claim on 02-20-2024\r Check number EFT1001\r Check Amount "
+           "$347.50\rCO-97 The benefit for this service is included in the payment for another service.\r";
+  }
+
+  // The ledger with the challenged claim's comment as it was before: what must not change when
+  // the EOB is posted again. The comment itself is returned in comment.
+  std::string LedgerBesides(const std::string& commentBefore, std::string& comment) {
+    const int64_t challenged = claim[kChallenged.chart];
+    comment = ClaimComment(challenged);
+    db::Query q(&practice.Db());
+    q.SQL.Add("Update MWCLA Set Comment = :c Where \"Claim Number\" = :n");
+    q.ParamByName("c").SetString(commentBefore);
+    q.ParamByName("n").SetInteger(challenged);
+    q.ExecSQL();
+    const std::string ledger = Ledger();
+    q.ParamByName("c").SetString(comment);
+    q.ExecSQL();
+    return ledger;
+  }
+
+  // The working marks of posted amounts: how many there are, and how many distinct
+  // transactions of the practice with a deposit they name.
+  std::string Marks() {
+    db::Connection conn(folder);
+    db::Query q(&conn);
+    q.SQL.Add("Select Group_Concat(n) From (Select Payment_EntryNumber As n From ERA2110 Where "
+              "Payment_EntryNumber > 0 Union All Select Adjustment_EntryNumber From CAS2110 Where "
+              "Adjustment_EntryNumber > 0)");
+    q.Open();
+    const std::string entries = q.Fields(0).AsString();
+    q.Close();
+    const Table count = Rows("Select Count(*) From MWTRN Where \"Deposit ID\" > 0 And \"Entry Number\" In (" +
+                             entries + ")");
+    return std::to_string(std::count(entries.begin(), entries.end(), ',') + 1) + "|" + count[0];
+  }
+
+  ~PostingEob() override { frm835Adjs = nullptr; }
+
+  std::map<std::string, int64_t> claim;
+  std::unique_ptr<Tfrm835Adjs> adjustments_;
+};
+
+TEST_F(PostingEob, anEobOfEightClaimsPostsEachAmountOnceWithItsLinksDepositChargesPatientsAndClaims) {
+  PostFirst();
+
+  const Table postings{
+      // The payment in full.
+      "INSPAY|I|-100|0|1|1/15/2024 Ins Payment",
+      // The partial payment: CO-45 written off, PR-2 left to the patient.
+      "INSPAY|I|-120|0|1|1/15/2024 Ins Payment", "INSWO|T|-50|0|1|1/15/2024 Ins Adj CO-45",
+      // The zero payment the remark applies, and its write-off.
+      "INSPAY|I|0|0|1|1/15/2024 Ins Payment", "INSWO|T|-150|0|1|1/15/2024 Ins Adj CO-45",
+      // The deductible: its zero payment (a deductible's mapping applies it), and the deductible
+      // without money.
+      "INSPAY|I|0|0|1|1/15/2024 Ins Payment", "DEDUCT|P|0|0|1|1/15/2024 Ins Ded 100.00",
+      // The takeback of the payment and of its write-off, then the corrected claim.
+      "TAKEBK|V|120|0|1|1/15/2024 Take Back", "TAKEBK|V|50|0|1|Insurance Takeback Adjustment",
+      "INSPAY|I|-165|0|1|1/15/2024 Ins Payment", "INSWO|T|-5|0|1|1/15/2024 Ins Adj CO-45",
+      // The challenged claim: CO-45 posted, CO-97 only challenged.
+      "INSPAY|I|-70|0|1|1/15/2024 Ins Payment", "INSWO|T|-10|0|1|1/15/2024 Ins Adj CO-45",
+      // The second payer's payment; its CO-45 would leave a credit and is not posted.
+      "INSPAY|I|-10|0|2|1/15/2024 Ins Payment"};
+  EXPECT_EQ(Postings(), postings);
+  const std::string full = std::to_string(kFull.charge), partial = std::to_string(kPartial.charge),
+                    zero = std::to_string(kZero.charge), deductible = std::to_string(kDeductible.charge),
+                    takeback = std::to_string(kTakeback.charge), challenged = std::to_string(kChallenged.charge),
+                    secondary = std::to_string(kSecondary.charge);
+  EXPECT_EQ(Links(), (Table{// Posted before this EOB.
+                            takeback + "|-120|1", takeback + "|-50|1", secondary + "|-70|1", secondary + "|-20|1",
+                            // This EOB's.
+                            full + "|-100|1", partial + "|-120|1", partial + "|-50|1", zero + "|0|1",
+                            zero + "|-150|1", deductible + "|0|1", deductible + "|-100|1", takeback + "|120|1", takeback + "|50|1",
+                            takeback + "|-165|1", takeback + "|-5|1", challenged + "|-70|1", challenged + "|-10|1",
+                            secondary + "|-10|2"}));
+  // The interest (PLB L6) is in the check but in no claim: it stays unapplied.
+  EXPECT_EQ(Deposits(), (Table{"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}));
+
+  // Charges: paid by 1, 2, 3, adjustment, allowed (AMT*B6), paid 1, 2, 3, guarantor paid.
+  const std::vector<std::pair<Patient, std::string>> charges = {
+      {kFull, "-100|0|0|0|100|True|True|True|True"},
+      {kPartial, "-120|0|0|-50|150|True|True|True|False"},
+      {kZero, "0|0|0|-150|0|True|True|True|True"},
+      // The payer is done with the deductible's charge; the patient owes it all.
+      {kDeductible, "0|0|0|0|100|True|True|True|False"},
+      // The takeback puts the payment back as an adjustment and reopens the charge for the payer,
+      // the corrected claim pays it again.
+      {kTakeback, "-285|0|0|115|195|True|True|True|False"},
+      {kDenied, "0|0|0|0|0|False|True|True|False"},
+      {kChallenged, "-70|0|0|-10|80|True|True|True|False"},
+      {kSecondary, "-70|-10|0|-20|90|True|True|True|True"},
+  };
+  for (const auto& [p, state] : charges) EXPECT_EQ(ChargeState(p.charge), state) << p.chart;
+
+  // Patients: reference balance, remainder (what is left of charges every payer is done with).
+  const std::vector<std::pair<Patient, std::string>> patients = {
+      {kFull, "0|0"},         {kPartial, "30|30"},  {kZero, "0|0"},        {kDeductible, "100|100"},
+      {kTakeback, "30|30"},   {kDenied, "100|<null>"}, {kChallenged, "20|20"}, {kSecondary, "0|0"},
+  };
+  for (const auto& [p, state] : patients) EXPECT_EQ(PatientState(p.chart), state) << p.chart;
+
+  // Claims: status 1, 2, 3 and comment (a new claim has status 1 "1").
+  const std::string denial =
+      "ACME INSURANCE Denied this claim on 02-20-2024\r Check number EFT1001\r Check Amount $347.50\r";
+  const std::vector<std::pair<Patient, std::string>> claims = {
+      {kFull, "6|<null>|<null>|<null>"},
+      {kPartial, "6|<null>|<null>|<null>"},
+      {kZero, "6|<null>|<null>|<null>"},
+      {kDeductible, "6|<null>|<null>|<null>"},
+      {kTakeback, "6|<null>|<null>|<null>"},
+      {kDenied, "5|<null>|<null>|" + denial},
+      {kChallenged, "4|<null>|<null>|" + ChallengeNote()},
+      {kSecondary, "1|6|<null>|<null>"},
+  };
+  for (const auto& [p, state] : claims) EXPECT_EQ(ClaimState(claim[p.chart]), state) << p.chart;
+  // The denied claim's billing note, for its payer and check.
+  EXPECT_EQ(Rows("Select \"Chart Number\", \"Claim Number\", \"Transaction Type\", Description, \"Who Paid\", "
+                 "\"Check Number\", Amount From MWTRN Where \"Procedure Code\" = 'BILLNOTE'"),
+            (Table{std::string(kDenied.chart) + "|" + std::to_string(claim[kDenied.chart]) + "|H|" +
+                   std::to_string(claim[kDenied.chart]) + " Denied. 02/20/24|1|EFT1001|0"}));
+  // The denied claim's charge carries the denial in its documentation.
+  EXPECT_EQ(Rows("Select Documentation From MWTRN Where \"Entry Number\" = " + std::to_string(kDenied.charge)),
+            (Table{denial}));
+
+  // The working tables say what is posted: every payment and adjustment posted names its entry.
+  EXPECT_EQ(Working("ERA2100", {"PatientControl", "Status", "ClmSeq", "ChallengeClaim"}),
+            (Grid{{kFull.chart, posting::kCanBePosted, "1", "False"},
+                  {kPartial.chart, posting::kCanBePosted, "1", "False"},
+                  {kZero.chart, posting::kCanBePosted, "1", "False"},
+                  {kDeductible.chart, posting::kCanBePosted, "1", "False"},
+                  {kTakeback.chart, posting::kCanBePosted, "1", "False"},
+                  {kTakeback.chart, posting::kCanBePosted, "1", "False"},
+                  {kDenied.chart, posting::kCanNotBePosted, "1", "False"},
+                  {kChallenged.chart, posting::kCanBePosted, "1", "True"},
+                  {kSecondary.chart, posting::kCanBePosted, "2", "False"}}));
+  EXPECT_EQ(Rows("Select Count(*) From MWTRN Where \"Deposit ID\" > 0")[0], "14");
+  const Grid marks = Working("CAS2110", {"GroupCode", "ReasonCode", "Status", "PostingReason", "Apply"});
+  EXPECT_EQ(marks, (Grid{{"CO", "45", posting::kCanBePosted, "", "True"},
+                         {"PR", "2", posting::kWillNotBePosted, posting::kNotApplyPrimary, "False"},
+                         {"CO", "45", posting::kCanBePosted, "", "True"},
+                         {"PR", "1", posting::kCanBePosted, "", "True"},
+                         {"CO", "45", posting::kCanBePosted, "", "True"},
+                         {"PR", "3", posting::kWillNotBePosted, posting::kNotApplyPrimary, "False"},
+                         {"CO", "45", posting::kCanBePosted, "", "True"},
+                         {"PR", "3", posting::kWillNotBePosted, posting::kNotApplyPrimary, "False"},
+                         {"CO", "50", posting::kCanNotBePosted, "null", "False"},
+                         {"CO", "45", posting::kCanBePosted, "", "True"},
+                         {"CO", "97", posting::kWillNotBePosted, posting::kNotApplyPrimary, "False"},
+                         {"OA", "23", posting::kWillNotBePosted, posting::kNotApplySecondary, "False"},
+                         {"CO", "45", posting::kCanNotBePosted, posting::kAdjustmentCausesCredit, "False"}}));
+  // Each posted amount's mark names a transaction of this deposit, and none is named twice.
+  EXPECT_EQ(Marks(), "14|14");
+}
+
+// The adjustment list closed with OK, then Post; or closed with "Continue and Post".
+TEST_F(PostingEob, postedAgainAfterTheAdjustmentReviewItWritesOnlyTheChallengeNoteAgain) {
+  PostFirst();
+  for (const ui::ModalResult answer : {ui::ModalResult::OK, ui::ModalResult::Yes}) {
+    SCOPED_TRACE(answer == ui::ModalResult::OK ? "OK, then Post" : "Continue and Post");
+    const std::string commentBefore = ClaimComment(claim[kChallenged.chart]);
+    const std::string before = Ledger();
+    answers.AnswerModal(answer);
+    frm835Autopost->tbReviewAdjustmentsClick();
+    if (answer == ui::ModalResult::OK) frm835Autopost->Post835();
+    EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
+    std::string comment;
+    EXPECT_EQ(LedgerBesides(commentBefore, comment), before);
+    EXPECT_EQ(comment, ChallengeNote() + commentBefore);
+  }
+}
+
+// Read again into a fresh working folder, the EOB has lost its deposit: the review finds its
+// payments in the ledger, and the clerk is asked whether to post into the deposit of its check.
+TEST_F(PostingEob, readAgainItPostsNothingTwiceIntoTheDepositOfItsCheckOrANewOne) {
+  struct Case {
+    ui::Button answer;
+    Table deposits;
+  };
+  const Case cases[] = {
+      {ui::Button::Yes, {"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}},
+      // A new deposit of the whole check: none of it is applied, its payments being posted.
+      {ui::Button::No,
+       {"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024", "347.5|347.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}},
+  };
+  PostFirst();
+  int64_t id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer == ui::Button::Yes ? "Yes" : "No");
+    practice.Db().Execute("Delete From MWDEP Where \"Entry Number\" > 1");
+    const std::string commentBefore = ClaimComment(claim[kChallenged.chart]);
+    const std::string before = Ledger();
+    Read(++id);
+    Review();
+    EXPECT_EQ(Working("ERA2110", {"ID2100", "Status", "PostingReason"}),
+              (Grid{{"1", posting::kCanNotBePosted, posting::kSimilarPayment},
+                    {"2", posting::kCanNotBePosted, posting::kSimilarPayment},
+                    {"3", posting::kCanNotBePosted, posting::kSimilarPayment},
+                    {"4", posting::kCanNotBePosted, posting::kSimilarPayment},
+                    {"5", posting::kCanNotBePosted, posting::kSimilarPayment},
+                    {"6", posting::kCanNotBePosted, posting::kSimilarPayment},
+                    {"7", posting::kCanNotBePosted, ""},
+                    {"8", posting::kCanNotBePosted, posting::kSimilarPayment},
+                    {"9", posting::kCanNotBePosted, posting::kSimilarPayment}}));
+    answers.Answer(c.answer);
+    frm835Autopost->Post835();
+    EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
+    EXPECT_EQ(Deposits(), c.deposits);
+    EXPECT_EQ(Catalogue(folder, {"DepositID"}, "ERA1000", "rowid"), (Grid{{std::to_string(c.deposits.size())}}));
+    practice.Db().Execute("Delete From MWDEP Where \"Entry Number\" > 1");
+    std::string comment;
+    EXPECT_EQ(LedgerBesides(commentBefore, comment), before);
+    EXPECT_EQ(comment, ChallengeNote() + commentBefore);
+  }
+}
+
+}  // namespace
+}  // namespace eobtest
