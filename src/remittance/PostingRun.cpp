@@ -58,10 +58,12 @@ int WholeNumber(const std::string& text) {
   return n;
 }
 
-// A note already written for this check names its number. An EOB without a check number cannot
-// tell its notes apart from others: they are written on every run.
+// A note already written for this check holds its line " Check number <check>": the number alone
+// would also be found in a date or an amount of other text ("1" in "01/15/2024"), and the note
+// would never be written. An EOB without a check number cannot tell its notes apart from others:
+// they are written on every run.
 bool NamesCheck(const std::string& text, const std::string& check) {
-  return !check.empty() && text.find(check) != std::string::npos;
+  return !check.empty() && text.find(" Check number " + check + "\r") != std::string::npos;
 }
 
 std::string Elapsed(std::chrono::steady_clock::time_point since) {
@@ -359,7 +361,14 @@ struct Tfrm835Autopost::PostingRun {
     if (!frmPracticeManagement) return;
     BillingNoteOptions options = frmPracticeManagement->ReadBillingNoteOptions();
     if (!options.enabled && opt.deniedNoteCode.empty()) return;
-    if (!opt.deniedNoteCode.empty()) options.code = opt.deniedNoteCode;
+    if (!opt.deniedNoteCode.empty()) {
+      options.code = opt.deniedNoteCode;
+      // The note takes the type of the code it is written with; a note without a transaction
+      // type would stand in the ledger as no kind of transaction at all.
+      Run(w.qryTrnType, {{"cod", db::Value(options.code)}});
+      if (!w.qryTrnType.IsEmpty()) options.type = Text(w.qryTrnType, "Type");
+      w.qryTrnType.Close();
+    }
     BillingNote note;
     note.chartNumber = chart;
     note.claimNumber = claimNumber;

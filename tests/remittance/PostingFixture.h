@@ -55,7 +55,7 @@ class PostingTest : public ReviewTest {
   struct Options {
     bool deniedNote = false, deniedStatus = false, markAllComplete = false, createTasks = false,
          saveReasonNotes = false;
-    std::string deniedNoteCode;
+    std::string deniedNoteCode = {};
   };
   void SetOptions(const Options& o) {
     frm835Setup->cbAddDeniedNote->setChecked(o.deniedNote);

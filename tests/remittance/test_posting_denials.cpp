@@ -20,7 +20,7 @@ const char* const kDenial =
 class DeniedClaimPosting : public PostingTest {
  protected:
   DeniedClaimPosting() {
-    practice.AddProcedure({{"Code 1", "NOTE2"}, {"Type", "H"}, {"Description", "Note"}});
+    practice.AddProcedure({{"Code 1", "NOTE2"}, {"Type", "G"}, {"Description", "Note"}});
   }
 
   // A claim of the carriers denied by the EOB: its charge of 100.00 (with a document number and a
@@ -91,7 +91,7 @@ TEST_F(DeniedClaimPosting, theBillingNoteTakesTheOptionsCodeOrThePracticesAndIsW
     std::vector<std::array<std::string, 3>> notes;  // code, type, document number
   };
   const NoteCase cases[] = {
-      {"the option's code; the type is that of the practice's code",
+      {"the option's code and its type",
        "BILLNOTE",
        true,
        "NOTE2",
@@ -109,12 +109,12 @@ TEST_F(DeniedClaimPosting, theBillingNoteTakesTheOptionsCodeOrThePracticesAndIsW
        "BILLNOTE",
        "",
        {{"BILLNOTE", "H", "2403010000"}}},
-      {"the option's code, the practice keeping no notes: no type",
+      {"the option's code, the practice keeping no notes: the type of the option's code",
        "BILLNOTE",
        false,
        "",
        "2401150007",
-       {{"BILLNOTE", "", "2401150007"}}},
+       {{"BILLNOTE", "H", "2401150007"}}},
       {"the practice keeping notes with a code it does not have", "", true, "NONE", "2401150007", {}},
       {"the practice not keeping notes", "", false, "BILLNOTE", "2401150007", {}},
   };
@@ -156,7 +156,7 @@ TEST_F(DeniedClaimPosting, theNoteStatusAndCommentAreWrittenOncePerCheckAndOnEve
     EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
     const std::string denial =
         "ACME INSURANCE Denied this claim on 02-20-2024\r Check number " + check + "\r Check Amount $80.00\r";
-    const std::string note = Note("BILLNOTE", "", "2401150007", "1", check);
+    const std::string note = Note("BILLNOTE", "H", "2401150007", "1", check);
     EXPECT_EQ(Notes(), Table{note});
     EXPECT_EQ(ClaimRow(), "5|<null>|<null>|" + denial + "Old comment");
     // The billing note, written first, is a transaction of the claim too.
@@ -181,6 +181,25 @@ TEST_F(DeniedClaimPosting, theNoteStatusAndCommentAreWrittenOncePerCheckAndOnEve
   }
 }
 
+TEST_F(DeniedClaimPosting, aShortCheckNumberFoundInOtherTextStillHasItsDenialWrittenOnce) {
+  // "1" stands in the old comment's date and in the old note, but no denial of check 1 does.
+  Deny({acme});
+  Check("1");
+  practice.Db().Execute("Update MWCLA Set Comment = 'Resubmitted 01/15/2024' Where \"Claim Number\" = " +
+                        std::to_string(claim));
+  practice.Db().Execute("Update MWTRN Set Documentation = 'Billed 1/16/2024' Where \"Entry Number\" = " +
+                        std::to_string(charge));
+  DenialOptions(false, "", true);
+  const std::string denial = "ACME INSURANCE Denied this claim on 02-20-2024\r Check number 1\r Check Amount $80.00\r";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ReviewAndPost();
+    EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
+    EXPECT_EQ(ClaimRow(), "5|<null>|<null>|" + denial + "Resubmitted 01/15/2024");
+    EXPECT_EQ(TransactionNotes(), Table{denial + "Billed 1/16/2024"});
+  }
+}
+
 TEST_F(DeniedClaimPosting, withoutAPayerSequenceTheNoteAndTransactionNotesAreWrittenButNotTheClaim) {
   Deny({beta});
   DenialOptions(true, "BILLNOTE", true);
@@ -188,7 +207,7 @@ TEST_F(DeniedClaimPosting, withoutAPayerSequenceTheNoteAndTransactionNotesAreWri
   ReviewAndPost();
   EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
   EXPECT_EQ(ClaimValue(1, "ClmSeq"), "0");
-  EXPECT_EQ(Notes(), Table{Note("BILLNOTE", "", "2401150007", "0", "EFT1001")});
+  EXPECT_EQ(Notes(), Table{Note("BILLNOTE", "H", "2401150007", "0", "EFT1001")});
   EXPECT_EQ(ClaimRow(), claimBefore);
   EXPECT_EQ(TransactionNotes(), (Table{std::string(kDenial) + "Old note", kDenial}));
 }
