@@ -188,9 +188,19 @@ TableDef ClaimRemittance() {
                  {"HCPCS Payable", "Money"},
                  {"ESRD Paid", "Money"},
                  {"Professional Component Billed", "Money"},
+                 {"Coverage Amount", "Money"},
              },
              {{"CLAIM", "Chart Number;Claim Number"}}};
   AddNumbered(t.columns, "Remark Code ", 1, 5, "Char(10)");
+  // The claim-level adjustment groups: six groups of a group code and six reasons, each with
+  // its amount and units ("1 Group Code", "1 Reason Code 1", "1 Amount 1", "1 Units 1", ...).
+  for (int n = 1; n <= 6; ++n) {
+    const std::string group = std::to_string(n);
+    t.columns.push_back({group + " Group Code", "Char(2)"});
+    AddNumbered(t.columns, group + " Reason Code ", 1, 6, "Char(5)");
+    AddNumbered(t.columns, group + " Amount ", 1, 6, "Money");
+    AddNumbered(t.columns, group + " Units ", 1, 6, "Integer");
+  }
   return t;
 }
 

@@ -183,8 +183,11 @@ const std::vector<TableColumns>& UsedColumns() {
     {"MWERC", Join({Split(
       "Chart Number | Claim Number | Adjudication Date | Reimbursement Rate | HCPCS Payable | "
       "ESRD Paid | Professional Component Billed | Payer Amount Paid | Patient Responsible | "
-      "Discount Amount | Per Day Limit | Patient Amount Paid | Tax | Pre-Tax Claim Total"),
-      Numbered("Remark Code ", 1, 5)})},
+      "Discount Amount | Per Day Limit | Patient Amount Paid | Tax | Pre-Tax Claim Total | Coverage Amount"),
+      Numbered("Remark Code ", 1, 5),
+      Split("1 Group Code | 2 Group Code | 3 Group Code | 4 Group Code | 5 Group Code | 6 Group Code"),
+      Numbered("1 Reason Code ", 1, 6), Numbered("1 Amount ", 1, 6), Numbered("1 Units ", 1, 6),
+      Numbered("6 Reason Code ", 1, 6), Numbered("6 Amount ", 1, 6), Numbered("6 Units ", 1, 6)})},
     {"MWERT", Join({Split(
       "Entry Number | Chart Number | Claim Number | Group Code"),
       Numbered("Reason Code ", 1, 6), Numbered("Amount ", 1, 6), Numbered("Units ", 1, 6)})},
