@@ -103,7 +103,6 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
   qryUBF.SQL.Assign(
       {"Select * From MWUBF", "Where", " \"Chart Number\" = :chart", "and \"Case Number\" = :case"});
   qryUBDefaults.SQL.Assign(claimsql::UBDefaults());
-  qryPlaceOfService.SQL.Assign(claimsql::PlaceOfService());
   mmoDiagnosisCodes.Assign(diagcodes::DiagnosisStatement(kind.form));
   qryFirstLastDOS.SQL.Assign(diagcodes::FirstLastDOSStatement());
   qryEDI_ID_fac.SQL.Assign(RuleStatement());
@@ -391,6 +390,8 @@ void ClaimBuilder::OpenCaseUBData() {
 
 void ClaimBuilder::OpenPlaceOfService() {
   qryPlaceOfService.Close();
+  // From the lines of the payer the file bills.
+  qryPlaceOfService.SQL.Assign(claimsql::PlaceOfService(writingClmSeq_ == "S"));
   qryPlaceOfService.ParamByName("cla").SetInteger(qryClaim.FieldByName("Claim Number").AsInteger());
   qryPlaceOfService.Open();
 }

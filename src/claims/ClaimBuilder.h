@@ -323,6 +323,10 @@ class ClaimBuilder {
   // REF*D9, always: the claim number, with the unique practice ID in front for the listed
   // CAREVU and AVAILITY submitter accounts.
   void WriteClaimIdentifierRef(const std::string& claimNumber, bool Diagnostic);
+  // Records that a replacement or void claim (its frequency code) names no original claim
+  // reference of the payer, and where the clerk enters it.
+  void AddMissingOriginalReference(const std::string& claimNumber, const std::string& frequency,
+                                   const std::string& where);
   // HI*BG, the condition codes of the case's UB-04 data (qryUBF, open on the claim's case):
   // "Condition_Code18" to "Condition_Code28" when the first is not empty.
   void WriteUBConditionCodes(bool Diagnostic);
@@ -391,9 +395,10 @@ class ClaimBuilder {
   // The claim whose first-payer payments primaryPayments_ holds; -1 when none.
   int64_t primaryPaymentsClaim_ = -1;
   std::map<int64_t, db::Currency> primaryPayments_;
-  // One adjustment group of a charge (an MWERT row): the group code and each reason given, with
-  // its amount and units (read only where the group's first reason and its own are given).
-  struct LineAdjustment {
+  // One adjustment group of the first payer's adjudication, of a charge (an MWERT row) or of the
+  // claim (a numbered group of the MWERC row): the group code and each reason given, with its
+  // amount and units (read only where the group's first reason and its own are given).
+  struct AdjustmentGroup {
     std::string group;
     std::string reasons[6];
     db::Currency amounts[6];
@@ -401,8 +406,19 @@ class ClaimBuilder {
   };
   // The adjustment groups of each charge of a claim, by entry number, in the order recorded:
   // read once a claim (Loop2430.cpp).
-  const std::vector<LineAdjustment>& LineAdjustments(int64_t claimNumber, const std::string& chart, int64_t entry);
+  // The group whose columns are named prefix + "Group Code", prefix + "Reason Code 1", prefix +
+  // "Amount 1", prefix + "Units 1", ... in the row.
+  static AdjustmentGroup ReadAdjustmentGroup(const db::DataSet& row, const std::string& prefix);
+  // The amounts the groups' CAS segments carry.
+  static db::Currency AdjustedTotal(const std::vector<AdjustmentGroup>& groups);
+  // One CAS per group whose first reason is given: the group code, then each reason given with
+  // its amount and its units (left out when zero).
+  void WriteAdjustmentGroups(const std::vector<AdjustmentGroup>& groups);
+  // The claim-level groups of the claim's remittance row (qryClaim's "1 Group Code" to
+  // "6 Group Code" and their reasons), in group order; a group without a group code is absent.
+  std::vector<AdjustmentGroup> ClaimAdjustments() const;
+  const std::vector<AdjustmentGroup>& LineAdjustments(int64_t claimNumber, const std::string& chart, int64_t entry);
   int64_t adjustmentsClaim_ = -1;  // the claim (and chart) adjustments_ holds; -1 when none
   std::string adjustmentsChart_;
-  std::map<int64_t, std::vector<LineAdjustment>> adjustments_;
+  std::map<int64_t, std::vector<AdjustmentGroup>> adjustments_;
 };

@@ -138,6 +138,14 @@ void RemittanceColumns(SelectList& s) {
   for (int n = 1; n <= 5; ++n) s.Add("erc", "Remark Code " + std::to_string(n));
   s.AddAll("erc", {"ESRD Paid", "Professional Component Billed", "Payer Amount Paid", "Patient Responsible",
                    "Discount Amount", "Per Day Limit", "Patient Amount Paid", "Tax", "Pre-Tax Claim Total"});
+  for (int n = 1; n <= kClaimAdjustmentGroups; ++n) {
+    const std::string group = std::to_string(n) + " ";
+    s.Add("erc", group + "Group Code");
+    for (int k = 1; k <= 6; ++k) {
+      const std::string reason = std::to_string(k);
+      s.AddAll("erc", {group + "Reason Code " + reason, group + "Amount " + reason, group + "Units " + reason});
+    }
+  }
 }
 
 // The columns of a patient row under a prefix: insd for the subscriber, p for the patient.
@@ -313,12 +321,11 @@ const Lines& Detail(bool secondary) {
   return statements[secondary ? 1 : 0];
 }
 
-Lines PlaceOfService() {
-  return {
-      "Select \"Claim Number\", \"Place Of Service\" From MWTRN Where \"Claim Number\" = :cla and "
-      "\"Transaction Type\" < 'I' and \"Insurance 1 Responsible\" = True and \"Place of Service\" is Not "
-      "Null "
-      "Order By \"Place of Service\""};
+Lines PlaceOfService(bool secondary) {
+  return {std::string("Select \"Claim Number\", \"Place Of Service\" From MWTRN Where \"Claim Number\" = :cla and "
+                      "\"Transaction Type\" < 'I' and \"Insurance ") +
+          (secondary ? "2" : "1") +
+          " Responsible\" = True and \"Place of Service\" is Not Null Order By \"Place of Service\""};
 }
 
 Lines UBDefaults() {

@@ -19,8 +19,12 @@ Lines Receivers();
 Lines EDIReceiver();
 // One row per distinct provider, carrier and facility of a receiver's (:rec) claims.
 Lines BillingProviders(ClaimForm form, bool secondary);
+// The claim-level adjustment groups of the primary payer's remittance row (MWERC): "1 Group
+// Code" to "6 Group Code", each with six reasons, amounts and units.
+constexpr int kClaimAdjustmentGroups = 6;
 // The claims of one group: :rec, :ins, :prov, :fac; with the case, the patient (pat) and the
-// subscriber (insd), and for secondary claims the primary payer's remittance (erc).
+// subscriber (insd), and for secondary claims the primary payer's remittance (erc) with its
+// claim-level adjustment groups.
 Lines Claims(ClaimForm form, bool secondary);
 // How many claims Claims selects with the same parameters and added condition lines ("Claims").
 Lines ClaimCount(ClaimForm form, bool secondary);
@@ -31,8 +35,9 @@ Lines BadInsured(int policy);
 // "Purch Svc Amt" as "Description_1" and "Purch Svc Amt_1". The bundle-code lines and
 // "Order By [Entry Number]" are added by the writer.
 const Lines& Detail(bool secondary);
-// The charges of a claim (:cla) with a place of service, lowest first.
-Lines PlaceOfService();
+// The charges of a claim (:cla) the billed payer is responsible for (policy 1, for secondary
+// claims policy 2) with a place of service, lowest first.
+Lines PlaceOfService(bool secondary);
 // The practice's UB-04 field defaults.
 Lines UBDefaults();
 

@@ -199,10 +199,14 @@ void Tfrm837i::Write2300References(const Claim2300& c) {
       "    Service Authorization Exception - Medisoft Service Authorization Exception Code ");
   ref("9F", Text(qryClaim, "Medicaid_Referral_Access_Number"), "    Referral Number - Medisoft Referral Access #");
   WritePriorAuthorizationRef(c.secondary, c.Diagnostic);
-  // A replacement or void claim names the payer's original claim.
+  // A replacement or void claim names the payer's original claim: the billed policy's claim
+  // number in the case. A replacement (7) or void (8) without it cannot be matched by the payer.
   if (c.frequency == "6" || c.frequency == "7" || c.frequency == "8") {
-    ref("F8", Text(qryClaim, "PCClaimNumber"),
-        "    Payer Claim Control Number- Medisoft Case/Policy tab Claim Number ");
+    const std::string original = Text(qryClaim, "PCClaimNumber");
+    ref("F8", original, "    Payer Claim Control Number- Medisoft Case/Policy tab Claim Number ");
+    if (original.empty() && c.frequency != "6")
+      AddMissingOriginalReference(c.claimNumber, c.frequency,
+                                  std::string("the case's Policy ") + (c.secondary ? "2" : "1") + " Claim Number");
   }
   ref("LX", Text(qryClaim, "IDE Number"), "    Investigational Device Exemption Number - Medisoft IDE Number ");
   WriteClaimIdentifierRef(c.claimNumber, c.Diagnostic);

@@ -51,11 +51,10 @@ void Tfrm837p::Write2300References(const Claim2300& c) {
       const std::string first = Text(qryClaim, "Medicaid Original Ref No 1");
       ref("F8", first, "    Payer Claim Control Number- Medisoft Claim/Carrier 1 Original Reference ");
       // Without the original claim the payer cannot match the replacement or void.
-      if (first.empty()) {
-        AddError("Claim " + c.claimNumber + " has the frequency code " + frequency +
-                 " (replacement or void) but no original claim reference. Use Claim/Carrier " +
-                 (c.secondary ? "2 or 1" : "1") + " Original Reference.");
-      }
+      if (first.empty())
+        AddMissingOriginalReference(c.claimNumber, frequency,
+                                    std::string("Claim/Carrier ") + (c.secondary ? "2 or 1" : "1") +
+                                        " Original Reference");
     }
   }
 

@@ -27,6 +27,12 @@ void ClaimBuilder::WriteClaimIdentifierRef(const std::string& claimNumber, bool 
   txtOutput.Write(SegREF("D9", uniquePractice ? gUniquePracID + "-" + claimNumber : claimNumber));
 }
 
+void ClaimBuilder::AddMissingOriginalReference(const std::string& claimNumber, const std::string& frequency,
+                                               const std::string& where) {
+  AddError("Claim " + claimNumber + " has the frequency code " + frequency +
+           " (replacement or void) but no original claim reference. Use " + where + ".");
+}
+
 void ClaimBuilder::WriteUBConditionCodes(bool Diagnostic) {
   if (Text(qryUBF, "Condition_Code18").empty()) return;
   if (Diagnostic) txtOutput.WriteLine("    Condition Information - Medisoft Condition Codes");

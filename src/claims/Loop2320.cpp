@@ -3,8 +3,12 @@
 // 2330B (the other payer) for both builders, and the 837P's 2330D (the rendering provider's
 // identifiers at the other payer).
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "claims/Claim837PBuilder.h"
+#include "claims/ClaimStatements.h"
 #include "claims/Loop2010Rules.h"
 #include "claims/Loop2310Shared.h"
 #include "platform/os/Strings.h"
@@ -32,6 +36,7 @@ constexpr OtherFilingCode kOtherFilingCodes837P[] = {
 constexpr OtherFilingCode kOtherFilingCodes837I[] = {
     {"Medicaid", "MC"},
     {"Medicare", "MB"},
+    {"Medicare Part A", "MA"},
     {"Blue Cross/Shield", "BL"},
     {"Tricare/Champus", "CH"},
     {"ChampsVA", "VA"},
@@ -98,6 +103,9 @@ void ClaimBuilder::Build2320(const std::string& clmSeq) {
   }
   txtOutput.Write(BuildSBR2(clmSeq));
   if (clmSeq == "S") {
+    // The first payer's adjustments of the claim as a whole; those of its lines go out in their
+    // own 2430 loops, so no amount is sent twice.
+    WriteAdjustmentGroups(ClaimAdjustments());
     // What the first payer paid: as its remittance recorded it, else the first payer's
     // insurance payments applied to the claim's charges. Those are stored as negative amounts,
     // so a payment goes out positive and a net takeback negative.
@@ -121,6 +129,15 @@ void ClaimBuilder::Build2320(const std::string& clmSeq) {
   }
 }
 
+std::vector<ClaimBuilder::AdjustmentGroup> ClaimBuilder::ClaimAdjustments() const {
+  std::vector<AdjustmentGroup> groups;
+  for (int n = 1; n <= claimsql::kClaimAdjustmentGroups; ++n) {
+    AdjustmentGroup group = ReadAdjustmentGroup(qryClaim, std::to_string(n) + " ");
+    if (!group.group.empty()) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 std::string ClaimBuilder::BuildSBR2(const std::string& clmSeq) {
   const bool professional = Professional();
   const OtherPolicyColumns policy = OtherPolicy(professional, clmSeq);
@@ -129,11 +146,11 @@ std::string ClaimBuilder::BuildSBR2(const std::string& clmSeq) {
   std::string groupNumber = Text(qryClaim, policy.groupNumber);
   if (os::UpperAscii(groupNumber) == "NONE") groupNumber.clear();
   std::string sbr05;
-  // SBR05 says why Medicare pays after another payer: it is never sent for the payer that paid
-  // first (SBR01 "P"), so a secondary file's 2320 carries none.
-  if (!professional && sbr01 != "P" && Text(qryOtherInsurance, "Type") == "Medicare")
-    sbr05 = claimrules::GetSBR05(Text(qryClaim, "Insurance_Type_Code"));
   const std::string type = Text(qryOtherInsurance, "Type");
+  // SBR05 says why Medicare (either part) pays after another payer: it is never sent for the
+  // payer that paid first (SBR01 "P"), so a secondary file's 2320 carries none.
+  if (!professional && sbr01 != "P" && (type == "Medicare" || type == "Medicare Part A"))
+    sbr05 = claimrules::GetSBR05(Text(qryClaim, "Insurance_Type_Code"));
   const std::string sbr09 = professional ? FilingCode(kOtherFilingCodes837P, os::LowerAscii(type))
                                          : FilingCode(kOtherFilingCodes837I, type);
   return SegSBR(sbr01, OtherRelationshipCode(Text(qryClaim, policy.relationship), professional), groupNumber,

@@ -66,7 +66,43 @@ const std::map<int64_t, db::Currency>& ClaimBuilder::PrimaryPayments(int64_t cla
   return primaryPayments_;
 }
 
-const std::vector<ClaimBuilder::LineAdjustment>& ClaimBuilder::LineAdjustments(int64_t claimNumber,
+ClaimBuilder::AdjustmentGroup ClaimBuilder::ReadAdjustmentGroup(const db::DataSet& row, const std::string& prefix) {
+  AdjustmentGroup group;
+  group.group = Text(row, prefix + "Group Code");
+  for (int k = 0; k < kReasons; ++k) group.reasons[k] = Text(row, prefix + Numbered("Reason Code ", k + 1));
+  if (group.reasons[0].empty()) return group;
+  for (int k = 0; k < kReasons; ++k) {
+    if (group.reasons[k].empty()) continue;
+    group.amounts[k] = row.FieldByName(prefix + Numbered("Amount ", k + 1)).AsCurrency();
+    group.units[k] = row.FieldByName(prefix + Numbered("Units ", k + 1)).AsFloat();
+  }
+  return group;
+}
+
+db::Currency ClaimBuilder::AdjustedTotal(const std::vector<AdjustmentGroup>& groups) {
+  db::Currency total;
+  for (const AdjustmentGroup& group : groups) {
+    if (group.reasons[0].empty()) continue;
+    for (int k = 0; k < kReasons; ++k)
+      if (!group.reasons[k].empty()) total += group.amounts[k];
+  }
+  return total;
+}
+
+void ClaimBuilder::WriteAdjustmentGroups(const std::vector<AdjustmentGroup>& groups) {
+  for (const AdjustmentGroup& group : groups) {
+    if (group.reasons[0].empty()) continue;
+    std::string cas;
+    for (int k = 0; k < kReasons; ++k) {
+      if (group.reasons[k].empty()) continue;
+      cas = SegCAS(cas, k == 0 ? group.group : std::string(), group.reasons[k], group.amounts[k],
+                   group.units[k]);
+    }
+    txtOutput.Write(FinishSegment(cas));
+  }
+}
+
+const std::vector<ClaimBuilder::AdjustmentGroup>& ClaimBuilder::LineAdjustments(int64_t claimNumber,
                                                                                const std::string& chart,
                                                                                int64_t entry) {
   if (adjustmentsClaim_ != claimNumber || adjustmentsChart_ != chart) {
@@ -76,24 +112,13 @@ const std::vector<ClaimBuilder::LineAdjustment>& ClaimBuilder::LineAdjustments(i
     qryMWERT.ParamByName("chart").SetString(chart);
     qryMWERT.ParamByName("claim").SetInteger(claimNumber);
     qryMWERT.Open();
-    for (; !qryMWERT.Eof(); qryMWERT.Next()) {
-      LineAdjustment row;
-      row.group = Text(qryMWERT, "Group Code");
-      for (int k = 0; k < kReasons; ++k) row.reasons[k] = Text(qryMWERT, Numbered("Reason Code ", k + 1));
-      if (!row.reasons[0].empty()) {
-        for (int k = 0; k < kReasons; ++k) {
-          if (row.reasons[k].empty()) continue;
-          row.amounts[k] = qryMWERT.FieldByName(Numbered("Amount ", k + 1)).AsCurrency();
-          row.units[k] = qryMWERT.FieldByName(Numbered("Units ", k + 1)).AsFloat();
-        }
-      }
-      adjustments_[qryMWERT.FieldByName("Entry Number").AsInteger()].push_back(std::move(row));
-    }
+    for (; !qryMWERT.Eof(); qryMWERT.Next())
+      adjustments_[qryMWERT.FieldByName("Entry Number").AsInteger()].push_back(ReadAdjustmentGroup(qryMWERT, ""));
     qryMWERT.Close();
     adjustmentsClaim_ = claimNumber;
     adjustmentsChart_ = chart;
   }
-  static const std::vector<LineAdjustment> kNone;
+  static const std::vector<AdjustmentGroup> kNone;
   const auto found = adjustments_.find(entry);
   return found == adjustments_.end() ? kNone : found->second;
 }
@@ -130,7 +155,7 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
   try {
     // The line's adjustment groups: the CAS segments, and before them the balance check of what
     // those segments carry.
-    const std::vector<LineAdjustment>& groups = LineAdjustments(lineClaim, chart, entry);
+    const std::vector<AdjustmentGroup>& groups = LineAdjustments(lineClaim, chart, entry);
 
     const std::string payerID = Text(qryOtherInsurance, "PrimaryClaimsPayerID");
     txtOutput.Write(SegSVD(payerID.empty() ? kUnknownPayer : payerID, procedureCode, Text(line, "Modifier 1"),
@@ -138,12 +163,7 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
                            std::to_string(line.FieldByName("Units").AsInteger()), SVD04, paid));
 
     // An amount goes out in CAS when its group's first reason and its own reason are given.
-    db::Currency unexplained = line.FieldByName("Amount").AsCurrency() - paid;
-    for (const LineAdjustment& group : groups) {
-      if (group.reasons[0].empty()) continue;
-      for (int k = 0; k < kReasons; ++k)
-        if (!group.reasons[k].empty()) unexplained -= group.amounts[k];
-    }
+    const db::Currency unexplained = line.FieldByName("Amount").AsCurrency() - paid - AdjustedTotal(groups);
     if (!unexplained.IsZero())
       AddError(
           "CAS Adjustment Amounts are out of balance with the charge amount. Review the Primary pay "
@@ -154,16 +174,7 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
   }
 
   // One CAS per adjustment group whose first reason is given, with each further reason given.
-  for (const LineAdjustment& group : LineAdjustments(lineClaim, chart, entry)) {
-    if (group.reasons[0].empty()) continue;
-    std::string cas;
-    for (int k = 0; k < kReasons; ++k) {
-      if (group.reasons[k].empty()) continue;
-      cas = SegCAS(cas, k == 0 ? group.group : std::string(), group.reasons[k], group.amounts[k],
-                   group.units[k]);
-    }
-    txtOutput.Write(FinishSegment(cas));
-  }
+  WriteAdjustmentGroups(LineAdjustments(lineClaim, chart, entry));
 
   // The adjudication date: the claim's recorded one, else the latest primary payment date of
   // the claim. A claim with neither has no date to send and gets no DTP*573.

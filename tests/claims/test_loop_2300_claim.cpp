@@ -125,6 +125,52 @@ TEST_F(Loop2300Test, theClaimsPlaceOfServiceIsTheLowestOfThePayersCharges) {
   EXPECT_NE(listing.Segments("CLM")[0].find("***11:B:1*"), std::string::npos) << listing.Segments("CLM")[0];
 }
 
+// The claim's place of service is the lowest of the lines the billed payer is responsible for:
+// a secondary claim's lines that only the second insurer is responsible for give it one, and a
+// line only the other insurer is responsible for does not count.
+TEST_F(Loop2300Test, theClaimsPlaceOfServiceComesFromTheBilledPayersLines) {
+  struct Line {
+    bool first, second;  // "Insurance 1 Responsible", "Insurance 2 Responsible"
+    const char* place;
+  };
+  struct Case {
+    const char* name;
+    bool secondary;
+    std::vector<Line> lines;
+    const char* clm05;
+  };
+  const Case cases[] = {
+      {"secondary, lines of the second insurer only", true, {{false, true, "22"}}, "22:B:1"},
+      {"secondary, besides a line of the first insurer only",
+       true,
+       {{false, true, "22"}, {true, false, "03"}},
+       "22:B:1"},
+      {"secondary, a line of both insurers", true, {{true, true, "49"}}, "49:B:1"},
+      {"primary, besides a line of the second insurer only",
+       false,
+       {{true, false, "22"}, {false, true, "03"}},
+       "22:B:1"},
+  };
+  const std::string second = practice.AddCarrier({{"PrimaryClaimsPayerID", "22222"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql("Delete From MWCLA");
+    Sql("Delete From MWTRN");
+    const int64_t claim = c.secondary ? AddSecondaryClaim(second) : AddClaim();
+    Sql("Delete From MWTRN");
+    for (const Line& line : c.lines)
+      practice.AddCharge({{"Claim Number", claim},
+                          {"Insurance 1 Responsible", line.first},
+                          {"Insurance 2 Responsible", line.second},
+                          {"Place of Service", line.place}});
+    const auto listing = Run(c.secondary ? "S" : "P");
+    EXPECT_EQ(listing.errors.find("does not have a place of service"), std::string::npos) << listing.errors;
+    EXPECT_EQ(listing.errors.find("does not have a valid place of service"), std::string::npos) << listing.errors;
+    ASSERT_EQ(listing.Segments("CLM").size(), 1u) << listing.errors;
+    EXPECT_EQ(Elements(listing.Segments("CLM")[0]).at(5), c.clm05);
+  }
+}
+
 TEST_F(Loop2300Test, aPlaceOfServiceThatIsNotTwoCharactersIsAnErrorAndStillWritten) {
   const int64_t claim = AddClaim();
   Sql("Update MWTRN Set [Place of Service] = '1'");

@@ -152,6 +152,52 @@ TEST_F(InstRefs, secondaryClaimsTakeTheSecondPolicysAuthorizationAndClaimNumber)
             (Strings{"REF*G1*SECOND", "REF*F8*ORIG-2", "REF*D9*" + n, "REF*EA*" + n}));
 }
 
+// A replacement (7) or void (8) names the payer's original claim, the billed policy's claim
+// number in the case; without it the payer cannot match the claim and the build fails with the
+// 837P's error, naming where the institutional claim's reference is entered.
+TEST_F(InstRefs, aReplacementOrVoidWithoutTheOriginalClaimIsAnError) {
+  struct Case {
+    const char* name;
+    bool secondary;
+    const char* frequency;
+    const char* reference;  // the billed policy's "PC Claim Number"
+    const char* where;      // the error's advice; nullptr: no error
+    Strings f8;
+  };
+  const Case cases[] = {
+      {"replacement without", false, "7", "", "the case's Policy 1 Claim Number", {}},
+      {"void without", false, "8", "", "the case's Policy 1 Claim Number", {}},
+      {"secondary void without", true, "8", "", "the case's Policy 2 Claim Number", {}},
+      {"replacement with", false, "7", "orig-1", nullptr, {"REF*F8*ORIG-1"}},
+      {"void with", false, "8", "orig-1", nullptr, {"REF*F8*ORIG-1"}},
+      {"secondary replacement with", true, "7", "orig-2", nullptr, {"REF*F8*ORIG-2"}},
+      {"a corrected claim (6) needs none", false, "6", "", nullptr, {}},
+  };
+  const std::string second = practice.AddCarrier();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql("Delete From MWCLA");
+    Sql("Delete From MWTRN");
+    const int64_t claim = c.secondary ? AddSecondaryClaim(second, {{"Frequency_Type", c.frequency}})
+                                      : AddClaim({{"Frequency_Type", c.frequency}});
+    Sql(std::string("Update MWCAS Set [") + (c.secondary ? "PC Claim Number 2" : "PC Claim Number 1") + "] = '" +
+        c.reference + "'");
+    const Listing listing = RunI(c.secondary ? "S" : "P");
+    Strings f8;
+    for (const auto& ref : listing.Segments("REF"))
+      if (ref.compare(0, 7, "REF*F8*") == 0) f8.push_back(ref);
+    EXPECT_EQ(f8, c.f8);
+    if (c.where) {
+      EXPECT_TRUE(listing.path.empty());
+      EXPECT_TRUE(listing.HasError("Claim " + std::to_string(claim) + " has the frequency code " + c.frequency +
+                                   " (replacement or void) but no original claim reference. Use " + c.where + "."))
+          << listing.errors;
+    } else {
+      EXPECT_EQ(listing.errors.find("original claim reference"), std::string::npos) << listing.errors;
+    }
+  }
+}
+
 TEST_F(InstRefs, theClaimIdentifierOfASharedSubmitterAccount) {
   const int64_t claim = AddClaim();
   gPartner = "CAREVU";

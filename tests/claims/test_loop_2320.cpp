@@ -408,6 +408,9 @@ TEST_F(OtherSubscriberLoops, theOtherInsuredsRelationshipGroupAndFilingIndicator
       {Form::I, {{"Insured Relationship #1", "spouse"}}, "Blue Cross/Shield", "SBR*P*G8*GRP001******BL"},
       {Form::I, {{"Insured Relationship #1", "Child"}}, "champsva", "SBR*P*19*GRP001******CI"},
       {Form::I, {{"Group Number #1", "NONE"}}, "ChampsVA", "SBR*P*18**GOLD PLAN*****VA"},
+      {Form::I, {}, "Medicare Part A", "SBR*P*18*GRP001******MA"},
+      {Form::I, {}, "Medicare", "SBR*P*18*GRP001******MB"},
+      {Form::I, {}, "medicare part a", "SBR*P*18*GRP001******CI"},
   };
   for (const Case& c : cases) {
     Sql("Update MWINS Set [Type] = :v Where Code = '" + carrier + "'", c.type);
@@ -435,6 +438,32 @@ TEST_F(OtherSubscriberLoops, theInstitutionalInsuranceTypeCodeGoesOutOnlyForMedi
   Sql("Update MWINS Set [Type] = 'Blue Cross/Shield' Where Code = :v", second);
   EXPECT_EQ(Run(Form::I, "P").Loop("2320").at(0).find("**47*"), std::string::npos);
   EXPECT_EQ(Run(Form::P, "P").Loop("2320").at(0).find("**47*"), std::string::npos);
+}
+
+// Either part of Medicare is Medicare for SBR05: an other payer of type "Medicare Part A" that
+// pays second gets the case's insurance type code as a "Medicare" one does; other types none.
+TEST_F(OtherSubscriberLoops, theInstitutionalInsuranceTypeCodeOfEitherPartOfMedicare) {
+  struct Case {
+    const char* type;  // the other payer's
+    const char* secondarySbr;
+    const char* crossoverSbr;
+  };
+  const Case cases[] = {
+      {"Medicare", "SBR*P*18*GRP001******MB", "SBR*S*18*SGRP2**47****MB"},
+      {"Medicare Part A", "SBR*P*18*GRP001******MA", "SBR*S*18*SGRP2**47****MA"},
+      {"Medicaid", "SBR*P*18*GRP001******MC", "SBR*S*18*SGRP2******MC"},
+      {"Group Health Plan", "SBR*P*18*GRP001******CI", "SBR*S*18*SGRP2******CI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Sql("Update MWINS Set [Type] = '" + std::string(c.type) + "'");
+    Sql("Delete From MWCLA");
+    AddSecondary({{"Payer Amount Paid", db::Currency::FromUnits(80)}}, {{"Insurance_Type_Code", "47"}});
+    EXPECT_EQ(Run(Form::I, "S").Loop("2320").at(0), c.secondarySbr);
+    Sql("Delete From MWCLA");
+    AddCrossover({{"Insurance_Type_Code", "47"}});
+    EXPECT_EQ(Run(Form::I, "P").Loop("2320").at(0), c.crossoverSbr);
+  }
 }
 
 TEST_F(OtherSubscriberLoops, theOtherInsuranceIsReleasedOnlyWithTheSignatureOnFile) {
@@ -672,6 +701,96 @@ TEST_F(OtherSubscriberLoops, lineAdjustmentGroupsAreNotRepeatedAtTheClaimLevel) 
       if (s.text.compare(0, 4, "CAS*") == 0) {
         EXPECT_TRUE(afterSvd) << s.text;
       }
+    }
+  }
+}
+
+// The first payer's claim-level adjustment groups (MWERC "1 Group Code" to "6 Group Code") go
+// out as CAS between SBR and AMT*D in both forms, only those: the line's own group (the
+// fixture's CO 45 of 20) stays in its 2430. The payer paid 80 on the line, less the claim-level
+// adjustments on the claim, so the claim's charge less every CAS amount is what AMT*D says.
+TEST_F(OtherSubscriberLoops, claimLevelAdjustmentGroupsGoOutBeforeThePaidAmountAndBalanceTheClaim) {
+  struct Case {
+    const char* name;
+    Columns groups;    // the remittance row's claim-level columns
+    int paid;          // "Payer Amount Paid"
+    Strings claimCas;  // the CAS segments of loop 2320
+  };
+  const auto money = [](const char* text) { return db::Currency::Parse(text).value(); };
+  Columns sixReasons{{"1 Group Code", "CO"}, {"1 Units 2", 2}, {"1 Units 3", 0}};
+  const char* reasons[] = {"45", "97", "253", "59", "94", "B13"};
+  for (int k = 1; k <= 6; ++k) {
+    sixReasons["1 Reason Code " + std::to_string(k)] = reasons[k - 1];
+    sixReasons["1 Amount " + std::to_string(k)] = db::Currency::FromUnits(k);
+  }
+  const Case cases[] = {
+      {"a contractual and a coinsurance group",
+       {{"1 Group Code", "CO"},
+        {"1 Reason Code 1", "45"},
+        {"1 Amount 1", money("3.5")},
+        {"2 Group Code", "PR"},
+        {"2 Reason Code 1", "2"},
+        {"2 Amount 1", money("1.5")}},
+       75,
+       {"CAS*CO*45*3.5", "CAS*PR*2*1.5"}},
+      {"a group of six reasons, units only where recorded",
+       sixReasons,
+       59,
+       {"CAS*CO*45*1**97*2*2*253*3**59*4**94*5**B13*6"}},
+      {"a group without a group code or without a reason is absent",
+       {{"1 Reason Code 1", "45"},
+        {"1 Amount 1", money("5")},
+        {"2 Group Code", "OA"},
+        {"3 Group Code", "PR"},
+        {"3 Reason Code 1", "1"},
+        {"3 Amount 1", money("5")}},
+       75,
+       {"CAS*PR*1*5"}},
+      {"a takeback of a claim-level adjustment", {{"1 Group Code", "CO"}, {"1 Reason Code 1", "45"},
+       {"1 Amount 1", money("-2")}}, 82, {"CAS*CO*45*-2"}},
+      {"nothing recorded at the claim level", {}, 80, {}},
+  };
+  const auto casTotal = [](const Strings& segments) {
+    db::Currency total;
+    for (const std::string& cas : segments) {
+      const auto e = Elements(cas);
+      for (size_t n = 3; n < e.size(); n += 3) total += db::Currency::ParseOr0(e[n]);
+    }
+    return total;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql("Delete From MWCLA");
+    Columns remittance = c.groups;
+    remittance["Payer Amount Paid"] = db::Currency::FromUnits(c.paid);
+    AddSecondary(remittance);
+    Sql("Update MWUBF Set Primary_Bill_Type = '131', Secondary_Bill_Type = '131'");
+    for (Form form : {Form::P, Form::I}) {
+      SCOPED_TRACE(form == Form::P ? "837P" : "837I");
+      const Listing l = Run(form, "S");
+      EXPECT_EQ(l.errors, "");
+      Strings expected{"SBR*P*18*GRP001******CI"};
+      expected.insert(expected.end(), c.claimCas.begin(), c.claimCas.end());
+      expected.push_back("AMT*D*" + std::to_string(c.paid));
+      expected.push_back("OI***Y***Y");
+      EXPECT_EQ(l.Loop("2320"), expected);
+      // The file's other CAS segments: the line's group, after its SVD.
+      Strings lineCas;
+      std::string charge;
+      bool afterSvd = false;
+      for (const Listed& s : l.segments) {
+        if (s.text.compare(0, 4, "CLM*") == 0) charge = El(s.text, 2);
+        if (s.text.compare(0, 3, "LX*") == 0) afterSvd = false;
+        if (s.text.compare(0, 4, "SVD*") == 0) afterSvd = true;
+        if (afterSvd && s.text.compare(0, 4, "CAS*") == 0) lineCas.push_back(s.text);
+      }
+      EXPECT_EQ(lineCas, Strings{"CAS*CO*45*20"});
+      EXPECT_EQ(db::Currency::ParseOr0(charge) - casTotal(l.Loop("2320")) - casTotal(lineCas),
+                db::Currency::FromUnits(c.paid));
+      EXPECT_EQ(CheckCob(l.Claims().at(0), form), Strings{});
+      const std::string text = File(form, "S");
+      ASSERT_FALSE(text.empty()) << lastErrors;
+      EXPECT_TRUE(form == Form::P ? x12check::Conforms837P(text) : x12check::Conforms837I(text));
     }
   }
 }
