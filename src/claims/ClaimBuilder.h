@@ -404,8 +404,6 @@ class ClaimBuilder {
     db::Currency amounts[6];
     double units[6] = {};
   };
-  // The adjustment groups of each charge of a claim, by entry number, in the order recorded:
-  // read once a claim (Loop2430.cpp).
   // The group whose columns are named prefix + "Group Code", prefix + "Reason Code 1", prefix +
   // "Amount 1", prefix + "Units 1", ... in the row.
   static AdjustmentGroup ReadAdjustmentGroup(const db::DataSet& row, const std::string& prefix);
@@ -417,6 +415,8 @@ class ClaimBuilder {
   // The claim-level groups of the claim's remittance row (qryClaim's "1 Group Code" to
   // "6 Group Code" and their reasons), in group order; a group without a group code is absent.
   std::vector<AdjustmentGroup> ClaimAdjustments() const;
+  // The adjustment groups of each charge of a claim, by entry number, in the order recorded:
+  // read once a claim (Loop2430.cpp).
   const std::vector<AdjustmentGroup>& LineAdjustments(int64_t claimNumber, const std::string& chart, int64_t entry);
   int64_t adjustmentsClaim_ = -1;  // the claim (and chart) adjustments_ holds; -1 when none
   std::string adjustmentsChart_;

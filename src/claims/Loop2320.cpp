@@ -1,7 +1,7 @@
 // The other-subscriber loops of secondary and crossover claims: 2320 (the other subscriber's
-// coverage and, for a secondary claim, what the first payer paid), 2330A (the other subscriber),
-// 2330B (the other payer) for both builders, and the 837P's 2330D (the rendering provider's
-// identifiers at the other payer).
+// coverage and, for a secondary claim, the first payer's claim-level adjustments and what it
+// paid), 2330A (the other subscriber), 2330B (the other payer) for both builders, and the 837P's
+// 2330D (the rendering provider's identifiers at the other payer).
 #include <stdexcept>
 #include <string>
 #include <utility>
