@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/db/Errors.h"
 #include "platform/ui/Messages.h"
@@ -262,8 +263,13 @@ void Tfrm835Autopost::Record835() {
   delERC.SQL.Assign({"Delete From MWERC Where \"Claim Number\" = :clm And \"Chart Number\" = :chart"});
   delERT.SQL.Assign({"Delete From MWERT Where \"Entry Number\" = :ent And \"Chart Number\" = :chart"});
   Recording recording(*this);
+  // The remarks and the code mappings play no part here: closed, they do not follow every line.
+  std::vector<Table*> unused;
+  for (Table* t : {&tblERALQ, &tblERAADJCODES, &tblERAREMCODES})
+    if (t->Active()) unused.push_back(t);
   RunLinked(
       [&] {
+        for (Table* t : unused) t->Close();
         for (Table* t : {&tblERAMOA, &tblERAAMT}) {
           t->RecordLocks = false;
           t->IndexName = "PRIMARY";
@@ -275,6 +281,7 @@ void Tfrm835Autopost::Record835() {
       [&] {
         for (Table* t : {&tblERAMOA, &tblERAAMT, &tblMWERC, &tblMWERT}) t->Close();
         for (Table* t : {&tblERAMOA, &tblERAAMT}) t->ClearMaster();
+        for (Table* t : unused) t->Open();
         if (frmProgress) frmProgress->Close();
       });
 }
