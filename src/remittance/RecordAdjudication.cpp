@@ -90,20 +90,14 @@ struct Tfrm835Autopost::Recording {
   Table& Charge() { return w.tblMWTRN; }
 
   void Claims() {
-    if (frmProgress) {
-      frmProgress->gCurrent->SetMinValue(0);
-      frmProgress->gCurrent->SetMaxValue(Claim().RecordCount());
-      frmProgress->gCurrent->SetProgress(0);
-    }
+    if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
     for (Claim().First(); !Claim().Eof(); Claim().Next()) {
       if (usePrefix && Text(Claim(), "PatientControl").compare(0, prefix.size(), prefix) != 0) continue;
       if (frmProgress) {
         frmProgress->gCurrent->AddProgress(1);
         frmProgress->BringToFront();
         frmProgress->Label1->setText("Recording 835 Content.");
-        frmProgress->gTotal->SetMinValue(0);
-        frmProgress->gTotal->SetMaxValue(Line().RecordCount());
-        frmProgress->gTotal->SetProgress(0);
+        frmProgress->gTotal->Restart(Line().RecordCount());
         frmProgress->Show();
       }
       ui::ProcessMessages();
