@@ -9,6 +9,7 @@
 
 #include "PostingFixture.h"
 #include "platform/db/Errors.h"
+#include "test_eob_reader_fixture.h"
 
 namespace eobtest {
 namespace {
@@ -402,6 +403,26 @@ TEST_F(RecordAdjudication, anEobWithoutCarrierSaysSoAndWritesNothing) {
   Record();
   EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Unable to post EOB, Insurance Company Unknown"}));
   EXPECT_EQ(Held(r), before);
+}
+
+// The EOB as the reader and the review leave it: the claim's own amounts are the claim's, a line's
+// tax is not, and the units and the negative adjustment come through as the payer sent them.
+TEST_F(RecordAdjudication, anEobReadFromItsFileAndReviewedIsRecorded) {
+  const int64_t claim = PatientClaim("PC25001", {acme});
+  NewCharge(Currency::FromUnits(200), {{"Entry Number", 3101}, {"Procedure Code", "99214"}});
+  ReadEob("primary-adjudication.835", HandMade("primary-adjudication.835"), "000001201", 1);
+  Review();
+  frm835Autopost->Record835();
+  const std::string key = "Chart Number=PC25001|Claim Number=" + std::to_string(claim);
+  EXPECT_EQ(Erc(claim), (Table{key +
+                               "|Adjudication Date=2/20/2024|Payer Amount Paid=111|Patient Responsible=30|Tax=4"
+                               "|Reimbursement Rate=0.85|HCPCS Payable=12.34|Coverage Amount=190"
+                               "|Remark Code 1=MA01|Remark Code 2=N130"}));
+  // The reader keeps an adjustment without a quantity as 0 units.
+  EXPECT_EQ(Ert(3101), (Table{"Entry Number=3101|" + key + "|Group Code=CO|Reason Code 1=45|Amount 1=62.5|Units 1=4",
+                              "Entry Number=3101|" + key + "|Group Code=OA|Reason Code 1=94|Amount 1=-3.5|Units 1=0",
+                              "Entry Number=3101|" + key + "|Group Code=PR|Reason Code 1=2|Amount 1=30|Units 1=2"}));
+  EXPECT_EQ(Allowed(3101), "137.5|CLERK|3/1/2024 10:00:00 AM");
 }
 
 }  // namespace
