@@ -1,8 +1,10 @@
 // bench_review: how fast the review of a large EOB decides its claims, lines and adjustments,
-// and how fast posting then writes them into the ledger.
+// and how fast posting then writes them into the ledger, or recording writes the primary payer's
+// adjudication into the practice's remittance tables.
 //
-//   bench_review [CLAIMS] [post]   one review of an EOB of CLAIMS claims (1000 when not given);
-//                                  with post, the reviewed EOB is also posted
+//   bench_review [CLAIMS] [post|record]   one review of an EOB of CLAIMS claims (1000 when not
+//                                         given); with post, the reviewed EOB is also posted;
+//                                         with record, its adjudication is recorded
 //
 // Generates, in a temporary folder, the practice of bench_eob_reader's EOB: for each claim of
 // the EOB a patient (its chart the claim's patient control number), a case and a claim of the
@@ -11,7 +13,9 @@
 // times Tfrm835Autopost::ReviewData alone and prints the claims, lines, seconds and claims per
 // second. Fails when the review fails or leaves a claim or line that cannot be posted. With post,
 // then times Tfrm835Autopost::Post835 and prints its seconds and claims per second; fails when the
-// run is not clean or a line's payment or a CO adjustment is not in the ledger.
+// run is not clean or a line's payment or a CO adjustment is not in the ledger. With record, then
+// times Tfrm835Autopost::Record835 and prints its seconds and claims per second; fails when a
+// claim has no MWERC row or a line's charge no allowed amount or no MWERT row of each group.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -91,7 +95,28 @@ bool MeasurePosting(int claims, const std::string& folder) {
   return true;
 }
 
-int Measure(int claims, bool post) {
+// Records the reviewed EOB's adjudication; false when a claim, charge or group is missing.
+bool MeasureRecording(int claims) {
+  frm835Autopost->OpenEob();
+  const auto start = std::chrono::steady_clock::now();
+  frm835Autopost->Record835();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  frm835Autopost->CloseEob();
+  db::Connection practice(gDataPath);
+  const int64_t recorded = CountWhere(practice, "Select Count(*) From MWERC");
+  const int64_t allowed = CountWhere(practice, "Select Count(*) From MWTRN Where [Allowed Amount] = 100");
+  const int64_t groups = CountWhere(practice, "Select Count(*) From MWERT");
+  const int64_t lines = static_cast<int64_t>(claims) * bench::kLinesPerClaim;
+  if (recorded != claims || allowed != lines || groups != 2 * lines) {
+    std::fprintf(stderr, "bench_review: recorded %lld claims, %lld allowed amounts, %lld line groups\n",
+                 static_cast<long long>(recorded), static_cast<long long>(allowed), static_cast<long long>(groups));
+    return false;
+  }
+  std::printf("%d claims: recording %.3f s, %.0f claims/s\n", claims, seconds, claims / seconds);
+  return true;
+}
+
+int Measure(int claims, const std::string& mode) {
   try {
     ui::ScriptedAnswerer messages;
     bench::EobReaderPractice practice("bench-review");
@@ -126,7 +151,9 @@ int Measure(int claims, bool post) {
     }
     std::printf("%d claims, %d lines: review %.3f s, %.0f claims/s\n", claims, claims * bench::kLinesPerClaim, seconds,
                 claims / seconds);
-    const bool posted = !post || MeasurePosting(claims, folder);
+    const bool posted = mode == "post"     ? MeasurePosting(claims, folder)
+                        : mode == "record" ? MeasureRecording(claims)
+                                           : true;
     delete frm835Autopost;
     frm835Autopost = nullptr;
     return posted ? 0 : 1;
@@ -139,9 +166,9 @@ int Measure(int claims, bool post) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool post = argc == 3 && std::string(argv[2]) == "post";
-  if (argc > 3 || (argc >= 2 && std::atoi(argv[1]) <= 0) || (argc == 3 && !post)) {
-    std::fprintf(stderr, "Usage: bench_review [CLAIMS] [post]\n");
+  const std::string mode = argc == 3 ? argv[2] : "";
+  if (argc > 3 || (argc >= 2 && std::atoi(argv[1]) <= 0) || (argc == 3 && mode != "post" && mode != "record")) {
+    std::fprintf(stderr, "Usage: bench_review [CLAIMS] [post|record]\n");
     return 2;
   }
   // The windows need an application; no display is used, and Qt's warnings are not the figures.
@@ -149,5 +176,5 @@ int main(int argc, char** argv) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  return Measure(argc >= 2 ? std::atoi(argv[1]) : 1000, post);
+  return Measure(argc >= 2 ? std::atoi(argv[1]) : 1000, mode);
 }

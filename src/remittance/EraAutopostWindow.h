@@ -332,9 +332,35 @@ class Tfrm835Autopost : public ui::Form {
   // Gives the statements above their text; the constructor runs it.
   void PreparePostingStatements();
 
+  // ---- Recording the primary payer's adjudication (RecordAdjudication.cpp) ----
+  // Records what the EOB's payer decided as the primary payer into the practice's remittance
+  // tables, from which secondary claims take their other-payer data: for every claim processed
+  // as primary (CLP02 1 or 19) by the claim's primary carrier (ClmSeq 1) that the review matched
+  // to a Medisoft claim and that can be posted, or can not be completely posted, its MWERC row
+  // (amounts, adjudication date, MOA values, the claim's own AMT amounts and up to six
+  // claim-level adjustment groups) and, for each line whose charge belongs to that claim, the
+  // charge's allowed amount and its MWERT rows (one per adjustment group of at most six reasons).
+  // With the ERA option "Use Chart Prefix" only claims whose patient control number begins with
+  // the prefix count. A recorded claim replaces what the claim and its charges held before; a
+  // skipped claim or line keeps its rows. Without a carrier in the EOB header it says so and
+  // writes nothing.
+  //
+  // Each claim is replaced in one transaction of conn835APMedisoft. A database error ends the
+  // run: the failing claim keeps its old rows, the claims before it stay recorded, and the error
+  // is raised after the tables, the grid and the Progress window are put back.
+  void Record835();
+  // The claim's MOA row and its AMT rows (working folder), following the current claim during a
+  // recording run. The practice's claim remittance (MWERC) and line remittance (MWERT).
+  // delERC: the MWERC rows of the claim :clm of :chart; delERT: the MWERT rows of the charge :ent
+  // of :chart.
+  db::Table tblERAMOA{&connAutopostDir, "MOA"}, tblERAAMT{&connAutopostDir, "AMT"};
+  db::Table tblMWERC{&conn835APMedisoft, "MWERC"}, tblMWERT{&conn835APMedisoft, "MWERT"};
+  db::Query delERC{&conn835APMedisoft}, delERT{&conn835APMedisoft};
+
  private:
   struct Review;
   struct PostingRun;
+  struct Recording;
   void LinkForReview();
   void UnlinkAfterReview();
   // Runs a pass over the EOB with the grid disabled and the working tables linked; then, also

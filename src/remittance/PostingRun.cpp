@@ -259,18 +259,12 @@ struct Tfrm835Autopost::PostingRun {
   // ---- The claims ----
 
   void Claims() {
-    if (frmProgress) {
-      frmProgress->gCurrent->SetMinValue(0);
-      frmProgress->gCurrent->SetMaxValue(Claim().RecordCount());
-      frmProgress->gCurrent->SetProgress(0);
-    }
+    if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
     for (Claim().First(); !Claim().Eof(); Claim().Next()) {
       if (frmProgress) {
         frmProgress->gCurrent->AddProgress(1);
         frmProgress->Label1->setText("Posting 835 Content.");
-        frmProgress->gTotal->SetMinValue(0);
-        frmProgress->gTotal->SetMaxValue(Line().RecordCount());
-        frmProgress->gTotal->SetProgress(0);
+        frmProgress->gTotal->Restart(Line().RecordCount());
         frmProgress->Show();
       }
       ui::ProcessMessages();

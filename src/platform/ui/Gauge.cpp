@@ -28,6 +28,12 @@ void Gauge::SetMaxValue(int max) {
   SetProgress(progress);
 }
 
+void Gauge::Restart(int max) {
+  SetMinValue(0);
+  SetMaxValue(max);
+  SetProgress(0);
+}
+
 void Gauge::SetProgress(int progress) {
   progress = std::clamp(progress, minimum(), maximum());
   if (progress == value()) return;

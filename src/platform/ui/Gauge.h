@@ -22,6 +22,8 @@ class Gauge : public QProgressBar {
   void SetProgress(int progress);
   // Moves the progress by delta (within the range).
   void AddProgress(int delta);
+  // Starts the gauge anew: range 0..max, progress 0.
+  void Restart(int max);
 
  private:
   // A plain progress bar repaints at every change of its percentage; a build that advances a
