@@ -716,6 +716,10 @@ void Tfrm835Autopost::Post835() {
     workOn(&conn835APMedisoft);
     RunLinked(
         [&] {
+          // The remarks and their mappings play no part in posting: closed, they do not follow
+          // every service line.
+          tblERALQ.Close();
+          tblERAREMCODES.Close();
           tblPayerIDs.Open();
           tblInsuranceCodes.Open();
           run.ReadHeader();
