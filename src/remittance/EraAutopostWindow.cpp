@@ -138,6 +138,7 @@ Tfrm835Autopost::Tfrm835Autopost(QWidget* parent)
   PrepareLedgerStatements();
   PrepareNoteStatements();
   PreparePostingStatements();
+  PrepareRecordingStatements();
 }
 
 void Tfrm835Autopost::OpenEob() {

@@ -356,6 +356,8 @@ class Tfrm835Autopost : public ui::Form {
   db::Table tblERAMOA{&connAutopostDir, "MOA"}, tblERAAMT{&connAutopostDir, "AMT"};
   db::Table tblMWERC{&conn835APMedisoft, "MWERC"}, tblMWERT{&conn835APMedisoft, "MWERT"};
   db::Query delERC{&conn835APMedisoft}, delERT{&conn835APMedisoft};
+  // Gives the statements and tables above their text and index; the constructor runs it.
+  void PrepareRecordingStatements();
 
  private:
   struct Review;

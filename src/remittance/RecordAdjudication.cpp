@@ -245,6 +245,16 @@ struct Tfrm835Autopost::Recording {
   }
 };
 
+void Tfrm835Autopost::PrepareRecordingStatements() {
+  // The EOB's own rows, as the other working tables: no record locks, on their own index.
+  for (Table* t : {&tblERAMOA, &tblERAAMT}) {
+    t->RecordLocks = false;
+    t->IndexName = "PRIMARY";
+  }
+  delERC.SQL.Assign({"Delete From MWERC Where \"Claim Number\" = :clm And \"Chart Number\" = :chart"});
+  delERT.SQL.Assign({"Delete From MWERT Where \"Entry Number\" = :ent And \"Chart Number\" = :chart"});
+}
+
 void Tfrm835Autopost::Record835() {
   CollapseGrid();
   if (!tblERA1000.Active()) OpenEob();
@@ -254,8 +264,6 @@ void Tfrm835Autopost::Record835() {
     ui::ShowMessage("Unable to post EOB, Insurance Company Unknown");
     return;
   }
-  delERC.SQL.Assign({"Delete From MWERC Where \"Claim Number\" = :clm And \"Chart Number\" = :chart"});
-  delERT.SQL.Assign({"Delete From MWERT Where \"Entry Number\" = :ent And \"Chart Number\" = :chart"});
   Recording recording(*this);
   // The remarks and the code mappings play no part here: closed, they do not follow every line.
   std::vector<Table*> unused;
@@ -264,11 +272,7 @@ void Tfrm835Autopost::Record835() {
   RunLinked(
       [&] {
         for (Table* t : unused) t->Close();
-        for (Table* t : {&tblERAMOA, &tblERAAMT}) {
-          t->RecordLocks = false;
-          t->IndexName = "PRIMARY";
-          t->SetMaster(&tblERA2100, {"ID2100"});
-        }
+        for (Table* t : {&tblERAMOA, &tblERAAMT}) t->SetMaster(&tblERA2100, {"ID2100"});
         for (Table* t : {&tblERAMOA, &tblERAAMT, &tblMWERC, &tblMWERT}) t->Open();
         recording.Claims();
       },
