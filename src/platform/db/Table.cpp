@@ -114,6 +114,7 @@ void Table::Open() {
 
 void Table::Close() {
   if (state_ == State::Insert || state_ == State::Edit) Cancel();
+  UnlockRecord();
   following_ = false;
   ClearResult();
   rowids_.clear();
@@ -368,7 +369,7 @@ void Table::Edit() {
   if (RecordLocks) c.TakeRecordLock(TableName, rowid);
   Row row = ReadRow(rowid);
   if (row.empty()) {
-    if (RecordLocks) c.ReleaseRecordLock(TableName, rowid);
+    if (RecordLocks && rowid != HeldRowid()) c.ReleaseRecordLock(TableName, rowid);
     throw DbError("The record of table " + TableName + " was deleted by another user");
   }
   buffer_ = std::move(row);
@@ -409,7 +410,7 @@ void Table::Post() {
     detail::Step(d, st.get(), sql);
     if (state_ == State::Insert) rowid = sqlite3_last_insert_rowid(d);
   }
-  if (state_ == State::Edit && RecordLocks) Conn().ReleaseRecordLock(TableName, rowid);
+  if (state_ == State::Edit && RecordLocks && rowid != HeldRowid()) Conn().ReleaseRecordLock(TableName, rowid);
   // An edit that leaves the index fields as they were leaves the record where it was, in the
   // order and in the range: it is read back in place, and the other rows are not read again.
   if (state_ == State::Edit && indexWhere_.empty() && !ChangesIndexField()) {
@@ -491,7 +492,7 @@ void Table::FollowMaster() {
 void Table::Cancel() {
   if (state_ == State::Edit) {
     state_ = State::Browse;
-    if (RecordLocks) Conn().ReleaseRecordLock(TableName, editRowid_);
+    if (RecordLocks && editRowid_ != HeldRowid()) Conn().ReleaseRecordLock(TableName, editRowid_);
   }
   state_ = State::Browse;
   buffer_.clear();
@@ -513,12 +514,60 @@ void Table::Delete() {
   detail::Bind(st.get(), 1, Value(rowid));
   detail::Step(d, st.get(), sql);
   if (editing) Cancel();
+  if (rowid == HeldRowid()) UnlockRecord();  // a new record may take the number again
   const int at = pos_;
   Load(0);
   if (!rows_.empty()) {
     pos_ = std::min(at, static_cast<int>(rows_.size()) - 1);
     bof_ = pos_ == 0;
   }
+}
+
+void Table::LockRecord() {
+  RequireActive();
+  if (!RecordLocks) {
+    throw DbError("Table " + TableName + " writes no record locks (RecordLocks is off): no record can be held");
+  }
+  if (state_ != State::Edit) EnsureFresh();
+  const int64_t rowid = CurrentRowid();
+  if (rowid == 0) throw DbError("Table " + TableName + " has no current record to lock");
+  const int64_t earlier = HeldRowid();
+  if (rowid == earlier) return;
+  Connection::Impl& c = Conn();
+  c.TakeRecordLock(TableName, rowid);
+  heldRowid_ = rowid;
+  heldGeneration_ = c.generation;
+  ReleaseUnlessEdited(earlier);
+}
+
+void Table::UnlockRecord() {
+  const int64_t rowid = HeldRowid();
+  heldRowid_ = 0;
+  ReleaseUnlessEdited(rowid);
+}
+
+void Table::ReleaseUnlessEdited(int64_t rowid) {
+  // The record being edited keeps its lock until its edit ends.
+  if (rowid != 0 && !(state_ == State::Edit && rowid == editRowid_)) Conn().ReleaseRecordLock(TableName, rowid);
+}
+
+int64_t Table::HeldRowid() const {
+  return heldRowid_ != 0 && conn_ && conn_->impl_->generation == heldGeneration_ ? heldRowid_ : 0;
+}
+
+RecordHold::~RecordHold() {
+  try {
+    Release();
+  } catch (...) {
+    // The lock row stays behind as this connection's, released at its disconnect or taken over
+    // as stale once its process is gone.
+  }
+}
+
+void RecordHold::Release() {
+  Table* t = t_;
+  t_ = nullptr;
+  if (t) t->UnlockRecord();
 }
 
 }  // namespace db

@@ -13,7 +13,7 @@ namespace db {
 class Table : public DataSet {
  public:
   explicit Table(Connection* c = nullptr, std::string tableName = "");
-  ~Table() override;  // cancels a pending edit (releasing its record lock)
+  ~Table() override;  // cancels a pending edit and releases the held record (their record locks)
 
   void SetConnection(Connection* c);
   Connection* GetConnection() const { return conn_; }
@@ -25,8 +25,8 @@ class Table : public DataSet {
   // used (the work tables of a build, made anew for it) sets this false: no lock rows are written.
   bool RecordLocks = true;
 
-  void Open();   // DbError when the table or the index does not exist
-  void Close();  // cancels a pending edit
+  void Open();   // DbError when the table or the index does not exist (closes first)
+  void Close();  // cancels a pending edit and releases the held record
   void SetIndex(const std::string& indexName);  // changes the order of an open table
 
   // Positions on the first record whose leading index fields equal keyValues (fewer values than
@@ -51,6 +51,17 @@ class Table : public DataSet {
   void Delete();  // deletes the current record (a record locked by another user raises 5035)
   void Refresh();  // re-reads the rows, staying on the current record when it remains
 
+  // Holds the current record for this connection without editing it: the same record lock as
+  // Edit takes (a record locked by another user raises "NativeError = 5035"), kept until
+  // UnlockRecord, Close (Open closes first), the table's end, a Delete of the record through
+  // this table, or the connection's Disconnect. Moving to other records, Refresh, and Edit/Post/
+  // Cancel of any record (the held one too) keep it. A table holds one record: holding another
+  // takes that one's lock, then releases the earlier one. DbError when RecordLocks is false (the
+  // table writes no lock rows, so nothing could be held) or there is no current record.
+  void LockRecord();
+  void UnlockRecord();  // releases the held record; nothing when none is held
+  bool HoldsRecord() const { return HeldRowid() != 0; }
+
   // Links the table as a detail of master: while linked and open, the table shows only the
   // records whose leading index fields equal master's masterFields in its current record
   // (nothing when master is closed or has no current record), and follows master as it moves to another
@@ -71,6 +82,8 @@ class Table : public DataSet {
   Connection::Impl& Conn() const;
   void Load(int64_t keepRowid);
   int64_t CurrentRowid() const;
+  int64_t HeldRowid() const;  // the record LockRecord holds; 0 when none (or the connection closed since)
+  void ReleaseUnlessEdited(int64_t rowid);  // a held record's lock (0: none), unless its edit still needs it
   void ResolveIndex();
   std::string FilterWhere(std::vector<Value>& binds) const;  // range and index condition
   Value KeyValue(size_t part, const Value& v) const;
@@ -100,11 +113,27 @@ class Table : public DataSet {
   Row buffer_;                      // the edit buffer
   std::vector<bool> changed_;       // fields written in the edit buffer
   int64_t editRowid_ = 0;
+  int64_t heldRowid_ = 0;           // the record held by LockRecord; 0 when none
+  uint64_t heldGeneration_ = 0;     // the connection's generation when it was taken
   bool stale_ = false;              // rows_ out of date after Post; refreshed before moving
   int64_t postedRowid_ = 0;
   mutable Row postedRow_;           // the record just posted, read while stale
   mutable bool postedRead_ = false; // postedRow_ read back since the Post
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_
+};
+
+// Holds the table's current record from construction until Release() or the end of the guard,
+// whichever comes first, on every way out of the scope. The table must outlive the guard.
+class RecordHold {
+ public:
+  explicit RecordHold(Table& t) : t_(&t) { t.LockRecord(); }  // raises as LockRecord does
+  ~RecordHold();  // releases the record; never throws (a lock left behind goes with the connection)
+  RecordHold(const RecordHold&) = delete;
+  RecordHold& operator=(const RecordHold&) = delete;
+  void Release();  // releases it now; nothing after the first time
+
+ private:
+  Table* t_;  // null once released
 };
 
 }  // namespace db

@@ -1,5 +1,6 @@
 // Lock conflicts between connections raise "NativeError = 5035"; record locks are rows owned by a
-// connection, released on Post/Cancel/disconnect, and taken over when their process is gone.
+// connection, released on Post/Cancel/disconnect (a held record's on UnlockRecord/Close/disconnect),
+// and taken over when their process is gone.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,15 @@ struct Shared : dbtest::PracticeDb {
 };
 
 bool IsLockText(const std::string& text) { return text.find("NativeError = 5035") != std::string::npos; }
+
+// A write that runs sql on a connection.
+std::function<void(Connection&)> Statement(const char* sql) {
+  return [sql](Connection& c) {
+    Query q(&c);
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  };
+}
 
 // The id of a process of this host that has ended.
 pid_t DeadPid() {
@@ -214,16 +225,9 @@ TEST(Locks, everyWayOfChangingRowsRefusesARecordAnotherConnectionEdits) {
     const char* name;
     std::function<void(Connection&)> write;
   };
-  auto statement = [](const char* sql) {
-    return [sql](Connection& c) {
-      Query q(&c);
-      q.SQL.SetText(sql);
-      q.ExecSQL();
-    };
-  };
   const std::vector<Case> cases = {
-      {"Query update", statement("Update MWCLA Set [Claim Status 1] = '5' Where [Claim Number] = 1")},
-      {"Query delete", statement("Delete From MWCLA Where [Claim Number] = 1")},
+      {"Query update", Statement("Update MWCLA Set [Claim Status 1] = '5' Where [Claim Number] = 1")},
+      {"Query delete", Statement("Delete From MWCLA Where [Claim Number] = 1")},
       {"script", [](Connection& c) { c.Execute("Update MWCLA Set [Claim Status 1] = '5'; Delete From MWCLA"); }},
       {"Table edit",
        [](Connection& c) {
@@ -386,6 +390,230 @@ TEST(Locks, aLockMetWhileConnectingIsALockConflict) {
   ASSERT_EQ(writer.Run("COMMIT"), "");
   c.Connect();
   EXPECT_TRUE(c.IsConnected());
+}
+
+// A held record: locked like an edited one, without an edit, for as long as the holder keeps it.
+struct Held : Shared {
+  Table a{&conn, "MWCLA"};
+  Held() {
+    a.IndexName = "Claim Number";
+    a.Open();
+  }
+  void Hold(int claim) {
+    ASSERT_TRUE(a.FindKey({claim}));
+    a.LockRecord();
+  }
+  // Another connection's attempt to hold the record of claim; its error text, or "" after
+  // holding and releasing it.
+  std::string OtherHoldError(int claim) {
+    Table b(&other, "MWCLA");
+    b.IndexName = "Claim Number";
+    b.Open();
+    EXPECT_TRUE(b.FindKey({claim}));
+    return ErrorOf([&] { db::RecordHold h(b); });
+  }
+  // The lock rows in the file (the lock table exists once a lock was taken).
+  int64_t LockRows() {
+    Query q(&other);
+    dbtest::OpenSql(q, "Select Count(*) n From qv_record_locks");
+    return q.FieldByName("n").AsInteger();
+  }
+};
+
+TEST(RecordHold, aHeldRecordRefusesEveryChangeAndHoldOfAnotherConnection) {
+  struct Case {
+    const char* name;
+    std::function<void(Connection&)> attempt;
+  };
+  auto onClaim1 = [](const std::function<void(Table&)>& act) {
+    return [act](Connection& c) {
+      Table t(&c, "MWCLA");
+      t.Open();
+      act(t);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"Table edit", onClaim1([](Table& t) { t.Edit(); })},
+      {"LockRecord", onClaim1([](Table& t) { t.LockRecord(); })},
+      {"RecordHold", onClaim1([](Table& t) { db::RecordHold h(t); })},
+      {"Table delete", onClaim1([](Table& t) { t.Delete(); })},
+      {"Query update", Statement("Update MWCLA Set [Claim Status 1] = '5' Where [Claim Number] = 1")},
+      {"Query delete", Statement("Delete From MWCLA Where [Claim Number] = 1")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Held s;
+    s.Hold(1);
+    EXPECT_EQ(s.a.GetState(), Table::State::Browse);  // held, not edited
+    const std::string error = Shared::ErrorOf([&] { k.attempt(s.other); });
+    EXPECT_TRUE(IsLockText(error)) << error;
+    Query q(&s.other);
+    dbtest::OpenSql(q, "Select Count(*) n From MWCLA Where [Claim Number] = 1 And [Claim Status 1] = '1'");
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+    EXPECT_EQ(Shared::Update(s.other, 2, "5"), "");  // other records are free
+    s.a.UnlockRecord();
+    EXPECT_EQ(Shared::ErrorOf([&] { k.attempt(s.other); }), "");
+  }
+}
+
+TEST(RecordHold, theHolderEditsAndPostsAnyRecordAndKeepsTheHold) {
+  Held s;
+  s.Hold(1);
+  s.a.Edit();
+  s.a.FieldByName("Claim Status 1").SetString("2");
+  s.a.Post();
+  EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));
+  s.a.Edit();
+  s.a.Cancel();
+  EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));
+  ASSERT_TRUE(s.a.FindKey({2}));
+  s.a.Edit();
+  EXPECT_TRUE(IsLockText(s.OtherHoldError(2)));  // the edit's own lock
+  s.a.FieldByName("Claim Status 1").SetString("3");
+  s.a.Post();
+  EXPECT_EQ(s.OtherHoldError(2), "");  // ends with its Post
+  s.a.Refresh();
+  EXPECT_EQ(Shared::Update(s.conn, 1, "4"), "");  // the holder's own statements write it
+  EXPECT_TRUE(s.a.HoldsRecord());
+  EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));
+  EXPECT_EQ(s.a.FieldByName("Claim Status 1").AsString(), "3");  // the table stayed on claim 2
+}
+
+// Releasing the held record while it is edited leaves the edit its lock until the edit ends.
+TEST(RecordHold, anEditOfTheHeldRecordKeepsItsLockWhenTheHoldEnds) {
+  Held s;
+  s.Hold(1);
+  s.a.Edit();
+  s.a.UnlockRecord();
+  EXPECT_FALSE(s.a.HoldsRecord());
+  EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));
+  s.a.Post();
+  EXPECT_EQ(s.OtherHoldError(1), "");
+}
+
+TEST(RecordHold, holdingAnotherRecordReleasesTheFirst) {
+  Held s;
+  s.Hold(1);
+  s.Hold(1);  // again: nothing changes
+  s.Hold(2);
+  EXPECT_EQ(s.OtherHoldError(1), "");
+  EXPECT_TRUE(IsLockText(s.OtherHoldError(2)));
+  EXPECT_EQ(s.LockRows(), 1);
+}
+
+// Every way a hold ends releases the record's lock row, and only once.
+TEST(RecordHold, everyWayAHoldEndsReleasesTheRecord) {
+  struct Case {
+    const char* name;
+    // Holds claim 1 through the table, runs whileHeld, and ends the hold.
+    std::function<void(Held&, const std::function<void()>& whileHeld)> holdAndEnd;
+  };
+  // Holds claim 1 by LockRecord and ends the hold with end.
+  auto lockedUntil = [](std::function<void(Held&)> end) {
+    return [end](Held& s, const std::function<void()>& whileHeld) {
+      s.Hold(1);
+      whileHeld();
+      end(s);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"UnlockRecord", lockedUntil([](Held& s) {
+         s.a.UnlockRecord();
+         s.a.UnlockRecord();  // nothing held: nothing happens
+       })},
+      {"RecordHold::Release",
+       [](Held& s, const std::function<void()>& whileHeld) {
+         ASSERT_TRUE(s.a.FindKey({1}));
+         db::RecordHold h(s.a);
+         whileHeld();
+         h.Release();
+         EXPECT_EQ(s.LockRows(), 0);
+       }},
+      {"RecordHold left by an exception",
+       [](Held& s, const std::function<void()>& whileHeld) {
+         ASSERT_TRUE(s.a.FindKey({1}));
+         try {
+           db::RecordHold h(s.a);
+           whileHeld();
+           throw std::runtime_error("a message box said no");
+         } catch (const std::runtime_error&) {
+         }
+       }},
+      {"Close", lockedUntil([](Held& s) { s.a.Close(); })},
+      {"Open again", lockedUntil([](Held& s) { s.a.Open(); })},
+      {"Delete of the held record", lockedUntil([](Held& s) { s.a.Delete(); })},
+      {"Disconnect", lockedUntil([](Held& s) { s.conn.Disconnect(); })},
+      {"the table's end",
+       [](Held& s, const std::function<void()>& whileHeld) {
+         Table t(&s.conn, "MWCLA");
+         t.Open();
+         t.LockRecord();
+         whileHeld();
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Held s;
+    k.holdAndEnd(s, [&] {
+      EXPECT_TRUE(IsLockText(Shared::Update(s.other, 1, "5")));
+      EXPECT_EQ(s.LockRows(), 1);
+    });
+    EXPECT_FALSE(s.a.HoldsRecord());
+    EXPECT_EQ(s.LockRows(), 0);
+    EXPECT_EQ(Shared::Update(s.other, 1, "5"), "");
+  }
+}
+
+// A guard released early leaves alone a hold taken after it.
+TEST(RecordHold, aGuardReleasedEarlyDoesNotEndALaterHold) {
+  Held s;
+  ASSERT_TRUE(s.a.FindKey({1}));
+  {
+    db::RecordHold h(s.a);
+    h.Release();
+    s.a.LockRecord();
+  }
+  EXPECT_TRUE(s.a.HoldsRecord());
+  EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));
+}
+
+TEST(RecordHold, aRecordThatCannotBeHeldIsAClearError) {
+  Held s;
+  s.a.RecordLocks = false;
+  const std::string error = Shared::ErrorOf([&] { s.a.LockRecord(); });
+  EXPECT_NE(error.find("RecordLocks is off"), std::string::npos) << error;
+  s.a.RecordLocks = true;
+  s.a.SetRange({7}, {9});
+  EXPECT_NE(Shared::ErrorOf([&] { s.a.LockRecord(); }).find("no current record"), std::string::npos);
+  s.a.Close();
+  EXPECT_THROW(s.a.LockRecord(), db::DbError);
+  EXPECT_FALSE(s.a.HoldsRecord());
+}
+
+// The peer process holds claim 1; its hold refuses this process until the peer ends, whether it
+// ends normally (releasing its locks) or is killed (its lock row left behind is stale).
+TEST(RecordHold, aHoldOfAnotherProcessLastsUntilThatProcessEnds) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "ended normally");
+    Held s;
+    {
+      fixtures::ChildProcess peer({DB_LOCK_PEER, s.conn.DatabaseFile(), "hold", "MWCLA", "Claim Number", "1"});
+      ASSERT_EQ(peer.ReadLine(), "HOLDING");
+      ASSERT_TRUE(s.a.FindKey({1}));
+      const std::string error = Shared::ErrorOf([&] { s.a.LockRecord(); });
+      EXPECT_TRUE(IsLockText(error)) << error;
+      EXPECT_FALSE(s.a.HoldsRecord());
+      if (!killed) {
+        peer.CloseInput();
+        EXPECT_EQ(peer.Wait(), 0);
+        EXPECT_EQ(s.LockRows(), 0);
+      }
+    }  // a peer still running is killed (SIGKILL) here
+    EXPECT_EQ(s.LockRows(), killed ? 1 : 0);
+    s.a.LockRecord();
+    EXPECT_TRUE(s.a.HoldsRecord());
+    EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));
+  }
 }
 
 }  // namespace

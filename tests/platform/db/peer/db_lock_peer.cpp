@@ -4,6 +4,10 @@
 //     Edits the record of TABLE whose FIELD is KEY (a whole number), prints "EDITING" and holds
 //     the record's lock until its input ends; then cancels the edit and prints "RELEASED".
 //     Prints "ERROR <text>" when the record cannot be edited.
+//   db_lock_peer DATABASE hold TABLE FIELD KEY
+//     Holds the record of TABLE whose FIELD is KEY without editing it, prints "HOLDING" and keeps
+//     it until its input ends; then ends without releasing it itself (the program's end does).
+//     Prints "ERROR <text>" when the record cannot be held.
 //   db_lock_peer DATABASE sql STATEMENT
 //     Runs the statement and prints "OK", or "ERROR <text>".
 #include <unistd.h>
@@ -25,17 +29,25 @@ void WaitForEndOfInput() {
   }
 }
 
-int Edit(db::Connection& c, const std::string& table, const std::string& field, const std::string& key) {
-  db::Table t(&c, table);
+// Positions t (TABLE in FIELD order) on the record whose FIELD is KEY; prints the error when none.
+bool Find(db::Table& t, const std::string& field, const std::string& key) {
   t.IndexName = field;
   t.Open();
-  if (!t.FindKey({db::Value(static_cast<int64_t>(std::atoll(key.c_str())))})) {
-    std::cout << "ERROR no record with " << field << " " << key << std::endl;
-    return 1;
-  }
-  t.Edit();
-  std::cout << "EDITING" << std::endl;
+  if (t.FindKey({db::Value(static_cast<int64_t>(std::atoll(key.c_str())))})) return true;
+  std::cout << "ERROR no record with " << field << " " << key << std::endl;
+  return false;
+}
+
+// Edits (edit) or holds (hold) the record, and keeps it until the end of input.
+int OnRecord(db::Connection& c, const std::string& command, const std::string& table, const std::string& field,
+             const std::string& key) {
+  db::Table t(&c, table);
+  if (!Find(t, field, key)) return 1;
+  const bool edit = command == "edit";
+  edit ? t.Edit() : t.LockRecord();
+  std::cout << (edit ? "EDITING" : "HOLDING") << std::endl;
   WaitForEndOfInput();
+  if (!edit) return 0;
   t.Cancel();
   std::cout << "RELEASED" << std::endl;
   return 0;
@@ -53,15 +65,16 @@ int Run(db::Connection& c, const std::string& sql) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 2 ? argv[2] : "";
-  if (!((command == "edit" && argc == 6) || (command == "sql" && argc == 4))) {
-    std::cerr << "usage: db_lock_peer DATABASE edit TABLE FIELD KEY | db_lock_peer DATABASE sql STATEMENT\n";
+  const bool onRecord = command == "edit" || command == "hold";
+  if (!((onRecord && argc == 6) || (command == "sql" && argc == 4))) {
+    std::cerr << "usage: db_lock_peer DATABASE edit|hold TABLE FIELD KEY | db_lock_peer DATABASE sql STATEMENT\n";
     return 2;
   }
   try {
     db::Connection c(argv[1]);
     c.BusyTimeoutMs = 100;
     c.Connect();
-    return command == "edit" ? Edit(c, argv[3], argv[4], argv[5]) : Run(c, argv[3]);
+    return onRecord ? OnRecord(c, command, argv[3], argv[4], argv[5]) : Run(c, argv[3]);
   } catch (const db::DbError& e) {
     std::cout << "ERROR " << e.what() << std::endl;
     return 1;
