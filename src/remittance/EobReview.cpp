@@ -7,6 +7,7 @@
 // detail: the lines follow the claim, the adjustments and remarks follow the line, their code
 // mappings follow them, and the charge table follows the line's Charge_EntryNumber.
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,9 +16,11 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Pump.h"
+#include "remittance/EobReaderParts.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/PostingStatus.h"
+#include "remittance/WorkingValues.h"
 #include "shell/ProgressWindow.h"
 
 namespace {
@@ -27,31 +30,14 @@ using db::Table;
 using db::Value;
 
 
-std::string Text(const db::DataSet& d, const char* field) { return db::RTrim(d.FieldByName(field).AsString()); }
-bool Flag(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsBoolean(); }
-int64_t Number(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsInteger(); }
-Currency Money(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsCurrency(); }
-
-// Writes the values into the current record of the table.
-void Put(Table& t, std::initializer_list<std::pair<const char*, Value>> values) {
-  t.Edit();
-  for (const auto& [field, value] : values) t.FieldByName(field).SetValue(value);
-  t.Post();
-}
+using working::Flag;
+using working::Money;
+using working::Number;
+using working::Put;
+using working::Text;
 
 bool IsChargeType(const std::string& type) { return type.size() == 1 && type[0] >= 'A' && type[0] <= 'H'; }
 
-// A whole number as the claim status code is written ("1", "22"); nothing else is one.
-bool ReadWholeNumber(const std::string& text, int& out) {
-  if (text.empty() || text.size() > 9) return false;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-  }
-  out = n;
-  return true;
-}
 
 // The carrier's posting policy as the review reads it. A carrier without a policy row is
 // reviewed as a new row would have it: every flag off.
@@ -102,12 +88,12 @@ struct Tfrm835Autopost::Review {
   // The claim status code (CLP02) of the claim, read as a whole number.
   int ClaimStatusCode() {
     const std::string text = Text(Claim(), "ClaimStatus");
-    int code = 0;
-    if (!ReadWholeNumber(text, code)) {
+    const std::optional<int32_t> code = eobreader::WholeNumber(text);
+    if (!code) {
       throw std::runtime_error("The claim " + Text(Claim(), "PatientControl") + " of this EOB has the claim status code \"" +
                                text + "\", which is not a number. The review stopped there.");
     }
-    return code;
+    return *code;
   }
 
   // The procedure code of a service line: the submitted code when the options say so and the

@@ -9,6 +9,7 @@
 #include "platform/db/Errors.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/StepErrors.h"
+#include "remittance/WorkingValues.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
 
@@ -256,19 +257,17 @@ class Writer {
     const int64_t claim = Charge("Claim Number").AsInteger();
     const std::string chart = Charge("Chart Number").AsString();
     if (c.paidAmount || c.paidFlag || c.adjustment) {
-      charge.Edit();
-      if (c.paidAmount) {
-        db::Field paid = charge.FieldByName(PayerColumn("Insurance ", " Amount Paid"));
-        paid.SetCurrency(paid.AsCurrency() - a_.appAmount);
-      }
-      if (c.paidFlag) charge.FieldByName(PayerColumn("Insurance ", " Paid")).SetBoolean(*c.paidFlag);
-      if (c.adjustment) {
-        db::Field adjusted = charge.FieldByName("Adjustment Amount");
-        adjusted.SetCurrency(adjusted.AsCurrency() - a_.appAmount);
-      }
-      if (!gUserCode.empty()) charge.FieldByName("User Code").SetString(gUserCode);
-      charge.FieldByName("Date Modified").SetDateTime(db::DateTime::Now());
-      charge.Post();
+      working::EditStamped(charge, gUserCode, [&] {
+        if (c.paidAmount) {
+          db::Field paid = charge.FieldByName(PayerColumn("Insurance ", " Amount Paid"));
+          paid.SetCurrency(paid.AsCurrency() - a_.appAmount);
+        }
+        if (c.paidFlag) charge.FieldByName(PayerColumn("Insurance ", " Paid")).SetBoolean(*c.paidFlag);
+        if (c.adjustment) {
+          db::Field adjusted = charge.FieldByName("Adjustment Amount");
+          adjusted.SetCurrency(adjusted.AsCurrency() - a_.appAmount);
+        }
+      });
     }
     if (c.claimStatus.empty()) return;
     db::Query* const waiting[] = {&w_.qryClaimStatus1, &w_.qryClaimStatus2, &w_.qryClaimStatus3};

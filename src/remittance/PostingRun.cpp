@@ -15,10 +15,12 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Pump.h"
+#include "remittance/EobReaderParts.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/StepErrors.h"
+#include "remittance/WorkingValues.h"
 #include "shell/OutputWindow.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
@@ -36,27 +38,14 @@ constexpr const char* kWorkingSchema = "eob";
 constexpr int kReversal = 22;
 constexpr int kDenied = 4;
 
-std::string Text(const db::DataSet& d, const char* field) {
-  const db::Field f = d.FieldByName(field);
-  return f.IsNull() ? std::string() : db::RTrim(f.AsString());
-}
-bool Flag(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsBoolean(); }
-int64_t Number(const db::DataSet& d, const char* field) {
-  const db::Field f = d.FieldByName(field);
-  return f.IsNull() ? 0 : f.AsInteger();
-}
-Currency Money(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsCurrency(); }
+using working::Flag;
+using working::Money;
+using working::Number;
+using working::Put;
+using working::Text;
 
-// A whole number written in text ("4", "22"); 0 for anything else.
-int WholeNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9) return 0;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
+// CLP02 of a claim as a number; 0 for text that is none.
+int ClaimStatusCode(const std::string& text) { return eobreader::WholeNumber(text).value_or(0); }
 
 // A note already written for this check holds its line " Check number <check>": the number alone
 // would also be found in a date or an amount of other text ("1" in "01/15/2024"), and the note
@@ -103,13 +92,6 @@ struct Carrier {
   bool apply1CentCharges = false;
   std::string whenCredit;
 };
-
-// Writes the values into the current record of the table.
-void Put(Table& t, std::initializer_list<std::pair<const char*, db::Value>> values) {
-  t.Edit();
-  for (const auto& [field, value] : values) t.FieldByName(field).SetValue(value);
-  t.Post();
-}
 
 void Run(db::Query& q, std::initializer_list<std::pair<const char*, db::Value>> params) {
   q.Close();
@@ -283,7 +265,7 @@ struct Tfrm835Autopost::PostingRun {
   }
 
   void ReadClaim() {
-    clp02 = WholeNumber(Text(Claim(), "ClaimStatus"));
+    clp02 = ClaimStatusCode(Text(Claim(), "ClaimStatus"));
     sequence = static_cast<int>(Number(Claim(), "ClmSeq"));
     chart = Text(Claim(), "Medisoft_ChartNumber");
     claimNumber = Number(Claim(), "Medisoft_ClaimNumber");
@@ -486,12 +468,9 @@ struct Tfrm835Autopost::PostingRun {
     posting::RunStep("An error occured recording the payment in the EOB", [&] { Put(Line(), {{"Payment_EntryNumber", entry}}); });
     if (!StandsOnCharge()) return;
     posting::RunStep("An error occured applying the allowed amount", [&] {
-      Table& c = Charge();
-      c.Edit();
-      c.FieldByName("Allowed Amount").SetCurrency(Money(Line(), "AllowedAmount"));
-      if (!gUserCode.empty()) c.FieldByName("User Code").SetString(gUserCode);
-      c.FieldByName("Date Modified").SetDateTime(db::DateTime::Now());
-      c.Post();
+      working::EditStamped(Charge(), gUserCode, [&] {
+        Charge().FieldByName("Allowed Amount").SetCurrency(Money(Line(), "AllowedAmount"));
+      });
     });
   }
 
@@ -599,13 +578,11 @@ struct Tfrm835Autopost::PostingRun {
       sum += Money(c, column);
     const Currency cent = Currency::FromCents(1);
     if (!(sum < cent)) return;
-    c.Edit();
-    for (const char* column : {"Insurance 1 Paid", "Insurance 2 Paid", "Insurance 3 Paid", "Attorney Paid"})
-      c.FieldByName(column).SetBoolean(true);
-    c.FieldByName("Guarantor Paid").SetBoolean(!(sum < -cent));
-    if (!gUserCode.empty()) c.FieldByName("User Code").SetString(gUserCode);
-    c.FieldByName("Date Modified").SetDateTime(db::DateTime::Now());
-    c.Post();
+    working::EditStamped(c, gUserCode, [&] {
+      for (const char* column : {"Insurance 1 Paid", "Insurance 2 Paid", "Insurance 3 Paid", "Attorney Paid"})
+        c.FieldByName(column).SetBoolean(true);
+      c.FieldByName("Guarantor Paid").SetBoolean(!(sum < -cent));
+    });
   }
 
   void PatientRemainder() {

@@ -9,6 +9,7 @@
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/StepErrors.h"
+#include "remittance/WorkingValues.h"
 #include "shell/PracticeContext.h"
 #include "shell/ProgressWindow.h"
 
@@ -108,17 +109,7 @@ class ChargeNotes {
   // One edit of the charge, stamped with the user and the time.
   template <class F>
   void Save(F&& change) {
-    db::Table& charge = w_.tblMWTRN;
-    try {
-      charge.Edit();
-      change();
-      if (!gUserCode.empty()) Charge("User Code").SetString(gUserCode);
-      Charge("Date Modified").SetDateTime(db::DateTime::Now());
-      charge.Post();
-    } catch (...) {
-      if (charge.GetState() == db::Table::State::Edit) charge.Cancel();
-      throw;
-    }
+    working::EditStamped(w_.tblMWTRN, gUserCode, change);
   }
 
   Tfrm835Autopost& w_;

@@ -13,6 +13,7 @@
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/PostingStatus.h"
+#include "remittance/WorkingValues.h"
 #include "shell/PracticeContext.h"
 #include "shell/ProgressWindow.h"
 
@@ -24,10 +25,7 @@ using db::Table;
 constexpr int kSlots = 6;
 constexpr int kClaimGroups = 6;
 
-std::string Text(const db::DataSet& d, const char* field) {
-  const db::Field f = d.FieldByName(field);
-  return f.IsNull() ? std::string() : db::RTrim(f.AsString());
-}
+using working::Text;
 
 // The value of a money column into another, exactly; a null stays null.
 void CopyMoney(Table& to, const std::string& column, const db::DataSet& from, const char* field) {
@@ -216,12 +214,7 @@ struct Tfrm835Autopost::Recording {
     w.delERT.ParamByName("chart").SetString(chart);
     w.delERT.ExecSQL();
 
-    Table& c = Charge();
-    c.Edit();
-    CopyMoney(c, "Allowed Amount", Line(), "AllowedAmount");
-    if (!gUserCode.empty()) c.FieldByName("User Code").SetString(gUserCode);
-    c.FieldByName("Date Modified").SetDateTime(db::DateTime::Now());
-    c.Post();
+    working::EditStamped(Charge(), gUserCode, [&] { CopyMoney(Charge(), "Allowed Amount", Line(), "AllowedAmount"); });
 
     Table& cas = w.tblERA2110CAS;
     Table& ert = w.tblMWERT;

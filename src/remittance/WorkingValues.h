@@ -1,0 +1,44 @@
+#pragma once
+// Reading and writing the values of the EOB's working rows and the practice rows that review,
+// posting and recording walk: text without the blanks a Char column pads with, flags, numbers and
+// money (a null reads as empty, false or 0), and one edit of a row with the values given.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Table.h"
+
+namespace working {
+
+inline std::string Text(const db::DataSet& d, const char* field) { return db::RTrim(d.FieldByName(field).AsString()); }
+inline bool Flag(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsBoolean(); }
+inline int64_t Number(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsInteger(); }
+inline db::Currency Money(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsCurrency(); }
+
+// Writes the values into the current record of the table.
+inline void Put(db::Table& t, std::initializer_list<std::pair<const char*, db::Value>> values) {
+  t.Edit();
+  for (const auto& [field, value] : values) t.FieldByName(field).SetValue(value);
+  t.Post();
+}
+
+// One edit of a practice row such as a charge: change fills the edit buffer, then the row is
+// stamped with the user (when one is logged in) and the time of the change, and stored. When the
+// change or the store fails, the edit is cancelled (its record lock released) and the error goes on.
+template <class F>
+void EditStamped(db::Table& t, const std::string& user, F&& change) {
+  t.Edit();
+  try {
+    change();
+    if (!user.empty()) t.FieldByName("User Code").SetString(user);
+    t.FieldByName("Date Modified").SetDateTime(db::DateTime::Now());
+    t.Post();
+  } catch (...) {
+    if (t.GetState() == db::Table::State::Edit) t.Cancel();
+    throw;
+  }
+}
+
+}  // namespace working
