@@ -17,35 +17,6 @@
 
 namespace {
 
-// The grid's columns, in the order the clerk sees them.
-const char* const kGridFields[] = {
-    "Applied",
-    "Recorded",
-    "Printed",
-    "Archived",
-    "PaymentDate",
-    "PaymentAmount",
-    "MedisoftInsuranceCode",
-    "PayerName",
-    "PayeeName",
-    "PaymentMethod",
-    "Check_EFT_Number",
-    "PayerID",
-    "PayerSecondID",
-    "PayeeID",
-    "PayeeSecondID",
-    "Credit_Debit",
-    "InterchangeControl",
-    "TransactionSetControl",
-    "FileName",
-    "DepositID",
-    "ID",
-    "BPR10",
-    "BPR11",
-    "TRN03",
-    "TRN04",
-};
-
 void PointAt(db::Connection& conn, const std::string& path) {
   conn.Disconnect();
   conn.SetConnectPath(path);
@@ -99,7 +70,7 @@ void Tfrm835View::ViewReports(const std::string& Datapath, const std::string& ER
   if (Showing()) Close();
   ArchiveEOBs1->setEnabled(!Archive);
   tblReports.Close();
-  mdlReports->Reload();
+  grdReports->Reload();
 
   const bool opened = ui::ShowingErrors([&] {
     const std::string folder = IncludeSlashUpper(Datapath);
@@ -113,38 +84,27 @@ void Tfrm835View::ViewReports(const std::string& Datapath, const std::string& ER
     }
     if (frmPostTransmit) frmPostTransmit->ERAExportDir = IncludeSlashUpper(ERAPath);
 
-    if (frmPracticeManagement) {
-      tblMWINS.Close();
-      tblMWINS.SetConnection(&frmPracticeManagement->connMedisoftPM);
-      tblMWINS.Open();
-    }
-    tblPayerIDs.Close();
-    tblPayerIDs.Open();
-    tblInsuranceCodes.Close();
-    tblInsuranceCodes.Open();
-
+    OpenCarrierTables();
     tblReports.TableName = Archive ? "EOB_ARCHIVE" : "EOBS";
     eobs::AddArchivedWhenMissing(conn835, tblReports.TableName);
     tblReports.Open();
     postingsetup::UpgradeAdjustments(connVelkar);
-
-    std::vector<std::string> fields;
-    for (const char* f : kGridFields) {
-      if (tblReports.HasField(f)) fields.emplace_back(f);
-    }
-    mdlReports->SetFieldNames(fields);
-    mdlReports->Reload();
+    DesignGrid();
+    grdReports->Reload();
     const bool hide = frm835Setup && frm835Setup->cbHideArchive->isChecked();
-    mdlReports->SetContainsFilter(hide ? "False" : "", {"Archived"});
-    lblFilter->setText(hide ? "Not Archived" : "");
-    mdlReports->SetCurrentRow(mdlReports->rowCount() - 1);
+    if (hide) {
+      grdReports->SetFilter({{{"Archived", ui::FilterOp::Equal, "False"}}, "Not Archived"});
+    } else {
+      grdReports->ClearFilter();
+    }
+    grdReports->FocusLast();
   });
 
   if (opened && gSubmitterID.empty()) ui::ShowMessage("Submitter ID was not properly identified.");
   if (opened && !gSubmitterID.empty()) ShowModal();
   if (Showing()) Close();
   tblReports.Close();
-  mdlReports->Reload();
+  grdReports->Reload();
   conn835Post.Disconnect();
   conn835.Disconnect();
 }

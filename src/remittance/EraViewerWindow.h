@@ -2,15 +2,18 @@
 // The 835 viewer: the EOB catalogue of the receiver, from which the clerk reviews, prints and
 // posts remittances. Created once at start-up and kept until the program ends.
 #include <QAction>
-#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/net/Http.h"
-#include "platform/ui/DataGrid.h"
+#include "platform/ui/LayoutGrid.h"
 #include "platform/ui/Form.h"
 
 class Tfrm835View : public ui::Form {
@@ -104,12 +107,95 @@ class Tfrm835View : public ui::Form {
   // The practice's insurance carriers and the payer and carrier set-up rows.
   db::Table tblMWINS, tblPayerIDs, tblInsuranceCodes;
 
+  // ---- The clerk's commands on the focused EOB ----
+
+  // The EOB's insurance code: an empty MedisoftInsuranceCode is taken from the PAYERIDS row of
+  // the EOB's payer (PayerID, PayerSecondID, BPR10 and TRN03 all equal; an empty value matches an
+  // empty or null one) and saved in the catalogue row. Returns the code, empty when none is known.
+  std::string ResolveInsuranceCode();
+  // Adds the default InsuranceCodes row of insCode when it has none.
+  void SaveInsuranceDef(const std::string& insCode);
+  // The carrier picked in the grid's MedisoftInsuranceCode cell: the EOB's working tables, when
+  // it has them, and the PAYERIDS row of its payer get the code, and the carrier its
+  // InsuranceCodes row. True when the grid may store the code.
+  bool InsuranceCodePicked(const std::string& code);
+  // The carrier list (with carrierNames), PAYERIDS and InsuranceCodes opened again.
+  void OpenCarrierTables();
+  // Every top-level menu and every tool bar button enabled (stat) or disabled.
+  void DisableButts(bool stat);
+  // EOB preparation for the auto-post window: PrepareEob for the focused EOB, then the auto-post
+  // window opened on its working folder, the claims collapsed and the payment date set. False
+  // after the clerk was told why not.
+  bool PrepareForAutopost(const std::string& insCode);
+  // "Apply 835/EOB": review and posting of the focused EOB in the auto-post window, under a
+  // record lock on its catalogue row so that two workstations cannot apply it at once.
+  void tbApplyClick();
+  // "Record 835/EOB": records the primary payer's adjudication of the focused EOB.
+  void tbRecordClick();
+  // View > "Refresh": the catalogue read again, the same EOB focused, the grid's filter kept.
+  void Refresh1Click();
+  // "Setup 835/EOB options": the ERA options, then the carrier list read again.
+  void tbSetupClick();
+
+  // ---- File commands on the focused EOB's stored 835 file (EraViewerFiles.cpp) ----
+
+  // The stored 835 file of the focused EOB: the ERA folder + its FileName (as the folder spells it).
+  std::string StoredFile() const;
+  // "Searches for 835 file containing given text.": the find dialog; each Find Next looks for the
+  // text in the stored files of the following rows.
+  void tbSearchClick();
+  // "Show Only Checks From Same File As Selected EOB".
+  void ShowOnlyChecksFromSameFile1Click();
+  // "Copy File to...".
+  void CopyFileto1Click();
+  // "Open 835 File": the stored file in the Information window.
+  void Open835File1Click();
+  // "Export 835 file": the stored file into the inbox's ERA export folder.
+  void Export835file1Click();
+  // "Open Working Directory".
+  void OpenWorkingDirectory1Click();
+  // "Copy File and Delete Associated Checks".
+  void CopyFileAndDeleteAssociatedChecks1Click();
+
+  // The carriers' names by code, read with the carrier list, for the grid's carrier column.
+  std::map<std::string, std::string> carrierNames;
+
+  // Tool bar (named by their hints; the last button has none and closes the window).
+  QToolBar* ToolBar1;
+  QAction* tbApply;   // "Apply 835/EOB"
+  QAction* tbRecord;  // "Record 835/EOB"
+  QAction* tbSetup;   // "Setup 835/EOB options"
+  QAction* tbSearch;  // "Searches for 835 file containing given text."
+  QAction* tbClose;
+  // The menus.
+  QMenuBar* MainMenu1;
+  QMenu* View1;
+  QMenu* Tools1;
+  QAction* Refresh1;
+  QAction* UpdateERASupportData1;
   // "Archive EOBs Older than 180 days": offered only while the viewer shows EOBS.
   QAction* ArchiveEOBs1;
-  ui::DataGrid* grdReports;
-  ui::DataSetModel* mdlReports;
-  // The grid's filter as the clerk reads it ("Not Archived"), empty without a filter.
-  QLabel* lblFilter;
+  // The grid's context menu.
+  QMenu* pmGrid;
+  QAction* CopyFileto1;
+  QAction* Open835File1;
+  QAction* Export835file1;
+  QAction* ShowOnlyChecksFromSameFile1;
+  QAction* OpenWorkingDirectory1;
+  QAction* CopyFileAndDeleteAssociatedChecks1;
+
+  ui::LayoutGrid* grdReports;
+  // The grid's columns: those of the catalogue's columns the grid shows (all while it is closed).
+  void DesignGrid();
+  // The grid's layout in the registry: restored when the window shows, stored when it closes.
+  static constexpr const char* kLayoutKey = "Software\\Quorvane\\frm835View\\";
+  static constexpr const char* kLayoutValue = "GridSettings";
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ public:
+  void done(int result) override;
 
   // ERA code tables download (remittance/EraCodeTables*.cpp). UpdateERASupport (above) fetches
   // a whole set of the five code tables from the update service into a staging folder, checks it, keeps

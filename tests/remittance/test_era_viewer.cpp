@@ -12,9 +12,9 @@ using fixtures::ReadAll;
 
 namespace {
 
-std::vector<std::string> ModelColumn(const ui::DataSetModel& model, const std::string& name) {
+std::vector<std::string> ModelColumn(const ui::LayoutGrid& grid, const std::string& name) {
   std::vector<std::string> out;
-  for (int r = 0; r < model.rowCount(); ++r) out.push_back(model.Text(r, name));
+  for (int r = 0; r < grid.RowCount(); ++r) out.push_back(grid.Text(r, name));
   return out;
 }
 
@@ -130,11 +130,11 @@ TEST_F(EraViewerTest, theCatalogueIsListedByPaymentDateAndPayerWithTheLastRowCur
   answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
     shown = true;
     Tfrm835View& v = *frm835View;
-    EXPECT_EQ(ModelColumn(*v.mdlReports, "PayerName"), (std::vector<std::string>{"BETA", "ALPHA", "ZETA"}));
-    EXPECT_EQ(v.mdlReports->CurrentRow(), 2);
+    EXPECT_EQ(ModelColumn(*v.grdReports, "PayerName"), (std::vector<std::string>{"BETA", "ALPHA", "ZETA"}));
+    EXPECT_EQ(v.grdReports->FocusedRow(), 2);
     EXPECT_EQ(v.tblReports.FieldByName("PayerName").AsString(), "ZETA");
     EXPECT_TRUE(v.ArchiveEOBs1->isEnabled());
-    EXPECT_EQ(v.lblFilter->text().toStdString(), "");
+    EXPECT_EQ(v.grdReports->FilterBarText(), "");
     EXPECT_EQ(v.conn835Post.ConnectPath, EraFolder() + "Post/");
     EXPECT_EQ(v.connVelkar.ConnectPath, TablesFolder());
     EXPECT_EQ(frm835Autopost->connAutopostDir.ConnectPath, EraFolder() + "Post/");
@@ -155,7 +155,7 @@ TEST_F(EraViewerTest, theArchiveOfAPracticeThatNeverArchivedIsCreatedEmpty) {
   TakeIn("A.835", Interchange("000000001", {SetSpec{}}));
   answers.AnswerModal(ui::ModalResult::Cancel, [](ui::Form&) {
     EXPECT_EQ(frm835View->tblReports.TableName, "EOB_ARCHIVE");
-    EXPECT_EQ(frm835View->mdlReports->rowCount(), 0);
+    EXPECT_EQ(frm835View->grdReports->RowCount(), 0);
     EXPECT_FALSE(frm835View->ArchiveEOBs1->isEnabled());
   });
   frm835View->ViewReports(EraFolder(), "", true);
@@ -164,7 +164,7 @@ TEST_F(EraViewerTest, theArchiveOfAPracticeThatNeverArchivedIsCreatedEmpty) {
 
   // Opening the catalogue again offers the archive command again.
   answers.AnswerModal(ui::ModalResult::Cancel, [](ui::Form&) {
-    EXPECT_EQ(frm835View->mdlReports->rowCount(), 1);
+    EXPECT_EQ(frm835View->grdReports->RowCount(), 1);
     EXPECT_TRUE(frm835View->ArchiveEOBs1->isEnabled());
   });
   frm835View->ViewReports(EraFolder(), "", false);
@@ -186,8 +186,8 @@ TEST_F(EraViewerTest, hidingArchivedEobsFiltersTheList) {
   for (const Case& c : {Case{true, {"NEW"}, "Not Archived"}, Case{false, {"NEW", "OLD"}, ""}}) {
     frm835Setup->cbHideArchive->setChecked(c.hide);
     answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
-      EXPECT_EQ(ModelColumn(*frm835View->mdlReports, "PayerName"), c.payers);
-      EXPECT_EQ(frm835View->lblFilter->text().toStdString(), c.filter);
+      EXPECT_EQ(ModelColumn(*frm835View->grdReports, "PayerName"), c.payers);
+      EXPECT_EQ(frm835View->grdReports->FilterBarText(), c.filter);
     });
     frm835View->ViewReports(EraFolder(), "", false);
   }
@@ -207,7 +207,7 @@ TEST_F(EraViewerTest, anOlderCatalogueGetsItsArchivedColumnWhenOpened) {
   }
   frm835Setup->cbHideArchive->setChecked(true);
   answers.AnswerModal(ui::ModalResult::Cancel, [](ui::Form&) {
-    EXPECT_EQ(ModelColumn(*frm835View->mdlReports, "PayerName"), (std::vector<std::string>{"OLD"}));
+    EXPECT_EQ(ModelColumn(*frm835View->grdReports, "PayerName"), (std::vector<std::string>{"OLD"}));
   });
   frm835View->ViewReports(EraFolder(), "", false);
   EXPECT_EQ(eobtest::Catalogue(EraFolder(), {"PayerName", "Applied", "Archived"}),

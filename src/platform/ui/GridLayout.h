@@ -26,6 +26,11 @@ struct GridColumn {
   // Set for an editable column whose value is picked from a list: the values offered, asked for
   // each time the list opens. A value it does not offer is not written.
   std::function<std::vector<GridChoice>()> choices = nullptr;
+  // The text a cell shows for a stored value (a code shown by its name); unset: the value itself.
+  std::function<std::string(const std::string& value)> shows = nullptr;
+  // Asked before an in-place edit of the column is written, with the table on the edited row's
+  // record: false writes nothing (it has told the clerk why).
+  std::function<bool(const std::string& value)> accept = nullptr;
 };
 
 struct ColumnLayout {

@@ -50,6 +50,7 @@ class LayoutGridModel : public QAbstractTableModel {
     }
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
       const std::string_view text = g_->rows_.Text(record, index.column());
+      if (role == Qt::DisplayRole && column.shows) return QString::fromStdString(column.shows(std::string(text)));
       return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     if (role == Qt::TextAlignmentRole && g_->rows_.KindOf(index.column()) == GridRows::Kind::Number)
@@ -585,6 +586,10 @@ bool LayoutGrid::WriteCell(int row, const std::string& field, const std::string&
     if (!table_) throw db::DbError("The grid has no table");
     Focus(row, false);
     table_->SetRecNo(record + 1);
+    if (c.accept && !c.accept(value)) {
+      model_->RowChanged(ViewRowOf(row));
+      return false;
+    }
     table_->Edit();
     table_->FieldByName(design_[column].field).SetString(value);
     table_->Post();
@@ -632,6 +637,10 @@ bool LayoutGrid::HoldCell(int row, int column, const std::string& value) {
       table_->Edit();
       editRecord_ = record;
       editColumns_.assign(design_.size(), false);
+    }
+    if (design_[column].accept && !design_[column].accept(value)) {
+      model_->RowChanged(ViewRowOf(row));
+      return false;
     }
     table_->FieldByName(field).SetString(value);
   } catch (const std::exception& e) {

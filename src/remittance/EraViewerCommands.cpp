@@ -1,0 +1,251 @@
+// The 835 viewer's commands on the focused EOB: its insurance code, Apply, Record, Refresh and
+// the set-up, and the carrier picked in the grid.
+#include <optional>
+
+#include "platform/db/Errors.h"
+#include "platform/os/Clock.h"
+#include "platform/os/Files.h"
+#include "platform/ui/Messages.h"
+#include "remittance/EraAutopostWindow.h"
+#include "remittance/EraOptionsWindow.h"
+#include "remittance/EraViewerWindow.h"
+#include "shell/PracticeContext.h"
+#include "shell/PracticeManagement.h"
+
+namespace {
+
+// Runs its step when the scope ends, however it ends.
+class AtExit {
+ public:
+  explicit AtExit(std::function<void()> step) : step_(std::move(step)) {}
+  ~AtExit() {
+    try {
+      step_();
+    } catch (...) {
+    }
+  }
+  AtExit(const AtExit&) = delete;
+  AtExit& operator=(const AtExit&) = delete;
+
+ private:
+  std::function<void()> step_;
+};
+
+std::string Trimmed(const db::DataSet& ds, const char* field) { return db::RTrim(ds.FieldByName(field).AsString()); }
+
+// The EOB's payer as PAYERIDS remembers it: its four identifying values.
+const char* const kPayerKeys[] = {"PayerID", "PayerSecondID", "BPR10", "TRN03"};
+
+// "Where" over the four payer values; an empty value matches an empty or null one.
+std::string PayerCondition() {
+  std::string where;
+  for (const char* key : kPayerKeys) {
+    where += std::string(where.empty() ? " Where " : " And ") + "RTrim(IfNull(" + key + ", '')) = :" + key;
+  }
+  return where;
+}
+
+void BindPayer(db::Query& q, const db::DataSet& eob) {
+  for (const char* key : kPayerKeys) q.ParamByName(key).SetString(Trimmed(eob, key));
+}
+
+bool UsePrefix() { return frm835Setup && frm835Setup->cbUsePrefix->isChecked(); }
+
+}  // namespace
+
+void Tfrm835View::OpenCarrierTables() {
+  carrierNames.clear();
+  if (frmPracticeManagement) {
+    tblMWINS.Close();
+    tblMWINS.SetConnection(&frmPracticeManagement->connMedisoftPM);
+    tblMWINS.Open();
+    for (tblMWINS.First(); !tblMWINS.Eof(); tblMWINS.Next())
+      carrierNames[Trimmed(tblMWINS, "Code")] = Trimmed(tblMWINS, "Name");
+    tblMWINS.First();
+  }
+  for (db::Table* t : {&tblPayerIDs, &tblInsuranceCodes}) {
+    t->Close();
+    t->Open();
+  }
+}
+
+void Tfrm835View::DisableButts(bool stat) {
+  for (QMenu* menu : {View1, Tools1}) menu->setEnabled(stat);
+  for (QAction* button : ToolBar1->actions()) button->setEnabled(stat);
+}
+
+std::string Tfrm835View::ResolveInsuranceCode() {
+  std::string code = Trimmed(tblReports, "MedisoftInsuranceCode");
+  if (!code.empty()) return code;
+  db::Query q(&connVelkar);
+  q.SQL.Add("Select InsuranceCode From PAYERIDS" + PayerCondition());
+  BindPayer(q, tblReports);
+  q.Open();
+  for (; !q.Eof() && code.empty(); q.Next()) code = db::RTrim(q.Fields(0).AsString());
+  if (code.empty()) return code;
+  tblReports.Edit();
+  tblReports.FieldByName("MedisoftInsuranceCode").SetString(code);
+  tblReports.Post();
+  grdReports->Reload();
+  return code;
+}
+
+void Tfrm835View::SaveInsuranceDef(const std::string& insCode) {
+  if (!tblInsuranceCodes.Active()) tblInsuranceCodes.Open();
+  if (tblInsuranceCodes.FindKey({db::Value(insCode)})) return;
+  tblInsuranceCodes.Append();
+  tblInsuranceCodes.FieldByName("InsuranceCode").SetString(insCode);
+  for (const char* flag : {"Apply1CentCharges", "UseAlternativeLookup", "ApplyReversals", "ModifyCrossOverStatus"})
+    tblInsuranceCodes.FieldByName(flag).SetBoolean(false);
+  tblInsuranceCodes.FieldByName("WhenAdjustmentCausesCredit").SetString("Do Not Apply");
+  tblInsuranceCodes.FieldByName("PaymentTakebackCode").SetString("");
+  tblInsuranceCodes.Post();
+}
+
+bool Tfrm835View::InsuranceCodePicked(const std::string& picked) {
+  const std::string code = db::RTrim(picked);
+  if (code.empty()) return true;
+  // An EOB already read carries the code in every working table, and its code mappings follow it.
+  const std::string folder = EobWorkingFolder(tblReports.FieldByName("ID").AsInteger());
+  if (os::DirectoryExists(folder)) {
+    conn835Post.Disconnect();
+    conn835Post.SetConnectPath(folder);
+    AtExit closed([this] { conn835Post.Disconnect(); });
+    updtWorkingInsCode.ParamByName("cod").SetString(code);
+    updtWorkingInsCode.ExecSQL();
+  }
+  // The payer is remembered, so that its next EOBs get the carrier by themselves.
+  db::Query remember(&connVelkar);
+  remember.SQL.Add("Update PAYERIDS Set InsuranceCode = :cod" + PayerCondition());
+  remember.ParamByName("cod").SetString(code);
+  BindPayer(remember, tblReports);
+  if (remember.ExecSQL() == 0) {
+    db::Query add(&connVelkar);
+    add.SQL.Add("Insert Into PAYERIDS (InsuranceCode, PayerID, PayerSecondID, BPR10, TRN03)"
+                " Values (:cod, :PayerID, :PayerSecondID, :BPR10, :TRN03)");
+    add.ParamByName("cod").SetString(code);
+    BindPayer(add, tblReports);
+    add.ExecSQL();
+  }
+  tblPayerIDs.Refresh();
+  SaveInsuranceDef(code);
+  return true;
+}
+
+bool Tfrm835View::PrepareForAutopost(const std::string& insCode) {
+  const int64_t id = tblReports.FieldByName("ID").AsInteger();
+  if (!PrepareEob(id, Trimmed(tblReports, "FileName"), Trimmed(tblReports, "InterchangeControl"),
+                  Trimmed(tblReports, "TransactionSetControl"), insCode)) {
+    return false;
+  }
+  Tfrm835Autopost& autopost = *frm835Autopost;
+  autopost.CloseEob();
+  autopost.connAutopostDir.Disconnect();
+  autopost.connAutopostDir.SetConnectPath(EobWorkingFolder(id));
+  autopost.OpenEob();
+  autopost.CollapseGrid();
+  const bool adjudicated = frm835Setup && frm835Setup->cbDefDate->isChecked();
+  const db::Field& paid = tblReports.FieldByName("PaymentDate");
+  const os::LocalTime now = os::Now();
+  const db::Date date = adjudicated && !paid.IsNull() ? paid.AsDate() : db::Date(now.year, now.month, now.day);
+  autopost.cxDateEdit1->setDate(QDate(date.year, date.month, date.day));
+  return true;
+}
+
+void Tfrm835View::tbApplyClick() {
+  tbApply->setEnabled(false);
+  AtExit enabled([this] { tbApply->setEnabled(true); });
+  if (grdReports->FocusedRow() < 0 || !grdReports->PostEdit()) return;
+
+  // The catalogue row stays locked until Apply ends, however it ends, so that no other
+  // workstation applies the EOB meanwhile.
+  std::optional<db::RecordHold> hold;
+  try {
+    hold.emplace(tblReports);
+  } catch (const db::DbError& e) {
+    if (!e.IsLockConflict()) throw;
+    ui::ShowMessage("This EOB appears to be locked by another user.");
+    return;
+  }
+
+  const std::string code = ResolveInsuranceCode();
+  if (!tblMWINS.Active()) OpenCarrierTables();
+  tblMWINS.FindKey({db::Value(code)});  // not found: the carrier list stays where it stood
+  const std::string carrier = Trimmed(tblMWINS, "Code");
+  for (const char* field : {"Default Payment Code", "Default Write Off Code", "Default Deductible Code"}) {
+    if (Trimmed(tblMWINS, field).empty()) {
+      ui::ShowMessage("The Default Payment, Adjustment and or Deductible is not setup the insurance information for "
+                      "insurance " + code + " Please correct this in Medisoft or choose another insurance carrier "
+                      "before continuing. INS:" + carrier + " SEL:" + code);
+      return;
+    }
+  }
+  if (carrier != code) {
+    ui::ShowMessage("Please choose a different Medisoft Insurance Code.");
+    return;
+  }
+  SaveInsuranceDef(code);
+
+  AtExit closed([this] {
+    frm835Autopost->CloseEob();
+    frm835Autopost->connAutopostDir.Disconnect();
+    frm835Autopost->conn835APMedisoft.Disconnect();
+    OpenCarrierTables();
+  });
+  const bool applied = tblReports.FieldByName("Applied").AsBoolean();
+  if (!PrepareForAutopost(code)) return;
+  setWindowState(windowState() & ~Qt::WindowMaximized);
+  frm835Autopost->ShowDetails(!applied, code);
+  setWindowState(windowState() | Qt::WindowMaximized);
+  // With the chart prefix only part of the EOB's claims can have been posted.
+  if (!UsePrefix() && frm835Autopost->LastModalResult() == ui::ModalResult::Yes) {
+    tblReports.Edit();
+    tblReports.FieldByName("Applied").SetBoolean(true);
+    tblReports.Post();
+    grdReports->Reload();
+  }
+}
+
+void Tfrm835View::tbRecordClick() {
+  tbRecord->setEnabled(false);
+  AtExit enabled([this] { tbRecord->setEnabled(true); });
+  if (grdReports->FocusedRow() < 0 || !grdReports->PostEdit()) return;
+  const std::string code = ResolveInsuranceCode();
+  if (code.empty()) {
+    ui::ShowMessage("Select a Medisoft Insurance Code before proceeding.");
+    return;
+  }
+  SaveInsuranceDef(code);
+  AtExit closed([this] {
+    frm835Autopost->CloseEob();
+    frm835Autopost->connAutopostDir.Disconnect();
+    frm835Autopost->conn835APMedisoft.Disconnect();
+    OpenCarrierTables();
+  });
+  if (!PrepareForAutopost(code)) return;
+  frm835Autopost->ShowAdjustments(true);
+  frm835Autopost->Record835();
+  tblReports.Edit();
+  tblReports.FieldByName("Recorded").SetBoolean(true);
+  tblReports.Post();
+  grdReports->Reload();
+}
+
+void Tfrm835View::Refresh1Click() {
+  if (!tblReports.Active()) return;
+  const int64_t id = tblReports.IsEmpty() ? 0 : tblReports.FieldByName("ID").AsInteger();
+  tblReports.Close();
+  tblReports.Open();
+  grdReports->Reload();  // the grid's filter stays in force
+  for (int row = 0; row < grdReports->RowCount(); ++row) {
+    if (grdReports->Text(row, "ID") == std::to_string(id)) {
+      grdReports->FocusRow(row);
+      break;
+    }
+  }
+}
+
+void Tfrm835View::tbSetupClick() {
+  if (frm835Setup) frm835Setup->ShowModal();
+  OpenCarrierTables();
+}
