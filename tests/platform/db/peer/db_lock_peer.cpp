@@ -29,11 +29,10 @@ void WaitForEndOfInput() {
   }
 }
 
-// Positions t (TABLE in FIELD order) on the record whose FIELD is KEY; prints the error when none.
+// Positions t on the record whose FIELD is KEY; prints the error when none.
 bool Find(db::Table& t, const std::string& field, const std::string& key) {
-  t.IndexName = field;
   t.Open();
-  if (t.FindKey({db::Value(static_cast<int64_t>(std::atoll(key.c_str())))})) return true;
+  if (t.Locate({field}, {db::Value(static_cast<int64_t>(std::atoll(key.c_str())))})) return true;
   std::cout << "ERROR no record with " << field << " " << key << std::endl;
   return false;
 }
