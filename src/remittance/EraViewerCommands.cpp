@@ -110,9 +110,15 @@ bool Tfrm835View::InsuranceCodePicked(const std::string& picked) {
   if (os::DirectoryExists(folder)) {
     conn835Post.Disconnect();
     conn835Post.SetConnectPath(folder);
-    AtExit closed([this] { conn835Post.Disconnect(); });
+    AtExit closed([this] {
+      if (conn835Post.InTransaction()) conn835Post.Rollback();
+      conn835Post.Disconnect();
+    });
+    // All five tables or none: an EOB half rewritten would post with two carriers' mappings.
+    conn835Post.BeginTransaction();
     updtWorkingInsCode.ParamByName("cod").SetString(code);
     updtWorkingInsCode.ExecSQL();
+    conn835Post.Commit();
   }
   // The payer is remembered, so that its next EOBs get the carrier by themselves.
   db::Query remember(&connVelkar);
@@ -127,7 +133,7 @@ bool Tfrm835View::InsuranceCodePicked(const std::string& picked) {
     BindPayer(add, tblReports);
     add.ExecSQL();
   }
-  tblPayerIDs.Refresh();
+  if (tblPayerIDs.Active()) tblPayerIDs.Refresh();
   SaveInsuranceDef(code);
   return true;
 }

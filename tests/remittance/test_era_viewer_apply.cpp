@@ -382,6 +382,28 @@ TEST_F(ViewerApply, pickingACarrierRewritesTheWorkingTablesAndRemembersThePayer)
   EXPECT_EQ(Code(2), "GAMA1");
 }
 
+TEST_F(ViewerApply, aPickThatCannotRewriteTheWorkingTablesChangesNothing) {
+  db::Connection(EraFolder()).Execute("Update EOBS Set MedisoftInsuranceCode = 'ACME1' Where ID = 1");
+  WhileViewing([&] {
+    FocusPayer("ALPHA");
+    answers.AnswerModal(ui::ModalResult::Cancel);
+    frm835View->tbApply->trigger();
+  });
+  // The last of the five tables cannot be written.
+  db::Connection(WorkingFolder(1)).DropTable("REMCODES");
+  WhileViewing([&] {
+    FocusPayer("ALPHA");
+    ui::LayoutGrid& grid = *frm835View->grdReports;
+    EXPECT_FALSE(grid.SetCellValue(grid.FocusedRow(), "MedisoftInsuranceCode", "BETA1"));
+    EXPECT_TRUE(grid.PostEdit());
+    EXPECT_EQ(grid.Text(grid.FocusedRow(), "MedisoftInsuranceCode"), "ACME1");
+  });
+  EXPECT_NE(answers.Last().text.find("REMCODES"), std::string::npos) << answers.Last().text;
+  EXPECT_EQ(Code(1), "ACME1");
+  EXPECT_EQ(Catalogue(WorkingFolder(1), {"InsuranceCode"}, "ERA1000", "rowid"), (Grid{{"ACME1"}}));
+  EXPECT_EQ(Count(TablesFolder(), "PAYERIDS"), 0);
+}
+
 TEST_F(ViewerApply, aPickOnAnEobNeverReadWritesNoFolderAndTheCellShowsTheCarriersName) {
   WhileViewing([&] {
     FocusPayer("ALPHA");
