@@ -74,18 +74,6 @@ std::string CommandFile(const Tfrm835View& view) {
   }
 }
 
-// Keeps the window's menus and tool bar disabled while a command changes the grid.
-class ButtonsDisabled {
- public:
-  explicit ButtonsDisabled(Tfrm835View& view) : view_(view) { view_.DisableButts(false); }
-  ~ButtonsDisabled() { view_.DisableButts(true); }
-  ButtonsDisabled(const ButtonsDisabled&) = delete;
-  ButtonsDisabled& operator=(const ButtonsDisabled&) = delete;
-
- private:
-  Tfrm835View& view_;
-};
-
 }  // namespace
 
 std::string Tfrm835View::StoredFile() const {
@@ -121,9 +109,10 @@ void Tfrm835View::tbSearchClick() {
 void Tfrm835View::ShowOnlyChecksFromSameFile1Click() {
   const int row = grdReports->FocusedRow();
   if (!tblReports.Active() || row < 0) return;
-  ButtonsDisabled disabled(*this);
+  DisableButts(false);
   grdReports->SetFilter(ui::GridFilter{{{"FileName", ui::FilterOp::Equal, RowFileName(*grdReports, row)}}, ""});
   grdReports->FocusLast();
+  DisableButts(true);
 }
 
 void Tfrm835View::CopyFileto1Click() {
