@@ -16,6 +16,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/Strings.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/GridSearch.h"
 #include "platform/ui/Messages.h"
 #include "shell/OutputWindow.h"
 #include "shell/PathHelpers.h"
@@ -509,27 +510,13 @@ void TfrmPostTransmit::FindDialog1Find(const ui::FindStep& step) {
   ui::LayoutGrid& grid = *cxGrid1DBTableView1;
   if (step.text.empty() || grid.FocusedRow() < 0) return;
   auto move = [&] { return step.down ? grid.FocusNext() : grid.FocusPrior(); };
-  auto atEnd = [&] { return grid.IsFirstRow() || grid.IsLastRow(); };
   auto searchable = [&] { return grid.Text(grid.FocusedRow(), "EXT") != "XML"; };
   // The row that was focused is not searched: with nowhere to move there is nothing to search.
   if (!move()) {
     ui::ShowMessage("No file found.");
     return;
   }
-  int counter = 1;
-  while (!atEnd()) {
-    if (counter % 200 == 0 &&
-        ui::MessageDlg("Do you wish to continue searching?", ui::DlgType::Confirmation, ui::kYesNo) !=
-            ui::Button::Yes)
-      return;
-    ++counter;
-    if (searchable() && FindInReport(step.text, 0)) return;
-    move();
-  }
-  if (searchable() && FindInReport(step.text, 0))
-    ui::ShowMessage("Text is found in the current file.");
-  else
-    ui::ShowMessage("No file found.");
+  ui::SearchRows(grid, step.down, [&] { return searchable() && FindInReport(step.text, 0); });
 }
 
 void TfrmPostTransmit::tbSearchReportClick() {

@@ -274,7 +274,16 @@ std::vector<std::string> ConvStatement() {
   };
 }
 
-std::vector<std::string> DeleteChecksStatement() { return {"Delete From EOBS Where Upper(FileName) = :fil"}; }
+std::vector<std::string> DeleteChecksStatement() {
+  return {"Delete From EOBS Where Upper(FileName) = Upper(:fil)"};
+}
+
+void CheckStoredFileName(const std::string& fileName, const std::string& eraFolder) {
+  if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find_first_of("/\\") != std::string::npos) {
+    throw std::runtime_error("The EOB's catalogue row names the file \"" + fileName +
+                             "\", which is no file of the ERA folder " + eraFolder + ".");
+  }
+}
 
 std::vector<std::string> AllPrintedStatement() {
   return {"Update EOBS Set Printed = True Where Printed = False"};

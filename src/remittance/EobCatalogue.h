@@ -37,8 +37,12 @@ std::vector<std::string> ArchiveIdIndexStatement();
 std::vector<std::string> InsertStatement();
 // updtConv: :prn, :app, :rec, :arch on the rows of :ic, :tsc, :pay and :dat.
 std::vector<std::string> ConvStatement();
-// delChecks: the rows whose upper-cased FileName is :fil.
+// delChecks: the rows of the stored file :fil, FileName compared without regard to case.
 std::vector<std::string> DeleteChecksStatement();
+// A catalogue row's FileName comes from a returned file: it must name a file of the ERA folder
+// itself. Throws std::runtime_error with a text for the clerk when it is empty, "." or "..", or
+// holds a folder separator ("/" or "\\").
+void CheckStoredFileName(const std::string& fileName, const std::string& eraFolder);
 // updtAllPrinted: Printed True where it is False.
 std::vector<std::string> AllPrintedStatement();
 // updtArchive: Archived by payment date, True when older than 180 days.

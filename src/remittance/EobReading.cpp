@@ -8,6 +8,7 @@
 #include "platform/os/Files.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Pump.h"
+#include "remittance/EobCatalogue.h"
 #include "remittance/EobReaderParts.h"
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/EraViewerWindow.h"
@@ -486,10 +487,7 @@ bool Tfrm835View::PrepareEob(int64_t id, const std::string& fileName, const std:
   const std::string folder = EobWorkingFolder(id);
   const bool ready = ui::ShowingErrors([&] {
     // The catalogue names a file of the ERA folder itself, never one elsewhere.
-    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find_first_of("/\\") != std::string::npos) {
-      throw std::runtime_error("The EOB's catalogue row names the file \"" + fileName +
-                               "\", which is no file of the ERA folder " + EraFolder() + ".");
-    }
+    eobs::CheckStoredFileName(fileName, EraFolder());
     if (os::DirectoryExists(folder)) {
       conn835Post.Disconnect();
       conn835Post.SetConnectPath(folder);

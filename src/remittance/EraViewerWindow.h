@@ -139,7 +139,9 @@ class Tfrm835View : public ui::Form {
 
   // ---- File commands on the focused EOB's stored 835 file (EraViewerFiles.cpp) ----
 
-  // The stored 835 file of the focused EOB: the ERA folder + its FileName (as the folder spells it).
+  // The stored 835 file of the focused EOB: the ERA folder + its FileName (as the folder spells it);
+  // "" without a focused row. Throws std::runtime_error with a text for the clerk when the
+  // FileName names no file of the ERA folder itself (eobs::CheckStoredFileName).
   std::string StoredFile() const;
   // "Searches for 835 file containing given text.": the find dialog; each Find Next looks for the
   // text in the stored files of the following rows.
