@@ -141,6 +141,7 @@ void Tfrm835Autopost::BuildCommands() {
   tbPrintPostingReport = tool("tbPrintPostingReport", "Print Posting Report");
   tbPrintPosted = tool("tbPrintPosted", "Print Posting Report with only posted items");
   tbPrintNotPosted = tool("tbPrintNotPosted", "Print Posting Report with only non-posted items");
+  tbRemovePosted = tool("tbRemovePosted", "Remove Posted Payments and Adjustments");
   tbExit = tool("tbExit", "Exit");
   // A command that fails shows why; the window stays open.
   auto command = [this](QAction* action, std::function<void()> run) {
@@ -148,6 +149,7 @@ void Tfrm835Autopost::BuildCommands() {
   };
   command(tbPost, [this] { tbPostClick(); });
   command(tbReviewAdjustments, [this] { tbReviewAdjustmentsClick(); });
+  command(tbRemovePosted, [this] { tbRemovePostedClick(); });
   command(tbExit, [this] { tbExitClick(); });
   const std::pair<QAction*, ClaimFilter> postingReports[] = {
       {tbPrintPostingReport, {}},

@@ -125,6 +125,7 @@ class Tfrm835Autopost : public ui::Form {
   QAction* tbPrintPostingReport;  // "Print Posting Report"
   QAction* tbPrintPosted;        // "Print Posting Report with only posted items"
   QAction* tbPrintNotPosted;     // "Print Posting Report with only non-posted items"
+  QAction* tbRemovePosted;        // "Remove Posted Payments and Adjustments"
   QAction* tbExit;               // "Exit"
   // "Payment Date": the date posting gives the EOB's transactions.
   QDateEdit* cxDateEdit1;
@@ -216,6 +217,32 @@ class Tfrm835Autopost : public ui::Form {
   // The charges of the run whose payment a reversal of this EOB took back: a later claim of the
   // same EOB may post them again.
   std::set<int64_t> memReversedTrans;
+
+  // ---- Posting undo (PostingUndo.cpp) ----
+  // "Remove Posted Payments and Adjustments": after the question, the transactions posting wrote
+  // for the EOB are taken out of the ledger (RemovePostedAmounts); after the second question the
+  // deposit reference is cleared (ClearDepositReference). What stayed is listed in the Information
+  // window; then the window closes without the result Yes.
+  void tbRemovePostedClick();
+  // Removes every transaction posting wrote for the EOB (its line payments and takebacks, their
+  // adjustments and deductibles) with its payment link, gives the patient's balance, the deposit's
+  // unapplied amount and the charge back what it moved, and returns the working rows to "Can not be
+  // posted". One transaction: an error (db::DbError, saying that nothing was removed) leaves
+  // ledger and working rows as they were. Returns a line for each amount left in place (its
+  // transaction is gone, or changed in Medisoft since posting), naming claim, line, amount and why.
+  std::vector<std::string> RemovePostedAmounts();
+  // The EOB forgets its deposit, so that the next posting makes a new one; the deposit itself is
+  // deleted with it when no transaction or payment link of the practice refers to it any more.
+  // Returns a line naming the deposit when it was kept, else "".
+  std::string ClearDepositReference();
+  // Runs step in one transaction of conn835APMedisoft with the EOB's working folder attached, so
+  // that ledger rows and working rows change together; the EOB's tables are closed meanwhile and
+  // open again afterwards, also after an error, which is raised again.
+  void InPracticeTransaction(const std::function<void()>& step);
+  // The patient's Patient_Remainder_Balance: what the patient owes on the charges every payer is
+  // done with (posting sets it for each posted claim's patient, the undo for each patient it
+  // gave amounts back to).
+  void UpdatePatientRemainder(const std::string& chart);
 
   // ---- Posting into the practice ledger (LedgerWriters.cpp) ----
   // Each writer adds one transaction for an amount of the EOB, applied to the charge `ent` by a

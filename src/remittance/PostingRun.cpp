@@ -38,10 +38,12 @@ constexpr const char* kWorkingSchema = "eob";
 constexpr int kReversal = 22;
 constexpr int kDenied = 4;
 
+using working::Exec;
 using working::Flag;
 using working::Money;
 using working::Number;
 using working::Put;
+using working::Run;
 using working::Text;
 
 // CLP02 of a claim as a number; 0 for text that is none.
@@ -93,16 +95,6 @@ struct Carrier {
   std::string whenCredit;
 };
 
-void Run(db::Query& q, std::initializer_list<std::pair<const char*, db::Value>> params) {
-  q.Close();
-  for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
-  q.Open();
-}
-
-void Exec(db::Query& q, std::initializer_list<std::pair<const char*, db::Value>> params) {
-  for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
-  q.ExecSQL();
-}
 
 }  // namespace
 
@@ -585,15 +577,17 @@ struct Tfrm835Autopost::PostingRun {
     });
   }
 
-  void PatientRemainder() {
-    Run(w.qryPatRemainder, {{"chart", db::Value(chart)}});
-    const Currency remainder = w.qryPatRemainder.IsEmpty() || w.qryPatRemainder.FieldByName("Remainder").IsNull()
-                                   ? Currency()
-                                   : Money(w.qryPatRemainder, "Remainder");
-    w.qryPatRemainder.Close();
-    Exec(w.updtPatRemainder, {{"amt", db::Value(remainder)}, {"chart", db::Value(chart)}});
-  }
+  void PatientRemainder() { w.UpdatePatientRemainder(chart); }
 };
+
+void Tfrm835Autopost::UpdatePatientRemainder(const std::string& chart) {
+  Run(qryPatRemainder, {{"chart", db::Value(chart)}});
+  const Currency remainder = qryPatRemainder.IsEmpty() || qryPatRemainder.FieldByName("Remainder").IsNull()
+                                 ? Currency()
+                                 : Money(qryPatRemainder, "Remainder");
+  qryPatRemainder.Close();
+  Exec(updtPatRemainder, {{"amt", db::Value(remainder)}, {"chart", db::Value(chart)}});
+}
 
 void Tfrm835Autopost::PreparePostingStatements() {
   tblMWDEP.IndexName = "ENTRY";

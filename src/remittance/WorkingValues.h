@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
 namespace working {
@@ -16,6 +17,20 @@ inline std::string Text(const db::DataSet& d, const char* field) { return db::RT
 inline bool Flag(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsBoolean(); }
 inline int64_t Number(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsInteger(); }
 inline db::Currency Money(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsCurrency(); }
+
+using Params = std::initializer_list<std::pair<const char*, db::Value>>;
+
+// Opens the query anew with these parameter values.
+inline void Run(db::Query& q, Params params) {
+  q.Close();
+  for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
+  q.Open();
+}
+// Executes the statement with these parameter values.
+inline void Exec(db::Query& q, Params params) {
+  for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
+  q.ExecSQL();
+}
 
 // Writes the values into the current record of the table.
 inline void Put(db::Table& t, std::initializer_list<std::pair<const char*, db::Value>> values) {

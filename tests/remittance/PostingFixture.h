@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,54 @@ class PostingTest : public ReviewTest {
     }
     return text;
   }
+  // The rows of a practice table in entry order, but for the columns named: "name=value|...".
+  Table Snapshot(const std::string& table, const std::string& where, const std::set<std::string>& leftOut) {
+    db::Query q(&practice.Db());
+    q.SQL.SetText("Select * From " + table + (where.empty() ? "" : " Where " + where) + " Order By rowid");
+    q.Open();
+    Table out;
+    for (; !q.Eof(); q.Next()) {
+      std::string row;
+      for (int i = 0; i < q.FieldCount(); ++i) {
+        if (leftOut.count(q.FieldName(i))) continue;
+        row += (row.empty() ? "" : "|") + q.FieldName(i) + "=" +
+               (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+  // The ledger but for what posting leaves on purpose: the stamps of a change, a charge's allowed
+  // amount, the guarantor's and attorney's paid flags that posting sets on a completed charge and
+  // the denial's text in its documentation, a patient's last payment and remainder (which the undo
+  // computes anew: see the test of charges and patients), the billing notes of denied claims
+  // (transactions of type H).
+  // Without paidFlags, every paid flag of a charge is left out too: a charge that posting
+  // completed keeps the flags it got then.
+  std::string LedgerToGiveBack(bool paidFlags = true) {
+    std::string text;
+    auto add = [&](const char* name, const Table& rows) {
+      text += std::string(name) + "\n";
+      for (const std::string& row : rows) text += row + "\n";
+    };
+    std::set<std::string> chargeLeftOut{"Date Modified", "User Code", "Allowed Amount", "Guarantor Paid",
+                                        "Attorney Paid", "Documentation"};
+    if (!paidFlags) chargeLeftOut.insert({"Insurance 1 Paid", "Insurance 2 Paid", "Insurance 3 Paid"});
+    add("MWTRN", Snapshot("MWTRN", "\"Transaction Type\" <> 'H'", chargeLeftOut));
+    add("MWPAX", Snapshot("MWPAX", "", {}));
+    // A balance never set reads as none; posting and the undo leave 0 there.
+    Table patients = Snapshot("MWPAT", "", {"Last Payment Amount", "Date of Last Payment", "Date Modified", "User Code",
+                                           "Patient_Remainder_Balance"});
+    for (std::string& row : patients) {
+      const std::string unset = "Patient Reference Balance=<null>";
+      const size_t at = row.find(unset);
+      if (at != std::string::npos) row.replace(at, unset.size(), "Patient Reference Balance=0");
+    }
+    add("MWPAT", patients);
+    add("MWDEP", Snapshot("MWDEP", "", {}));
+    return text;
+  }
+
   // The text the Information window was last given.
   std::string Information() { return frmOutput ? frmOutput->mmoOutput->Text() : std::string(); }
 

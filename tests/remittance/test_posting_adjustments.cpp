@@ -99,6 +99,7 @@ class AdjustmentPosting : public PostingTest {
       Adjustment(a.group, a.reason, Amount(a.amount));
       Mapping(a.group, a.reason, a.mapping);
     }
+    ledgerBeforePosting = LedgerToGiveBack(false);
     ReviewAndPost();
   }
 
@@ -111,6 +112,7 @@ class AdjustmentPosting : public PostingTest {
   }
 
   int64_t charge = 0;
+  std::string ledgerBeforePosting;  // as LedgerToGiveBack reads it
   const int savedVersion = gDataVersion;
 };
 
@@ -275,6 +277,15 @@ std::vector<Case> CompletionCases() {
       completion("withoutTheOptionNothingIsCompleted", "20", false,
                  "-80|0|0|-20|0|True|False|False|False|False"),
   };
+}
+
+// "Remove Posted Payments and Adjustments" gives back exactly what each case posted.
+TEST_P(AdjustmentCase, anUndoGivesTheLedgerBackAsItWasBeforePosting) {
+  Run(GetParam());
+  answers.Answer(ui::Button::Yes).Answer(ui::Button::Yes);
+  frm835Autopost->tbRemovePosted->trigger();
+  EXPECT_EQ(LedgerToGiveBack(false), ledgerBeforePosting) << Information();
+  EXPECT_EQ(Rows("Select Count(*) From MWTRN Where \"Deposit ID\" > 0"), Table{"0"});
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
