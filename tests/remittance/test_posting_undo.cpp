@@ -51,6 +51,14 @@ TEST_F(PostingUndo, anUndoneEobGivesTheLedgerBackAsItWasBeforePosting) {
   const Case cases[] = {
       {"as posted", "DEDUCT", [] {}},
       {"PR-1 mapped to an adjustment code", "INSWO", [] {}},
+      // The clerk applies only 50.00 of the full payment of 100.00 to its charge.
+      {"a payment applied partly", "DEDUCT",
+       [this] {
+         db::Connection(folder).Execute(
+             "Update ERA2110 Set AmountToApply = 50 Where PaymentAmount = 100 And ID2100 In (Select ID2100 From "
+             "ERA2100 Where PatientControl = 'PC24001')");
+       },
+       true},
       // The second payer's write-off is cut to what the charge still owes.
       {"adjustments cut by the credit rule", "DEDUCT",
        [this] { Policy("ACME1", {{"PaymentTakebackCode", "TAKEBK"}, {"ApplyReversals", true},
