@@ -77,11 +77,7 @@ void TfrmPostTransmit::BuildMenus() {
   cbAutoPrint->setCheckable(true);
   ui::SetTag(cbAutoPrint, 100);
 
-  auto tool = [this](const char* name, const char* hint) {
-    QAction* action = Named(ToolBar1->addAction(hint), name);
-    action->setToolTip(hint);
-    return action;
-  };
+  auto tool = [this](const char* name, const char* hint) { return ui::AddToolButton(ToolBar1, name, hint); };
   tbPrint = tool("tbPrint", "Print Selected Report");
   tbPrintall = tool("tbPrintall", "Print All Unprinted Reports");
   ToolButton1 = tool("ToolButton1", "Process this report");

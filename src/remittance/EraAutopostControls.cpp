@@ -130,11 +130,7 @@ void Tfrm835Autopost::BuildGrid() {
 }
 
 void Tfrm835Autopost::BuildCommands() {
-  auto tool = [this](const char* name, const char* hint) {
-    QAction* action = Named(ToolBar1->addAction(hint), name);
-    action->setToolTip(hint);
-    return action;
-  };
+  auto tool = [this](const char* name, const char* hint) { return ui::AddToolButton(ToolBar1, name, hint); };
   tbPost = tool("tbPost", "Post Payments and Adjustments");
   tbPost->setEnabled(false);
   tbReviewAdjustments = tool("tbReviewAdjustments", "Review Adjustments");

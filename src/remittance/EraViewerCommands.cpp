@@ -83,10 +83,7 @@ std::string Tfrm835View::ResolveInsuranceCode() {
   q.Open();
   for (; !q.Eof() && code.empty(); q.Next()) code = db::RTrim(q.Fields(0).AsString());
   if (code.empty()) return code;
-  tblReports.Edit();
-  tblReports.FieldByName("MedisoftInsuranceCode").SetString(code);
-  tblReports.Post();
-  grdReports->Reload();
+  SaveEobValue("MedisoftInsuranceCode", code);
   return code;
 }
 
@@ -136,6 +133,20 @@ bool Tfrm835View::InsuranceCodePicked(const std::string& picked) {
   if (tblPayerIDs.Active()) tblPayerIDs.Refresh();
   SaveInsuranceDef(code);
   return true;
+}
+
+void Tfrm835View::SaveEobValue(const char* field, const db::Value& value) {
+  tblReports.Edit();
+  tblReports.FieldByName(field).SetValue(value);
+  tblReports.Post();
+  grdReports->Reload();
+}
+
+void Tfrm835View::AutopostDone() {
+  frm835Autopost->CloseEob();
+  frm835Autopost->connAutopostDir.Disconnect();
+  frm835Autopost->conn835APMedisoft.Disconnect();
+  OpenCarrierTables();
 }
 
 bool Tfrm835View::PrepareForAutopost(const std::string& insCode) {
@@ -192,12 +203,7 @@ void Tfrm835View::tbApplyClick() {
   }
   SaveInsuranceDef(code);
 
-  AtExit closed([this] {
-    frm835Autopost->CloseEob();
-    frm835Autopost->connAutopostDir.Disconnect();
-    frm835Autopost->conn835APMedisoft.Disconnect();
-    OpenCarrierTables();
-  });
+  AtExit closed([this] { AutopostDone(); });
   const bool applied = tblReports.FieldByName("Applied").AsBoolean();
   if (!PrepareForAutopost(code)) return;
   setWindowState(windowState() & ~Qt::WindowMaximized);
@@ -205,10 +211,7 @@ void Tfrm835View::tbApplyClick() {
   setWindowState(windowState() | Qt::WindowMaximized);
   // With the chart prefix only part of the EOB's claims can have been posted.
   if (!UsePrefix() && frm835Autopost->LastModalResult() == ui::ModalResult::Yes) {
-    tblReports.Edit();
-    tblReports.FieldByName("Applied").SetBoolean(true);
-    tblReports.Post();
-    grdReports->Reload();
+    SaveEobValue("Applied", true);
   }
 }
 
@@ -222,19 +225,11 @@ void Tfrm835View::tbRecordClick() {
     return;
   }
   SaveInsuranceDef(code);
-  AtExit closed([this] {
-    frm835Autopost->CloseEob();
-    frm835Autopost->connAutopostDir.Disconnect();
-    frm835Autopost->conn835APMedisoft.Disconnect();
-    OpenCarrierTables();
-  });
+  AtExit closed([this] { AutopostDone(); });
   if (!PrepareForAutopost(code)) return;
   frm835Autopost->ShowAdjustments(true);
   frm835Autopost->Record835();
-  tblReports.Edit();
-  tblReports.FieldByName("Recorded").SetBoolean(true);
-  tblReports.Post();
-  grdReports->Reload();
+  SaveEobValue("Recorded", true);
 }
 
 void Tfrm835View::Refresh1Click() {

@@ -77,11 +77,7 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   auto command = [this](QAction* action, std::function<void()> run) {
     connect(action, &QAction::triggered, this, [run] { ui::ShowingErrors(run); });
   };
-  auto tool = [this](const char* name, const char* hint) {
-    QAction* action = Named(ToolBar1->addAction(hint), name);
-    action->setToolTip(hint);
-    return action;
-  };
+  auto tool = [this](const char* name, const char* hint) { return ui::AddToolButton(ToolBar1, name, hint); };
   tbApply = tool("tbApply", "Apply 835/EOB");
   tbRecord = tool("tbRecord", "Record 835/EOB");
   tbSetup = tool("tbSetup", "Setup 835/EOB options");

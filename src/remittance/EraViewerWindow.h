@@ -127,6 +127,10 @@ class Tfrm835View : public ui::Form {
   // window opened on its working folder, the claims collapsed and the payment date set. False
   // after the clerk was told why not.
   bool PrepareForAutopost(const std::string& insCode);
+  // The focused EOB's catalogue row takes the value, and the grid shows it.
+  void SaveEobValue(const char* field, const db::Value& value);
+  // After the auto-post window: its EOB tables and connections closed, the carrier tables read again.
+  void AutopostDone();
   // "Apply 835/EOB": review and posting of the focused EOB in the auto-post window, under a
   // record lock on its catalogue row so that two workstations cannot apply it at once.
   void tbApplyClick();

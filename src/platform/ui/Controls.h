@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 #include "platform/ui/TaggedSettings.h"
 
@@ -16,6 +17,13 @@ Control* Named(Control* control, const char* name, int tag = 0) {
   control->setObjectName(name);
   if (tag != 0) SetTag(control, tag);
   return control;
+}
+
+// A tool bar button named by its hint, which is also its text and tool tip.
+inline QAction* AddToolButton(QToolBar* bar, const char* name, const char* hint) {
+  QAction* action = Named(bar->addAction(hint), name);
+  action->setToolTip(hint);
+  return action;
 }
 
 // A check box with its caption, added to the layout.
