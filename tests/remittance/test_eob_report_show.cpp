@@ -170,6 +170,7 @@ TEST_F(EobReportShow, aReportThatCannotReadItsTablesSaysWhyAndLeavesEveryClaimTo
   frm835Autopost->PrintEOBforthisClaim1->trigger();
   ASSERT_EQ(answers.AllShown().size(), 1u);
   EXPECT_NE(answers.AllShown()[0].prompt, ui::Prompt::Modal);
+  EXPECT_TRUE(Contains(answers.AllShown()[0].text, "MOA")) << answers.AllShown()[0].text;
   EXPECT_FALSE(frm835Rpt->ReportPrinted);
   EXPECT_EQ(ClaimTable(), (std::vector<std::string>{"FIRST", "SECOND"}));
 }
@@ -248,6 +249,15 @@ TEST_F(EobReportViewer, theEobIsMarkedPrintedOnlyWhenPrintedFromThePreview) {
   frm835Rpt->PrinterSetup.Settings = ui::PrintSettings{1, "", printed};
   WhileViewing([&] {
     Focus("ALPHA");
+    frm835View->setWindowState(frm835View->windowState() | Qt::WindowMaximized);
+    // While the preview shows, the viewer is at normal size and the button disabled.
+    answers.AnswerModal(ui::ModalResult::Cancel, [](ui::Form&) {
+      EXPECT_FALSE(frm835View->windowState() & Qt::WindowMaximized);
+      EXPECT_FALSE(frm835View->tbPrint->isEnabled());
+    });
+    frm835View->tbPrint->trigger();
+    EXPECT_TRUE(frm835View->tbPrint->isEnabled());
+    EXPECT_TRUE(frm835View->windowState() & Qt::WindowMaximized);
     Shown looked;
     ExpectPreview(looked);
     frm835View->tbPrint->trigger();
@@ -272,6 +282,29 @@ TEST_F(EobReportViewer, theEobIsMarkedPrintedOnlyWhenPrintedFromThePreview) {
   for (const char* expected : {"Quorvane EOB", "ALPHA", "AUSTIN TX 78701", "DOE, JANE", "CO-45_50.00", "N130",
                                "Adjustment Descriptions", "Remark Code Descriptions"})
     EXPECT_TRUE(Contains(text, expected)) << expected << "\n" << text;
+}
+
+TEST_F(EobReportViewer, aPrintThatFailsSaysWhyMarksNothingAndClosesTheWorkingTablesAllTheSame) {
+  SetCode("ACME1");
+  WhileViewing([&] {
+    Focus("ALPHA");
+    Shown shown;
+    ExpectPreview(shown);
+    frm835View->tbPrint->trigger();  // reads the EOB into its working folder
+  });
+  {
+    db::Connection conn(frm835View->EobWorkingFolder(1));
+    conn.Execute("Drop Table MOA");
+  }
+  WhileViewing([&] {
+    Focus("ALPHA");
+    frm835View->tbPrint->trigger();
+    EXPECT_NE(answers.Last().prompt, ui::Prompt::Modal);
+    EXPECT_TRUE(Contains(answers.Last().text, "MOA")) << answers.Last().text;
+    EXPECT_TRUE(frm835View->tbPrint->isEnabled());
+    ExpectClosed();
+  });
+  EXPECT_EQ(Printed("ALPHA"), "False");
 }
 
 TEST_F(EobReportViewer, aFilterWithoutClaimsSaysSoAndAFilterWithClaimsPrintsThem) {
