@@ -23,7 +23,8 @@ const char* const kGreen = "#008000";
 std::string Html(const std::string& text) { return report::Text(text); }
 std::string Bold(const std::string& html) { return "<b>" + html + "</b>"; }
 
-// A cell of width percent; right-aligned for amounts.
+// A cell of width percent; right-aligned for amounts. A row ends with a cell that holds something
+// (a blank at least): a rule after a table whose last cell is empty would be laid out beside it.
 std::string Cell(const std::string& html, int width, bool right = false) {
   return "<td width=\"" + std::to_string(width) + "%\"" + (right ? " align=\"right\"" : "") + ">" + html + "</td>";
 }
@@ -214,7 +215,7 @@ report::Report Tfrm835Rpt::EobReport(db::Connection& eob, const std::vector<int6
                              Cell(Html(Amount(*l, "AllowedAmount")), 10, true) + Cell("", 1) + adjustmentsCell +
                              Cell(Html(Amount(*l, "PaymentAmount")), 12, true));
       if (twoLines)
-        rows += Row(Cell("Remarks", 18) + "<td width=\"36%\" colspan=\"4\">" + Html(remarks) + "</td>" + Cell("", 12));
+        rows += Row(Cell("Remarks", 18) + "<td width=\"36%\" colspan=\"4\">" + Html(remarks) + "</td>" + Cell("&nbsp;", 12));
       rep.Add(report::BandKind::Detail, Table(rows));
     }
 
@@ -235,7 +236,7 @@ report::Report Tfrm835Rpt::EobReport(db::Connection& eob, const std::vector<int6
       rep.Add(report::BandKind::Detail,
               Table(Row(Cell("Claim Level Adjustment", 32) + Cell(Html(Text(*a, "GroupCode")), 6) +
                         Cell(Html(Text(*a, "ReasonCode")), 8) + Cell(Html(Amount(*a, "AdjustmentAmount")), 12, true) +
-                        Cell("", 42))));
+                        Cell("&nbsp;", 42))));
   }
   return rep;
 }

@@ -69,8 +69,17 @@ class EobReportContent : public EobReportTest {
 
 TEST_F(EobReportContent, printsThePayerTheClaimsTheirLinesAndTotalsAsThePayerRemitted) {
   ThreeClaims();
-  const auto pages = Pages(EobReport({paid, denied, reversed}));
+  const std::string pdf = Pdf(EobReport({paid, denied, reversed}));
+  const auto pages = pdfpages::PageTexts(pdf);
   ASSERT_EQ(pages.size(), 1u);
+  // Everything stands inside the page's 1.5 cm margins of letter paper (612 x 792 at 72 dots per
+  // inch): the rule above a claim after a claim-level adjustment too.
+  fixtures::TempDir images;
+  const auto pngs = pdfpages::PageImages(pdf, images.dir(), 72);
+  ASSERT_EQ(pngs.size(), 1u);
+  const QRect ink = pdfpages::InkBox(pngs[0]);
+  EXPECT_NEAR(ink.left(), 42, 3);
+  EXPECT_LE(ink.right(), 612 - 42 + 2);
   const std::string text = Squeezed(pages[0]);
 
   // The title: payer and payee with their city lines, the payment.
