@@ -8,6 +8,7 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Messages.h"
 #include "remittance/EraAdjustmentsWindow.h"
+#include "remittance/EobReportWindow.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
 #include "shell/PracticeContext.h"
@@ -88,9 +89,7 @@ void Tfrm835Autopost::tbExitClick() {
 
 // ---- Prints ----
 
-void Tfrm835Autopost::Print835(const ClaimFilter& filter) {
-  CollapseGrid();
-  if (Editing(tblERA2100)) tblERA2100.Post();
+std::vector<int64_t> Tfrm835Autopost::FilteredClaims(const ClaimFilter& filter) {
   db::Query claims(&connAutopostDir);
   claims.SQL.Add("Select ID2100 From ERA2100");
   if (!filter.field.empty()) {
@@ -104,7 +103,13 @@ void Tfrm835Autopost::Print835(const ClaimFilter& filter) {
   claims.Open();
   std::vector<int64_t> ids;
   for (; !claims.Eof(); claims.Next()) ids.push_back(claims.Fields(0).AsInteger());
-  claims.Close();
+  return ids;
+}
+
+void Tfrm835Autopost::Print835(const ClaimFilter& filter) {
+  CollapseGrid();
+  if (Editing(tblERA2100)) tblERA2100.Post();
+  const std::vector<int64_t> ids = FilteredClaims(filter);
   if (ids.empty()) {
     ui::ShowMessage("There are no claims of this type to be printed.");
     return;
@@ -122,9 +127,18 @@ void Tfrm835Autopost::PrintEntireEOB1Click() {
   WhileReportShows([this] { Print835({}); });
 }
 
-void Tfrm835Autopost::ShowEobReport(const ClaimFilter&, const std::vector<int64_t>&) {}
+void Tfrm835Autopost::ShowEobReport(const ClaimFilter&, const std::vector<int64_t>& claims) {
+  if (!frm835Rpt) return;
+  frm835Rpt->Show835(connAutopostDir, claims, frm835Setup && frm835Setup->cbPrinterPrompt->isChecked());
+}
 
-void Tfrm835Autopost::ShowPostingReport(const ClaimFilter&) {}
+void Tfrm835Autopost::ShowPostingReport(const ClaimFilter& filter) {
+  if (!frm835Rpt) return;
+  // The report reads the stored rows: a pending edit of the grid is stored first.
+  for (db::Table* t : {&tblERA2100, &tblERA2110, &tblERA2110CAS})
+    if (t->Active() && Editing(*t)) t->Post();
+  frm835Rpt->ShowPostingReport(connAutopostDir, FilteredClaims(filter));
+}
 
 // ---- Charge identifiers ----
 

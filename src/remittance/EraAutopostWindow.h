@@ -162,12 +162,14 @@ class Tfrm835Autopost : public ui::Form {
   void ShowDetails(bool proc, const std::string& Inscode);
   // Prints the EOB report for the claims the filter selects; when it selects none, says so.
   void Print835(const ClaimFilter& filter);
+  // The claims (their ID2100, in that order) the filter selects.
+  std::vector<int64_t> FilteredClaims(const ClaimFilter& filter);
   // Back to the claim level: the claims read again, the lines and their details hidden.
   void CollapseGrid();
 
   // The reports. Print835 hands the EOB report the claims it prints (their ID2100) with the
-  // filter that chose them; the posting report gets its filter. Both show the report window's
-  // preview; until it is built they show nothing.
+  // filter that chose them (none: the EOB has no claims, its PLB report prints alone); the
+  // posting report gets its filter. Both show the report window's preview (nothing without one).
   virtual void ShowEobReport(const ClaimFilter& filter, const std::vector<int64_t>& claims);
   virtual void ShowPostingReport(const ClaimFilter& filter);
 

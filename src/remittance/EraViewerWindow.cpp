@@ -129,6 +129,7 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view, &QWidget::customContextMenuRequested, this,
           [this, view](const QPoint& at) { pmGrid->popup(view->viewport()->mapToGlobal(at)); });
+  BuildPrintCommands();
 
   FormCreate();
 }

@@ -16,6 +16,8 @@
 #include "platform/ui/LayoutGrid.h"
 #include "platform/ui/Form.h"
 
+struct ClaimFilter;
+
 class Tfrm835View : public ui::Form {
   Q_OBJECT
 
@@ -226,6 +228,24 @@ class Tfrm835View : public ui::Form {
   net::HttpClient httpConn;
   // How long storing the code tables waits for another workstation that is writing them.
   int CodeTablesLockWaitMs = 10000;
+
+  // ---- Printing (EraViewerPrint.cpp) ----
+  // Each print prepares the focused EOB (its insurance code first: without one the clerk is told
+  // and nothing prints) and closes the auto-post window's connections again afterwards.
+  void BuildPrintCommands();
+  // The EOB print of the claims the filter selects (all without one); a filter that selects none
+  // says so. The EOB is marked Printed only when the clerk printed from the preview.
+  void Print835(const ClaimFilter& filter);
+  // Tool bar "Print 835/EOB": the EOB print of every claim, the viewer at normal size meanwhile.
+  void tbPrintClick();
+  // Print > "Print EOB Legend": the EOB's adjustment and remark codes with their descriptions.
+  void PrintEOBLegend1Click();
+  QAction* tbPrint;
+  QMenu* Print1;
+  QAction* PrintEOBLegend1;
+  QAction* PrintDeniedClaims1;
+  QAction* PrintClaimReversals1;
+  QAction* PrintSecondaryPaymentsOnly1;
 };
 
 extern Tfrm835View* frm835View;

@@ -74,7 +74,9 @@ void PreviewWindow::btnPrintClick() {
     Print(*report_, printer_->Settings);
   } catch (const ui::PrintError& e) {
     ui::MessageDlg(e.what(), ui::DlgType::Error, ui::kOK);
+    return;
   }
+  emit Printed();
 }
 
 void PreviewWindow::btnSavePdfClick() {

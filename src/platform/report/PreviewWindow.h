@@ -41,6 +41,10 @@ class PreviewWindow : public ui::Form {
   void btnPrintClick();
   void btnSavePdfClick();
 
+ signals:
+  // A print from the preview has completed (saving a PDF copy is no print).
+  void Printed();
+
  private:
   void PaintPages(QPrinter* printer);
 

@@ -87,6 +87,7 @@ struct FlowBand {
 struct Page {
   std::vector<const FlowBand*> bands;
   double used = 0;
+  double room = 0;  // what the page holds between its header and footer
 };
 
 std::string Block(const std::string& html) { return "<div>" + html + "</div>"; }
@@ -107,40 +108,64 @@ void Report::ApplyPageSetup(QPrinter& printer) const {
 Rendered Report::Render(QPrinter& printer) const {
   const Measure measure(setup_, printer);
 
-  std::vector<FlowBand> flow;
-  if (!title_band_.empty()) flow.push_back({Block(title_band_)});
-  for (const Band& band : bands_) flow.push_back({Block(band.html), 0, band.kind == BandKind::GroupHeader});
-  if (!summary_.empty()) flow.push_back({Block(summary_)});
-  for (FlowBand& band : flow) band.height = measure.Of(band.html);
-
-  const PageInfo first{1, 1, PrintedOn};
-  const double header = page_header_ ? measure.Of(Block(page_header_(first))) : 0;
-  const double footer = page_footer_ ? measure.Of(Block(page_footer_(first))) : 0;
-  auto room = [&](std::size_t page) {
-    return measure.Capacity() - header - footer - measure.SpacerBase() - (page > 0 ? measure.PageBreak() : 0);
+  // Each part of the print job (this report and those appended to it) laid out in pages of its
+  // own; every page after the very first starts with a page break.
+  struct Part {
+    const Report* report;
+    std::vector<FlowBand> flow;
+    std::vector<Page> pages;
   };
+  std::vector<const Report*> reports{this};
+  for (const Report& next : following_) reports.push_back(&next);
+  std::vector<Part> parts;
+  parts.reserve(reports.size());  // pages point into their part's bands
+  int count = 0;
+  for (const Report* r : reports) {
+    Part& part = parts.emplace_back(Part{r, {}, {}});
+    if (!r->title_band_.empty()) part.flow.push_back({Block(r->title_band_)});
+    for (const Band& band : r->bands_) part.flow.push_back({Block(band.html), 0, band.kind == BandKind::GroupHeader});
+    if (!r->summary_.empty()) part.flow.push_back({Block(r->summary_)});
+    for (FlowBand& band : part.flow) band.height = measure.Of(band.html);
 
-  // Bands go on the current page while they fit; a group header only together with the band
-  // after it. A band taller than a page gets a page of its own.
-  std::vector<Page> pages(1);
-  for (std::size_t i = 0; i < flow.size(); ++i) {
-    double need = flow[i].height;
-    if (flow[i].keepWithNext && i + 1 < flow.size()) need += flow[i + 1].height;
-    if (!pages.back().bands.empty() && pages.back().used + need > room(pages.size() - 1)) pages.emplace_back();
-    pages.back().bands.push_back(&flow[i]);
-    pages.back().used += flow[i].height;
+    const PageInfo first{1, 1, r->PrintedOn};
+    const double header = r->page_header_ ? measure.Of(Block(r->page_header_(first))) : 0;
+    const double footer = r->page_footer_ ? measure.Of(Block(r->page_footer_(first))) : 0;
+    auto room = [&](int page) {
+      return measure.Capacity() - header - footer - measure.SpacerBase() - (page > 0 ? measure.PageBreak() : 0);
+    };
+
+    // Bands go on the current page while they fit; a group header only together with the band
+    // after it. A band taller than a page gets a page of its own.
+    part.pages.push_back({{}, 0, room(count)});
+    for (std::size_t i = 0; i < part.flow.size(); ++i) {
+      double need = part.flow[i].height;
+      if (part.flow[i].keepWithNext && i + 1 < part.flow.size()) need += part.flow[i + 1].height;
+      Page* page = &part.pages.back();
+      if (!page->bands.empty() && page->used + need > page->room) {
+        part.pages.push_back({{}, 0, room(count + static_cast<int>(part.pages.size()))});
+        page = &part.pages.back();
+      }
+      page->bands.push_back(&part.flow[i]);
+      page->used += part.flow[i].height;
+    }
+    count += static_cast<int>(part.pages.size());
   }
 
-  const int count = static_cast<int>(pages.size());
   auto assemble = [&](bool fill, double slack) {
     std::string html;
-    for (int p = 0; p < count; ++p) {
-      const PageInfo info{p + 1, count, PrintedOn};
-      if (p > 0) html += kPageBreak;
-      if (page_header_) html += Block(page_header_(info));
-      for (const FlowBand* band : pages[p].bands) html += band->html;
-      if (fill) html += Spacer((room(p) - pages[p].used) / measure.DotsPerUnit() - slack);
-      if (page_footer_) html += Block(page_footer_(info));
+    bool firstPage = true;
+    for (const Part& part : parts) {
+      const Report& r = *part.report;
+      const int pageCount = static_cast<int>(part.pages.size());
+      for (int p = 0; p < pageCount; ++p) {
+        const PageInfo info{p + 1, pageCount, r.PrintedOn};
+        if (!firstPage) html += kPageBreak;
+        firstPage = false;
+        if (r.page_header_) html += Block(r.page_header_(info));
+        for (const FlowBand* band : part.pages[p].bands) html += band->html;
+        if (fill) html += Spacer((part.pages[p].room - part.pages[p].used) / measure.DotsPerUnit() - slack);
+        if (r.page_footer_) html += Block(r.page_footer_(info));
+      }
     }
     auto doc = NewDocument(setup_, printer);
     doc->setHtml(QString::fromStdString(html));

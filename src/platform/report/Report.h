@@ -79,6 +79,12 @@ class Report {
 
   std::size_t BandCount() const { return bands_.size(); }
 
+  // A composite report: the report printed after this one (and after any appended before it) in
+  // the same print job. Each part starts on a new page with its own title, page bands, body and
+  // summary, and counts its own pages; all parts are laid out with this report's page setup.
+  void Append(Report next) { following_.push_back(std::move(next)); }
+  std::size_t PartCount() const { return 1 + following_.size(); }
+
   // Sets the printer's paper and orientation to the report's, with no margins of its own beyond
   // what the printer cannot print (the document keeps the page margin).
   void ApplyPageSetup(QPrinter& printer) const;
@@ -101,6 +107,7 @@ class Report {
   PageBand page_footer_;
   std::vector<Band> bands_;
   std::string summary_;
+  std::vector<Report> following_;
 };
 
 // Text made safe for a band: HTML-escaped, line breaks kept ("\r\n", "\r" and "\n").

@@ -77,18 +77,21 @@ inline QRect InkBox(const std::string& png) {
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The number of yellow pixels of an image (-1 when it cannot be read): a highlight on paper.
-inline int YellowPixels(const std::string& png) {
+// The number of pixels of an image whose colour passes the test (-1 when it cannot be read).
+template <class Test>
+inline int PixelsWhere(const std::string& png, Test test) {
   QImage image;
   if (!image.load(QString::fromStdString(png))) return -1;
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  int yellow = 0;
+  int count = 0;
   for (int y = 0; y < rgb.height(); ++y)
-    for (int x = 0; x < rgb.width(); ++x) {
-      const QRgb c = rgb.pixel(x, y);
-      if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100) ++yellow;
-    }
-  return yellow;
+    for (int x = 0; x < rgb.width(); ++x) count += test(rgb.pixel(x, y)) ? 1 : 0;
+  return count;
+}
+
+// The number of yellow pixels of an image (-1 when it cannot be read): a highlight on paper.
+inline int YellowPixels(const std::string& png) {
+  return PixelsWhere(png, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100; });
 }
 
 // The text layer of each page, in page order (pdftotext -layout keeps the columns of a line).

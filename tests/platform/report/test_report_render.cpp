@@ -142,6 +142,48 @@ TEST(ReportRender, repeatsThePageHeaderAtTheTopOfEveryPage) {
   }
 }
 
+TEST(ReportRender, aCompositeStartsEachPartOnANewPageWithItsOwnBandsAndPageNumbers) {
+  report::Report first = Listing(150);
+  report::Report second("Second");
+  second.SetTitle("<p>Second title</p>");
+  second.Add(report::BandKind::Detail, "<p>Second detail</p>");
+  second.SetPageHeader([](const report::PageInfo& page) { return "<p>Second header " + std::to_string(page.page) + "</p>"; });
+  report::Report third("Third");
+  third.SetTitle("<p>Third title</p>");
+  third.SetSummary("<p>Third summary</p>");
+  first.Append(second);
+  first.Append(third);
+  EXPECT_EQ(first.PartCount(), 3u);
+
+  const report::Rendered alone = Listing(150).Render();
+  const report::Rendered out = first.Render();
+  ASSERT_GE(alone.pages, 2);
+  ASSERT_EQ(out.pages, alone.pages + 2);
+  EXPECT_EQ(out.document->pageCount(), out.pages);
+
+  // The first part's footers count its own pages; the parts follow on pages of their own.
+  const std::string last = std::to_string(alone.pages);
+  EXPECT_EQ(Find(*out.document, "Footer " + last + " of " + last).page, alone.pages - 1);
+  EXPECT_EQ(Find(*out.document, "Listing summary").page, alone.pages - 1);
+  const Place header = Find(*out.document, "Second header 1");
+  EXPECT_EQ(header.page, alone.pages);
+  EXPECT_LT(header.top, 0.1);
+  EXPECT_EQ(Find(*out.document, "Second title").page, alone.pages);
+  EXPECT_EQ(Find(*out.document, "Second detail").page, alone.pages);
+  const Place third_ = Find(*out.document, "Third title");
+  EXPECT_EQ(third_.page, alone.pages + 1);
+  EXPECT_LT(third_.top, 0.1);
+  EXPECT_EQ(Find(*out.document, "Third summary").page, alone.pages + 1);
+  // Nothing of one part's page bands shows in another's.
+  int footers = 0, headers = 0;
+  for (const std::string& line : Lines(*out.document)) {
+    footers += line.rfind("Footer ", 0) == 0;
+    headers += line.rfind("Second header", 0) == 0;
+  }
+  EXPECT_EQ(footers, alone.pages);
+  EXPECT_EQ(headers, 1);
+}
+
 TEST(ReportText, escapesMarkupAndKeepsLineBreaksAndBlanks) {
   EXPECT_EQ(report::Text("A & B <C>"), "A &amp; B &lt;C&gt;");
   EXPECT_EQ(report::Text("D1: J45\rD2: R05\r\nD3\nD4"), "D1: J45<br/>D2: R05<br/>D3<br/>D4");
