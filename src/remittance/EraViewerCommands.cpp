@@ -70,7 +70,7 @@ void Tfrm835View::OpenCarrierTables() {
 }
 
 void Tfrm835View::DisableButts(bool stat) {
-  for (QMenu* menu : {View1, Tools1}) menu->setEnabled(stat);
+  for (QMenu* menu : {View1, Tools1, Print1}) menu->setEnabled(stat);
   for (QAction* button : ToolBar1->actions()) button->setEnabled(stat);
 }
 

@@ -4,6 +4,7 @@
 // with the practice context set as start-up leaves it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "EobTestSupport.h"
@@ -58,6 +59,24 @@ class ViewerTest : public ::testing::Test {
     frm835Setup = nullptr;
     frm835Autopost = nullptr;
     frm835View = nullptr;
+  }
+
+  // Runs body while the viewer shows the catalogue (the inbox's export folder work/export); every
+  // answer body queued is taken by then.
+  void WhileViewing(const std::function<void()>& body) {
+    answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
+      body();
+      EXPECT_EQ(answers.Pending(), 0u) << "an answer was not asked for";
+    });
+    frm835View->ViewReports(EraFolder(), work.dir() + "export", false);
+  }
+  // Focuses the viewer's EOB of the payer.
+  void FocusPayer(const std::string& payer) {
+    ui::LayoutGrid& grid = *frm835View->grdReports;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      if (grid.Text(row, "PayerName") == payer) return grid.FocusRow(row);
+    }
+    FAIL() << "no EOB of " << payer;
   }
 
   std::string EraFolder() const { return gReportDir + "835/"; }

@@ -201,20 +201,6 @@ class EobReportViewer : public EobReportTest {
   }
   ~EobReportViewer() override { frm835Adjs = nullptr; }
 
-  // Runs body while the viewer shows the catalogue; every answer it queued is taken.
-  void WhileViewing(const std::function<void()>& body) {
-    answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
-      body();
-      EXPECT_EQ(answers.Pending(), 0u) << "an answer was not asked for";
-    });
-    frm835View->ViewReports(EraFolder(), work.dir() + "export", false);
-  }
-  void Focus(const std::string& payer) {
-    ui::LayoutGrid& grid = *frm835View->grdReports;
-    for (int row = 0; row < grid.RowCount(); ++row)
-      if (grid.Text(row, "PayerName") == payer) return grid.FocusRow(row);
-    FAIL() << "no EOB of " << payer;
-  }
   void SetCode(const std::string& code) {
     db::Connection conn(EraFolder());
     db::Query q(&conn);
@@ -248,7 +234,7 @@ TEST_F(EobReportViewer, theEobIsMarkedPrintedOnlyWhenPrintedFromThePreview) {
   SetCode("ACME1");
   frm835Rpt->PrinterSetup.Settings = ui::PrintSettings{1, "", printed};
   WhileViewing([&] {
-    Focus("ALPHA");
+    FocusPayer("ALPHA");
     frm835View->setWindowState(frm835View->windowState() | Qt::WindowMaximized);
     // While the preview shows, the viewer is at normal size and the button disabled.
     answers.AnswerModal(ui::ModalResult::Cancel, [](ui::Form&) {
@@ -270,7 +256,7 @@ TEST_F(EobReportViewer, theEobIsMarkedPrintedOnlyWhenPrintedFromThePreview) {
   EXPECT_FALSE(std::filesystem::exists(printed));
 
   WhileViewing([&] {
-    Focus("ALPHA");
+    FocusPayer("ALPHA");
     Shown print;
     ExpectPreview(print, true);
     frm835View->tbPrint->trigger();
@@ -287,7 +273,7 @@ TEST_F(EobReportViewer, theEobIsMarkedPrintedOnlyWhenPrintedFromThePreview) {
 TEST_F(EobReportViewer, aPrintThatFailsSaysWhyMarksNothingAndClosesTheWorkingTablesAllTheSame) {
   SetCode("ACME1");
   WhileViewing([&] {
-    Focus("ALPHA");
+    FocusPayer("ALPHA");
     Shown shown;
     ExpectPreview(shown);
     frm835View->tbPrint->trigger();  // reads the EOB into its working folder
@@ -297,7 +283,7 @@ TEST_F(EobReportViewer, aPrintThatFailsSaysWhyMarksNothingAndClosesTheWorkingTab
     conn.Execute("Drop Table MOA");
   }
   WhileViewing([&] {
-    Focus("ALPHA");
+    FocusPayer("ALPHA");
     frm835View->tbPrint->trigger();
     EXPECT_NE(answers.Last().prompt, ui::Prompt::Modal);
     EXPECT_TRUE(Contains(answers.Last().text, "MOA")) << answers.Last().text;
@@ -319,7 +305,7 @@ TEST_F(EobReportViewer, aFilterWithoutClaimsSaysSoAndAFilterWithClaimsPrintsThem
       {&Tfrm835View::PrintSecondaryPaymentsOnly1, false},
   };
   WhileViewing([&] {
-    Focus("ALPHA");
+    FocusPayer("ALPHA");
     for (const Case& c : cases) {
       (frm835View->*c.command)->trigger();
       EXPECT_EQ(answers.Last().text, "There are no claims of this type to be printed.");
@@ -343,7 +329,7 @@ TEST_F(EobReportViewer, aFilterWithoutClaimsSaysSoAndAFilterWithClaimsPrintsThem
 
 TEST_F(EobReportViewer, withoutAnInsuranceCodeNothingIsPrintedAndTheLegendFindsThePayersRememberedCode) {
   WhileViewing([&] {
-    Focus("ALPHA");
+    FocusPayer("ALPHA");
     for (QAction* command : {frm835View->tbPrint, frm835View->PrintEOBLegend1, frm835View->PrintDeniedClaims1}) {
       command->trigger();
       EXPECT_EQ(answers.Last().text, "Select a Medisoft Insurance Code before proceeding.");
@@ -357,7 +343,7 @@ TEST_F(EobReportViewer, withoutAnInsuranceCodeNothingIsPrintedAndTheLegendFindsT
   }
   frm835Rpt->PrinterSetup.Settings = ui::PrintSettings{1, "", printed};
   WhileViewing([&] {
-    Focus("ALPHA");
+    FocusPayer("ALPHA");
     Shown legend;
     ExpectPreview(legend, true);
     frm835View->PrintEOBLegend1->trigger();
@@ -376,7 +362,7 @@ TEST_F(EobReportViewer, anEobOfProviderAdjustmentsOnlyPrintsItsPlbReportWithTheP
   SetCode("ACME1");
   frm835Rpt->PrinterSetup.Settings = ui::PrintSettings{1, "", printed};
   WhileViewing([&] {
-    Focus("BRAVO");
+    FocusPayer("BRAVO");
     Shown shown;
     ExpectPreview(shown, true);
     frm835View->tbPrint->trigger();

@@ -27,22 +27,6 @@ class ViewerApply : public PostingTest {
   void TakeIn(const std::string& name, const Segments& segments) {
     frm835View->AddFile(work.write(name, Text(segments)), EraFolder(), '*', ':', '~');
   }
-  // Runs body while the viewer shows the catalogue; every answer it queued is taken.
-  void WhileViewing(const std::function<void()>& body) {
-    answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
-      body();
-      EXPECT_EQ(answers.Pending(), 0u) << "an answer was not asked for";
-    });
-    frm835View->ViewReports(EraFolder(), work.dir() + "export", false);
-  }
-  // Focuses the EOB of the payer.
-  void FocusPayer(const std::string& payer) {
-    ui::LayoutGrid& grid = *frm835View->grdReports;
-    for (int row = 0; row < grid.RowCount(); ++row) {
-      if (grid.Text(row, "PayerName") == payer) return grid.FocusRow(row);
-    }
-    FAIL() << "no EOB of " << payer;
-  }
   // Apply on the focused EOB; the auto-post window, when it opens, posts (post) or is closed.
   void Apply(std::optional<bool> post) {
     if (post) {
@@ -431,7 +415,7 @@ TEST_F(ViewerApply, disableButtsSetsEveryMenuAndButton) {
     Tfrm835View& v = *frm835View;
     for (const bool stat : {false, true}) {
       v.DisableButts(stat);
-      for (QMenu* menu : {v.View1, v.Tools1}) EXPECT_EQ(menu->isEnabled(), stat);
+      for (QMenu* menu : {v.View1, v.Tools1, v.Print1}) EXPECT_EQ(menu->isEnabled(), stat);
       for (QAction* button : {v.tbApply, v.tbRecord, v.tbSetup, v.tbSearch, v.tbClose})
         EXPECT_EQ(button->isEnabled(), stat) << button->toolTip().toStdString();
     }
