@@ -93,11 +93,11 @@ void Tfrm835View::ViewReports(const std::string& Datapath, const std::string& ER
     grdReports->Reload();
     const bool hide = frm835Setup && frm835Setup->cbHideArchive->isChecked();
     if (hide) {
-      grdReports->SetFilter({{{"Archived", ui::FilterOp::Equal, "False"}}, "Not Archived"});
+      HideArchived("Not Archived");
     } else {
       grdReports->ClearFilter();
+      grdReports->FocusLast();
     }
-    grdReports->FocusLast();
   });
 
   if (opened && gSubmitterID.empty()) ui::ShowMessage("Submitter ID was not properly identified.");

@@ -169,6 +169,17 @@ bool Tfrm835View::PrepareForAutopost(const std::string& insCode) {
   return true;
 }
 
+bool Tfrm835View::HoldEob(std::optional<db::RecordHold>& hold) {
+  try {
+    hold.emplace(tblReports);
+  } catch (const db::DbError& e) {
+    if (!e.IsLockConflict()) throw;
+    ui::ShowMessage("This EOB appears to be locked by another user.");
+    return false;
+  }
+  return true;
+}
+
 void Tfrm835View::tbApplyClick() {
   tbApply->setEnabled(false);
   AtExit enabled([this] { tbApply->setEnabled(true); });
@@ -177,13 +188,7 @@ void Tfrm835View::tbApplyClick() {
   // The catalogue row stays locked until Apply ends, however it ends, so that no other
   // workstation applies the EOB meanwhile.
   std::optional<db::RecordHold> hold;
-  try {
-    hold.emplace(tblReports);
-  } catch (const db::DbError& e) {
-    if (!e.IsLockConflict()) throw;
-    ui::ShowMessage("This EOB appears to be locked by another user.");
-    return;
-  }
+  if (!HoldEob(hold)) return;
 
   const std::string code = ResolveInsuranceCode();
   if (!tblMWINS.Active()) OpenCarrierTables();

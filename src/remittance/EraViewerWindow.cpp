@@ -118,6 +118,7 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   command(ShowOnlyChecksFromSameFile1, [this] { ShowOnlyChecksFromSameFile1Click(); });
   command(OpenWorkingDirectory1, [this] { OpenWorkingDirectory1Click(); });
   command(CopyFileAndDeleteAssociatedChecks1, [this] { CopyFileAndDeleteAssociatedChecks1Click(); });
+  BuildMaintenanceCommands();
 
   grdReports = Named(new ui::LayoutGrid(this), "grdReports");
   grdReports->SetHoldRowEdits(true);

@@ -6,8 +6,11 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -246,6 +249,58 @@ class Tfrm835View : public ui::Form {
   QAction* PrintDeniedClaims1;
   QAction* PrintClaimReversals1;
   QAction* PrintSecondaryPaymentsOnly1;
+
+  // ---- Archive and maintenance (EraViewerMaintenance.cpp) ----
+
+  // The maintenance actions of the tool bar, the Tools menu and the grid's context menu; run
+  // once by the constructor after the context menu is built.
+  void BuildMaintenanceCommands();
+  // The focused EOB's catalogue row held in hold for this workstation (the lock Apply takes). A
+  // row another workstation holds: "This EOB appears to be locked by another user." and false.
+  bool HoldEob(std::optional<db::RecordHold>& hold);
+  // "Archive EOBs Older than 180 days": the Archived marks set by payment date, then every
+  // archived catalogue row moved into EOB_ARCHIVE, each in a transaction of its own (in one
+  // table, never both or neither). A row another workstation holds stays and is named at the
+  // end; an error stops the run after the rows moved so far and is shown with how far it got.
+  // The catalogue is packed and the viewer's list stays closed.
+  void ArchiveEOBs1Click();
+  // The archive run's Archived marks by payment date (updtArchive's rule), row by row: a row
+  // another workstation holds keeps its mark. Returns the IDs of those held rows that the rule
+  // would have marked for the archive.
+  std::vector<int64_t> SetArchiveMarks();
+  // "Archive Check" / "Delete Report": the EOB's working tables deleted (as below), then the
+  // EOB marked Archived.
+  void tbDeleteReportClick();
+  // "Delete Working Tables": the focused EOB's working folder deleted, under the EOB's lock.
+  void DeleteWorkingTables1Click();
+  // The working folder of the focused EOB deleted: its tables, then the folder; a folder that
+  // keeps other files stays and is opened for the clerk. The caller holds the EOB's row.
+  void DeleteWorkingTables();
+  // Tools > Mark.
+  void MarkAllPrinted1Click();
+  void FixArchivedStatus1Click();
+  // Archived set to archived in every row the grid lists (its filter and order), none other.
+  void MarkListArchived(bool archived);
+  // "Hide Archived EOBs", and the same filter when the viewer opens with the option; shownAs is
+  // the filter bar's text.
+  void HideArchived(const std::string& shownAs);
+  // Tools > Fixes > "Change Transaction Note Type": statement notes become internal transaction
+  // notes in the practice's transactions.
+  void ChangeTransactionNoteType1Click();
+  // Opens a folder for the clerk (the desktop's opener; tests replace it).
+  std::function<bool(const std::string&)> OpenFolder;
+
+  QAction* tbDeleteReport;  // "Delete Report" (caption "Archive Check")
+  QAction* DeleteReport1;   // the grid's "Delete Report"
+  QAction* DeleteWorkingTables1;
+  QMenu* Mark1;
+  QAction* MarkAllPrinted1;
+  QAction* FixArchivedStatus1;
+  QAction* MarkThisListArchived1;
+  QAction* UnmarkThisListArchived1;
+  QAction* HideArchivedEOBs1;
+  QMenu* Fixes1;
+  QAction* ChangeTransactionNoteType1;
 };
 
 extern Tfrm835View* frm835View;

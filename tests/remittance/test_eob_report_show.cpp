@@ -354,8 +354,11 @@ TEST_F(EobReportViewer, withoutAnInsuranceCodeNothingIsPrintedAndTheLegendFindsT
     ExpectClosed();
   });
   EXPECT_EQ(Printed("ALPHA"), "False");  // the legend is not the EOB
-  for (const auto& row : Catalogue(EraFolder(), {"PayerName", "MedisoftInsuranceCode"}))
-    if (row[0] == "ALPHA") EXPECT_EQ(db::RTrim(row[1]), "ACME1");
+  for (const auto& row : Catalogue(EraFolder(), {"PayerName", "MedisoftInsuranceCode"})) {
+    if (row[0] == "ALPHA") {
+      EXPECT_EQ(db::RTrim(row[1]), "ACME1");
+    }
+  }
 }
 
 TEST_F(EobReportViewer, anEobOfProviderAdjustmentsOnlyPrintsItsPlbReportWithThePayerBlock) {
