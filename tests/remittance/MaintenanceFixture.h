@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ViewerFixture.h"
-#include "fixtures/ChildProcess.h"
 
 namespace eobtest {
 
@@ -20,14 +19,6 @@ class MaintenanceTest : public ViewerTest {
 
   void TakeIn(const std::string& name, const std::vector<SetSpec>& sets, const std::string& control = "000000001") {
     frm835View->AddFile(work.write(name, Text(Interchange(control, sets))), EraFolder(), '*', ':', '~');
-  }
-  // Runs body while the viewer shows the catalogue (or the archive); every answer it queued is taken.
-  void WhileViewing(const std::function<void()>& body, bool archive = false) {
-    answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
-      body();
-      EXPECT_EQ(answers.Pending(), 0u) << "an answer was not asked for";
-    });
-    frm835View->ViewReports(EraFolder(), work.dir() + "export", archive);
   }
   ui::LayoutGrid& Grid() { return *frm835View->grdReports; }
   void Focus(int64_t id) {
@@ -53,13 +44,6 @@ class MaintenanceTest : public ViewerTest {
   }
   void Sql(const std::string& statement) { db::Connection(EraFolder()).Execute(statement); }
 
-  // Another workstation holding the EOB's catalogue row (as its Apply does) until the peer ends.
-  std::unique_ptr<fixtures::ChildProcess> Hold(int64_t id) {
-    auto peer = std::make_unique<fixtures::ChildProcess>(std::vector<std::string>{
-        DB_LOCK_PEER, db::Connection(EraFolder()).DatabaseFile(), "hold", "EOBS", "ID", std::to_string(id)});
-    EXPECT_EQ(peer->ReadLine(), "HOLDING");
-    return peer;
-  }
 };
 
 }  // namespace eobtest

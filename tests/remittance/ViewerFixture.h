@@ -9,6 +9,7 @@
 
 #include "EobTestSupport.h"
 #include "claims/EmcTables.h"
+#include "fixtures/ChildProcess.h"
 #include "fixtures/Practice.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/ui/ScriptedAnswerer.h"
@@ -61,14 +62,22 @@ class ViewerTest : public ::testing::Test {
     frm835View = nullptr;
   }
 
-  // Runs body while the viewer shows the catalogue (the inbox's export folder work/export); every
-  // answer body queued is taken by then.
-  void WhileViewing(const std::function<void()>& body) {
+  // Runs body while the viewer shows the catalogue, or the archive (the inbox's export folder
+  // work/export); every answer body queued is taken by then.
+  void WhileViewing(const std::function<void()>& body, bool archive = false) {
     answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
       body();
       EXPECT_EQ(answers.Pending(), 0u) << "an answer was not asked for";
     });
-    frm835View->ViewReports(EraFolder(), work.dir() + "export", false);
+    frm835View->ViewReports(EraFolder(), work.dir() + "export", archive);
+  }
+  // Another workstation holding the EOB's catalogue row (as its Apply does) until the peer ends
+  // (or is killed with the object).
+  std::unique_ptr<fixtures::ChildProcess> Hold(int64_t id) {
+    auto peer = std::make_unique<fixtures::ChildProcess>(std::vector<std::string>{
+        DB_LOCK_PEER, db::Connection(EraFolder()).DatabaseFile(), "hold", "EOBS", "ID", std::to_string(id)});
+    EXPECT_EQ(peer->ReadLine(), "HOLDING");
+    return peer;
   }
   // Focuses the viewer's EOB of the payer.
   void FocusPayer(const std::string& payer) {

@@ -223,12 +223,6 @@ TEST_F(ViewerApply, aReadingThatFailsLeavesNoFolderAndIsDoneAgainNextTime) {
 class ViewerApplyLock : public ViewerApply {
  protected:
   ViewerApplyLock() { db::Connection(EraFolder()).Execute("Update EOBS Set MedisoftInsuranceCode = 'ACME1'"); }
-  std::unique_ptr<fixtures::ChildProcess> Hold(int64_t id) {
-    auto peer = std::make_unique<fixtures::ChildProcess>(std::vector<std::string>{
-        DB_LOCK_PEER, db::Connection(EraFolder()).DatabaseFile(), "hold", "EOBS", "ID", std::to_string(id)});
-    EXPECT_EQ(peer->ReadLine(), "HOLDING");
-    return peer;
-  }
   // Apply of the payer's EOB: locked (the message, nothing read) or through (the window opens).
   void ApplyExpecting(const std::string& payer, bool locked) {
     FocusPayer(payer);
