@@ -141,6 +141,15 @@ inline int RowCount(const std::string& folder, const std::string& table = "EOBS"
   return static_cast<int>(Catalogue(folder, {"ID"}, table).size());
 }
 
+// The rows of a table of the folder's tables, optionally with a condition ("CAS2110 Where Apply").
+inline int Count(const std::string& folder, const std::string& tableAndWhere) {
+  db::Connection conn(folder);
+  db::Query q(&conn);
+  q.SQL.Add("Select Count(*) From " + tableAndWhere);
+  q.Open();
+  return static_cast<int>(q.Fields(0).AsInteger());
+}
+
 // Runs SQLite's own SQL on a folder's tables or a practice dictionary (a trigger, which the
 // dialect cannot state).
 inline void ExecSqlite(const std::string& path, const std::string& sql) {

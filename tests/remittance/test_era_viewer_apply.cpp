@@ -46,13 +46,6 @@ class ViewerApply : public PostingTest {
     db::Connection conn(TablesFolder());
     InsertRow(conn, "PAYERIDS", values);
   }
-  static int Count(const std::string& folder, const std::string& table) {
-    db::Connection conn(folder);
-    db::Query q(&conn);
-    q.SQL.Add("Select Count(*) From " + table);
-    q.Open();
-    return static_cast<int>(q.Fields(0).AsInteger());
-  }
   std::string WorkingFolder(int64_t id) { return frm835View->EobWorkingFolder(id); }
 
   std::unique_ptr<Tfrm835Adjs> adjustments_;

@@ -15,14 +15,6 @@ using db::Currency;
 
 class PostingUndo : public PostingEob {
  protected:
-  static int Count(const std::string& folder, const std::string& tableAndWhere) {
-    db::Connection conn(folder);
-    db::Query q(&conn);
-    q.SQL.Add("Select Count(*) From " + tableAndWhere);
-    q.Open();
-    return static_cast<int>(q.Fields(0).AsInteger());
-  }
-
   // The working rows' posting marks: payment entries and statuses, adjustment entries, statuses and Apply.
   std::string WorkingMarks() {
     const Grid lines = Catalogue(folder, {"Payment_EntryNumber", "Status", "Apply"}, "ERA2110", "ID2100, ID2110");
