@@ -139,14 +139,10 @@ void Tfrm835Autopost::BuildCommands() {
   tbPrintNotPosted = tool("tbPrintNotPosted", "Print Posting Report with only non-posted items");
   tbRemovePosted = tool("tbRemovePosted", "Remove Posted Payments and Adjustments");
   tbExit = tool("tbExit", "Exit");
-  // A command that fails shows why; the window stays open.
-  auto command = [this](QAction* action, std::function<void()> run) {
-    connect(action, &QAction::triggered, this, [run] { ui::ShowingErrors(run); });
-  };
-  command(tbPost, [this] { tbPostClick(); });
-  command(tbReviewAdjustments, [this] { tbReviewAdjustmentsClick(); });
-  command(tbRemovePosted, [this] { tbRemovePostedClick(); });
-  command(tbExit, [this] { tbExitClick(); });
+  ui::OnCommand(this, tbPost, [this] { tbPostClick(); });
+  ui::OnCommand(this, tbReviewAdjustments, [this] { tbReviewAdjustmentsClick(); });
+  ui::OnCommand(this, tbRemovePosted, [this] { tbRemovePostedClick(); });
+  ui::OnCommand(this, tbExit, [this] { tbExitClick(); });
   const std::pair<QAction*, ClaimFilter> postingReports[] = {
       {tbPrintPostingReport, {}},
       {tbPrintPosted, {"Status", false, db::Value("Can be posted")}},
@@ -154,13 +150,13 @@ void Tfrm835Autopost::BuildCommands() {
   };
   for (const auto& report : postingReports) {
     const ClaimFilter filter = report.second;
-    command(report.first, [this, filter] { WhileReportShows([this, filter] { ShowPostingReport(filter); }); });
+    ui::OnCommand(this, report.first, [this, filter] { WhileReportShows([this, filter] { ShowPostingReport(filter); }); });
   }
 
   DeleteDepositReference1 = Named(new QAction("Delete Deposit Reference", this), "DeleteDepositReference1");
   lblDepositID->setContextMenuPolicy(Qt::ActionsContextMenu);
   lblDepositID->addAction(DeleteDepositReference1);
-  command(DeleteDepositReference1, [this] { DeleteDepositReference1Click(); });
+  ui::OnCommand(this, DeleteDepositReference1, [this] { DeleteDepositReference1Click(); });
 
   pmGrid = Named(new QMenu(this), "pmGrid");
   auto item = [this](QMenu* menu, const char* name, const char* caption) {
@@ -188,18 +184,18 @@ void Tfrm835Autopost::BuildCommands() {
   OverrideClaimNumber1->setShortcut(QKeySequence("Ctrl+Alt+C"));
   CopyPayerClaimNumber1 = item(pmGrid, "CopyPayerClaimNumber1", "Copy Payer Claim Number to Case Primary Payer");
 
-  command(CollapseAllLevels1, [this] { CollapseGrid(); });
-  command(PrintEOBforthisClaim1, [this] { PrintEOBforthisClaim1Click(); });
-  command(PrintEntireEOB1, [this] { PrintEntireEOB1Click(); });
-  command(PrintSecondaryClaimPostingReport1,
+  ui::OnCommand(this, CollapseAllLevels1, [this] { CollapseGrid(); });
+  ui::OnCommand(this, PrintEOBforthisClaim1, [this] { PrintEOBforthisClaim1Click(); });
+  ui::OnCommand(this, PrintEntireEOB1, [this] { PrintEntireEOB1Click(); });
+  ui::OnCommand(this, PrintSecondaryClaimPostingReport1,
           [this] { WhileReportShows([this] { ShowPostingReport({"ClmSeq", false, db::Value(2)}); }); });
-  command(RemoveChargeEntryNumberAboveLast1, [this] { RemoveChargeEntryNumberAboveLast1Click(); });
-  command(RemovePayorChargeIdentifiers1, [this] { RemovePayorChargeIdentifiers1Click(); });
-  command(OverridePrimary1, [this] { OverrideClaimStatus(1); });
-  command(OverrideSecondary1, [this] { OverrideClaimStatus(2); });
-  command(OverridePatientSearch1, [this] { OverridePatientSearch1Click(); });
-  command(OverrideClaimNumber1, [this] { OverrideClaimNumber1Click(); });
-  command(CopyPayerClaimNumber1, [this] { CopyPayerClaimNumber1Click(); });
+  ui::OnCommand(this, RemoveChargeEntryNumberAboveLast1, [this] { RemoveChargeEntryNumberAboveLast1Click(); });
+  ui::OnCommand(this, RemovePayorChargeIdentifiers1, [this] { RemovePayorChargeIdentifiers1Click(); });
+  ui::OnCommand(this, OverridePrimary1, [this] { OverrideClaimStatus(1); });
+  ui::OnCommand(this, OverrideSecondary1, [this] { OverrideClaimStatus(2); });
+  ui::OnCommand(this, OverridePatientSearch1, [this] { OverridePatientSearch1Click(); });
+  ui::OnCommand(this, OverrideClaimNumber1, [this] { OverrideClaimNumber1Click(); });
+  ui::OnCommand(this, CopyPayerClaimNumber1, [this] { CopyPayerClaimNumber1Click(); });
 
   for (ui::LayoutGrid* grid : {grdClaims, grdLines, grdAdjustments, grdRemarks}) {
     QTableView* view = grid->View();

@@ -9,27 +9,11 @@
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/EraViewerWindow.h"
+#include "shell/AtExit.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
 
 namespace {
-
-// Runs its step when the scope ends, however it ends.
-class AtExit {
- public:
-  explicit AtExit(std::function<void()> step) : step_(std::move(step)) {}
-  ~AtExit() {
-    try {
-      step_();
-    } catch (...) {
-    }
-  }
-  AtExit(const AtExit&) = delete;
-  AtExit& operator=(const AtExit&) = delete;
-
- private:
-  std::function<void()> step_;
-};
 
 std::string Trimmed(const db::DataSet& ds, const char* field) { return db::RTrim(ds.FieldByName(field).AsString()); }
 
@@ -220,21 +204,26 @@ void Tfrm835View::tbApplyClick() {
   }
 }
 
-void Tfrm835View::tbRecordClick() {
-  tbRecord->setEnabled(false);
-  AtExit enabled([this] { tbRecord->setEnabled(true); });
+void Tfrm835View::WithPreparedEob(bool withDefaults, const std::function<void(const std::string&)>& use) {
   if (grdReports->FocusedRow() < 0 || !grdReports->PostEdit()) return;
   const std::string code = ResolveInsuranceCode();
   if (code.empty()) {
     ui::ShowMessage("Select a Medisoft Insurance Code before proceeding.");
     return;
   }
-  SaveInsuranceDef(code);
+  if (withDefaults) SaveInsuranceDef(code);
   AtExit closed([this] { AutopostDone(); });
-  if (!PrepareForAutopost(code)) return;
-  frm835Autopost->ShowAdjustments(true);
-  frm835Autopost->Record835();
-  SaveEobValue("Recorded", true);
+  if (PrepareForAutopost(code)) use(code);
+}
+
+void Tfrm835View::tbRecordClick() {
+  tbRecord->setEnabled(false);
+  AtExit enabled([this] { tbRecord->setEnabled(true); });
+  WithPreparedEob(true, [this](const std::string&) {
+    frm835Autopost->ShowAdjustments(true);
+    frm835Autopost->Record835();
+    SaveEobValue("Recorded", true);
+  });
 }
 
 void Tfrm835View::Refresh1Click() {

@@ -86,9 +86,6 @@ void RequireInsideEraFolder(const std::string& folder, const std::string& eraFol
 
 void Tfrm835View::BuildMaintenanceCommands() {
   OpenFolder = os::ShellOpen;
-  auto command = [this](QAction* action, std::function<void()> run) {
-    connect(action, &QAction::triggered, this, [run] { ui::ShowingErrors(run); });
-  };
   // An action placed before another of the menu (at the end without one).
   auto item = [this](QWidget* menu, QAction* before, const char* name, const char* caption) {
     QAction* action = Named(new QAction(caption, this), name);
@@ -113,16 +110,16 @@ void Tfrm835View::BuildMaintenanceCommands() {
   DeleteReport1 = item(pmGrid, ShowOnlyChecksFromSameFile1, "DeleteReport1", "Delete Report");
   HideArchivedEOBs1 = item(pmGrid, OpenWorkingDirectory1, "HideArchivedEOBs1", "Hide Archived EOBs");
 
-  command(ArchiveEOBs1, [this] { ArchiveEOBs1Click(); });
-  command(tbDeleteReport, [this] { tbDeleteReportClick(); });
-  command(DeleteReport1, [this] { tbDeleteReportClick(); });
-  command(DeleteWorkingTables1, [this] { DeleteWorkingTables1Click(); });
-  command(MarkAllPrinted1, [this] { MarkAllPrinted1Click(); });
-  command(FixArchivedStatus1, [this] { FixArchivedStatus1Click(); });
-  command(MarkThisListArchived1, [this] { MarkListArchived(true); });
-  command(UnmarkThisListArchived1, [this] { MarkListArchived(false); });
-  command(HideArchivedEOBs1, [this] { HideArchived("False"); });
-  command(ChangeTransactionNoteType1, [this] { ChangeTransactionNoteType1Click(); });
+  ui::OnCommand(this, ArchiveEOBs1, [this] { ArchiveEOBs1Click(); });
+  ui::OnCommand(this, tbDeleteReport, [this] { tbDeleteReportClick(); });
+  ui::OnCommand(this, DeleteReport1, [this] { tbDeleteReportClick(); });
+  ui::OnCommand(this, DeleteWorkingTables1, [this] { DeleteWorkingTables1Click(); });
+  ui::OnCommand(this, MarkAllPrinted1, [this] { MarkAllPrinted1Click(); });
+  ui::OnCommand(this, FixArchivedStatus1, [this] { FixArchivedStatus1Click(); });
+  ui::OnCommand(this, MarkThisListArchived1, [this] { MarkListArchived(true); });
+  ui::OnCommand(this, UnmarkThisListArchived1, [this] { MarkListArchived(false); });
+  ui::OnCommand(this, HideArchivedEOBs1, [this] { HideArchived("False"); });
+  ui::OnCommand(this, ChangeTransactionNoteType1, [this] { ChangeTransactionNoteType1Click(); });
 }
 
 // ---- The archive run ----

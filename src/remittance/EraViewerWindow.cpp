@@ -73,10 +73,6 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   ToolBar1 = Named(new QToolBar(this), "ToolBar1");
   layout->addWidget(ToolBar1);
 
-  // A command that fails shows why; the window stays open.
-  auto command = [this](QAction* action, std::function<void()> run) {
-    connect(action, &QAction::triggered, this, [run] { ui::ShowingErrors(run); });
-  };
   auto tool = [this](const char* name, const char* hint) { return ui::AddToolButton(ToolBar1, name, hint); };
   tbApply = tool("tbApply", "Apply 835/EOB");
   tbRecord = tool("tbRecord", "Record 835/EOB");
@@ -84,10 +80,10 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   tbSearch = tool("tbSearch", "Searches for 835 file containing given text.");
   tbClose = Named(ToolBar1->addAction("Close"), "tbClose");
   tbClose->setToolTip("");
-  command(tbApply, [this] { tbApplyClick(); });
-  command(tbRecord, [this] { tbRecordClick(); });
-  command(tbSetup, [this] { tbSetupClick(); });
-  command(tbSearch, [this] { tbSearchClick(); });
+  ui::OnCommand(this, tbApply, [this] { tbApplyClick(); });
+  ui::OnCommand(this, tbRecord, [this] { tbRecordClick(); });
+  ui::OnCommand(this, tbSetup, [this] { tbSetupClick(); });
+  ui::OnCommand(this, tbSearch, [this] { tbSearchClick(); });
   connect(tbClose, &QAction::triggered, this, [this] { Close(); });
 
   auto item = [this](QMenu* menu, const char* name, const char* caption) {
@@ -97,7 +93,7 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   };
   View1 = Named(MainMenu1->addMenu("View"), "View1");
   Refresh1 = item(View1, "Refresh1", "Refresh");
-  command(Refresh1, [this] { Refresh1Click(); });
+  ui::OnCommand(this, Refresh1, [this] { Refresh1Click(); });
   Tools1 = Named(MainMenu1->addMenu("Tools"), "Tools1");
   UpdateERASupportData1 = item(Tools1, "UpdateERASupportData1", "Update ERA Support Data");
   connect(UpdateERASupportData1, &QAction::triggered, this, [this] { DownloadERAAdjReasonCodes1Click(); });
@@ -112,12 +108,12 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   OpenWorkingDirectory1 = item(pmGrid, "OpenWorkingDirectory1", "Open Working Directory");
   CopyFileAndDeleteAssociatedChecks1 =
       item(pmGrid, "CopyFileAndDeleteAssociatedChecks1", "Copy File and Delete Associated Checks");
-  command(CopyFileto1, [this] { CopyFileto1Click(); });
-  command(Open835File1, [this] { Open835File1Click(); });
-  command(Export835file1, [this] { Export835file1Click(); });
-  command(ShowOnlyChecksFromSameFile1, [this] { ShowOnlyChecksFromSameFile1Click(); });
-  command(OpenWorkingDirectory1, [this] { OpenWorkingDirectory1Click(); });
-  command(CopyFileAndDeleteAssociatedChecks1, [this] { CopyFileAndDeleteAssociatedChecks1Click(); });
+  ui::OnCommand(this, CopyFileto1, [this] { CopyFileto1Click(); });
+  ui::OnCommand(this, Open835File1, [this] { Open835File1Click(); });
+  ui::OnCommand(this, Export835file1, [this] { Export835file1Click(); });
+  ui::OnCommand(this, ShowOnlyChecksFromSameFile1, [this] { ShowOnlyChecksFromSameFile1Click(); });
+  ui::OnCommand(this, OpenWorkingDirectory1, [this] { OpenWorkingDirectory1Click(); });
+  ui::OnCommand(this, CopyFileAndDeleteAssociatedChecks1, [this] { CopyFileAndDeleteAssociatedChecks1Click(); });
   BuildMaintenanceCommands();
 
   grdReports = Named(new ui::LayoutGrid(this), "grdReports");

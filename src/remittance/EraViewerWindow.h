@@ -136,6 +136,11 @@ class Tfrm835View : public ui::Form {
   void SaveEobValue(const char* field, const db::Value& value);
   // After the auto-post window: its EOB tables and connections closed, the carrier tables read again.
   void AutopostDone();
+  // Runs use(code) with the auto-post window open on the focused EOB's working tables (read first
+  // when they are not yet) for the EOB's insurance code; without one the clerk is told and nothing
+  // runs. withDefaults: the carrier gets its InsuranceCodes row first. However use ends, the
+  // auto-post window is left as AutopostDone leaves it.
+  void WithPreparedEob(bool withDefaults, const std::function<void(const std::string& code)>& use);
   // "Apply 835/EOB": review and posting of the focused EOB in the auto-post window, under a
   // record lock on its catalogue row so that two workstations cannot apply it at once.
   void tbApplyClick();

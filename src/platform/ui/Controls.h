@@ -1,13 +1,17 @@
 #pragma once
 // Building a window's controls: each gets the name other code and the settings files know
 // it by, and the tag of the settings file that keeps it (0: not kept).
+#include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <functional>
+#include <utility>
 
+#include "platform/ui/Messages.h"
 #include "platform/ui/TaggedSettings.h"
 
 namespace ui {
@@ -17,6 +21,12 @@ Control* Named(Control* control, const char* name, int tag = 0) {
   control->setObjectName(name);
   if (tag != 0) SetTag(control, tag);
   return control;
+}
+
+// A command of the window: run when the action is triggered; an error it raises is shown to the
+// clerk and the window stays open.
+inline void OnCommand(QObject* owner, QAction* action, std::function<void()> run) {
+  QObject::connect(action, &QAction::triggered, owner, [run = std::move(run)] { ShowingErrors(run); });
 }
 
 // A tool bar button named by its hint, which is also its text and tool tip.
