@@ -66,6 +66,9 @@ Tfrm835View::Tfrm835View(QWidget* parent)
   for (db::Query* q : {&qryAPADJS, &addAPADJS, &qryAPREMS, &addAPREMS}) q->SetConnection(&connVelkar);
   eobreader::SetStatements(*this);
 
+  // The clerk's desk for remittances fills the screen; Apply shows it at normal size while the
+  // auto-post window is open.
+  setWindowState(windowState() | Qt::WindowMaximized);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
