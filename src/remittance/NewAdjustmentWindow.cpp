@@ -63,16 +63,10 @@ TfrmNewCAS::TfrmNewCAS(QWidget* parent) : ui::Form(parent) {
   edtUnits[0]->setMaxLength(5);
   layout->addLayout(rows);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnSave = Named(new QPushButton("&Save", this), "btnSave");
-  btnCancel = Named(new QPushButton("Cancel", this), "btnCancel");
-  for (QPushButton* button : {btnSave, btnCancel}) {
-    button->setAutoDefault(false);
-    button->setEnabled(false);
-    buttons->addWidget(button);
-  }
-  layout->addLayout(buttons);
+  ui::AddSaveCancelRow(this, layout, btnSave, btnCancel);
+  btnCancel->setText("Cancel");
+  btnSave->setEnabled(false);
+  btnCancel->setEnabled(false);
   connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
   cbGroupCode->installEventFilter(this);
