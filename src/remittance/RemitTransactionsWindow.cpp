@@ -298,7 +298,7 @@ void TfrmRemitTRN::ShowDetail(int64_t claim, const std::string& chart) {
     qryERCLA.ParamByName("chart").SetString(chart);
     qryERCLA.ParamByName("clm").SetInteger(claim);
     qryERCLA.Open();
-    hadClaimRow_ = !qryERCLA.IsEmpty();
+    hadClaimRow_ = openedWithClaimRow_ = !qryERCLA.IsEmpty();
     if (!hadClaimRow_) {
       PaymentDate();
       PayerTotal();
@@ -343,7 +343,7 @@ void TfrmRemitTRN::done(int result) {
         ui::MessageDlg("Your are not done with all transactions. Do you want to quit any way?",
                        ui::DlgType::Information, ui::kYesNo) != ui::Button::Yes) {
       // The clerk stays on the claim; what the two boxes hold is kept meanwhile.
-      if (hadClaimRow_) ui::ShowingErrors([this] { UpdateClaimRow(); });
+      if (openedWithClaimRow_) ui::ShowingErrors([this] { UpdateClaimRow(); });
       return;
     }
   }

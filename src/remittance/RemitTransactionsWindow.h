@@ -147,7 +147,8 @@ class TfrmRemitTRN : public ui::Form {
   std::array<LoadedSlot, 6> loaded_{};
   // The window reads a list again itself: the list's own row changes do nothing meanwhile.
   bool reading_ = false;
-  bool hadClaimRow_ = false;  // an MWERC row existed when the window opened, or Save inserted one
+  bool openedWithClaimRow_ = false;  // the claim had an MWERC row when the window opened
+  bool hadClaimRow_ = false;         // ... or Save inserted one since
   int allowedColumn_ = -1;
 };
 

@@ -439,6 +439,18 @@ TEST_F(RemitTrnTest, ClosingAnUnexplainedClaimAsksAndNoKeepsTheWindow) {
     EXPECT_FALSE(window->isVisible());
   });
   EXPECT_EQ(answers.Pending(), 0u);
+
+  // A claim without a claim row when the window opened gets none from No.
+  claim = practice.AddClaim();
+  Charge("100.00", "80.00");
+  practice.AddLineAdjustment({{"Amount 1", Money("15.00")}});
+  Show([&] {
+    answers.Answer(ui::Button::No);
+    window->actClose->trigger();
+    EXPECT_TRUE(window->isVisible());
+    answers.Answer(ui::Button::Yes);
+  });
+  EXPECT_TRUE(ClaimRows().empty());
 }
 
 TEST_F(RemitTrnTest, ClosingAsksNothingWhenNoGroupAmountOrEveryBalanceIsExplained) {
