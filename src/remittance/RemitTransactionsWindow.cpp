@@ -4,10 +4,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-#include <exception>
 #include <vector>
 
 #include "platform/db/Date.h"
