@@ -1,6 +1,9 @@
 #pragma once
 // The service lines of a remitted claim.
 // Created once at start-up and kept until the program ends.
+#include <cstdint>
+#include <string>
+
 #include "platform/ui/Form.h"
 
 class TfrmRemitTRN : public ui::Form {
@@ -8,6 +11,8 @@ class TfrmRemitTRN : public ui::Form {
 
  public:
   explicit TfrmRemitTRN(QWidget* parent = nullptr);
+
+  void ShowDetail(int64_t claim, const std::string& chart);
 };
 
 extern TfrmRemitTRN* frmRemitTRN;
