@@ -134,6 +134,33 @@ TEST_F(RemitInfo, theCheckBoxMarksTheClaimsWhoseRemittanceMeetsTheMinimum) {
   EXPECT_EQ(Remittance(none).size(), 0u);
 }
 
+TEST_F(RemitInfo, theCheckBoxFollowsWhatTheClaimLevelEntrySaved) {
+  const Claim first = NewClaim();
+  const Claim c = NewClaim();
+  PaidCharge(Money("80"), db::Date(2024, 2, 20));
+  ShowList([&](TfrmRemitInfo& w) {
+    EXPECT_EQ(Listed(w), (std::vector<std::string>{N(first), N(c)}));
+    Select(w, c);
+    answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form& entry) {
+      EXPECT_EQ(&entry, frmRemitCLA);
+      EXPECT_EQ(frmRemitCLA->lblClaim->text().toStdString(), N(c));
+      EXPECT_EQ(frmRemitCLA->lblChart->text().toStdString(), c.chart);
+      frmRemitCLA->btnSave->click();
+    });
+    w.btnAdvanced->click();
+    EXPECT_EQ(Listed(w), (std::vector<std::string>{N(first), N(c) + " x"}));
+    // Deleting it in the entry window clears the mark again.
+    answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
+      answers.Answer(ui::Button::Yes);
+      frmRemitCLA->btnDelete->click();
+    });
+    w.btnAdvanced->click();
+    EXPECT_EQ(Listed(w), (std::vector<std::string>{N(first), N(c)}));
+  });
+  EXPECT_EQ(answers.Pending(), 0u);
+  EXPECT_TRUE(answers.Texts().size() == 1u) << answers.Texts().size();  // the delete question
+}
+
 TEST_F(RemitInfo, anEntryNeedsASelectedClaim) {
   NewClaim();
   ShowList([&](TfrmRemitInfo& w) {
