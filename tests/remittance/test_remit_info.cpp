@@ -158,7 +158,7 @@ TEST_F(RemitInfo, theCheckBoxFollowsWhatTheClaimLevelEntrySaved) {
     EXPECT_EQ(Listed(w), (std::vector<std::string>{N(first), N(c)}));
   });
   EXPECT_EQ(answers.Pending(), 0u);
-  EXPECT_TRUE(answers.Texts().size() == 1u) << answers.Texts().size();  // the delete question
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Are you sure you want to delete this claim detail record?"}));
 }
 
 TEST_F(RemitInfo, anEntryNeedsASelectedClaim) {
