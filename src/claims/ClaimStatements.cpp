@@ -335,4 +335,16 @@ Lines UBDefaults() {
       "'Secondary_Bill_Type'))"};
 }
 
+Lines PrimaryPaymentsOfClaim(const std::string& columns, const std::string& orderBy) {
+  Lines lines{"Select " + columns,
+              "From MWTRN chg, MWPAX pax, MWTRN pay",
+              "Where chg.[Claim Number] = :cla",
+              " and pax.[Charge Reference] = chg.[Entry Number]",
+              " and pax.[Who Paid] = '1'",
+              " and pay.[Entry Number] = pax.[Payment Reference]",
+              " and pay.[Transaction Type] = 'I'"};
+  if (!orderBy.empty()) lines.push_back("Order By " + orderBy);
+  return lines;
+}
+
 }  // namespace claimsql

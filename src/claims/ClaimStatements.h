@@ -40,5 +40,10 @@ const Lines& Detail(bool secondary);
 Lines PlaceOfService(bool secondary);
 // The practice's UB-04 field defaults.
 Lines UBDefaults();
+// The first payer's insurance payments applied to the charges of a claim (:cla), one row per
+// application: "Select " + columns over the claim's charges (chg), the applications whose "Who
+// Paid" is '1' (pax) and their payment transactions of type 'I' (pay), then "Order By " + orderBy
+// when given. Payments are stored as negative amounts.
+Lines PrimaryPaymentsOfClaim(const std::string& columns, const std::string& orderBy = "");
 
 }  // namespace claimsql

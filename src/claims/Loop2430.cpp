@@ -8,6 +8,7 @@
 
 #include "claims/Claim837IBuilder.h"
 #include "claims/Claim837PBuilder.h"
+#include "claims/ClaimStatements.h"
 #include "claims/Loop2400ProfRules.h"
 #include "x12/ANSI5010Segments.h"
 
@@ -33,22 +34,14 @@ std::string AdjustmentColumns() {
 }  // namespace
 
 void ClaimBuilder::PrepareLineAdjudication() {
-  qryPrimaryPayments.SQL.Assign(
-      {"Select pax.[Charge Reference], pax.[Payment Amount]", "From MWTRN chg, MWPAX pax, MWTRN pay",
-       "Where chg.[Claim Number] = :cla", " and pax.[Charge Reference] = chg.[Entry Number]",
-       " and pax.[Who Paid] = '1'", " and pay.[Entry Number] = pax.[Payment Reference]",
-       " and pay.[Transaction Type] = 'I'"});
+  qryPrimaryPayments.SQL.Assign(claimsql::PrimaryPaymentsOfClaim("pax.[Charge Reference], pax.[Payment Amount]"));
   // By the entry numbers of the claim's transactions: the adjustments are kept by entry.
   qryMWERT.SQL.Assign(
       {"Select [Entry Number], " + AdjustmentColumns() + " From MWERT",
        "Where [Entry Number] In (Select [Entry Number] From MWTRN Where [Claim Number] = :claim)",
        " and [Chart Number] = :chart", " and [Claim Number] = :claim",
        "Order By [Entry Number], [Unique ID]"});
-  qryAdjDate.SQL.Assign({"Select pay.[Date From]", "From MWTRN chg, MWPAX pax, MWTRN pay",
-                         "Where chg.[Claim Number] = :cla",
-                         " and pax.[Charge Reference] = chg.[Entry Number]", " and pax.[Who Paid] = '1'",
-                         " and pay.[Entry Number] = pax.[Payment Reference]",
-                         " and pay.[Transaction Type] = 'I'", "Order By pay.[Date From]"});
+  qryAdjDate.SQL.Assign(claimsql::PrimaryPaymentsOfClaim("pay.[Date From]", "pay.[Date From]"));
 }
 
 const std::map<int64_t, db::Currency>& ClaimBuilder::PrimaryPayments(int64_t claimNumber) {

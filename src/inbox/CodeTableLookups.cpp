@@ -26,27 +26,6 @@ CodeKeyTable::CodeKeyTable(db::Connection* c, const std::string& table) : db::Ta
   IndexName = "Code";
 }
 
-namespace {
-
-// Runs open; when it fails because the table is not there, says so in the system's words.
-template <class Open>
-void OpenCodeTable(db::Connection* c, const std::string& table, Open&& open) {
-  try {
-    open();
-  } catch (const db::DbError&) {
-    bool missing = false;
-    try {
-      missing = c && !c->TableExists(table);
-    } catch (const db::DbError&) {
-      // The folder itself cannot be opened: the first error says why.
-    }
-    if (missing) throw db::DbError(MissingCodeTableText(table, c->ConnectPath));
-    throw;
-  }
-}
-
-}  // namespace
-
 std::string CodeDescription(CodeLookupQuery& lookup, const std::string& code) {
   lookup.Close();
   lookup.ParamByName("cod").SetString(code);

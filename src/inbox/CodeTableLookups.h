@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -43,6 +44,24 @@ class CodeKeyTable : public db::Table {
  public:
   CodeKeyTable(db::Connection* c, const std::string& table);
 };
+
+// Runs open, which opens a dataset on the code table of connection c; when it fails because the
+// table is not there, raises db::DbError with MissingCodeTableText instead.
+template <class Open>
+void OpenCodeTable(db::Connection* c, const std::string& table, Open&& open) {
+  try {
+    open();
+  } catch (const db::DbError&) {
+    bool missing = false;
+    try {
+      missing = c && !c->TableExists(table);
+    } catch (const db::DbError&) {
+      // The folder itself cannot be opened: the first error says why.
+    }
+    if (missing) throw db::DbError(MissingCodeTableText(table, c->ConnectPath));
+    throw;
+  }
+}
 
 // The Description of code through the lookup: the query is closed, given the code as its
 // parameter cod, opened, read and closed again; "" when no row has that code. A missing table

@@ -714,3 +714,4 @@ void TfrmRemitTRN::SaveAllowed() {
   }
   ReadCharges(entry);
 }
+
