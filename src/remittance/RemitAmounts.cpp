@@ -1,5 +1,7 @@
 #include "remittance/RemitAmounts.h"
 
+#include "claims/ClaimStatements.h"
+
 namespace remit {
 
 namespace {
@@ -23,6 +25,36 @@ std::optional<db::Currency> ValidAmount(std::string_view text, int decimals) {
   if (point != std::string_view::npos && text.size() - point - 1 > static_cast<size_t>(decimals))
     return std::nullopt;
   return db::Currency::Parse(text);
+}
+
+std::vector<std::string> PrimaryPaymentTotalStatement() {
+  return claimsql::PrimaryPaymentsOfClaim("Sum(pax.[Payment Amount]) As total");
+}
+
+std::vector<std::string> PrimaryPaymentDatesStatement() {
+  return claimsql::PrimaryPaymentsOfClaim("pay.[Date From]", "pay.[Date From]");
+}
+
+db::Currency PaidByPrimary(db::Query& qryPaytotal, int64_t claim) {
+  qryPaytotal.Close();
+  qryPaytotal.ParamByName("cla").SetInteger(claim);
+  qryPaytotal.Open();
+  const db::Currency total = qryPaytotal.IsEmpty() ? db::Currency() : qryPaytotal.FieldByName("total").AsCurrency();
+  qryPaytotal.Close();
+  return -total;
+}
+
+db::Date LatestPrimaryPayment(db::Query& qryAdjDate, int64_t claim) {
+  qryAdjDate.Close();
+  qryAdjDate.ParamByName("cla").SetInteger(claim);
+  qryAdjDate.Open();
+  db::Date date = db::Date::Today();
+  if (!qryAdjDate.IsEmpty()) {
+    qryAdjDate.Last();
+    date = qryAdjDate.FieldByName("Date From").AsDate();
+  }
+  qryAdjDate.Close();
+  return date;
 }
 
 }  // namespace remit

@@ -24,18 +24,6 @@
 
 TfrmRemitCLA* frmRemitCLA = nullptr;
 
-namespace remit {
-
-std::vector<std::string> PrimaryPaymentTotalStatement() {
-  return claimsql::PrimaryPaymentsOfClaim("Sum(pax.[Payment Amount]) As total");
-}
-
-std::vector<std::string> PrimaryPaymentDatesStatement() {
-  return claimsql::PrimaryPaymentsOfClaim("pay.[Date From]", "pay.[Date From]");
-}
-
-}  // namespace remit
-
 namespace {
 
 using ui::Named;
@@ -405,29 +393,9 @@ bool TfrmRemitCLA::CheckMinimum(int64_t inClaim, const std::string& inChart) {
          !qryERCLA.FieldByName("Payer Amount Paid").IsNull();
 }
 
-void TfrmRemitCLA::FillPayerPaid() {
-  qryPaytotal.Close();
-  qryPaytotal.ParamByName("cla").SetInteger(claim_);
-  qryPaytotal.Open();
-  // Payments are stored negative: what the payer paid is the total's opposite, so a net
-  // takeback shows (and is sent) negative.
-  const db::Currency paid = -qryPaytotal.FieldByName("total").AsCurrency();
-  qryPaytotal.Close();
-  edtPAP->setText(QText(remit::ShowAmount(paid)));
-}
+void TfrmRemitCLA::FillPayerPaid() { edtPAP->setText(QText(remit::ShowAmount(remit::PaidByPrimary(qryPaytotal, claim_)))); }
 
-void TfrmRemitCLA::FillAdjudicationDate() {
-  qryAdjDate.Close();
-  qryAdjDate.ParamByName("cla").SetInteger(claim_);
-  qryAdjDate.Open();
-  db::Date date = db::Date::Today();
-  if (!qryAdjDate.IsEmpty()) {
-    qryAdjDate.Last();
-    date = qryAdjDate.FieldByName("Date From").AsDate();
-  }
-  qryAdjDate.Close();
-  dtAdjDate->setDate(ToQDate(date));
-}
+void TfrmRemitCLA::FillAdjudicationDate() { dtAdjDate->setDate(ToQDate(remit::LatestPrimaryPayment(qryAdjDate, claim_))); }
 
 void TfrmRemitCLA::ShowRemark(const QString& code) {
   const QList<QTreeWidgetItem*> found = lstMOA->findItems(code, Qt::MatchExactly | Qt::MatchCaseSensitive, 0);

@@ -28,11 +28,6 @@ namespace remit {
 inline constexpr int kSlots = 6;
 inline constexpr int kEntryGroups = 2;
 
-// The first payer's payments of a claim (:cla): their sum "total" (negative for a payment), and
-// their payment dates "Date From", one per application, earliest first.
-std::vector<std::string> PrimaryPaymentTotalStatement();
-std::vector<std::string> PrimaryPaymentDatesStatement();
-
 }  // namespace remit
 
 class TfrmRemitCLA : public ui::Form {

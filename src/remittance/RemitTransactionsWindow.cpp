@@ -13,7 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 #include "remittance/NewAdjustmentWindow.h"
-#include "remittance/RemitLineAmounts.h"
+#include "remittance/RemitAmounts.h"
 #include "shell/PracticeManagement.h"
 
 TfrmRemitTRN* frmRemitTRN = nullptr;
@@ -21,9 +21,8 @@ TfrmRemitTRN* frmRemitTRN = nullptr;
 namespace {
 
 using ui::Named;
-using remitamounts::BalanceText;
-using remitamounts::GroupAmountText;
-using remitamounts::PaidText;
+using remit::BalanceText;
+using remit::GroupAmountText;
 
 constexpr int kSlots = TfrmNewCAS::kSlots;
 constexpr const char* kNoGroup = "___";
@@ -66,21 +65,6 @@ std::vector<std::string> UpdateGroupStatement() {
   std::string sets;
   for (const std::string& c : GroupColumns()) sets += (sets.empty() ? "" : ", ") + Quoted(c) + " = :" + ParamOf(c);
   return {"Update MWERT Set " + sets, "Where \"Unique ID\" = :id"};
-}
-
-// The statements of a claim's primary payments: the applications to its charges of payments of
-// type 'I' made by the primary payer.
-const char* const kPrimaryPayments[] = {"From MWTRN chg, MWPAX pax, MWTRN pay", "Where chg.\"Claim Number\" = :clm",
-                                        " and pax.\"Charge Reference\" = chg.\"Entry Number\"",
-                                        " and pax.\"Who Paid\" = '1'",
-                                        " and pay.\"Entry Number\" = pax.\"Payment Reference\"",
-                                        " and pay.\"Transaction Type\" = 'I'"};
-
-std::vector<std::string> PrimaryPaymentsStatement(const std::string& select, const std::string& order = "") {
-  std::vector<std::string> lines{select};
-  lines.insert(lines.end(), std::begin(kPrimaryPayments), std::end(kPrimaryPayments));
-  if (!order.empty()) lines.push_back(order);
-  return lines;
 }
 
 ui::DataGrid* ListGrid(QWidget* owner, const char* name, ui::DataSetModel* model) {
@@ -168,8 +152,8 @@ TfrmRemitTRN::TfrmRemitTRN(QWidget* parent)
                       "Where \"Chart Number\" = :chart and \"Claim Number\" = :clm"});
   qryAddERC.SQL.Assign({"Insert Into MWERC (\"Chart Number\", \"Claim Number\", \"Adjudication Date\",",
                         " \"Payer Amount Paid\") Values (:chart, :clm, :dat, :PAP)"});
-  qryPaytotal.SQL.Assign(PrimaryPaymentsStatement("Select Round(Sum(pax.\"Payment Amount\"), 4) As total"));
-  qryAdjDate.SQL.Assign(PrimaryPaymentsStatement("Select pay.\"Date From\"", "Order By pay.\"Date From\""));
+  qryPaytotal.SQL.Assign(remit::PrimaryPaymentTotalStatement());
+  qryAdjDate.SQL.Assign(remit::PrimaryPaymentDatesStatement());
 
   auto* layout = new QVBoxLayout(this);
   tbCommands = Named(new QToolBar(this), "tbCommands");
@@ -303,7 +287,7 @@ void TfrmRemitTRN::ShowDetail(int64_t claim, const std::string& chart) {
     } else {
       const db::Date date = qryERCLA.FieldByName("Adjudication Date").AsDate();
       deAdjudicationDate->setDate(date.IsNull() ? QDate() : QDate(date.year, date.month, date.day));
-      edtPayerAmountPaid->setText(QString::fromStdString(PaidText(Money(qryERCLA, "Payer Amount Paid"))));
+      edtPayerAmountPaid->setText(QString::fromStdString(remit::ShowAmount(Money(qryERCLA, "Payer Amount Paid"))));
     }
     qryERCLA.Close();
   });
@@ -654,7 +638,7 @@ void TfrmRemitTRN::BestGuess() {
 }
 
 void TfrmRemitTRN::UpdateClaimRow() {
-  const std::optional<db::Currency> paid = db::Currency::Parse(edtPayerAmountPaid->text().toStdString());
+  const std::optional<db::Currency> paid = remit::ValidAmount(edtPayerAmountPaid->text().toStdString());
   if (!paid) throw db::DbError("'" + edtPayerAmountPaid->text().toStdString() + "' is not a valid currency value");
   const QDate d = deAdjudicationDate->date();
   db::Query& write = hadClaimRow_ ? updtERC : qryAddERC;
@@ -669,24 +653,11 @@ void TfrmRemitTRN::UpdateClaimRow() {
 void TfrmRemitTRN::SaveClaim() { UpdateClaimRow(); }
 
 void TfrmRemitTRN::PayerTotal() {
-  qryPaytotal.Close();
-  qryPaytotal.ParamByName("clm").SetInteger(prvClaimNum);
-  qryPaytotal.Open();
-  const db::Currency total = qryPaytotal.IsEmpty() ? db::Currency() : Money(qryPaytotal, "total");
-  qryPaytotal.Close();
-  edtPayerAmountPaid->setText(QString::fromStdString(PaidText(total)));
+  edtPayerAmountPaid->setText(QString::fromStdString(remit::ShowAmount(remit::PaidByPrimary(qryPaytotal, prvClaimNum))));
 }
 
 void TfrmRemitTRN::PaymentDate() {
-  qryAdjDate.Close();
-  qryAdjDate.ParamByName("clm").SetInteger(prvClaimNum);
-  qryAdjDate.Open();
-  db::Date date = db::Date::Today();
-  if (!qryAdjDate.IsEmpty()) {
-    qryAdjDate.Last();
-    date = qryAdjDate.FieldByName("Date From").AsDate();
-  }
-  qryAdjDate.Close();
+  const db::Date date = remit::LatestPrimaryPayment(qryAdjDate, prvClaimNum);
   deAdjudicationDate->setDate(QDate(date.year, date.month, date.day));
 }
 

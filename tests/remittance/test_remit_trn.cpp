@@ -412,12 +412,13 @@ TEST_F(RemitTrnTest, AClaimWithoutPaymentsStartsFromTodayAndNothingPaid) {
 TEST_F(RemitTrnTest, AStoredClaimRowIsShownAsStored) {
   Charge("100.00", "80.00");
   practice.AddClaimRemittance({{"Adjudication Date", db::Date(2024, 2, 2)}, {"Payer Amount Paid", Money("-75.25")}});
+  // A net takeback keeps its minus sign through opening and saving.
   Show([&] {
-    EXPECT_EQ(window->edtPayerAmountPaid->text(), "75.25");
+    EXPECT_EQ(window->edtPayerAmountPaid->text(), "-75.25");
     EXPECT_EQ(window->deAdjudicationDate->date(), QDate(2024, 2, 2));
     window->btnSave->click();
   });
-  EXPECT_EQ(ClaimRows(), std::vector<std::string>{"2/2/2024|75.25"});
+  EXPECT_EQ(ClaimRows(), std::vector<std::string>{"2/2/2024|-75.25"});
 }
 
 TEST_F(RemitTrnTest, ClosingAnUnexplainedClaimAsksAndNoKeepsTheWindow) {
