@@ -7,25 +7,16 @@
 // paid (AMT*D). Each file also conforms and matches its expected file.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "PostingFixture.h"
-#include "claims/Claim837IBuilder.h"
-#include "claims/Claim837PBuilder.h"
-#include "claims/ClaimOptionsWindow.h"
-#include "claims/VerificationReport.h"
-#include "fixtures/ClaimWindows.h"
-#include "fixtures/Conformance837.h"
-#include "fixtures/ScopedEnv.h"
-#include "platform/os/CommandLine.h"
+#include "SecondaryBuild.h"
 #include "test_eob_reader_fixture.h"
 
 namespace eobtest {
 namespace {
 
-using db::Currency;
 using x12check::Form;
 
 // The claims of round-trip.835 by their patient control number (the chart number), the
@@ -48,118 +39,15 @@ const SentClaim kOffice{
 const SentClaim kInpatient{
     "RTINS001", "Owen", "Ivers", "UB01", {{4011, "93000", "0730", 300}, {4012, "85025", "0300", 50}}};
 
-// What does not add up in a secondary claim file, one text per fault: a line whose paid amount
-// and adjustments are not its charge, a line without the first payer's adjudication, a claim
-// whose charge less its adjustments is not what the first payer paid or that says nothing of
-// that payment, an amount that is no amount, an adjustment outside the other payer's loops.
-std::vector<std::string> Unbalanced(const std::string& text) {
-  std::vector<std::string> faults;
-  auto money = [&](const x12check::Segment& s, size_t n) {
-    const std::optional<Currency> m = Currency::Parse(s.At(n));
-    if (!m)
-      faults.push_back("segment " + std::to_string(s.position) + " " + s.text + ": element " +
-                       std::to_string(n) + " is no amount");
-    return m.value_or(Currency());
-  };
-  struct Claim {
-    std::string id;
-    Currency charge, adjusted, paid;
-    bool paidSeen = false;
-  };
-  struct Line {
-    int position = 0;
-    Currency charge, paid, adjusted;
-    bool adjudicated = false;
-  };
-  std::optional<Claim> claim;
-  std::optional<Line> line;
-  enum class Loop { Other, OtherSubscriber, ServiceLine, LineAdjudication } loop = Loop::Other;
-  auto endLine = [&] {
-    if (line && !line->adjudicated)
-      faults.push_back("claim " + claim->id + ", line at segment " + std::to_string(line->position) +
-                       ": no SVD");
-    else if (line && line->paid + line->adjusted != line->charge)
-      faults.push_back("claim " + claim->id + ", line at segment " + std::to_string(line->position) +
-                       ": paid " + line->paid.ToString() + " + adjusted " + line->adjusted.ToString() +
-                       " <> charge " + line->charge.ToString());
-    line.reset();
-  };
-  auto endClaim = [&] {
-    endLine();
-    if (claim && !claim->paidSeen)
-      faults.push_back("claim " + claim->id + ": no AMT*D");
-    else if (claim && claim->charge - claim->adjusted != claim->paid)
-      faults.push_back("claim " + claim->id + ": charge " + claim->charge.ToString() + " - adjusted " +
-                       claim->adjusted.ToString() + " <> paid " + claim->paid.ToString());
-    claim.reset();
-    loop = Loop::Other;
-  };
-  for (const x12check::Segment& s : x12check::Parse(text).segments) {
-    const std::string& id = s.Id();
-    if (id == "HL" || id == "SE") {
-      endClaim();
-    } else if (id == "CLM") {
-      endClaim();
-      claim.emplace();
-      claim->id = s.At(1);
-      claim->charge = money(s, 2);
-    } else if (!claim) {
-      continue;
-    } else if (id == "SBR") {
-      loop = Loop::OtherSubscriber;
-    } else if (id == "AMT" && s.At(1) == "D" && loop == Loop::OtherSubscriber) {
-      claim->paid = money(s, 2);
-      claim->paidSeen = true;
-    } else if (id == "LX") {
-      endLine();
-      line.emplace();
-      line->position = s.position;
-      loop = Loop::ServiceLine;
-    } else if (line && (id == "SV1" || id == "SV2")) {
-      line->charge = money(s, id == "SV1" ? 2 : 3);
-    } else if (line && id == "SVD") {
-      line->paid = money(s, 2);
-      line->adjudicated = true;
-      loop = Loop::LineAdjudication;
-    } else if (id == "CAS") {
-      if (loop != Loop::OtherSubscriber && loop != Loop::LineAdjudication) {
-        faults.push_back("segment " + std::to_string(s.position) + " " + s.text +
-                         ": CAS outside 2320 and 2430");
-        continue;
-      }
-      // A group's reasons stand in threes: reason, amount, quantity.
-      for (size_t n = 3; n < s.elements.size(); n += 3) {
-        if (s.At(n).empty()) continue;
-        const Currency amount = money(s, n);
-        claim->adjusted += amount;
-        if (loop == Loop::LineAdjudication) line->adjusted += amount;
-      }
-    }
-  }
-  endClaim();
-  return faults;
-}
-
 class RoundTrip : public PostingTest {
  protected:
   RoundTrip() {
-    // The practice's rows a claim build needs besides those of the review: the diagnosis the
-    // claims point at, the procedures billed, the provider's and the practice's EDI rules, a
-    // receiver of professional claims and one of UB-04 claims.
-    practice.AddDiagnosis();
-    for (const auto& [code, description] : std::vector<std::pair<const char*, const char*>>{
-             {"99213", "Office visit, established, low"},
-             {"99214", "Office visit, established, moderate"},
-             {"93000", "Electrocardiogram, complete"},
-             {"85025", "Complete blood count with differential"}})
-      practice.AddProcedure(
-          {{"Code 1", code}, {"Code 2", code}, {"Code 3", code}, {"Description", description}});
-    practice.AddEdiRule();
-    practice.Insert("MWEDI_ID", {{"ID Type", 1},
-                                 {"Code", ""},
-                                 {"NPI", practice.NextNpi()},
-                                 {"Taxonomy Code", "282N00000X"},
-                                 {"Tax ID", "741234567"}});
+    // The practice's rows a claim build needs besides those of the review, a receiver of
+    // professional claims and one of UB-04 claims.
+    AddClaimBuildRows(practice, {{"99213", "Office visit, established, low"},
+                                 {"99214", "Office visit, established, moderate"},
+                                 {"93000", "Electrocardiogram, complete"},
+                                 {"85025", "Complete blood count with differential"}});
     practice.AddReceiver({{"Code", kOffice.receiver}});
     practice.AddReceiver({{"Code", kInpatient.receiver}, {"Extra 3", "UB04"}});
     office = SecondaryClaim(kOffice, {{"Place of Service", "11"}});
@@ -176,13 +64,6 @@ class RoundTrip : public PostingTest {
                               {"Admission_Source", "7"},
                               {"Discharge_Status", "01"}});
   }
-  ~RoundTrip() override {
-    fixtures::DeleteWindow(frm837i);
-    fixtures::DeleteWindow(frm837p);
-    fixtures::DeleteWindow(frmReports);
-    fixtures::DeleteWindow(frm837);
-  }
-
   // A claim of a patient of her own, billed to ACME1 and waiting for BETA1 (both policies hers,
   // sent electronically through the claim's receiver), with the claim's charges on the date of
   // service, BETA1 responsible after ACME1. Returns the claim number.
@@ -237,36 +118,16 @@ class RoundTrip : public PostingTest {
     frm835Autopost->Record835();
   }
 
-  // The workstation's claim building on the same practice: its work and report folders, the
-  // Claim Options and the builders.
-  void StartBuilding() {
-    gRootDataPath = root.dir();
-    gPartner = "ZIRMED";
-    gSubmitterPassword = "secret";
-    gTransmissionMode = "Test";
-    CompleteFolders(appData.dir());
-    frm837 = new Tfrm837;
-    frmReports = new TfrmReports;
-    frm837p = new Tfrm837p;
-    frm837i = new Tfrm837i;
-  }
-
   // The secondary claim file of the form for BETA1; "" (and a failure) when the build keeps none.
   std::string BuildSecondary(Form form) {
-    frm837->rgClaimType->SetItemIndex(form == Form::I ? 1 : 0);  // the 837I bills an inpatient stay
-    ClaimBuilder& builder = form == Form::P ? static_cast<ClaimBuilder&>(*frm837p) : *frm837i;
-    const std::string path = builder.BuildAnsiFile({}, gPartner, "S", false, false);
-    if (path.empty()) {
-      ADD_FAILURE() << "the build kept no file:\n" << builder.errString;
-      return "";
-    }
-    return fixtures::ReadAll(path);
+    std::string errors;
+    const std::string text = builders.Build(form, &errors);
+    if (text.empty()) ADD_FAILURE() << "the build kept no file:\n" << errors;
+    return text;
   }
 
   int64_t office = 0, inpatient = 0;
-  fixtures::TempDir root, appData;
-  ScopedRegistry registry;
-  os::ScopedExecutablePath program{"/opt/quorvane/bin/pavrin.exe"};
+  SecondaryBuilders builders;
 };
 
 struct SecondaryFile {
@@ -284,7 +145,7 @@ TEST_F(RoundTrip, theSecondaryClaimsOfAPostedAndRecordedEobBalanceConformAndMatc
   // Posting leaves both claims done with ACME1, so that they wait for BETA1 alone.
   EXPECT_EQ(ClaimState(office).substr(0, 4), "6|1|");
   EXPECT_EQ(ClaimState(inpatient).substr(0, 4), "6|1|");
-  StartBuilding();
+  builders.Start();
   for (const SecondaryFile& f : kFiles) {
     SCOPED_TRACE(f.name);
     const std::string text = BuildSecondary(f.form);
@@ -298,7 +159,7 @@ TEST_F(RoundTrip, theSecondaryClaimsOfAPostedAndRecordedEobBalanceConformAndMatc
 // amount changed by a cent, or a line's SVD left out, no longer adds up, and the check says where.
 TEST_F(RoundTrip, aChangedFileIsFoundOutOfBalanceWhereItChanged) {
   PostAndRecord();
-  StartBuilding();
+  builders.Start();
   const std::string text = BuildSecondary(Form::I);
   ASSERT_EQ(Unbalanced(text), std::vector<std::string>{});
   const std::string claim = "claim RTINS001-" + std::to_string(inpatient);  // CLM01: chart and claim number
