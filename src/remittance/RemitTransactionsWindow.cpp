@@ -175,8 +175,10 @@ TfrmRemitTRN::TfrmRemitTRN(QWidget* parent)
       {actCoInsurance, &TfrmRemitTRN::CoInsuranceAdjustment},
       {actDeductible, &TfrmRemitTRN::DeductibleAdjustment},
       {actBestGuess, &TfrmRemitTRN::BestGuess}};
-  for (const auto& [action, command] : commands)
-    connect(action, &QAction::triggered, this, [this, command] { ui::ShowingErrors([&] { (this->*command)(); }); });
+  for (const auto& entry : commands) {
+    const auto command = entry.second;
+    ui::OnCommand(this, entry.first, [this, command] { (this->*command)(); });
+  }
   connect(actClose, &QAction::triggered, this, [this] { SetModalResult(ui::ModalResult::Cancel); });
 
   BuildLists(layout);

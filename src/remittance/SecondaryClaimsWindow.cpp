@@ -100,7 +100,7 @@ TfrmRemitInfo::TfrmRemitInfo(QWidget* parent)
   for (const Command& c : commands) {
     c.action = Named(mnuStatus2->addAction(c.caption), c.name);
     const char* status = c.status;
-    connect(c.action, &QAction::triggered, this, [this, status] { ui::ShowingErrors([&] { SetStatus2(status); }); });
+    ui::OnCommand(this, c.action, [this, status] { SetStatus2(status); });
   }
   connect(lvClaims, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { pmClaims->popup(lvClaims->viewport()->mapToGlobal(at)); });
