@@ -11,6 +11,7 @@
 #include "claims/EmcTables.h"
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Practice.h"
+#include "fixtures/ScopedEnv.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/ui/ScriptedAnswerer.h"
 #include "remittance/EraAutopostWindow.h"
@@ -91,6 +92,8 @@ class ViewerTest : public ::testing::Test {
   std::string EraFolder() const { return gReportDir + "835/"; }
   std::string TablesFolder() const { return emc::TablesFolder(); }
 
+  // The windows keep their grid layouts in a registry of the test's own, not the user's.
+  ScopedRegistry registry;
   fixtures::Practice practice;
   fixtures::TempDir report;
   fixtures::TempDir work;
