@@ -9,13 +9,14 @@
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/EraViewerWindow.h"
+#include "remittance/WorkingValues.h"
 #include "shell/AtExit.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
 
 namespace {
 
-std::string Trimmed(const db::DataSet& ds, const char* field) { return db::RTrim(ds.FieldByName(field).AsString()); }
+using working::Text;
 
 // The EOB's payer as PAYERIDS remembers it: its four identifying values.
 const char* const kPayerKeys[] = {"PayerID", "PayerSecondID", "BPR10", "TRN03"};
@@ -30,7 +31,7 @@ std::string PayerCondition() {
 }
 
 void BindPayer(db::Query& q, const db::DataSet& eob) {
-  for (const char* key : kPayerKeys) q.ParamByName(key).SetString(Trimmed(eob, key));
+  for (const char* key : kPayerKeys) q.ParamByName(key).SetString(Text(eob, key));
 }
 
 bool UsePrefix() { return frm835Setup && frm835Setup->cbUsePrefix->isChecked(); }
@@ -44,7 +45,7 @@ void Tfrm835View::OpenCarrierTables() {
     tblMWINS.SetConnection(&frmPracticeManagement->connMedisoftPM);
     tblMWINS.Open();
     for (tblMWINS.First(); !tblMWINS.Eof(); tblMWINS.Next())
-      carrierNames[Trimmed(tblMWINS, "Code")] = Trimmed(tblMWINS, "Name");
+      carrierNames[Text(tblMWINS, "Code")] = Text(tblMWINS, "Name");
     tblMWINS.First();
   }
   for (db::Table* t : {&tblPayerIDs, &tblInsuranceCodes}) {
@@ -59,7 +60,7 @@ void Tfrm835View::DisableButts(bool stat) {
 }
 
 std::string Tfrm835View::ResolveInsuranceCode() {
-  std::string code = Trimmed(tblReports, "MedisoftInsuranceCode");
+  std::string code = Text(tblReports, "MedisoftInsuranceCode");
   if (!code.empty()) return code;
   db::Query q(&connVelkar);
   q.SQL.Add("Select InsuranceCode From PAYERIDS" + PayerCondition());
@@ -135,8 +136,8 @@ void Tfrm835View::AutopostDone() {
 
 bool Tfrm835View::PrepareForAutopost(const std::string& insCode) {
   const int64_t id = tblReports.FieldByName("ID").AsInteger();
-  if (!PrepareEob(id, Trimmed(tblReports, "FileName"), Trimmed(tblReports, "InterchangeControl"),
-                  Trimmed(tblReports, "TransactionSetControl"), insCode)) {
+  if (!PrepareEob(id, Text(tblReports, "FileName"), Text(tblReports, "InterchangeControl"),
+                  Text(tblReports, "TransactionSetControl"), insCode)) {
     return false;
   }
   Tfrm835Autopost& autopost = *frm835Autopost;
@@ -177,9 +178,9 @@ void Tfrm835View::tbApplyClick() {
   const std::string code = ResolveInsuranceCode();
   if (!tblMWINS.Active()) OpenCarrierTables();
   tblMWINS.FindKey({db::Value(code)});  // not found: the carrier list stays where it stood
-  const std::string carrier = Trimmed(tblMWINS, "Code");
+  const std::string carrier = Text(tblMWINS, "Code");
   for (const char* field : {"Default Payment Code", "Default Write Off Code", "Default Deductible Code"}) {
-    if (Trimmed(tblMWINS, field).empty()) {
+    if (Text(tblMWINS, field).empty()) {
       ui::ShowMessage("The Default Payment, Adjustment and or Deductible is not setup the insurance information for "
                       "insurance " + code + " Please correct this in Medisoft or choose another insurance carrier "
                       "before continuing. INS:" + carrier + " SEL:" + code);

@@ -32,7 +32,7 @@ using db::Currency;
 using db::Table;
 
 // The schema name of the EOB's working folder on the practice connection during a run.
-constexpr const char* kWorkingSchema = "eob";
+using working::kWorkingSchema;
 
 // CLP02 of a claim the payer reverses (takes back), and of one it denies.
 constexpr int kReversal = 22;

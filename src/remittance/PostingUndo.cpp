@@ -29,8 +29,6 @@ using working::Money;
 using working::Number;
 using working::Text;
 
-// The working folder's tables read and written through the practice connection.
-constexpr const char* kUndoSchema = "eob";
 
 
 // One amount posting wrote for the EOB: a service line's payment (or takeback) or one of its
@@ -209,8 +207,8 @@ class Undo {
 void Tfrm835Autopost::InPracticeTransaction(const std::function<void()>& step) {
   CloseEob();
   // A working folder still attached from a run that could not let go of it is let go first.
-  conn835APMedisoft.Detach(kUndoSchema);
-  conn835APMedisoft.Attach(connAutopostDir.ConnectPath, kUndoSchema);
+  conn835APMedisoft.Detach(working::kWorkingSchema);
+  conn835APMedisoft.Attach(connAutopostDir.ConnectPath, working::kWorkingSchema);
   std::exception_ptr error;
   try {
     db::Connection::Transaction t(conn835APMedisoft);
@@ -220,7 +218,7 @@ void Tfrm835Autopost::InPracticeTransaction(const std::function<void()>& step) {
     error = std::current_exception();
   }
   try {
-    conn835APMedisoft.Detach(kUndoSchema);
+    conn835APMedisoft.Detach(working::kWorkingSchema);
     OpenEob();
   } catch (...) {
     if (!error) error = std::current_exception();

@@ -14,6 +14,7 @@
 #include "platform/ui/Messages.h"
 #include "remittance/NewAdjustmentWindow.h"
 #include "remittance/RemitAmounts.h"
+#include "remittance/WorkingValues.h"
 #include "shell/PracticeManagement.h"
 
 TfrmRemitTRN* frmRemitTRN = nullptr;
@@ -22,6 +23,7 @@ namespace {
 
 using ui::Named;
 using remit::BalanceText;
+using working::Money;
 using remit::GroupAmountText;
 
 constexpr int kSlots = TfrmNewCAS::kSlots;
@@ -71,12 +73,6 @@ ui::DataGrid* ListGrid(QWidget* owner, const char* name, ui::DataSetModel* model
   auto* grid = Named(new ui::DataGrid(owner), name);
   grid->SetDataModel(model);
   return grid;
-}
-
-// Money as the database keeps it; null as 0.
-db::Currency Money(const db::DataSet& ds, const std::string& field) {
-  const db::Field f = ds.FieldByName(field);
-  return f.IsNull() ? db::Currency() : f.AsCurrency();
 }
 
 // Sets a flag for as long as it lives.
@@ -351,7 +347,7 @@ db::Currency TfrmRemitTRN::GroupTotal(int64_t entry) {
   qryGroupAmounts.Open();
   db::Currency total;
   for (; !qryGroupAmounts.Eof(); qryGroupAmounts.Next()) {
-    for (int k = 1; k <= kSlots; ++k) total += Money(qryGroupAmounts, Numbered("Amount ", k));
+    for (int k = 1; k <= kSlots; ++k) total += Money(qryGroupAmounts, Numbered("Amount ", k).c_str());
   }
   qryGroupAmounts.Close();
   return total;

@@ -18,6 +18,10 @@ inline bool Flag(const db::DataSet& d, const char* field) { return d.FieldByName
 inline int64_t Number(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsInteger(); }
 inline db::Currency Money(const db::DataSet& d, const char* field) { return d.FieldByName(field).AsCurrency(); }
 
+// The alias under which the practice connection attaches an EOB's working folder, so that
+// ledger rows and working rows change in one transaction (posting, the undo).
+inline constexpr const char* kWorkingSchema = "eob";
+
 using Params = std::initializer_list<std::pair<const char*, db::Value>>;
 
 // Opens the query anew with these parameter values.
