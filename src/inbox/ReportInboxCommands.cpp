@@ -33,12 +33,6 @@ QAction* Item(QMenu* menu, const char* name, const char* caption) {
   return action;
 }
 
-// The commands that the printing, batch processing and maintenance of the inbox bring: they are
-// in their places and stay disabled here.
-void Pending(QMenu* menu, std::initializer_list<std::pair<const char*, const char*>> items) {
-  for (const auto& [name, caption] : items) Item(menu, name, caption)->setEnabled(false);
-}
-
 ui::FilterCondition Is(const char* field, const char* value) { return {field, ui::FilterOp::Equal, value}; }
 
 // The views of the catalogue.
@@ -82,7 +76,6 @@ void TfrmPostTransmit::BuildMenus() {
   tbPrintall = tool("tbPrintall", "Print All Unprinted Reports");
   ToolButton1 = tool("ToolButton1", "Process this report");
   ToolButton2 = tool("ToolButton2", "Process all unprocessed reports");
-  for (QAction* pending : {tbPrint, tbPrintall}) pending->setEnabled(false);
   tbAddReports = tool("tbAddReports", "Add report(s)");
   tbDeleteReport = tool("tbDeleteReport", "Delete report");
   tbFindFile = tool("tbFindFile", "Find file containing text");
@@ -117,35 +110,36 @@ void TfrmPostTransmit::BuildMenus() {
   MarklistasProcessed1 = Item(mark, "MarklistasProcessed1", "Mark list as Processed");
   QMenu* ansi = Named(Tools1->addMenu("ANSI"), "ANSI1");
   List837Claims1 = Item(ansi, "List837Claims1", "List 837 Claims");
-  Pending(ansi, {{"NormalizeANSIFile1", "Normalize ANSI File"},
-                 {"AddSegmentPositions1", "Add Segment Positions"}});
-  QMenu* maintenance = Named(Tools1->addMenu("Maintenance"), "Maintenance1");
-  Pending(maintenance, {{"PackandIndex2", "Pack and Index"},
-                        {"Purge837filesolderthan180days1", "Purge 837 files older than 180 days"},
-                        {"Purge997filesolderthan180days1", "Purge 997 files older than 180 days"},
-                        {"RecoverFilesRemovedfromIndex1", "Recover Files Removed from Index"}});
-  // Its Enabled state tells the main view from the archive view, so it is not one of the
-  // pending commands' disabled items.
-  maintenance->addAction(ArchiveReports1);
-  QMenu* fixes = Named(Tools1->addMenu("Fixes"), "Fixes1");
-  Pending(fixes, {{"FixBrokenlinks1", "Fix Broken links"},
-                  {"FixFileExtensions1", "Fix File Extensions"},
-                  {"StripCRLF1", "Strip CRLF"}});
-  QMenu* conversion = Named(Tools1->addMenu("Conversion"), "Conversion1");
-  QMenu* legacy = Named(conversion->addMenu("Convert Legacy 835s"), "ConvertLegacy835s1");
-  Pending(legacy, {{"Last30days1", "Last 30 Days"},
-                   {"Last60Days1", "Last 60 Days"},
-                   {"Last90Days1", "Last 90 Days"},
-                   {"Last180Days1", "Last 180 Days"},
-                   {"All835s1", "All 835s"}});
-  Pending(conversion, {{"DeleteXML9971", "Delete XML 997"},
-                       {"ConvertDateToTimeStamp1", "Convert Date To TimeStamp"},
-                       {"ConvertTimeStamptoDate1", "Convert TimeStamp to Date"}});
+  NormalizeANSIFile1 = Item(ansi, "NormalizeANSIFile1", "Normalize ANSI File");
+  AddSegmentPositions1 = Item(ansi, "AddSegmentPositions1", "Add Segment Positions");
+  Maintenance1 = Named(Tools1->addMenu("Maintenance"), "Maintenance1");
+  PackandIndex2 = Item(Maintenance1, "PackandIndex2", "Pack and Index");
+  Purge837filesolderthan180days1 =
+      Item(Maintenance1, "Purge837filesolderthan180days1", "Purge 837 files older than 180 days");
+  Purge997filesolderthan180days1 =
+      Item(Maintenance1, "Purge997filesolderthan180days1", "Purge 997 files older than 180 days");
+  RecoverFilesRemovedfromIndex1 =
+      Item(Maintenance1, "RecoverFilesRemovedfromIndex1", "Recover Files Removed from Index");
+  Maintenance1->addAction(ArchiveReports1);
+  Fixes1 = Named(Tools1->addMenu("Fixes"), "Fixes1");
+  FixBrokenlinks1 = Item(Fixes1, "FixBrokenlinks1", "Fix Broken links");
+  FixFileExtensions1 = Item(Fixes1, "FixFileExtensions1", "Fix File Extensions");
+  StripCRLF1 = Item(Fixes1, "StripCRLF1", "Strip CRLF");
+  Conversion1 = Named(Tools1->addMenu("Conversion"), "Conversion1");
+  QMenu* legacy = Named(Conversion1->addMenu("Convert Legacy 835s"), "ConvertLegacy835s1");
+  Last30days1 = Item(legacy, "Last30days1", "Last 30 Days");
+  Last60Days1 = Item(legacy, "Last60Days1", "Last 60 Days");
+  Last90Days1 = Item(legacy, "Last90Days1", "Last 90 Days");
+  Last180Days1 = Item(legacy, "Last180Days1", "Last 180 Days");
+  All835s1 = Item(legacy, "All835s1", "All 835s");
+  DeleteXML9971 = Item(Conversion1, "DeleteXML9971", "Delete XML 997");
+  ConvertDateToTimeStamp1 = Item(Conversion1, "ConvertDateToTimeStamp1", "Convert Date To TimeStamp");
+  ConvertTimeStamptoDate1 = Item(Conversion1, "ConvertTimeStamptoDate1", "Convert TimeStamp to Date");
   ProcessSelected9991 = Item(Tools1, "ProcessSelected9991", "Process Selected 999");
   N9972 = Item(Tools1, "N9972", "Process Selected 997");
   Processunprocessedinthislist1 = Item(Tools1, "Processunprocessedinthislist1", "Process unprocessed in this list");
   Tools1->addAction(cbAutoPrint);
-  Pending(Tools1, {{"SummaryReportbyPayer1", "Summary Report by Payer"}});
+  SummaryReportbyPayer1 = Item(Tools1, "SummaryReportbyPayer1", "Summary Report by Payer");
   MainMenu1->addAction(EDIVersion1);
 
   PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
@@ -223,6 +217,39 @@ void TfrmPostTransmit::BuildMenus() {
           [this] { tbFindFileClick(reFile->textCursor().selectedText().toStdString()); });
   on(ChangeFont1, &TfrmPostTransmit::Font1Click);
   on(Decrypt1, &TfrmPostTransmit::Decrypt1Click);
+
+  // Printing.
+  on(tbPrint, &TfrmPostTransmit::tbPrintClick);
+  on(tbPrintall, &TfrmPostTransmit::tbPrintallClick);
+  on(SummaryReportbyPayer1, &TfrmPostTransmit::SummaryReportbyPayer1Click);
+  // Maintenance of the catalogue and its folder.
+  on(PackandIndex2, &TfrmPostTransmit::PackandIndex2Click);
+  on(Purge837filesolderthan180days1, &TfrmPostTransmit::Purge837filesolderthan180days1Click);
+  on(Purge997filesolderthan180days1, &TfrmPostTransmit::Purge997filesolderthan180days1Click);
+  on(RecoverFilesRemovedfromIndex1, &TfrmPostTransmit::RecoverFilesRemovedfromIndex1Click);
+  on(ArchiveReports1, &TfrmPostTransmit::ArchiveReports1Click);
+  on(FixBrokenlinks1, &TfrmPostTransmit::FixBrokenlinks1Click);
+  on(DeleteXML9971, &TfrmPostTransmit::DeleteXML9971Click);
+  on(ConvertDateToTimeStamp1, &TfrmPostTransmit::ConvertDateToTimeStamp1Click);
+  on(ConvertTimeStamptoDate1, &TfrmPostTransmit::ConvertTimeStamptoDate1Click);
+  // Repairs of X12 files and the conversion of legacy 835s.
+  on(FixFileExtensions1, &TfrmPostTransmit::FixFileExtensions1Click);
+  on(StripCRLF1, &TfrmPostTransmit::StripCRLF1Click);
+  on(NormalizeANSIFile1, &TfrmPostTransmit::NormalizeANSIFile1Click);
+  on(AddSegmentPositions1, &TfrmPostTransmit::AddSegmentPositions1Click);
+  connect(Last30days1, &QAction::triggered, this, [this] { ConvertLegacy835s(30); });
+  connect(Last60Days1, &QAction::triggered, this, [this] { ConvertLegacy835s(60); });
+  connect(Last90Days1, &QAction::triggered, this, [this] { ConvertLegacy835s(90); });
+  connect(Last180Days1, &QAction::triggered, this, [this] { ConvertLegacy835s(180); });
+  connect(All835s1, &QAction::triggered, this, [this] { ConvertLegacy835s(0); });
+}
+
+void TfrmPostTransmit::OfferFileCommands() {
+  // The archive view's rows name files of "Archive/", while these commands resolve names in the
+  // receiver data folder: offered there, Fix Broken links would remove every archive row.
+  const bool mainView = ArchiveReports1->isEnabled();
+  for (QMenu* menu : {Maintenance1, Fixes1, Conversion1}) menu->menuAction()->setVisible(mainView);
+  NormalizeANSIFile1->setVisible(mainView);
 }
 
 // --- Views and filters ------------------------------------------------------------------------

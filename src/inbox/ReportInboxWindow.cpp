@@ -167,6 +167,7 @@ void TfrmPostTransmit::ViewReports(const std::string& Datapath, const std::strin
     return;
   }
 
+  OfferFileCommands();
   // Files are taken in only into the receiver data folder: the archive view imports nothing.
   if (ArchiveReports1->isEnabled()) ImportNew(gWorkDir, dataPath);
 
@@ -235,4 +236,3 @@ void TfrmPostTransmit::FormClose() {
   connPostTransmit.Disconnect();
 }
 
-void TfrmPostTransmit::FileMaintenance() {}

@@ -44,8 +44,6 @@ class TfrmPostTransmit : public ui::Form {
   void AddFile(const std::string& infile, bool Archiving, bool Encrypted, const std::string& FileGroup);
   // Shows the inbox on the catalogue of the folder Datapath.
   void ViewReports(const std::string& Datapath, const std::string& ERAPath);
-  // Reindexes and packs the report catalogue and rebuilds the EOB catalogue's index.
-  void FileMaintenance();
 
   // ERA code tables and their lookups (inbox/CodeTableLookups.*): the connection to the code
   // tables folder and the four lookups on it, used by the 277CA viewer, the 835 reader and the
@@ -343,6 +341,66 @@ class TfrmPostTransmit : public ui::Form {
   void CopytoClipboardandOpenWordpad1Click();
   void CopyFiletoClipboardandOpenWordpad1Click();
   void CopySelectedTextandOpenWordpad1Click();
+
+  // Shows the commands that resolve files in the receiver data folder (Maintenance, Fixes,
+  // Conversion, Normalize ANSI File) in the main view and hides them in the archive view.
+  void OfferFileCommands();
+
+  // --- Report printing (inbox/ReportPrinting.cpp) -------------------------------------------
+  QAction* SummaryReportbyPayer1;  // "Summary Report by Payer"
+  void tbPrintClick();
+  void tbPrintallClick();
+  void PrintAllUnprinteda();
+  void AdjEPSReport();
+  void SummaryReportbyPayer1Click();
+  // --- end of report printing ---------------------------------------------------------------
+
+  // --- Catalogue maintenance and archive (inbox/ReportMaintenance.cpp) ----------------------
+  QMenu* Maintenance1;
+  QMenu* Fixes1;
+  QMenu* Conversion1;
+  QAction* PackandIndex2;
+  QAction* Purge837filesolderthan180days1;
+  QAction* Purge997filesolderthan180days1;
+  QAction* RecoverFilesRemovedfromIndex1;
+  QAction* FixBrokenlinks1;
+  QAction* DeleteXML9971;
+  QAction* ConvertDateToTimeStamp1;
+  QAction* ConvertTimeStamptoDate1;
+  // Reindexes and packs the report catalogue and rebuilds the EOB catalogue's index.
+  void FileMaintenance();
+  void PackandIndex2Click();
+  void Purge837filesolderthan180days1Click();
+  void Purge997filesolderthan180days1Click();
+  void RecoverFilesRemovedfromIndex1Click();
+  void ArchiveReports1Click();
+  void FixBrokenlinks1Click();
+  void DeleteXML9971Click();
+  void ConvertDateToTimeStamp1Click();
+  void ConvertTimeStamptoDate1Click();
+  // --- end of catalogue maintenance and archive ---------------------------------------------
+
+  // --- X12 repairs and legacy 835 conversion (inbox/ReportRepairs.cpp) ----------------------
+  QAction* FixFileExtensions1;
+  QAction* StripCRLF1;
+  QAction* NormalizeANSIFile1;
+  QAction* AddSegmentPositions1;
+  QAction* Last30days1;
+  QAction* Last60Days1;
+  QAction* Last90Days1;
+  QAction* Last180Days1;
+  QAction* All835s1;
+  void FixFileExtensions1Click();
+  void StripCRLF1Click();
+  void NormalizeANSIFile1Click();
+  void AddSegmentPositions1Click();
+  // Moves the 835 files of older catalogues into the EOB catalogue; limit below 1: every row,
+  // else the rows of the last limit days.
+  void ConvertLegacy835s(int limit);
+  // The EOB catalogue of the remittance side (the 835 viewer's conn835), linked at start-up.
+  // IndexEobs points it at the ERA folder eraFolder and rebuilds the EOBS indexes.
+  std::function<void(const std::string& eraFolder)> IndexEobs;
+  // --- end of X12 repairs and legacy 835 conversion -----------------------------------------
 
   // The folder of the catalogue in view: the receiver data folder, or its "Archive" twin in the
   // archive view. The file commands and the viewer take a row's file from it.
