@@ -96,6 +96,11 @@ std::vector<std::string> UnprintedPdfStatement() {
   return {"Select * From ediFiles", "Where Printed = False and EXT = 'PDF'", "Order By Date, FileName"};
 }
 
+std::vector<std::string> WorkStatement(const std::string& where) {
+  return {"Select Date, Printed, Processed, FileName, Type, EXT, Applied, PayerName, Check, Amount, FileGroup",
+          "From ediFiles", where, "Order By Date, Type, FileName"};
+}
+
 int TypeOf(const std::string& kind) {
   const std::string transmissions = " 837 835 XMT ARF EXT 277 TA1 ";
   return !kind.empty() && transmissions.find(" " + kind + " ") != std::string::npos ? 5 : 10;

@@ -49,6 +49,10 @@ std::vector<std::string> SetMarkStatement(const std::string& mark);
 std::vector<std::string> UnprocessedStatement();
 // qryUnprintedPDFs: the PDF rows not yet printed, oldest first.
 std::vector<std::string> UnprintedPdfStatement();
+// qryReportsx: the maintenance commands' work query over the catalogue, in Date, Type and
+// FileName order; each command gives it its own condition, the statement's third line (a
+// "Where ..." line whose values are bound as parameters).
+std::vector<std::string> WorkStatement(const std::string& where);
 
 // The Type of a report kind: 5 for the sent claim files and other transmission files (837, 835,
 // XMT, ARF, EXT, 277, TA1), 10 for every other kind, the empty one included.
