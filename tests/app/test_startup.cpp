@@ -301,8 +301,15 @@ TEST_F(StartupTest, showsItsInitializingCaptionUntilStartupCompletes) {
 TEST_F(StartupTest, closingTheMainWindowWhileWindowsWaitForTheFoldersEndsTheStart) {
   practice.AddReceiver({{"Code", "R1"}});
   os::SetCommandLine({apptest::kProgramPath, "R1", practice.DataDir()});
-  // The timer would tick only after a day: the report inbox waits until the clerk closes.
-  QTimer::singleShot(100, [] { frmMain->close(); });
+  // The timer would tick only after a day: the report inbox waits until the clerk closes, which
+  // happens once the inbox is waiting (however long a loaded machine takes to get there).
+  QTimer waiting;
+  QObject::connect(&waiting, &QTimer::timeout, [&waiting] {
+    if (!frmPostTransmit) return;
+    waiting.stop();
+    frmMain->close();
+  });
+  waiting.start(5);
   EXPECT_FALSE(CreateWindows({24 * 60 * 60 * 1000}));
   ExpectEndedStart(10);
   EXPECT_EQ(ui::ExitCode(), 0);
