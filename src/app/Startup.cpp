@@ -41,6 +41,19 @@ namespace {
 
 constexpr int kStartFailed = 1;
 
+// The 835 viewer, created after the report inbox: looked up when the inbox reaches for it.
+Tfrm835View& RemittanceSide() {
+  if (!frm835View) throw std::runtime_error("The 835 viewer is not ready: no 835 is converted.");
+  return *frm835View;
+}
+
+// Points the viewer's catalogue connection at the ERA folder unless it already is.
+void PointEraCatalogue(Tfrm835View& viewer, const std::string& eraFolder) {
+  if (viewer.conn835.ConnectPath == eraFolder) return;
+  viewer.conn835.Disconnect();
+  viewer.conn835.SetConnectPath(eraFolder);
+}
+
 // One window of the start-up order: how it is created and how it is destroyed.
 struct Window {
   std::function<void()> create;
@@ -128,6 +141,20 @@ std::vector<Window> StartupOrder(const StartupOptions& options) {
            if (!frm835View)
              throw std::runtime_error("The 835 viewer is not ready: " + inFile + " stays in the work folder.");
            frm835View->AddFile(inFile, inPath, fDel, eDel, sEnd);
+         };
+         // The conversion of legacy 835s rebuilds the EOB catalogue's indexes and carries the marks
+         // of 835s kept as XML over to their EOBs, on the 835 viewer's catalogue connection.
+         frmPostTransmit->IndexEobs = [](const std::string& eraFolder) {
+           Tfrm835View& viewer = RemittanceSide();
+           PointEraCatalogue(viewer, eraFolder);
+           viewer.qryIndexEOBs.ExecSQL();
+         };
+         frmPostTransmit->ConvertEobStatus = [](const TfrmPostTransmit::ConvertedEob& eob) {
+           Tfrm835View& viewer = RemittanceSide();
+           PointEraCatalogue(viewer, Tfrm835View::EraFolder());
+           db::Query& updtConv = viewer.updtConv;
+           TfrmPostTransmit::BindEobStatus(updtConv, eob);
+           return updtConv.ExecSQL();
          };
          // The 277CA viewer fetches missing claim status tables through the 835 viewer, created later.
          frmPostTransmit->UpdateERASupport = [] {

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/SharedWrites.h"
+#include "platform/os/Strings.h"
 
 #include <stdexcept>
 
@@ -150,6 +151,25 @@ void Replace(db::Connection& connection, const Row& row) {
     add.SQL.Assign(InsertStatement());
     BindInsert(add, row);
     add.ExecSQL();
+  });
+}
+
+// ---- Repairs of the catalogue's X12 files and the conversion of legacy 835 rows ----
+
+std::vector<std::string> FileExtStatement() {
+  return {"Update EDIFiles Set EXT = :ex, Type = :typ", "Where FileName = :fil"};
+}
+
+std::vector<std::string> NoExtStatement() {
+  return {"Select FileName, Type From ediFiles", "Where EXT Is Null Or EXT = ''", "Order By FileName"};
+}
+
+void Remove(db::Connection& connection, const std::string& fileName) {
+  db::UnderWriteLock(connection, [&] {
+    db::Query qryDelreport(&connection);
+    qryDelreport.SQL.Assign(DeleteStatement());
+    qryDelreport.ParamByName("fil").SetString(os::UpperAscii(fileName));
+    qryDelreport.ExecSQL();
   });
 }
 

@@ -86,5 +86,15 @@ void Upgrade(db::Connection& connection);
 // Database errors reach the caller.
 void Replace(db::Connection& connection, const Row& row);
 
+// ---- Repairs of the catalogue's X12 files and the conversion of legacy 835 rows ----
+
+// updtFileExt: sets EXT to :ex and Type to :typ in the row whose FileName is :fil.
+std::vector<std::string> FileExtStatement();
+// qryNoExt: the rows whose EXT is empty or NULL, in FileName order.
+std::vector<std::string> NoExtStatement();
+// Removes the row of the file's name (any letter case; qryDelreport), in one transaction.
+// Database errors reach the caller.
+void Remove(db::Connection& connection, const std::string& fileName);
+
 
 }  // namespace catalogue

@@ -9,12 +9,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "inbox/CodeTableLookups.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Currency.h"
+#include "platform/db/Date.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/LayoutGrid.h"
@@ -390,16 +394,41 @@ class TfrmPostTransmit : public ui::Form {
   QAction* Last90Days1;
   QAction* Last180Days1;
   QAction* All835s1;
+  // Fills an empty EXT from a name of the form control number "." kind "." more (the kind its
+  // three characters); a row of kind 835 becomes Type 5 and its file is stripped of line
+  // breaks and rewritten one segment per line. Other names are left alone.
   void FixFileExtensions1Click();
+  // After "Are you sure?": removes the line breaks of the focused row's X12 file (its EXT one of
+  // the X12 kinds, or empty with a view that begins with "ISA") and shows it again.
   void StripCRLF1Click();
+  // Rewrites the focused row's X12 file one segment per line and shows it again.
   void NormalizeANSIFile1Click();
+  // Appends to each line of the report view its transaction set number and its position in
+  // the set ("  1-5"), as acknowledgments count them (ST is 1); the envelope lines (ISA, GS, GE,
+  // IEA) are not numbered. Works on a view that begins with an ISA; the file is not changed.
   void AddSegmentPositions1Click();
   // Moves the 835 files of older catalogues into the EOB catalogue; limit below 1: every row,
-  // else the rows of the last limit days.
+  // else the rows of the last limit days. The rows of 835 files go to remittance intake
+  // (AddRemittance); the rows of 835s kept as XML carry their marks over to the EOBs already
+  // catalogued (ConvertEobStatus). A file that fails stays with its row, and is said.
   void ConvertLegacy835s(int limit);
   // The EOB catalogue of the remittance side (the 835 viewer's conn835), linked at start-up.
   // IndexEobs points it at the ERA folder eraFolder and rebuilds the EOBS indexes.
   std::function<void(const std::string& eraFolder)> IndexEobs;
+  // The marks an 835 kept as XML carries over to its EOB, and the EOB's keys.
+  struct ConvertedEob {
+    bool printed = false, applied = false, recorded = false, archived = false;
+    std::string interchangeControl;     // ISA13
+    std::string transactionSetControl;  // ST02
+    db::Date paymentDate;               // BPR16
+    db::Currency paymentAmount;         // BPR02
+  };
+  // updtConv on the ERA folder's catalogue: sets the marks of the EOBS rows with the EOB's
+  // control numbers, payment date and amount; returns the number of rows changed.
+  std::function<int64_t(const ConvertedEob& eob)> ConvertEobStatus;
+  // Binds the EOB's marks and keys to the parameters of updtConv (prn, app, rec, arch, ic, tsc,
+  // dat, pay).
+  static void BindEobStatus(db::Query& updtConv, const ConvertedEob& eob);
   // --- end of X12 repairs and legacy 835 conversion -----------------------------------------
 
   // The folder of the catalogue in view: the receiver data folder, or its "Archive" twin in the
