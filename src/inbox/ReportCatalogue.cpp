@@ -102,6 +102,20 @@ std::vector<std::string> WorkStatement(const std::string& where) {
           "From ediFiles", where, "Order By Date, Type, FileName"};
 }
 
+std::string FileIn(const std::string& folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) return {};
+  return folder + name;
+}
+
+bool HasIndexes(db::Connection& connection) {
+  db::Query indexes(&connection);
+  indexes.SQL.Assign({"Select Count(*) As Indexes From sqlite_master",
+                      "Where type = 'index' and sql Is Not Null and tbl_name = :tbl Collate NoCase"});
+  indexes.ParamByName("tbl").SetString(kTable);
+  indexes.Open();
+  return indexes.FieldByName("Indexes").AsInteger() >= static_cast<int64_t>(IndexScript().size());
+}
+
 int TypeOf(const std::string& kind) {
   const std::string transmissions = " 837 835 XMT ARF EXT 277 TA1 ";
   return !kind.empty() && transmissions.find(" " + kind + " ") != std::string::npos ? 5 : 10;

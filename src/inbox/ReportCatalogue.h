@@ -54,6 +54,13 @@ std::vector<std::string> UnprintedPdfStatement();
 // "Where ..." line whose values are bound as parameters).
 std::vector<std::string> WorkStatement(const std::string& where);
 
+// The file a row of that name stands for in folder; "" when the name is empty or holds a folder
+// step ("/", "\\", or is "." or ".."), so that no row leads out of its folder.
+std::string FileIn(const std::string& folder, const std::string& name);
+
+// Whether the catalogue in the connection's folder has every index of IndexScript.
+bool HasIndexes(db::Connection& connection);
+
 // The Type of a report kind: 5 for the sent claim files and other transmission files (837, 835,
 // XMT, ARF, EXT, 277, TA1), 10 for every other kind, the empty one included.
 int TypeOf(const std::string& kind);

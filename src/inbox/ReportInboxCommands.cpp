@@ -263,8 +263,7 @@ bool TfrmPostTransmit::HasRow() const { return tblReports.Active() && !tblReport
 std::string TfrmPostTransmit::FileOf(const std::string& name) const {
   // A row names a file of its catalogue's own folder: a name with a folder step in it would
   // lead out of it.
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos) return {};
-  return ViewFolder() + name;
+  return catalogue::FileIn(ViewFolder(), name);
 }
 
 std::string TfrmPostTransmit::RowFile() const {

@@ -382,6 +382,22 @@ class TfrmPostTransmit : public ui::Form {
   void DeleteXML9971Click();
   void ConvertDateToTimeStamp1Click();
   void ConvertTimeStamptoDate1Click();
+  // The catalogue rows of the receiver data folder dated before today minus 180 days (when
+  // strictly) or on that day too, as of the clock's today.
+  static db::Date ArchiveLimit();
+  // Deletes the row's file in the receiver data folder, then its row (qryDelreport); a file that
+  // cannot be deleted is said and keeps its row. False when something was kept.
+  bool DeleteReport(const std::string& name);
+  // Removes the catalogue rows of the name (qryDelreport, the name in upper case).
+  void DeleteRow(const std::string& name);
+  // A purge: the files of Type type and EXT ext dated on or before ArchiveLimit, with their rows.
+  void PurgeOld(int type, const char* ext);
+  // Copies one work-query row's file into "Archive/" (replacing a file there) with its row in
+  // the archive catalogue, then removes file and row from the receiver data folder.
+  void ArchiveRow(const db::Query& row);
+  // Switches the catalogue's Date column to the type (Date or TimeStamp) when it has the other,
+  // the inbox's table closed meanwhile.
+  void SwitchDateColumn(bool toTimeStamp);
   // --- end of catalogue maintenance and archive ---------------------------------------------
 
   // --- X12 repairs and legacy 835 conversion (inbox/ReportRepairs.cpp) ----------------------

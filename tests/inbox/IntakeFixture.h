@@ -14,6 +14,7 @@
 
 #include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
+#include "inbox/ReportCatalogue.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -75,6 +76,18 @@ inline std::vector<CatalogueRow> RowsOf(const std::string& folder) {
     rows.push_back(r);
   }
   return rows;
+}
+
+// A file written into a folder and catalogued there with a row of that name, kind, Type and
+// date (the folder's catalogue made when missing).
+inline void CatalogueFile(const std::string& folder, const std::string& name, const std::string& ext, int type,
+                          db::Date date, const std::string& content = "x", bool printed = false,
+                          bool processed = false) {
+  os::WriteFileAtomic(folder + name, content);
+  db::Connection connection(folder);
+  catalogue::Create(connection);
+  catalogue::Upgrade(connection);
+  catalogue::Replace(connection, catalogue::Row{name, ext, type, date, printed, processed, ""});
 }
 
 // The names of the files of a folder (not its sub folders), sorted.

@@ -63,19 +63,8 @@ class InboxWindow : public IntakeTest {
   void Catalogue(const std::string& name, const std::string& ext, int type, int day,
                  const std::string& content = "x", bool printed = false, bool processed = false,
                  const std::string& folder = "") {
-    const std::string where = folder.empty() ? gReportDir : folder;
-    os::WriteFileAtomic(where + name, content);
-    db::Connection connection(where);
-    catalogue::Create(connection);
-    catalogue::Upgrade(connection);
-    catalogue::Row row;
-    row.fileName = name;
-    row.kind = ext;
-    row.type = type;
-    row.date = db::Date(2026, 1, 1).AddDays(day);
-    row.printed = printed;
-    row.processed = processed;
-    catalogue::Replace(connection, row);
+    CatalogueFile(folder.empty() ? gReportDir : folder, name, ext, type, db::Date(2026, 1, 1).AddDays(day), content,
+                  printed, processed);
   }
 
   // Opens the inbox on the main view (or the archive view) and runs body while it shows.

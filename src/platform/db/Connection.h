@@ -53,6 +53,13 @@ class Connection {
   void Rollback();
   bool InTransaction() const;
 
+  // Exclusive use of a table (maintenance: reindex, rebuild): a transaction holding the database's
+  // write lock, taken only when no other live connection holds a record lock of the table. While
+  // it lasts, other connections' writes wait and then fail with a lock conflict. Ends with Commit
+  // or Rollback. A lock conflict (IsLockConflict) when another connection is writing to the
+  // database or holds a record of the table; DbError when the table does not exist.
+  void BeginExclusiveUse(const std::string& table);
+
   // Rolls back on destruction unless Commit() was called.
   class Transaction {
    public:

@@ -444,6 +444,30 @@ void Connection::Impl::ReleaseRecordLock(const std::string& table, int64_t rowid
   }
 }
 
+void Connection::BeginExclusiveUse(const std::string& table) {
+  if (!TableExists(table)) throw DbError("Table \"" + table + "\" does not exist");
+  try {
+    BeginTransaction();
+  } catch (const DbError& e) {
+    if (!e.IsLockConflict()) throw;
+    throw LockConflict("Table \"" + table + "\" cannot be used exclusively: another workstation is writing to it.");
+  }
+  try {
+    if (impl_->LockTableExists()) {
+      for (const std::string& owner :
+           Texts(impl_->db.get(), std::string("SELECT owner FROM ") + kLockTable + " WHERE tbl = ?1",
+                 {Value(detail::Lower(table))})) {
+        if (impl_->LockForeign(owner))
+          throw LockConflict("Table \"" + table + "\" cannot be used exclusively: a record of it is in use by " +
+                             owner + ".");
+      }
+    }
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
 void Connection::Impl::ReleaseAllLocks() {
   if (!LockTableExists()) return;
   sqlite3* d = db.get();
