@@ -93,6 +93,11 @@ std::vector<std::string> UnprocessedStatement() {
           "Order By FileName"};
 }
 
+std::vector<std::string> UnprintedStatement() {
+  return {"Select * From ediFiles", "Where Printed = False and Type = 10 and EXT not in ('XML', 'PDF')",
+          "Order By FileName"};
+}
+
 std::vector<std::string> UnprintedPdfStatement() {
   return {"Select * From ediFiles", "Where Printed = False and EXT = 'PDF'", "Order By Date, FileName"};
 }

@@ -47,6 +47,9 @@ std::vector<std::string> SetMarkStatement(const std::string& mark);
 // qryUnprocessed: the rows not yet processed that the batch processing reads: response reports
 // (Type 10, EXT RSP) and every 997, IBR, EBR and DPR, in FileName order.
 std::vector<std::string> UnprocessedStatement();
+// qryUnprinted: the reports not yet printed that "Print All Unprinted Reports" prints: Type 10
+// rows whose EXT is neither XML nor PDF, in FileName order.
+std::vector<std::string> UnprintedStatement();
 // qryUnprintedPDFs: the PDF rows not yet printed, oldest first.
 std::vector<std::string> UnprintedPdfStatement();
 // qryReportsx: the maintenance commands' work query over the catalogue, in Date, Type and

@@ -351,12 +351,52 @@ class TfrmPostTransmit : public ui::Form {
   void OfferFileCommands();
 
   // --- Report printing (inbox/ReportPrinting.cpp) -------------------------------------------
+  //
+  // A report prints through the Information window (frmOutput): its text area is filled with
+  // the heading "File: " and the file name, then the report, converted or as received, and
+  // printed as one job titled with the file name. A job that fails is shown to the clerk and
+  // leaves its row unprinted and unprocessed. Files are read from the folder in view.
   QAction* SummaryReportbyPayer1;  // "Summary Report by Payer"
+  // "Print Selected Report": the focused row with the print dialog; Printed is set when the
+  // clerk confirmed it, and "Process Report after Printing" then processes the report (also
+  // when the dialog was cancelled, not after a failure). An XML row is only marked printed.
   void tbPrintClick();
+  // "Print All Unprinted Reports": PrintAllUnprinteda.
   void tbPrintallClick();
+  // Every row of qryUnprinted after one print dialog, one job each; 997 and 999 reports (and
+  // the AVAILITY EBR, DPR and IBR reports) converted, the others as received. Each printed row
+  // is marked Printed, and Processed unless the partner is AVAILITY or CAREVU; with "Process
+  // Report after Printing" an unprocessed RSP report's rejections are read first. The run stops
+  // at the first report that cannot be read or printed, which stays unprinted.
   void PrintAllUnprinteda();
-  void AdjEPSReport();
+  // Fills the Information window's text with the report view's lines, every page (begun by a
+  // line starting with "1") that another page follows filled up to seLinesPerPage + 1 lines
+  // with empty lines ("*" and the line counter in "Lines Per Page Test Mode"). linesAbove: the
+  // lines printed above the report on its first page (the heading), counted into that page.
+  void AdjEPSReport(int linesAbove = 0);
+  // "Summary Report by Payer": asks for the output file (started afresh), focuses the grid's
+  // first row and opens the payer dialog (FindDialog3).
   void SummaryReportbyPayer1Click();
+  // The payer dialog's Find: from the focused row to the last, every report whose view holds
+  // the payer ID (in any letter case) adds its share to locFilename; then "Finished.".
+  void FindDialog3Find(const ui::FindStep& step, const std::string& locFilename);
+  // Appends the shown report's share for the payer to locFilename (created when missing): its
+  // first eleven lines, the lines up to the "=" rule that hold the payer ID, the "-" rule
+  // below it and the report's sections of that payer, then an empty line. Throws when the file
+  // cannot be written.
+  void CopyPayerContent(const std::string& locFilename, const std::string& payerID);
+
+ private:
+  // Fills the Information window with a row's report under its heading: as "Print Selected
+  // Report" shows it (selected) or as "Print All" prints it. Throws when the file cannot be read
+  // or converted.
+  void FillPrintout(const std::string& name, const std::string& ext, bool selected);
+  // FillPrintout and one print job titled with the file name, the print dialog first when
+  // withDialog. False when the dialog was cancelled; throws, naming the report, when the report
+  // could not be read or printed.
+  bool PrintRow(const std::string& name, const std::string& ext, bool selected, bool withDialog);
+
+ public:
   // --- end of report printing ---------------------------------------------------------------
 
   // --- Catalogue maintenance and archive (inbox/ReportMaintenance.cpp) ----------------------
