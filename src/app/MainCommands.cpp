@@ -29,9 +29,6 @@ std::string ERAExportFolder() { return frmSetup->edtERAExport->text().toStdStrin
 
 void TfrmMain::Updates1Click() { CheckUpdates(false); }
 
-// The backup and restore of the report folders is not part of the program yet.
-void TfrmMain::BackupReports2Click() {}
-
 void TfrmMain::FileMaintenace1Click() {
   if (!frmPostTransmit) return;
   frmPostTransmit->FileMaintenance();
@@ -105,23 +102,8 @@ void TfrmMain::ConnectionSetupClick() {
   if (frmFTPSetup) frmFTPSetup->ShowModal();
 }
 
-// The utilities on the practice data are not part of the program yet.
-void TfrmMain::updatePPNClick() {}
-void TfrmMain::Updatev3receiverstoV4Click() {}
-void TfrmMain::FixG2qualifiersfor2010BB1Click() {}
-void TfrmMain::RemoveGridSettings1Click() {}
-void TfrmMain::SetICD10EffectiveDates1Click() {}
-void TfrmMain::OnlineHelp1Click() {}
-
 void TfrmMain::Clearinghouse1Click() {
   if (frmVendorCH) frmVendorCH->ShowModal();
-}
-
-void TfrmMain::AboutQuorvane1Click() {
-  if (!frmSplash) return;
-  frmSplash->lblEDIVersion->setText(QString::fromStdString("Version: " + GetFileVersion("")));
-  frmSplash->Button1->setVisible(true);
-  frmSplash->ShowModal();
 }
 
 void TfrmMain::ExitProgramClick() {

@@ -1,7 +1,5 @@
 // The 835 viewer's downloads from the update service: the ERA code tables and the remittance
 // companion program.
-#include <stdlib.h>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenuBar>
@@ -9,9 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +15,7 @@
 
 #include "inbox/CodeTableLookups.h"
 #include "platform/os/Files.h"
+#include "platform/os/StagingFolder.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Pump.h"
 #include "remittance/EraCodeTables.h"
@@ -86,29 +83,6 @@ class DownloadRun {
   std::vector<std::pair<QPointer<QAbstractButton>, bool>> buttons_;
 };
 
-// A folder of the download folder that a new set is fetched into, removed with whatever it
-// holds. Its name starts with the temporary-file prefix, so no listing shows it.
-class StagingFolder {
- public:
-  explicit StagingFolder(const std::string& parent) {
-    std::string pattern = parent + os::kTempPrefix + "ERASupport-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-      throw std::runtime_error("A folder for the download cannot be created in " + parent + ": " +
-                               std::strerror(errno));
-    path_ = pattern + PathDelim;
-  }
-  ~StagingFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  StagingFolder(const StagingFolder&) = delete;
-  StagingFolder& operator=(const StagingFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Fetches url into file with the Progress window showing "Downloading " + shownName; the
 // connection is closed afterwards. net::NetError when the transfer fails (file then untouched).
 void Download(Tfrm835View& view, const std::string& url, const std::string& file,
@@ -144,7 +118,7 @@ void KeepAsLastGoodSet(const std::string& staging, const std::string& downloads)
 
 void Tfrm835View::UpdateERASupport() {
   DownloadRun run(this);
-  StagingFolder staging(run.Downloads());
+  os::StagingFolder staging(run.Downloads(), "download");
   for (const std::string& file : codetables::SetFileNames()) {
     try {
       Download(*this, UpdateFileUrl("data/" + file), staging.Path() + file, file);

@@ -44,6 +44,10 @@ TfrmPracticeManagement::TfrmPracticeManagement()
       UpdateDiagVer9(&connMedisoftPM),
       UpdateDiagVer10b(&connMedisoftPM),
       qryClaimPrimaryBillingDate(&connMedisoftPM),
+      updtV3(&connMedisoftPM),
+      updtPPN_ow(&connMedisoftPM),
+      updtPPN_now(&connMedisoftPM),
+      updtPinQualifiers(&connMedisoftPMMU),
       qrySecurity(&connMedisoftPM),
       tblRejections(&connPostTransmit, "Rejectionstmp") {
   qryEDIRec.SQL.Assign({"Select * From MWECR where Code = :cod"});
@@ -57,6 +61,7 @@ TfrmPracticeManagement::TfrmPracticeManagement()
                                     "and \"Chart Number\" = :chart"});
   SetBillingNoteStatements();
   SetSetupStatements();
+  SetUtilityStatements();
   SetClaimStatusStatements();
   SetBillStatusStatements();
 }

@@ -104,6 +104,14 @@ class TfrmPracticeManagement {
   db::Query UpdateDiagVer9;
   db::Query UpdateDiagVer10b;
   db::Query qryClaimPrimaryBillingDate;
+  // The main window's utilities. updtV3: receivers whose "Program File" is :setfrom get :setto.
+  // updtPPN_ow / updtPPN_now: "EMC Extra 2" := 'FY FPPN22' for every carrier / for those without
+  // one. updtPinQualifiers (on connMedisoftPMMU, a script): in the EDI identifier rules of
+  // "ID Type" :idtype<n>, "Legacy Qualifier <n>" :badqual<n> becomes :qual<n>, n = 1 to 3.
+  db::Query updtV3;
+  db::Query updtPPN_ow;
+  db::Query updtPPN_now;
+  db::Query updtPinQualifiers;
   // Medisoft's users (MWSEC "Code", "Password"): opened by the start-up login and left open.
   db::Query qrySecurity;
   // The report inbox's scratch table "Rejectionstmp".
@@ -281,6 +289,7 @@ class TfrmPracticeManagement {
   void SetBillStatusStatements();
   void SetBillingNoteStatements();
   void SetSetupStatements();
+  void SetUtilityStatements();
 };
 
 extern TfrmPracticeManagement* frmPracticeManagement;

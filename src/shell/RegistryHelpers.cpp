@@ -55,7 +55,13 @@ bool SaveModemSetting(const std::string& modem) {
 bool EraseProductRegSection(const std::string& subKey) {
   // Without a sub key the whole product key (the modem choice with it) would go.
   if (subKey.empty()) return false;
-  return Guarded([&](os::Registry& reg) { reg.DeleteKey(std::string(kProductKey) + "\\" + subKey); });
+  return Guarded([&](os::Registry& reg) {
+    const std::string key = std::string(kProductKey) + "\\" + subKey;
+    reg.DeleteKey(key);
+    // A grid keeps its layout as a value named like the section, in its window's key.
+    const std::string::size_type last = key.rfind('\\');
+    reg.DeleteValue(key.substr(0, last), key.substr(last + 1));
+  });
 }
 
 std::string GetAppDataDir() { return ShellFolder("AppData", os::AppDataFolder()); }

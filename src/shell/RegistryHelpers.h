@@ -15,8 +15,9 @@ std::string ReadEMCReceiver(const std::string& dataPath);
 bool WriteEMCReceiver(const std::string& dataPath, const std::string& receiverCode);
 // Stores the chosen modem as "Modem" of Software\Quorvane; an empty text clears the choice.
 bool SaveModemSetting(const std::string& modem);
-// Deletes Software\Quorvane\<subKey> with its values and sub keys (stored grid layouts).
-// An empty sub key deletes nothing.
+// Deletes Software\Quorvane\<subKey> with its values and sub keys, and the value named like its
+// last step in the key above it: a grid's stored layout ("frm835View\GridSettings" is the
+// value "GridSettings" of the key "frm835View"). An empty sub key deletes nothing.
 bool EraseProductRegSection(const std::string& subKey);
 
 // The user's application-data and documents folders, ending with the separator: the

@@ -14,8 +14,6 @@ namespace db {
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kFolderDatabase = "tables.sqlite";
-
 // A folder (ends with a separator, or is an existing folder), not a dictionary file.
 bool IsFolderPath(const std::string& path) {
   if (path.empty()) return false;

@@ -10,6 +10,9 @@ struct sqlite3;
 
 namespace db {
 
+// The file in a folder of free tables that holds all of them.
+inline constexpr const char* kFolderDatabase = "tables.sqlite";
+
 namespace detail {
 class StatementLease;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/os/Files.h"
+#include "platform/os/Strings.h"
 
 extern char** environ;
 
@@ -56,6 +57,13 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 bool ShellOpen(const std::string& path) {
   if (!FileExists(path) && !DirectoryExists(path)) return false;
   return StartProgram("xdg-open", {path});
+}
+
+bool OpenUrl(const std::string& url) {
+  // Only web addresses: the opener would also run a file or another scheme's handler.
+  const std::string lower = LowerAscii(url);
+  if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return false;
+  return StartProgram("xdg-open", {url});
 }
 
 namespace {

@@ -16,6 +16,10 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 // does not exist or the opener cannot be started.
 bool ShellOpen(const std::string& path);
 
+// Opens a web address (http or https) with the desktop's web browser. False for another kind
+// of address or when the opener cannot be started.
+bool OpenUrl(const std::string& url);
+
 // The desktop's plain-text editor: the program named by QUORVANE_TEXT_EDITOR when set, else
 // the first of the usual desktop text editors found in PATH; "" when there is none.
 std::string TextEditorProgram();
