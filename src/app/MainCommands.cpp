@@ -110,6 +110,3 @@ void TfrmMain::ExitProgramClick() {
   MedisoftTimer->stop();
   close();
 }
-
-// The forced update belongs to the update check, which is not part of the program yet.
-void TfrmMain::lblVersionClick() {}

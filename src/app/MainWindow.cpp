@@ -172,6 +172,3 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   ui::Terminate(0);  // an earlier end keeps its exit code
   QMainWindow::closeEvent(event);
 }
-
-// The update check is not part of the program yet: nothing is downloaded and nothing is said.
-void TfrmMain::CheckUpdates(bool) {}

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "platform/os/InstanceLock.h"
+#include "shell/UpdateSettings.h"
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -18,7 +19,7 @@ class TfrmMain : public QMainWindow {
   ~TfrmMain() override;
 
   // Held for the life of the window: a second copy of the program cannot take it.
-  os::InstanceLock MutexFirst{"MyMutex3"};
+  os::InstanceLock MutexFirst{kProgramInstanceName};
   // The outcome of the login of this start.
   bool meLoginfailed = false;
   // Ticks every 1000 ms from FormCreate until start-up completes.
@@ -95,7 +96,8 @@ class TfrmMain : public QMainWindow {
   // "User: " + gUserCode. Database errors reach the caller.
   void Login();
 
-  // The update check (doquiet: no "no updates" message).
+  // The update check (doquiet: no "no updates" message). A failure is shown and the program
+  // goes on; once the updater is started the program ends.
   void CheckUpdates(bool doquiet);
 
   // Commands.

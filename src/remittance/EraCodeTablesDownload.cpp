@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -175,13 +174,5 @@ void Tfrm835View::DownloadERAAdjReasonCodes1Click() {
 }
 
 void Tfrm835View::httpConnProgress(std::int64_t Position, std::int64_t Total) {
-  if (frmProgress) {
-    auto gaugeValue = [](std::int64_t v) {
-      return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX));
-    };
-    // The maximum first: a position set beyond the old maximum would be cut down to it.
-    if (Total > 0) frmProgress->gCurrent->SetMaxValue(gaugeValue(Total));
-    frmProgress->gCurrent->SetProgress(gaugeValue(Position));
-  }
-  ui::ProcessMessages();
+  ShowDownloadProgress(Position, Total);
 }

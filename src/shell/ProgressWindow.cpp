@@ -5,6 +5,10 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "platform/ui/Pump.h"
 
 TfrmProgress* frmProgress = nullptr;
 
@@ -34,4 +38,14 @@ void TfrmProgress::showEvent(QShowEvent* event) {
   if (QScreen* screen = QGuiApplication::primaryScreen())
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   ui::Form::showEvent(event);
+}
+
+void ShowDownloadProgress(std::int64_t Position, std::int64_t Total) {
+  if (frmProgress) {
+    auto gaugeValue = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX)); };
+    // The maximum first: a position set beyond the old maximum would be cut down to it.
+    if (Total > 0) frmProgress->gCurrent->SetMaxValue(gaugeValue(Total));
+    frmProgress->gCurrent->SetProgress(gaugeValue(Position));
+  }
+  ui::ProcessMessages();
 }

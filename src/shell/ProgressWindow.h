@@ -4,6 +4,7 @@
 // item) and Label1, show the window without making it modal, process pending window
 // messages while they work and close it at the end.
 #include <QLabel>
+#include <cstdint>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Gauge.h"
@@ -23,3 +24,7 @@ class TfrmProgress : public ui::Form {
 };
 
 extern TfrmProgress* frmProgress;
+
+// Shows a download's bytes so far against its expected total (0 while unknown) on the Progress
+// window's current gauge, then processes pending window messages.
+void ShowDownloadProgress(std::int64_t Position, std::int64_t Total);

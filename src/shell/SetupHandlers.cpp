@@ -15,6 +15,7 @@
 #include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
+#include "shell/SelfUpdate.h"
 #include "shell/SettingsFiles.h"
 #include "shell/SetupWindow.h"
 #include "shell/TextHelpers.h"
@@ -126,11 +127,8 @@ void TfrmSetup::cbUseVersion5Click() {
     return;
   try {
     ui::WaitCursor wait;
-    httpConn.UseProxy = cbUseProxy->isChecked();
-    httpConn.Get(UpdateFileUrl("updateme.exe"), target);
-    httpConn.Disconnect();
+    DownloadUpdate(httpConn, "updateme.exe", cbUseProxy->isChecked());
   } catch (const std::exception& e) {
-    httpConn.Disconnect();
     ui::ShowMessage(e.what());
   }
 }

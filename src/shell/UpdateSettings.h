@@ -25,3 +25,7 @@ std::string UpdateHost();
 std::string UpdateServerUrl(const std::string& path);
 // UpdateServerUrl(gUpdatePath + fileName): where a file of the update folder is fetched from.
 std::string UpdateFileUrl(const std::string& fileName);
+
+// The name of the program's single-instance lock: the updater replaces the program only while
+// nobody holds it.
+inline constexpr const char* kProgramInstanceName = "MyMutex3";

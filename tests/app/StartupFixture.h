@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@
 #include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
 #include "platform/os/CommandLine.h"
+#include "platform/os/IniFile.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/AppControl.h"
 #include "platform/ui/ScriptedAnswerer.h"
+#include "shell/SetupWindow.h"
+#include "shell/UpdateSettings.h"
 
 namespace apptest {
 
@@ -59,10 +63,24 @@ class StartupTest : public ::testing::Test {
 
   // Starts the program's windows with this command line (arguments after the program's name).
   bool Start(const std::vector<std::string>& args) {
+    if (!autoUpdates) {
+      // Automatic updates off in the practice's global settings: start-up fetches nothing.
+      const std::string reportRoot = root.dir() + "Quorvane/";
+      std::filesystem::create_directories(reportRoot);
+      os::IniFile global(reportRoot + "QORV.ini");
+      if (!global.ValueExists("frmSetup", "cbAutoupdate")) global.WriteBool("frmSetup", "cbAutoupdate", false);
+    }
     std::vector<std::string> commandLine{kProgramPath};
     commandLine.insert(commandLine.end(), args.begin(), args.end());
     os::SetCommandLine(commandLine);
     return CreateWindows({kTimerInterval});
+  }
+  // Sends the update check of the started program to the loopback port given, whichever of the
+  // update ports the settings chose.
+  void PointUpdatesAt(int port) {
+    const std::string to = ":127.0.0.1:" + std::to_string(port);
+    frmSetup->httpConn.ConnectTo = {std::string(kUpdateHostDefault) + ":80" + to,
+                                    std::string(kUpdateHostDefault) + ":8080" + to};
   }
   // The usual start: receiver and practice folder on the command line.
   bool StartWithCommandLine(const std::string& receiver) { return Start({receiver, practice.DataDir()}); }
@@ -79,6 +97,9 @@ class StartupTest : public ::testing::Test {
     if (!receiver.empty()) reg.WriteString("Software\\Medisoft\\EMC Receiver", practice.DictionaryPath(), receiver);
   }
 
+  // Whether the practice's global settings leave automatic updates as a first start has them
+  // (on); off unless a test turns them on.
+  bool autoUpdates = false;
   fixtures::TempDir runtime;  // the single-instance lock's folder
   fixtures::TempDir appData;  // the user's application-data folder: the work root lies in it
   fixtures::TempDir root;     // Medisoft's root data folder: the report root lies in it

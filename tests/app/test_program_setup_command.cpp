@@ -5,6 +5,7 @@
 #include <string>
 
 #include "StartupFixture.h"
+#include "fixtures/HttpTestServer.h"
 #include "claims/ClaimOptionsWindow.h"
 #include "platform/os/IniFile.h"
 #include "shell/PracticeContext.h"
@@ -83,6 +84,7 @@ TEST_F(StartupTest, securityChangedBackOrCancelledLeavesTheProgramRunning) {
 }
 
 TEST_F(StartupTest, startUpLoadsTheSettingsFilesAndSavesTheWorkstationFile) {
+  autoUpdates = true;  // the update check finds no server
   practice.AddReceiver({{"Code", "R1"}});  // partner ZIRMED, submitter SUB001
   const std::string reportRoot = root.dir() + "Quorvane/";
   const std::string workRoot = appData.dir() + "Quorvane/";
@@ -94,6 +96,7 @@ TEST_F(StartupTest, startUpLoadsTheSettingsFilesAndSavesTheWorkstationFile) {
   gUpdatePort = 80;
 
   ASSERT_TRUE(StartWithCommandLine("R1"));
+  PointUpdatesAt(fixtures::UnusedLoopbackPort());
   ASSERT_TRUE(WaitForStartup());
   EXPECT_EQ(WorkstationSettingsFile(), workRoot + "ZIRMED_SUB001.ini");
   EXPECT_FALSE(frmSetup->cbUse80->isChecked());
@@ -110,9 +113,11 @@ TEST_F(StartupTest, startUpLoadsTheSettingsFilesAndSavesTheWorkstationFile) {
 }
 
 TEST_F(StartupTest, aFirstStartUsesUpdatePort80) {
+  autoUpdates = true;  // the update check finds no server
   practice.AddReceiver({{"Code", "R1"}});
   gUpdatePort = kUpdatePortDefault;
   ASSERT_TRUE(StartWithCommandLine("R1"));
+  PointUpdatesAt(fixtures::UnusedLoopbackPort());
   ASSERT_TRUE(WaitForStartup());
   EXPECT_TRUE(frmSetup->cbUse80->isChecked());
   EXPECT_EQ(gUpdatePort, 80);

@@ -15,6 +15,7 @@
 
 #include "platform/net/CurlSupport.h"
 #include "platform/os/Files.h"
+#include "platform/os/Strings.h"
 
 namespace net {
 namespace {
@@ -181,9 +182,20 @@ namespace {
   throw NetError(static_cast<int>(status), "The server answered HTTP " + std::to_string(status) + ": " + url);
 }
 
+// Throws NetError 18 when the received body does not meet need.
+void CheckWhole(const detail::Transfer& t, std::int64_t received, const WholeBody& need, const std::string& url) {
+  if (need.announced && t.response.Header("Content-Length").empty() &&
+      os::UpperAscii(t.response.Header("Transfer-Encoding")).find("CHUNKED") == std::string::npos)
+    throw NetError(CURLE_PARTIAL_FILE,
+                   "The server did not announce the length of its answer, so it may be incomplete: " + url);
+  if (need.size > 0 && received != need.size)
+    throw NetError(CURLE_PARTIAL_FILE, "The download has " + std::to_string(received) + " bytes instead of " +
+                                           std::to_string(need.size) + ": " + url);
+}
+
 }  // namespace
 
-void HttpClient::Get(const std::string& url, const std::string& file) {
+void HttpClient::Get(const std::string& url, const std::string& file, const WholeBody& need) {
   lastError_ = 0;
   namespace fs = std::filesystem;
   fs::path target(file);
@@ -198,6 +210,7 @@ void HttpClient::Get(const std::string& url, const std::string& file) {
       lastError_ = static_cast<int>(t.response.status);
       ThrowStatus(t.response.status, url);
     }
+    CheckWhole(t, static_cast<std::int64_t>(std::ftell(t.out)), need, url);
     partial.MoveTo(file, true);
   } catch (const NetError& e) {
     lastError_ = e.Code();

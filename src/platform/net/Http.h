@@ -39,6 +39,16 @@ struct HttpResponse {
   std::string Header(const std::string& name) const;
 };
 
+// What a download into a file must also meet, beyond a 2xx status and a body that did not
+// stop short of its announced length, before it takes the file's name.
+struct WholeBody {
+  // The end of the body was announced by the server (a Content-Length or chunked transfer);
+  // a body that ended only because the connection closed may be cut short and is refused.
+  bool announced = false;
+  // Above 0: the body must have exactly this many bytes.
+  std::int64_t size = 0;
+};
+
 class HttpClient {
  public:
   HttpClient();
@@ -68,8 +78,9 @@ class HttpClient {
   // beside the target and renamed over it only when the whole body has arrived with a 2xx
   // status; on any failure the temporary file is removed and an existing target is left
   // as it was. Redirects are not followed: any status outside 200..299 fails with that
-  // status as the code. Throws NetError.
-  virtual void Get(const std::string& url, const std::string& file);
+  // status as the code. A body that does not meet need fails with code 18 (body cut short).
+  // Throws NetError.
+  virtual void Get(const std::string& url, const std::string& file, const WholeBody& need = {});
   // Blocking GET of url into memory. Same rules as above: a status outside 200..299
   // throws NetError with that status as the code.
   virtual HttpResponse Get(const std::string& url);

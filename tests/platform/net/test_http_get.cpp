@@ -96,6 +96,40 @@ TEST_F(HttpGetFile, aConnectionCutMidBodyLeavesTheOldTargetAndNoTemporaryFile) {
   EXPECT_EQ(LocalNames(), std::vector<std::string>{"updateme4.exe"});
 }
 
+// A download that must be whole: an unannounced end or another size than expected is refused
+// like a cut, and the old target stays.
+TEST_F(HttpGetFile, aBodyThatMustBeWholeNeedsAnAnnouncedEndAndTheExpectedSize) {
+  served.write("pavrin", "new program");
+  struct Case {
+    const char* name;
+    bool endByClosing;
+    net::WholeBody need;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"announced, no size asked", false, {true, 0}, true},
+      {"announced, size as expected", false, {true, 11}, true},
+      {"announced, another size", false, {true, 12}, false},
+      {"ended by closing", true, {true, 0}, false},
+      {"ended by closing, size as expected", true, {true, 11}, false},
+      {"ended by closing, not asked", true, {false, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.ClearRules();
+    if (c.endByClosing) server.EndByClosing("/pavrin");
+    std::string target = local.write("pavrin", "old program");
+    if (c.accepted) {
+      client.Get(server.Url("/pavrin"), target, c.need);
+      EXPECT_EQ(ReadAll(target), "new program");
+    } else {
+      EXPECT_EQ(NetErrorCode([&] { client.Get(server.Url("/pavrin"), target, c.need); }), kCurlPartialFile);
+      EXPECT_EQ(ReadAll(target), "old program");
+    }
+    EXPECT_EQ(LocalNames(), std::vector<std::string>{"pavrin"});
+  }
+}
+
 TEST_F(HttpGetFile, aRefusedConnectionGivesAPositiveCode) {
   std::string url = "http://127.0.0.1:" + std::to_string(fixtures::UnusedLoopbackPort()) + "/updates5.txt";
   int code = NetErrorCode([&] { client.Get(url, local.file("updates5.txt")); });

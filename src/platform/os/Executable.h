@@ -1,0 +1,13 @@
+#pragma once
+// Whether a file is a program this machine runs: checked before a downloaded program replaces
+// the installed one.
+#include <string>
+
+namespace os {
+
+// True when the file is an ELF executable (or position-independent executable) of this
+// machine's word size, byte order and processor, judged by the running program's own header.
+// False otherwise, with the reason in why.
+bool IsProgramForThisMachine(const std::string& path, std::string& why);
+
+}  // namespace os
