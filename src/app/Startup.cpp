@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kStartFailed = 1;
+using ui::kStartFailed;
 
 // One window of the start-up order: how it is created and how it is destroyed.
 struct Window {
