@@ -35,8 +35,7 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// Ends the start when this copy must not run; the exit code of a start that did not run.
-constexpr int kStartFailed = 1;
+using ui::kStartFailed;
 
 // The windows the start-up needs before it completes.
 bool StartupWindowsExist() {
@@ -72,7 +71,11 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 
 void TfrmMain::FormCreate() {
   if (!MutexFirst.Acquire()) {
-    ui::ShowMessage("Quorvane is already running.");
+    // Only a lock another copy holds means that copy runs; a lock file that cannot be made
+    // is said as it is, with its path.
+    ui::ShowMessage(MutexFirst.Error().empty() ? "Quorvane is already running."
+                                               : "Quorvane cannot start: its lock file " + MutexFirst.FileName() +
+                                                     " could not be made.\n" + MutexFirst.Error());
     EndProgram(kStartFailed);
     return;
   }

@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kStartFailed = 1;
+using ui::kStartFailed;
 
 // The 835 viewer, created after the report inbox: looked up when the inbox reaches for it.
 Tfrm835View& RemittanceSide() {

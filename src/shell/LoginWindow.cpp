@@ -1,10 +1,7 @@
 #include "shell/LoginWindow.h"
 
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
-#include <QStyle>
 #include <QValidator>
 
 #include "shell/PracticeContext.h"
@@ -87,8 +84,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : ui::Form(parent) {
 }
 
 void TfrmLogin::showEvent(QShowEvent* event) {
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+  CenterOnScreen();
   ui::Form::showEvent(event);
   FormShow();
 }

@@ -22,9 +22,11 @@ std::string ShortText(std::string text) {
 // line and never remember a picked receiver for the practice.
 bool RunsAsEligibilityProgram() { return os::RunningExecutablePath().find("QORVElig") != std::string::npos; }
 
+// Every message of this kind ends a start that cannot complete: the program ends with the
+// exit code of a failed start.
 void EndProgram(const std::string& message) {
   ui::ShowMessage(message);
-  ui::Terminate();
+  ui::Terminate(ui::kStartFailed);
 }
 
 std::string Quoted(const std::string& value) { return "\"" + value + "\""; }

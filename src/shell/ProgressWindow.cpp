@@ -1,9 +1,6 @@
 #include "shell/ProgressWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -35,8 +32,7 @@ TfrmProgress::TfrmProgress(QWidget* parent) : ui::Form(parent) {
 
 void TfrmProgress::showEvent(QShowEvent* event) {
   setWindowTitle("Progress");
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+  CenterOnScreen();
   ui::Form::showEvent(event);
 }
 

@@ -200,6 +200,7 @@ TEST_F(StartupTest, endsAfterTheMedisoftMessageWhenTheReceiverPickerIsCancelled)
   EXPECT_TRUE(answers.Saw("This program must be executed from within the Medisoft environment. Datapath: " +
                           practice.DictionaryPath() + " Receiver: "));
   ExpectEndedStart(5);
+  EXPECT_EQ(ui::ExitCode(), 1);
   EXPECT_EQ(os::Registry(registry.file()).ReadString("Software\\Medisoft\\EMC Receiver", practice.DictionaryPath()),
             "");
 }
@@ -215,6 +216,23 @@ TEST_F(StartupTest, aSecondCopySaysItIsAlreadyRunningAndCreatesNoOtherWindow) {
   EXPECT_FALSE(frmMain->isVisible());
   EXPECT_EQ(ui::ExitCode(), 1);
   EXPECT_EQ(gReceiverCode, "");  // the practice was never looked for
+}
+
+TEST_F(StartupTest, aLockFileThatCannotBeMadeIsReportedWithItsPathAndReason) {
+  practice.AddReceiver({{"Code", "R1"}});
+  // The lock's folder would lie below a regular file: no one, not even root, can make it.
+  const std::string notAFolder = runtime.write("plain-file", "x");
+  ScopedEnv blocked{"XDG_RUNTIME_DIR", notAFolder};
+
+  EXPECT_FALSE(StartWithCommandLine("R1"));
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  const std::string text = answers.Texts()[0];
+  EXPECT_EQ(text.rfind("Quorvane cannot start: its lock file " + notAFolder + "/quorvane/MyMutex3.lock could not be made.\n", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+  ExpectEndedStart(1);
+  EXPECT_EQ(ui::ExitCode(), 1);
 }
 
 TEST_F(StartupTest, holdsTheSingleInstanceLockUntilItsWindowsAreDestroyed) {
@@ -313,4 +331,53 @@ TEST_F(StartupTest, closingTheMainWindowWhileWindowsWaitForTheFoldersEndsTheStar
   EXPECT_FALSE(CreateWindows({24 * 60 * 60 * 1000}));
   ExpectEndedStart(10);
   EXPECT_EQ(ui::ExitCode(), 0);
+}
+
+TEST_F(StartupTest, everyStartThePracticeModuleCannotCompleteEndsWithAFailureStatus) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // the command line after the program's name
+    std::string message;            // the first line of the one message shown
+    std::string rootDataPath;       // Medisoft's root data folder; empty: the test's
+    std::string blockedFolder;      // made as a folder before the start, where a file must be
+  };
+  practice.AddReceiver({{"Code", "R1"}});
+  practice.AddReceiver({{"Code", "R2"}, {"Extra 1", "A/B"}});
+  practice.AddReceiver({{"Code", "R3"}, {"Submitter ID 1", ".."}});
+  fixtures::TempDir empty;
+  fixtures::TempDir other;
+  const std::string plainFile = other.write("plain-file", "x");
+  const std::string reportDir = root.dir() + "Quorvane/ZIRMED_SUB001/";
+  const Case cases[] = {
+      {"receiver code not a file name", {"R/1", practice.DataDir()},
+       "The EDI receiver code \"R/1\" cannot be used as a file name.", "", ""},
+      {"practice database missing", {"R1", empty.dir()},
+       "The practice database " + empty.dir() + "MWDDF.ADD could not be opened.", "", ""},
+      {"partner code not a folder name", {"R2", practice.DataDir()},
+       "The EDI receiver R2 has a clearinghouse partner code (Extra 1) that cannot be used as a folder name: \"A/B\"",
+       "", ""},
+      {"submitter ID not a folder name", {"R3", practice.DataDir()},
+       "The EDI receiver R3 has a Submitter ID 1 that cannot be used as a folder name: \"..\"", "", ""},
+      {"report folder cannot be made", {"R1", practice.DataDir()},
+       "The folder " + plainFile + "/Quorvane/ZIRMED_SUB001/Archive/ could not be created.", plainFile, ""},
+      {"rejections table cannot be made", {"R1", practice.DataDir()},
+       "The table Rejectionstmp could not be created in " + reportDir + ".", "", reportDir + "tables.sqlite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    os::Registry(registry.file())
+        .WriteString("Software\\Medisoft", "Root Data Path", c.rootDataPath.empty() ? root.dir() : c.rootDataPath);
+    if (!c.blockedFolder.empty()) fs::create_directories(c.blockedFolder);
+    const std::size_t before = answers.AllShown().size();
+
+    EXPECT_FALSE(Start(c.args));
+    ASSERT_EQ(answers.AllShown().size(), before + 1);
+    EXPECT_EQ(answers.Last().text.substr(0, answers.Last().text.find('\n')), c.message);
+    ExpectEndedStart(5);
+    EXPECT_EQ(ui::ExitCode(), 1);
+
+    DestroyWindows();
+    apptest::ForgetProgramEnd();
+    fs::remove_all(root.path() / "Quorvane");
+  }
 }

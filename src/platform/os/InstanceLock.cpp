@@ -4,6 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/os/Files.h"
 #include "platform/os/Folders.h"
 
@@ -24,13 +27,23 @@ InstanceLock::InstanceLock(const std::string& name, const std::string& folder) {
 InstanceLock::~InstanceLock() { Release(); }
 
 bool InstanceLock::Acquire() {
+  error_.clear();
   if (fd_ >= 0) return true;
-  ForceDirectories(fileName_.substr(0, fileName_.rfind('/')));
+  const std::string folder = fileName_.substr(0, fileName_.rfind('/'));
+  if (!ForceDirectories(folder)) {
+    error_ = LastFileError();
+    return false;
+  }
   // As open to others as the folder's other files (the umask decides): a lock in a folder that
   // several workstations share must be one every one of them can open.
   int fd = ::open(fileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = "Cannot open " + fileName_ + ": " + std::strerror(errno);
+    return false;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Only a lock another holder has is "in use"; any other failure is a reason of its own.
+    if (errno != EWOULDBLOCK) error_ = "Cannot lock " + fileName_ + ": " + std::strerror(errno);
     ::close(fd);
     return false;
   }

@@ -17,14 +17,18 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // True when this object holds the lock now; false when another holder has it or the
-  // lock file cannot be made.
+  // lock file cannot be made (Error() then says why).
   bool Acquire();
+  // Why the last Acquire could not make or lock the lock file, naming the path; empty when
+  // it succeeded or another holder has the lock.
+  const std::string& Error() const { return error_; }
   void Release();
   bool Held() const { return fd_ >= 0; }
   const std::string& FileName() const { return fileName_; }
 
  private:
   std::string fileName_;
+  std::string error_;
   int fd_ = -1;
 };
 

@@ -6,6 +6,9 @@
 
 namespace ui {
 
+// The exit code of a start that ends because it cannot complete.
+inline constexpr int kStartFailed = 1;
+
 void Terminate(int exitCode = 0);
 bool Terminated();
 int ExitCode();

@@ -1,5 +1,9 @@
 #include "platform/ui/Form.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
 namespace ui {
 
 Form::Form(QWidget* parent) : QDialog(parent) {}
@@ -45,6 +49,11 @@ void Form::BringToFront() {
 void Form::SetFocus() {
   activateWindow();
   setFocus();
+}
+
+void Form::CenterOnScreen() {
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
 }  // namespace ui

@@ -30,6 +30,8 @@ class Form : public QDialog {
   void Close();
   void BringToFront();
   void SetFocus();
+  // Moves the window to the middle of the primary screen (windows shown centred on the screen).
+  void CenterOnScreen();
   bool Showing() const { return isVisible(); }
 
   // Every way a showing ends passes here: the modal result is kept.

@@ -87,3 +87,18 @@ TEST(InstanceLock, defaultFolderIsTheRuntimeFolder) {
   EXPECT_EQ(lock.FileName(), tmp.dir() + "quorvane/My_Mutex.lock");
   EXPECT_TRUE(lock.Acquire());
 }
+
+TEST(InstanceLock, saysWhyALockFileCannotBeMadeAndNothingWhenAnotherHolderHasIt) {
+  TempDir tmp;
+  // A folder below a regular file cannot be made, whoever runs the test.
+  const std::string plain = tmp.write("plain", "x");
+  InstanceLock blocked("MyMutex3", plain + "/run");
+  EXPECT_FALSE(blocked.Acquire());
+  EXPECT_NE(blocked.Error().find(plain + "/run"), std::string::npos) << blocked.Error();
+  EXPECT_NE(blocked.Error().find("Not a directory"), std::string::npos) << blocked.Error();
+
+  InstanceLock first("MyMutex3", tmp.dir()), second("MyMutex3", tmp.dir());
+  ASSERT_TRUE(first.Acquire());
+  EXPECT_FALSE(second.Acquire());
+  EXPECT_EQ(second.Error(), "");
+}
