@@ -422,14 +422,7 @@ void TfrmPostTransmit::tbDeleteReportClick() {
       tblReports.Next();
       neighbour = tblReports.FieldByName("FileName").AsString();
     }
-    ui::ShowingErrors([&] {
-      db::UnderWriteLock(connPostTransmit, [&] {
-        db::Query qryDelreport(&connPostTransmit);
-        qryDelreport.SQL.Assign(catalogue::DeleteStatement());
-        qryDelreport.ParamByName("fil").SetString(name);
-        qryDelreport.ExecSQL();
-      });
-    });
+    ui::ShowingErrors([&] { catalogue::Remove(connPostTransmit, name); });
   }
   Refresh1Click();
   if (!neighbour.empty() && tblReports.Active() && tblReports.FindKey({neighbour}))

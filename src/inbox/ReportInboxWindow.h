@@ -428,8 +428,6 @@ class TfrmPostTransmit : public ui::Form {
   // Deletes the row's file in the receiver data folder, then its row (qryDelreport); a file that
   // cannot be deleted is said and keeps its row. False when something was kept.
   bool DeleteReport(const std::string& name);
-  // Removes the catalogue rows of the name (qryDelreport, the name in upper case).
-  void DeleteRow(const std::string& name);
   // A purge: the files of Type type and EXT ext dated on or before ArchiveLimit, with their rows.
   void PurgeOld(int type, const char* ext);
   // Copies one work-query row's file into "Archive/" (replacing a file there) with its row in

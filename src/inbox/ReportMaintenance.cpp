@@ -124,15 +124,6 @@ void TfrmPostTransmit::PackandIndex2Click() {
 
 // --- Rows and files ---------------------------------------------------------------------------
 
-void TfrmPostTransmit::DeleteRow(const std::string& name) {
-  db::UnderWriteLock(connPostTransmit, [&] {
-    db::Query del(&connPostTransmit);
-    del.SQL.Assign(catalogue::DeleteStatement());
-    del.ParamByName("fil").SetString(os::UpperAscii(name));
-    del.ExecSQL();
-  });
-}
-
 bool TfrmPostTransmit::DeleteReport(const std::string& name) {
   const std::string file = catalogue::FileIn(gReportDir, name);
   // A row whose name leads out of the folder names no file of it: it is left as it is.
@@ -141,7 +132,7 @@ bool TfrmPostTransmit::DeleteReport(const std::string& name) {
     ui::ShowMessage("The file " + file + " could not be deleted: " + os::LastFileError());
     return false;
   }
-  DeleteRow(name);
+  catalogue::Remove(connPostTransmit, name);
   return true;
 }
 
@@ -306,7 +297,7 @@ void TfrmPostTransmit::FixBrokenlinks1Click() {
       const std::string name = work.FieldByName("FileName").AsString();
       // A name that leads out of the folder names no file of it: its row is broken too.
       const std::string file = catalogue::FileIn(gReportDir, name);
-      if (file.empty() || !os::FileExists(file)) DeleteRow(name);
+      if (file.empty() || !os::FileExists(file)) catalogue::Remove(connPostTransmit, name);
     }
   });
   Refresh1Click();
