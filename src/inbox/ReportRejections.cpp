@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +98,8 @@ bool TfrmPracticeManagement::HoldRejectionsTable() {
         const auto until =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(connPostTransmit.BusyTimeoutMs);
         while (!rejectionsHold_->Acquire()) {
+          // A lock file that cannot be made is no other workstation: waiting would not help.
+          if (!rejectionsHold_->Error().empty()) throw std::runtime_error(rejectionsHold_->Error());
           if (std::chrono::steady_clock::now() >= until) throw db::LockConflict("Rejectionstmp is in use");
           os::PumpMessages();
           std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -318,6 +319,19 @@ TEST_F(CareVuRejections, theTableIsHeldFromReadingToApplyingAndAnotherWorkstatio
     EXPECT_TRUE(otherWorkstation.Acquire());
     EXPECT_EQ(ClaimRows(), After({{'A', "3", MessageA(path) + Sent('A')}}));
   }
+}
+
+TEST_F(CareVuRejections, aHoldThatCannotBeMadeIsSaidAsSuchAndReadsNothing) {
+  const std::string path = Report("NOLOCK.RSP", Join(Join(CareVuHeader(), BlockA()), {"END OF REPORT"}));
+  // A folder where the lock file would be: the file cannot be made, whoever runs the test.
+  const std::string lockFile = os::InstanceLock("Rejectionstmp", gReportDir).FileName();
+  ASSERT_TRUE(std::filesystem::create_directory(lockFile));
+  module.ProcessRejectsCareVu(path);
+  module.CheckRejects();
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_NE(answers.Texts()[0].find(lockFile), std::string::npos) << answers.Texts()[0];
+  EXPECT_EQ(answers.Texts()[0].find("Another workstation"), std::string::npos) << answers.Texts()[0];
+  EXPECT_EQ(ClaimRows(), After({}));
 }
 
 TEST_F(CareVuRejections, twoWorkstationsApplyingReportsAtOnceGiveEachClaimOnlyItsReportsMessages) {
