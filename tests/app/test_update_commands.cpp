@@ -55,8 +55,9 @@ TEST_F(StartupTest, theMenuCommandReportsAnUnreachableUpdateServerAndTheProgramG
 TEST_F(StartupTest, theForcedUpdateStartsTheUpdaterWithoutTheQuestionAndEndsTheProgram) {
   fixtures::TempDir folder;
   os::ScopedExecutablePath here{folder.file("pavrin")};
+  // The stand-in's record of its arguments appears whole: written aside, then renamed.
   const std::string updater =
-      folder.write("updateme4.exe", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+      folder.write("updateme4.exe", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
   fs::permissions(updater, fs::perms::owner_all);
   folder.write("updateme.exe", "version 5 updater");
   fixtures::TempDir site;

@@ -122,7 +122,9 @@ TEST(SplitParameters, splitsAtBlanksAndKeepsQuotedStretchesWhole) {
 }
 
 TEST_F(ProgramSetupTest, theProgramActionsStartTheirProgramWithItsParameters) {
-  const std::string script = program.write("fixpax.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+  // The script's record of its arguments appears whole: written aside, then renamed.
+  const std::string script =
+      program.write("fixpax.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   for (FileRun* run : {&window->RunFixPax, &window->updateme}) {
     std::filesystem::remove(script + ".args");

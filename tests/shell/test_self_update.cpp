@@ -34,8 +34,9 @@ std::string Entry(const std::string& name, int major, int minor, int release, in
          ";/updates5/\r\n";
 }
 
-// An updater stand-in: records its arguments, one a line, in <itself>.args.
-constexpr const char* kStandIn = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
+// An updater stand-in: records its arguments, one a line, in <itself>.args, which appears whole
+// (written aside, then renamed).
+constexpr const char* kStandIn = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n";
 
 class SelfUpdateTest : public ProgramSetupTest {
  protected:
