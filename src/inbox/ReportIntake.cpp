@@ -122,11 +122,7 @@ bool WaitsForOtherCase(const std::string& path, const std::string& storedName) {
   return false;
 }
 
-bool OneOf(const std::string& kind, std::initializer_list<const char*> kinds) {
-  for (const char* k : kinds)
-    if (kind == k) return true;
-  return false;
-}
+using os::OneOf;
 
 }  // namespace
 

@@ -54,18 +54,10 @@ db::DateTime ModifiedAt(const std::string& path) {
 }
 
 // The kinds Recover passes over: archives, settings, the table files and backups.
-bool Passed(const std::string& ext) {
-  for (const char* skipped : {"ZIP", "INI", "ADT", "ADI", "ADM", "BAK", "XSL", "TMP"})
-    if (ext == skipped) return true;
-  return false;
-}
+bool Passed(const std::string& ext) { return os::OneOf(ext, {"ZIP", "INI", "ADT", "ADI", "ADM", "BAK", "XSL", "TMP"}); }
 
 // The Type a recovered file gets from its kind: acknowledgments 8, else as intake gives it.
-int RecoveredType(const std::string& ext) {
-  for (const char* ack : {"997", "ACK", "999"})
-    if (ext == ack) return 8;
-  return catalogue::TypeOf(ext);
-}
+int RecoveredType(const std::string& ext) { return os::OneOf(ext, {"997", "ACK", "999"}) ? 8 : catalogue::TypeOf(ext); }
 
 bool Catalogued(db::Connection& connection, const std::string& name) {
   db::Query single(&connection);

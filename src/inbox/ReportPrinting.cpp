@@ -17,6 +17,7 @@
 #include "inbox/ReportViewer.h"
 #include "platform/db/Query.h"
 #include "platform/os/Files.h"
+#include "platform/os/Strings.h"
 #include "platform/ui/Messages.h"
 #include "shell/OutputWindow.h"
 #include "shell/RegistryHelpers.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-bool OneOf(const std::string& value, std::initializer_list<const char*> values) {
-  for (const char* v : values)
-    if (value == v) return true;
-  return false;
-}
+using os::OneOf;
 
 // The kinds printed in their readable form: by "Print Selected Report" (what the report view
 // shows) and by "Print All", which converts fewer kinds and prints the others as received.

@@ -1,7 +1,6 @@
 // Repairs of the catalogue's X12 files and the move of legacy 835 files into the EOB catalogue.
 #include <QCoreApplication>
 #include <exception>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Query.h"
 #include "platform/os/Files.h"
+#include "platform/os/Strings.h"
 #include "platform/ui/Messages.h"
 #include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
@@ -19,13 +19,8 @@ namespace {
 
 // The kinds of X12 files the rewriters take on.
 bool IsX12Kind(const std::string& ext) {
-  std::istringstream kinds("997 837 835 277 TA1 270 271 277CA");
-  for (std::string kind; kinds >> kind;)
-    if (kind == ext) return true;
-  return false;
+  return os::OneOf(ext, {"997", "837", "835", "277", "TA1", "270", "271", "277CA"});
 }
-
-bool BeginsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A row of the work query as the conversion uses it.
 struct WorkRow {
@@ -77,7 +72,7 @@ void ConvertRemittanceFile(TfrmPostTransmit& inbox, const std::string& name, con
   try {
     inbox.reFile->LoadFromFile(file);
     const std::string isa = inbox.reFile->Line(0);
-    if (!BeginsWith(isa, "ISA") || isa.size() < 6)
+    if (!isa.starts_with("ISA") || isa.size() < 6)
       throw std::runtime_error("The 835 file " + name + " does not begin with an ISA segment.");
     Caption(inbox, "Adding file " + name);
     if (!inbox.AddRemittance) throw std::runtime_error("The 835 viewer is not ready: " + name + " stays.");
@@ -183,7 +178,7 @@ void TfrmPostTransmit::StripCRLF1Click() {
   DisableButts(false);
   if (HasRow()) {
     const std::string ext = tblReports.FieldByName("EXT").AsString();
-    if (IsX12Kind(ext) || (ext.empty() && BeginsWith(reFile->Line(0), "ISA"))) RewriteRowFile(*this, &StripCRLF);
+    if (IsX12Kind(ext) || (ext.empty() && reFile->Line(0).starts_with("ISA"))) RewriteRowFile(*this, &StripCRLF);
   }
   DisableButts(true);
 }
@@ -197,20 +192,20 @@ void TfrmPostTransmit::NormalizeANSIFile1Click() {
 void TfrmPostTransmit::AddSegmentPositions1Click() {
   const std::string first = reFile->Line(0);
   // Without an ISA the view holds no X12 file whose separator could be known.
-  if (!BeginsWith(first, "ISA") || first.size() < 4) return;
+  if (!first.starts_with("ISA") || first.size() < 4) return;
   const std::string separator(1, first[3]);
   std::string text;
   int set = 0, position = 0;
   for (int i = 0; i < reFile->Count(); ++i) {
     std::string line = reFile->Line(i);
-    if (BeginsWith(line, "ST" + separator)) {
+    if (line.starts_with("ST" + separator)) {
       ++set;
       position = 1;
     } else {
       ++position;
     }
     bool envelope = false;
-    for (const char* id : {"ISA", "GS", "IEA", "GE"}) envelope = envelope || BeginsWith(line, id + separator);
+    for (const char* id : {"ISA", "GS", "IEA", "GE"}) envelope = envelope || line.starts_with(id + separator);
     if (!envelope) line += "  " + std::to_string(set) + "-" + std::to_string(position);
     text += line + "\n";
   }

@@ -32,7 +32,6 @@ fs::path FolderPath(const std::string& folder) {
   return fs::path(path);
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The files of a folder's tables that are not copied as they lie: the table file itself goes in
 // as a consistent copy, its journals belong to the copy on disk only.
@@ -66,7 +65,7 @@ void BackupReportFolder(const std::string& folder, const std::string& zipPath) {
     const std::string name = path.filename().string();
     const std::string entry = path.lexically_relative(root).generic_string();
     const fs::file_status status = it->symlink_status(ec);
-    if (StartsWith(name, os::kTempPrefix)) {
+    if (name.starts_with(os::kTempPrefix)) {
       // An unfinished copy or another job's staging folder: not part of the reports.
       if (fs::is_directory(status)) it.disable_recursion_pending();
       continue;

@@ -132,11 +132,7 @@ std::string ExtensionKey(const std::string& name, bool epsPrefix) {
   return upper.size() <= 4 ? upper : upper.substr(upper.size() - 4);
 }
 
-bool OneOf(const std::string& key, std::initializer_list<const char*> keys) {
-  for (const char* k : keys)
-    if (key == k) return true;
-  return false;
-}
+using os::OneOf;
 
 // The extension rules: true leaves the file on the server. Test reports and eligibility
 // responses are skipped while "Do not download IBT..." is ticked; 271 responses are fetched

@@ -28,6 +28,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool OneOf(std::string_view text, std::initializer_list<std::string_view> values) {
+  for (std::string_view value : values)
+    if (text == value) return true;
+  return false;
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
