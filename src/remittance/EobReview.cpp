@@ -560,6 +560,9 @@ void Tfrm835Autopost::RunLinked(const std::function<void()>& run, const std::fun
 }
 
 void Tfrm835Autopost::ReviewData() {
+  // A posting or undo that ended between its two files' commits left marks the ledger does not
+  // hold, or lost some it does: the review decides on what the ledger holds.
+  AgreeWithLedger();
   RunLinked(
       [this] {
         tblPayerIDs.Open();

@@ -231,9 +231,7 @@ void Tfrm835Autopost::CopyPayerClaimNumber1Click() {
 
 void Tfrm835Autopost::DeleteDepositReference1Click() {
   if (!tblERA1000.Active() || tblERA1000.IsEmpty()) return;
+  DropDepositReference([](int64_t) {});
   tblERA1000.First();
-  tblERA1000.Edit();
-  tblERA1000.FieldByName("DepositID").SetInteger(0);
-  tblERA1000.Post();
   ShowDepositID();
 }

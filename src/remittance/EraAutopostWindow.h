@@ -26,6 +26,10 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/LayoutGrid.h"
 
+namespace posting {
+class Journal;
+}
+
 // Which claims of the EOB a print covers: those whose column `field` equals `value` (or differs
 // from it with notEqual). The value is bound as a parameter, so any text of the claim (an
 // apostrophe in a patient control number) selects exactly that claim. No field: every claim.
@@ -228,8 +232,8 @@ class Tfrm835Autopost : public ui::Form {
   void tbRemovePostedClick();
   // Removes every transaction posting wrote for the EOB (its line payments and takebacks, their
   // adjustments and deductibles) with its payment link, gives the patient's balance, the deposit's
-  // unapplied amount and the charge back what it moved, and returns the working rows to "Can not be
-  // posted". One transaction: an error (db::DbError, saying that nothing was removed) leaves
+  // unapplied amount and the charge back what it moved (an amount that was empty before posting is
+  // empty again), and returns the working rows to "Can not be posted". One transaction: an error (db::DbError, saying that nothing was removed) leaves
   // ledger and working rows as they were. Returns a line for each amount left in place (its
   // transaction is gone, or changed in Medisoft since posting), naming claim, line, amount and why.
   std::vector<std::string> RemovePostedAmounts();
@@ -237,14 +241,30 @@ class Tfrm835Autopost : public ui::Form {
   // deleted with it when no transaction or payment link of the practice refers to it any more.
   // Returns a line naming the deposit when it was kept, else "".
   std::string ClearDepositReference();
+  // The EOB forgets its deposit reference, in its working header and in the posting journal, in
+  // one transaction (InPracticeTransaction) that also runs also with the deposit it named.
+  void DropDepositReference(const std::function<void(int64_t deposit)>& also);
   // Runs step in one transaction of conn835APMedisoft with the EOB's working folder attached, so
   // that ledger rows and working rows change together; the EOB's tables are closed meanwhile and
   // open again afterwards, also after an error, which is raised again.
   void InPracticeTransaction(const std::function<void()>& step);
   // The patient's Patient_Remainder_Balance: what the patient owes on the charges every payer is
-  // done with (posting sets it for each posted claim's patient, the undo for each patient it
-  // gave amounts back to).
+  // done with (posting sets it for each posted claim's patient; the undo leaves it).
   void UpdatePatientRemainder(const std::string& chart);
+
+  // ---- The posting journal (PostingJournal.h) ----
+  // The journal of the open EOB while a posting run or an undo lasts, else nullptr: the ledger
+  // writers note in it the amounts that were empty before they changed them.
+  posting::Journal* Journal = nullptr;
+  // The open EOB's journal key (made for its working folder when it has none).
+  std::string JournalKey();
+  // Brings the open EOB's working marks into agreement with what the practice's journal and
+  // ledger hold (a run or an undo that ended between its two files' commits leaves them apart).
+  // The review runs it first; posting and the undo run the same inside their own work.
+  void AgreeWithLedger();
+  // Runs step in one transaction with the working folder attached (InPracticeTransaction), after
+  // the marks were brought into agreement, with the EOB's journal and the deposit it names then.
+  void WithAgreedMarks(const std::function<void(posting::Journal&, int64_t deposit)>& step);
 
   // ---- Posting into the practice ledger (LedgerWriters.cpp) ----
   // Each writer adds one transaction for an amount of the EOB, applied to the charge `ent` by a

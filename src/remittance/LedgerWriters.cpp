@@ -8,6 +8,7 @@
 
 #include "platform/db/Errors.h"
 #include "remittance/EraAutopostWindow.h"
+#include "remittance/PostingJournal.h"
 #include "remittance/StepErrors.h"
 #include "remittance/WorkingValues.h"
 #include "shell/PracticeContext.h"
@@ -178,6 +179,7 @@ class Writer {
   // The patient's balance takes the booked amount; a payment is also the patient's last payment.
   void UpdatePatient() {
     const db::Value chart = Charge("Chart Number").AsValue();
+    if (w_.Journal) w_.Journal->NoteEmptyPatientBalance(Charge("Chart Number").AsString());
     w_.updtPatRef.ParamByName("amt").SetCurrency(Booked());
     w_.updtPatRef.ParamByName("chart").SetValue(chart);
     w_.updtPatRef.ParamByName("usr").SetString(gUserCode);
@@ -251,6 +253,13 @@ class Writer {
     return c;
   }
 
+  // A charge amount takes the applied part; one that was empty is noted in the journal first, so
+  // that the undo can empty it again.
+  void Lower(db::Field amount) {
+    if (amount.IsNull() && w_.Journal) w_.Journal->NoteEmptyChargeAmount(ent_, amount.Name());
+    amount.SetCurrency(amount.AsCurrency() - a_.appAmount);
+  }
+
   void UpdateChargeAndClaim() {
     const ChargeChange c = ChangeOfCharge();
     db::Table& charge = w_.tblMWTRN;
@@ -258,15 +267,9 @@ class Writer {
     const std::string chart = Charge("Chart Number").AsString();
     if (c.paidAmount || c.paidFlag || c.adjustment) {
       working::EditStamped(charge, gUserCode, [&] {
-        if (c.paidAmount) {
-          db::Field paid = charge.FieldByName(PayerColumn("Insurance ", " Amount Paid"));
-          paid.SetCurrency(paid.AsCurrency() - a_.appAmount);
-        }
+        if (c.paidAmount) Lower(charge.FieldByName(PayerColumn("Insurance ", " Amount Paid")));
         if (c.paidFlag) charge.FieldByName(PayerColumn("Insurance ", " Paid")).SetBoolean(*c.paidFlag);
-        if (c.adjustment) {
-          db::Field adjusted = charge.FieldByName("Adjustment Amount");
-          adjusted.SetCurrency(adjusted.AsCurrency() - a_.appAmount);
-        }
+        if (c.adjustment) Lower(charge.FieldByName("Adjustment Amount"));
       });
     }
     if (c.claimStatus.empty()) return;

@@ -3,12 +3,16 @@
 // the charges' completion and the patients' remainders.
 //
 // Every claim is written in one transaction of the practice connection, to which the EOB's
-// working folder is attached for the run: the claim's ledger rows and its marks in the working
-// tables (which say what is posted already) are kept together or not at all, so that a claim that
-// fails can be posted again later, exactly once.
+// working folder is attached for the run: a claim that fails leaves nothing, neither ledger rows
+// nor marks in the working tables (which say what is posted already), and can be posted again
+// later, exactly once. The two files commit one after the other, so the claim's marks are also
+// written into the posting journal in the practice database, with the ledger rows: a run that
+// ends between the two commits is put right by the next run, which first brings the working marks
+// into agreement with the journal.
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "remittance/EobReaderParts.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/EraOptionsWindow.h"
+#include "remittance/PostingJournal.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/StepErrors.h"
 #include "remittance/WorkingValues.h"
@@ -167,6 +172,7 @@ struct Tfrm835Autopost::PostingRun {
       db::Connection::Transaction t(w.conn835APMedisoft);
       if (chosen <= 0) chosen = AddDeposit();
       Put(Header(), {{"DepositID", chosen}});
+      w.Journal->Deposit(chosen);
       t.Commit();
       deposit = chosen;
     }
@@ -457,7 +463,10 @@ struct Tfrm835Autopost::PostingRun {
                              LineDate() + " Ins Payment", true, false);
     }
     Written(entry, clp02 == kReversal ? "payment takeback" : "payment", amount);
-    posting::RunStep("An error occured recording the payment in the EOB", [&] { Put(Line(), {{"Payment_EntryNumber", entry}}); });
+    posting::RunStep("An error occured recording the payment in the EOB", [&] {
+      Put(Line(), {{"Payment_EntryNumber", entry}});
+      if (entry > 0) w.Journal->LinePayment(Number(Line(), "ID2100"), Number(Line(), "ID2110"), entry);
+    });
     if (!StandsOnCharge()) return;
     posting::RunStep("An error occured applying the allowed amount", [&] {
       working::EditStamped(Charge(), gUserCode, [&] {
@@ -545,8 +554,13 @@ struct Tfrm835Autopost::PostingRun {
       entry = w.AddPayDetail(charge, amount, applied, sequence, deposit, check, proc, desc, false, deductible);
       Written(entry, (deductible ? "deductible " : "adjustment ") + group + "-" + reason, amount);
     }
-    posting::RunStep("An error occured recording the adjustment in the EOB",
-                     [&] { Put(Adjustment(), {{"Adjustment_EntryNumber", entry}}); });
+    posting::RunStep("An error occured recording the adjustment in the EOB", [&] {
+      Put(Adjustment(), {{"Adjustment_EntryNumber", entry}});
+      if (entry > 0) {
+        w.Journal->LineAdjustment(Number(Adjustment(), "ID2100"), Number(Adjustment(), "ID2110"),
+                                  Adjustment().RecordId(), group, reason, entry);
+      }
+    });
   }
 
   // A mapping that challenges the adjustment marks the claim and notes it in the claim, on every
@@ -678,12 +692,22 @@ void Tfrm835Autopost::Post835() {
     }
   };
   bool attached = false;
+  std::optional<posting::Journal> journal;
   try {
+    journal.emplace(conn835APMedisoft, JournalKey());
+    posting::Journal::Prepare(conn835APMedisoft);
     CloseEob();
     // A working folder still attached from a run that could not let go of it is let go first.
     conn835APMedisoft.Detach(kWorkingSchema);
     conn835APMedisoft.Attach(connAutopostDir.ConnectPath, kWorkingSchema);
     attached = true;
+    Journal = &*journal;
+    {
+      // What an earlier run or undo left half done is put right before anything is read.
+      db::Connection::Transaction t(conn835APMedisoft);
+      journal->Agree();
+      t.Commit();
+    }
     workOn(&conn835APMedisoft);
     RunLinked(
         [&] {
@@ -708,6 +732,7 @@ void Tfrm835Autopost::Post835() {
   } catch (...) {
     error = std::current_exception();
   }
+  Journal = nullptr;
   // Back on the working folder's own connection, as the window shows them.
   try {
     CloseEob();

@@ -8,14 +8,16 @@
 // "Who Paid", a deductible by its procedure type, and the part applied to the charge by the
 // transaction's unapplied amount. A transaction changed in Medisoft since posting (its amount,
 // deposit or application) is left as it is and named to the clerk. The whole walk, ledger and
-// working rows, is one transaction: an error leaves everything as it was.
+// working rows, is one transaction: an error leaves everything as it was. The posting journal
+// forgets each transaction taken out in the same transaction, and the amounts that were empty
+// before posting are empty again afterwards.
 #include <optional>
-#include <set>
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Messages.h"
 #include "remittance/EraAutopostWindow.h"
+#include "remittance/PostingJournal.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/WorkingValues.h"
 #include "shell/OutputWindow.h"
@@ -44,7 +46,7 @@ struct Posted {
 
 class Undo {
  public:
-  Undo(Tfrm835Autopost& w, int64_t deposit) : w_(w), deposit_(deposit) {
+  Undo(Tfrm835Autopost& w, int64_t deposit, posting::Journal& journal) : w_(w), deposit_(deposit), journal_(journal) {
     c_ = &w.conn835APMedisoft;
     qTransaction_.SQL.Assign({"Select \"Amount\", \"Unapplied Amount\", \"Transaction Type\", \"Who Paid\",",
                               "\"Deposit ID\", \"Chart Number\" From MWTRN Where \"Entry Number\" = :ent"});
@@ -98,8 +100,6 @@ class Undo {
   }
 
   const std::vector<std::string>& Skipped() const { return skipped_; }
-  // The patients amounts were given back to.
-  const std::set<std::string>& Patients() const { return patients_; }
 
  private:
   // Undoes one amount. False, with the reason noted, when its transaction is not as posting left it.
@@ -150,10 +150,10 @@ class Undo {
 
     Exec(delTransaction_, {{"ent", db::Value(p.entry)}});
     Exec(delLinks_, {{"ent", db::Value(p.entry)}});
+    journal_.Forget(p.entry);
     Exec(w_.updtPatRef, {{"amt", db::Value(-booked)}, {"chart", db::Value(chart)}, {"usr", db::Value(gUserCode)}});
     if (p.linePayment) Exec(w_.updtDepUA, {{"dep", db::Value(deposit)}, {"amt", db::Value(-booked)}});
     GiveBackToCharge(chargeEntry, type, deductible, taken, whoPaid, applied);
-    patients_.insert(chart);
     return std::nullopt;
   }
 
@@ -194,12 +194,12 @@ class Undo {
   Tfrm835Autopost& w_;
   db::Connection* c_;
   const int64_t deposit_;
+  posting::Journal& journal_;
   db::Query qTransaction_{&w_.conn835APMedisoft}, qLinks_{&w_.conn835APMedisoft},
       delTransaction_{&w_.conn835APMedisoft}, delLinks_{&w_.conn835APMedisoft}, resetLine_{&w_.conn835APMedisoft},
       resetAdjustment_{&w_.conn835APMedisoft};
   db::Table charge_{nullptr, "MWTRN"};
   std::vector<std::string> skipped_;
-  std::set<std::string> patients_;
 };
 
 }  // namespace
@@ -226,15 +226,35 @@ void Tfrm835Autopost::InPracticeTransaction(const std::function<void()>& step) {
   if (error) std::rethrow_exception(error);
 }
 
+std::string Tfrm835Autopost::JournalKey() { return posting::Journal::EobKey(connAutopostDir); }
+
+void Tfrm835Autopost::WithAgreedMarks(const std::function<void(posting::Journal&, int64_t deposit)>& step) {
+  posting::Journal journal(conn835APMedisoft, JournalKey());
+  posting::Journal::Prepare(conn835APMedisoft);
+  InPracticeTransaction([&] {
+    journal.Agree();
+    db::Query header(&conn835APMedisoft);
+    header.SQL.Assign({"Select DepositID From ERA1000"});
+    header.Open();
+    const int64_t deposit = header.IsEmpty() ? 0 : Number(header, "DepositID");
+    header.Close();
+    step(journal, deposit);
+  });
+}
+
+void Tfrm835Autopost::AgreeWithLedger() {
+  WithAgreedMarks([](posting::Journal&, int64_t) {});
+}
+
 std::vector<std::string> Tfrm835Autopost::RemovePostedAmounts() {
-  const int64_t deposit = tblERA1000.IsEmpty() ? 0 : Number(tblERA1000, "DepositID");
   std::vector<std::string> skipped;
   try {
-    InPracticeTransaction([&] {
-      Undo undo(*this, deposit);
+    // The marks are first made to say what the ledger holds: an undo or a posting that ended
+    // between its two files' commits would otherwise be undone by marks that are not true.
+    WithAgreedMarks([&](posting::Journal& journal, int64_t deposit) {
+      Undo undo(*this, deposit, journal);
       undo.Run();
-      // What the patients owe on completed charges follows the charges given back.
-      for (const std::string& chart : undo.Patients()) UpdatePatientRemainder(chart);
+      journal.RestoreEmptyAmounts();
       skipped = undo.Skipped();
     });
   } catch (const std::exception& e) {
@@ -244,15 +264,20 @@ std::vector<std::string> Tfrm835Autopost::RemovePostedAmounts() {
   return skipped;
 }
 
-std::string Tfrm835Autopost::ClearDepositReference() {
-  if (!tblERA1000.Active()) OpenEob();
-  tblERA1000.First();
-  const int64_t deposit = tblERA1000.IsEmpty() ? 0 : Number(tblERA1000, "DepositID");
-  std::string kept;
-  InPracticeTransaction([&] {
+void Tfrm835Autopost::DropDepositReference(const std::function<void(int64_t)>& also) {
+  WithAgreedMarks([&](posting::Journal& journal, int64_t deposit) {
     db::Query q(&conn835APMedisoft);
     q.SQL.Assign({"Update ERA1000 Set DepositID = 0"});
     q.ExecSQL();
+    // The journal forgets it too: otherwise the next review would give the EOB its deposit back.
+    journal.Deposit(0);
+    also(deposit);
+  });
+}
+
+std::string Tfrm835Autopost::ClearDepositReference() {
+  std::string kept;
+  DropDepositReference([&](int64_t deposit) {
     if (deposit <= 0) return;
     // A deposit nothing refers to any more would wait beside the next posting's new deposit for
     // the same check: it goes with the reference.

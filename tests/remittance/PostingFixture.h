@@ -177,9 +177,8 @@ class PostingTest : public ReviewTest {
   }
   // The ledger but for what posting leaves on purpose: the stamps of a change, a charge's allowed
   // amount, the guarantor's and attorney's paid flags that posting sets on a completed charge and
-  // the denial's text in its documentation, a patient's last payment and remainder (which the undo
-  // computes anew: see the test of charges and patients), the billing notes of denied claims
-  // (transactions of type H).
+  // the denial's text in its documentation, a patient's last payment and remainder (which posting
+  // sets and the undo leaves), the billing notes of denied claims (transactions of type H).
   // Without paidFlags, every paid flag of a charge is left out too: a charge that posting
   // completed keeps the flags it got then.
   std::string LedgerToGiveBack(bool paidFlags = true) {
@@ -193,15 +192,8 @@ class PostingTest : public ReviewTest {
     if (!paidFlags) chargeLeftOut.insert({"Insurance 1 Paid", "Insurance 2 Paid", "Insurance 3 Paid"});
     add("MWTRN", Snapshot("MWTRN", "\"Transaction Type\" <> 'H'", chargeLeftOut));
     add("MWPAX", Snapshot("MWPAX", "", {}));
-    // A balance never set reads as none; posting and the undo leave 0 there.
-    Table patients = Snapshot("MWPAT", "", {"Last Payment Amount", "Date of Last Payment", "Date Modified", "User Code",
-                                           "Patient_Remainder_Balance"});
-    for (std::string& row : patients) {
-      const std::string unset = "Patient Reference Balance=<null>";
-      const size_t at = row.find(unset);
-      if (at != std::string::npos) row.replace(at, unset.size(), "Patient Reference Balance=0");
-    }
-    add("MWPAT", patients);
+    add("MWPAT", Snapshot("MWPAT", "", {"Last Payment Amount", "Date of Last Payment", "Date Modified", "User Code",
+                                         "Patient_Remainder_Balance"}));
     add("MWDEP", Snapshot("MWDEP", "", {}));
     return text;
   }

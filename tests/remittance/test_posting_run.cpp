@@ -70,7 +70,9 @@ TEST_F(PostingRun, aNewDepositTakesTheCheckTheCarriersCodesAndTheOptionsDepositC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string check = "CHK" + std::to_string(++n);
-    ChangeWorking("Update ERA1000 Set DepositID = 0, PaymentMethod = '" + std::string(c.method) +
+    // Each case is another EOB: a check of its own, and a journal of its own.
+    ChangeWorking("Drop Table If Exists POSTINGKEY; Update ERA1000 Set DepositID = 0, PaymentMethod = '" +
+                  std::string(c.method) +
                   "', CheckEFTNumber = '" + check + "', PaymentDate = '2024-02-1" + std::to_string(n) + "'");
     frm835Setup->cbDefDepositCode->setCurrentIndex(c.depositCode);
     ReviewAndPost();
@@ -208,7 +210,9 @@ TEST_F(PostingRun, lessThanACentLeftUnappliedOnADepositIsCleared) {
                                 {"Payment Amount", Currency::FromUnits(100)},
                                 {"Unapplied Amount", Currency::ParseOr0(left)}});
     RemittedClaim("1", Currency::FromUnits(80));
-    ChangeWorking("Update ERA1000 Set DepositID = 0, CheckEFTNumber = 'EFT" + std::to_string(++n) +
+    // Each case is another EOB: a check of its own, and a journal of its own.
+    ChangeWorking("Drop Table If Exists POSTINGKEY; Update ERA1000 Set DepositID = 0, CheckEFTNumber = 'EFT" +
+                  std::to_string(++n) +
                   "', PaymentAmount = " + c.checkAmount);
     ReviewAndPost();
     EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();

@@ -132,6 +132,45 @@ TEST_F(PostingUndo, theChargesPatientsAndDepositGetBackExactlyWhatPostingMoved) 
   EXPECT_EQ(Deposits(), (Table{"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}));
 }
 
+TEST_F(PostingUndo, amountsEmptyBeforePostingAreEmptyAgainAndTheRemainderIsLeftAsPostingSetIt) {
+  // The fully paid charge and its patient never had an amount written: Medisoft leaves them empty.
+  // The partly paid charge holds 0.00 written by Medisoft: it stays 0.00.
+  practice.Db().Execute("Update MWTRN Set \"Insurance 1 Amount Paid\" = Null, \"Adjustment Amount\" = Null "
+                        "Where \"Entry Number\" = " + std::to_string(kFull.charge));
+  practice.Db().Execute("Update MWPAT Set \"Patient Reference Balance\" = Null, Patient_Remainder_Balance = Null "
+                        "Where \"Chart Number\" = '" + std::string(kFull.chart) + "'");
+  PostFirst();
+  EXPECT_EQ(ChargeState(kFull.charge), "-100|0|0|<null>|100|True|True|True|True");
+  const std::string remainders = Rows("Select Group_Concat(IfNull(Patient_Remainder_Balance, 'none')) From MWPAT")[0];
+  Undo(false);
+  EXPECT_EQ(ChargeState(kFull.charge), "<null>|0|0|<null>|100|False|True|True|True");
+  EXPECT_EQ(ChargeState(kPartial.charge), "0|0|0|0|150|False|True|True|False");
+  EXPECT_EQ(PatientState(kFull.chart), "<null>|0");
+  EXPECT_EQ(PatientState(kPartial.chart), "200|30");
+  // What the patients owe on completed charges is posting's to set, not the undo's.
+  EXPECT_EQ(Rows("Select Group_Concat(IfNull(Patient_Remainder_Balance, 'none')) From MWPAT")[0], remainders);
+
+  // Posted and undone again, the same fields are empty again.
+  frm835Autopost->OpenEob();
+  ReviewAndPost();
+  ASSERT_EQ(Result(), ui::ModalResult::Yes) << Information();
+  Undo(false);
+  EXPECT_EQ(ChargeState(kFull.charge), "<null>|0|0|<null>|100|False|True|True|True");
+  EXPECT_EQ(PatientState(kFull.chart), "<null>|0");
+}
+
+TEST_F(PostingUndo, aDepositReferenceTheClerkDeletedStaysDeletedThroughTheNextReview) {
+  PostFirst();
+  ASSERT_GT(EobDeposit(), 0);
+  frm835Autopost->OpenEob();
+  frm835Autopost->DeleteDepositReference1->trigger();
+  EXPECT_EQ(frm835Autopost->lblDepositID->text().toStdString(), "0");
+  EXPECT_EQ(EobDeposit(), 0);
+  Review();
+  EXPECT_EQ(EobDeposit(), 0);
+  EXPECT_EQ(Deposits().size(), 1u);
+}
+
 TEST_F(PostingUndo, aTransactionChangedInMedisoftStaysAndIsNamed) {
   PostFirst();
   const Table postings = Postings();

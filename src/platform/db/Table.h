@@ -50,6 +50,8 @@ class Table : public DataSet {
   void Cancel();  // drops the edit buffer and releases the record lock
   void Delete();  // deletes the current record (a record locked by another user raises 5035)
   void Refresh();  // re-reads the rows, staying on the current record when it remains
+  // The current record's row number in its table (SQLite's rowid); 0 when there is none.
+  int64_t RecordId() const { return CurrentRowid(); }
 
   // Holds the current record for this connection without editing it: the same record lock as
   // Edit takes (a record locked by another user raises "NativeError = 5035"), kept until

@@ -1,0 +1,170 @@
+#include "remittance/PostingJournal.h"
+
+#include <QUuid>
+
+#include "remittance/PostingStatus.h"
+#include "remittance/WorkingValues.h"
+
+namespace posting {
+
+namespace {
+
+using working::Exec;
+
+constexpr const char* kDepositKind = "D";
+constexpr const char* kPaymentKind = "P";
+constexpr const char* kAdjustmentKind = "A";
+constexpr const char* kEmptyKind = "E";
+
+// The charge columns posting adds amounts to; the undo gives them back.
+constexpr const char* kChargeAmounts[] = {"Insurance 1 Amount Paid", "Insurance 2 Amount Paid",
+                                          "Insurance 3 Amount Paid", "Adjustment Amount"};
+
+void Statement(db::Query& q, std::initializer_list<std::string> lines) {
+  q.SQL.Assign(std::vector<std::string>(lines));
+}
+
+}  // namespace
+
+void Journal::Prepare(db::Connection& practice) {
+  if (practice.TableExists("ERAPOSTINGS")) return;
+  db::Query q(&practice);
+  q.SQL.Assign({"Create Table If Not Exists ERAPOSTINGS (EobKey Char( 40 ), Kind Char( 1 ), ID2100 Integer,",
+                "ID2110 Integer, RowNo Integer, GroupCode Char( 2 ), ReasonCode Char( 5 ), EntryNumber Integer,",
+                "TableName Char( 8 ), KeyValue Char( 20 ), ColumnName Char( 40 ));",
+                "Create Index If Not Exists ERAPOSTINGS_EOB On ERAPOSTINGS (EobKey, Kind);",
+                "Create Index If Not Exists ERAPOSTINGS_ENTRY On ERAPOSTINGS (EntryNumber);"});
+  q.ExecSQL();
+}
+
+std::string Journal::EobKey(db::Connection& working) {
+  db::Query read(&working);
+  read.SQL.Assign({"Select EobKey From POSTINGKEY"});
+  if (working.TableExists("POSTINGKEY")) {
+    read.Open();
+    if (!read.IsEmpty()) return working::Text(read, "EobKey");
+    read.Close();
+  }
+  db::Connection::Transaction t(working);
+  db::Query make(&working);
+  make.SQL.Assign({"Create Table If Not Exists POSTINGKEY (EobKey Char( 40 ))"});
+  make.ExecSQL();
+  // Another workstation may have made it meanwhile: its key is the one.
+  read.Open();
+  if (!read.IsEmpty()) return working::Text(read, "EobKey");
+  read.Close();
+  const std::string key = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  make.SQL.Assign({"Insert Into POSTINGKEY (EobKey) Values (:k)"});
+  Exec(make, {{"k", db::Value(key)}});
+  t.Commit();
+  return key;
+}
+
+Journal::Journal(db::Connection& practice, std::string eobKey) : c_(practice), key_(std::move(eobKey)) {
+  Statement(insert_, {"Insert Into ERAPOSTINGS (EobKey, Kind, ID2100, ID2110, RowNo, GroupCode, ReasonCode,",
+                      "EntryNumber) Values (:k, :kind, :c, :l, :r, :g, :rsn, :ent)"});
+  Statement(forget_, {"Delete From ERAPOSTINGS Where EobKey = :k And Kind In ('P', 'A') And EntryNumber = :ent"});
+  Statement(deleteDeposit_, {"Delete From ERAPOSTINGS Where EobKey = :k And Kind = 'D'"});
+  Statement(emptyCharge_,
+            {"Insert Into ERAPOSTINGS (EobKey, Kind, TableName, KeyValue, ColumnName)",
+             "Select :k, 'E', 'MWTRN', :key, :col Where Not Exists (Select 1 From ERAPOSTINGS",
+             "Where EobKey = :k And Kind = 'E' And TableName = 'MWTRN' And KeyValue = :key And ColumnName = :col)"});
+  Statement(emptyPatient_,
+            {"Insert Into ERAPOSTINGS (EobKey, Kind, TableName, KeyValue, ColumnName)",
+             "Select :k, 'E', 'MWPAT', :key, 'Patient Reference Balance' From MWPAT",
+             "Where \"Chart Number\" = :key And \"Patient Reference Balance\" Is Null And Not Exists (Select 1",
+             "From ERAPOSTINGS Where EobKey = :k And Kind = 'E' And TableName = 'MWPAT' And KeyValue = :key)"});
+}
+
+void Journal::Insert(const char* kind, int64_t claim, int64_t line, int64_t rowNo, const std::string& group,
+                     const std::string& reason, int64_t entry) {
+  Exec(insert_, {{"k", db::Value(key_)},
+                 {"kind", db::Value(kind)},
+                 {"c", db::Value(claim)},
+                 {"l", db::Value(line)},
+                 {"r", db::Value(rowNo)},
+                 {"g", db::Value(group)},
+                 {"rsn", db::Value(reason)},
+                 {"ent", db::Value(entry)}});
+}
+
+void Journal::Deposit(int64_t deposit) {
+  Exec(deleteDeposit_, {{"k", db::Value(key_)}});
+  Insert(kDepositKind, 0, 0, 0, "", "", deposit);
+}
+
+void Journal::LinePayment(int64_t claim, int64_t line, int64_t entry) {
+  Insert(kPaymentKind, claim, line, 0, "", "", entry);
+}
+
+void Journal::LineAdjustment(int64_t claim, int64_t line, int64_t rowNo, const std::string& group,
+                             const std::string& reason, int64_t entry) {
+  Insert(kAdjustmentKind, claim, line, rowNo, group, reason, entry);
+}
+
+void Journal::Forget(int64_t entry) { Exec(forget_, {{"k", db::Value(key_)}, {"ent", db::Value(entry)}}); }
+
+void Journal::NoteEmptyChargeAmount(int64_t charge, const std::string& column) {
+  Exec(emptyCharge_, {{"k", db::Value(key_)}, {"key", db::Value(std::to_string(charge))}, {"col", db::Value(column)}});
+}
+
+void Journal::NoteEmptyPatientBalance(const std::string& chart) {
+  Exec(emptyPatient_, {{"k", db::Value(key_)}, {"key", db::Value(chart)}});
+}
+
+void Journal::RestoreEmptyAmounts() {
+  db::Query q(&c_);
+  // The column names come from the fixed list above, never from the journal's rows.
+  for (const char* column : kChargeAmounts) {
+    const std::string name = std::string("\"") + column + "\"";
+    Statement(q, {"Update MWTRN Set " + name + " = Null Where " + name + " = 0 And \"Entry Number\" In (",
+                  "Select Cast(KeyValue As Integer) From ERAPOSTINGS Where EobKey = :k And Kind = 'E' And",
+                  "TableName = 'MWTRN' And ColumnName = :col)"});
+    Exec(q, {{"k", db::Value(key_)}, {"col", db::Value(column)}});
+  }
+  Statement(q, {"Update MWPAT Set \"Patient Reference Balance\" = Null Where \"Patient Reference Balance\" = 0",
+                "And \"Chart Number\" In (Select KeyValue From ERAPOSTINGS Where EobKey = :k And Kind = 'E' And",
+                "TableName = 'MWPAT')"});
+  Exec(q, {{"k", db::Value(key_)}});
+}
+
+void Journal::Agree() {
+  db::Query q(&c_);
+  const db::Value key(key_);
+  // The deposit the journal names (0 once the reference was cleared).
+  Statement(q, {"Update ERA1000 Set DepositID = (Select EntryNumber From ERAPOSTINGS Where EobKey = :k And",
+                "Kind = 'D') Where Exists (Select 1 From ERAPOSTINGS Where EobKey = :k And Kind = 'D' And",
+                "EntryNumber <> IfNull(ERA1000.DepositID, 0))"});
+  Exec(q, {{"k", key}});
+
+  // Line payments: marked as the journal says; a mark neither the journal nor the ledger holds
+  // is cleared as the undo clears it.
+  const std::string payment =
+      "From ERAPOSTINGS j Where j.EobKey = :k And j.Kind = 'P' And j.ID2100 = ERA2110.ID2100 And "
+      "j.ID2110 = ERA2110.ID2110";
+  Statement(q, {"Update ERA2110 Set Payment_EntryNumber = (Select j.EntryNumber " + payment + ")",
+                "Where Exists (Select 1 " + payment + " And j.EntryNumber <> IfNull(ERA2110.Payment_EntryNumber, 0))"});
+  Exec(q, {{"k", key}});
+  Statement(q, {"Update ERA2110 Set Payment_EntryNumber = 0, Status = :st, AmountToApply = PaymentAmount,",
+                "Apply = False Where Payment_EntryNumber > 0 And Not Exists (Select 1 From ERAPOSTINGS j",
+                "Where j.EobKey = :k And j.Kind = 'P' And j.EntryNumber = ERA2110.Payment_EntryNumber)",
+                "And Not Exists (Select 1 From MWTRN t Where t.\"Entry Number\" = ERA2110.Payment_EntryNumber)"});
+  Exec(q, {{"k", key}, {"st", db::Value(kCanNotBePosted)}});
+
+  // Line adjustments, found by their row and checked by their group and reason.
+  const std::string adjustment =
+      "From ERAPOSTINGS j Where j.EobKey = :k And j.Kind = 'A' And j.RowNo = CAS2110.rowid And "
+      "j.ID2100 = CAS2110.ID2100 And j.ID2110 = CAS2110.ID2110 And j.GroupCode = CAS2110.GroupCode And "
+      "j.ReasonCode = CAS2110.ReasonCode";
+  Statement(q, {"Update CAS2110 Set Adjustment_EntryNumber = (Select j.EntryNumber " + adjustment + ")",
+                "Where Exists (Select 1 " + adjustment +
+                    " And j.EntryNumber <> IfNull(CAS2110.Adjustment_EntryNumber, 0))"});
+  Exec(q, {{"k", key}});
+  Statement(q, {"Update CAS2110 Set Adjustment_EntryNumber = 0, Status = :st, PostingReason = '', Apply = False",
+                "Where Adjustment_EntryNumber > 0 And Not Exists (Select 1 From ERAPOSTINGS j Where j.EobKey = :k",
+                "And j.Kind = 'A' And j.EntryNumber = CAS2110.Adjustment_EntryNumber) And Not Exists (Select 1",
+                "From MWTRN t Where t.\"Entry Number\" = CAS2110.Adjustment_EntryNumber)"});
+  Exec(q, {{"k", key}, {"st", db::Value(kCanNotBePosted)}});
+}
+
+}  // namespace posting

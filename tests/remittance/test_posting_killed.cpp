@@ -1,0 +1,183 @@
+// A workstation that dies while it posts an EOB, or while it undoes the posting, killed at each
+// commit of the run in turn (a commit of the practice database, of the EOB's working folder, or
+// between the two): the next run ends with the ledger, the journal and the EOB's marks exactly as
+// they are after runs that never died. Every amount once.
+#include <signal.h>
+
+#include <filesystem>
+#include <set>
+
+#include "PostingEobFixture.h"
+
+namespace eobtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders one workstation works on: copies of the practice's data folder, the receiver's
+// report folder (with the ERA folder and the EOB's working folder) and the code tables.
+struct Copy {
+  std::string data, report, codes, working;
+};
+
+// Columns whose values differ between two runs on purpose: the time of a change, the day a row
+// was made, and the claim's comment, which gets a note of a challenged adjustment on every run.
+const std::set<std::string> kLeftOut = {"Date Modified", "Date Created", "Comment"};
+
+class PostingKilled : public PostingEob {
+ protected:
+  PostingKilled() {
+    Read(1);
+    Review();
+    frm835Autopost->CloseEob();
+  }
+
+  // A copy of the folder's tree. The databases' logs are copied with them (no connection writes
+  // meanwhile); their shared-memory indexes are not: SQLite builds them anew from the logs.
+  static void CopyTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+    std::vector<fs::path> indexes;
+    for (const auto& e : fs::recursive_directory_iterator(to)) {
+      if (e.path().string().ends_with("-shm")) indexes.push_back(e.path());
+    }
+    for (const fs::path& p : indexes) fs::remove(p);
+  }
+
+  // The folders as they stand now, copied under a new folder of the test's own.
+  Copy Take(const std::string& name) {
+    const fs::path root = fs::path(copies.dir()) / name;
+    auto copy = [&](const std::string& from, const char* to) {
+      CopyTree(from, root / to);
+      return (root / to).string() + "/";
+    };
+    Copy c;
+    c.data = copy(practice.DataDir(), "data");
+    c.report = copy(gReportDir, "report");
+    c.codes = copy(gReportRoot, "codes");
+    EXPECT_TRUE(folder.starts_with(gReportDir)) << folder;
+    c.working = c.report + folder.substr(gReportDir.size());
+    if (!c.working.ends_with("/")) c.working += "/";
+    return c;
+  }
+  Copy Take(const Copy& from, const std::string& name) {
+    const fs::path root = fs::path(copies.dir()) / name;
+    CopyTree(fs::path(from.data).parent_path().parent_path(), root);
+    const auto moved = [&](const std::string& path) {
+      return (root / fs::relative(path, fs::path(from.data).parent_path().parent_path())).string() + "/";
+    };
+    return Copy{moved(from.data), moved(from.report), moved(from.codes), moved(from.working)};
+  }
+
+  // Runs the worker on the copy; its exit status (128 + the signal when one ended it).
+  static int Worker(const std::string& mode, const Copy& c, int killAt = 0) {
+    std::vector<std::string> args{POSTING_WORKER, mode, c.data, c.report, c.codes, c.working};
+    if (killAt > 0) args.push_back(std::to_string(killAt));
+    fixtures::ChildProcess child(args);
+    child.ReadAllLines(120000);
+    return child.Wait();
+  }
+
+  // Every row of the tables posting and the undo write, in the practice and in the EOB's working
+  // folder, but for the columns left out.
+  static std::string Dump(const Copy& c) {
+    std::string text;
+    auto dump = [&](const std::string& path, const std::vector<const char*>& tables) {
+      db::Connection conn(path);
+      for (const char* table : tables) {
+        text += std::string(table) + "\n";
+        if (!conn.TableExists(table)) continue;
+        db::Query q(&conn);
+        q.SQL.SetText(std::string("Select * From ") + table + " Order By rowid");
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+          for (int i = 0; i < q.FieldCount(); ++i) {
+            if (kLeftOut.count(q.FieldName(i))) continue;
+            text += q.FieldName(i) + "=" + (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString()) + "|";
+          }
+          text += "\n";
+        }
+      }
+    };
+    dump(c.data + "MWDDF.ADD", {"MWTRN", "MWPAX", "MWDEP", "MWCLA", "MWPAT", "ERAPOSTINGS"});
+    dump(c.working, {"ERA1000", "ERA2100", "ERA2110", "CAS2110"});
+    return text;
+  }
+
+  // The rows of actual that are not in expected and those of expected that are not in actual
+  // (empty when the two are the same), so that a failure names only the rows that differ.
+  static std::string Difference(const std::string& expected, const std::string& actual) {
+    auto lines = [](const std::string& text) {
+      std::multiset<std::string> out;
+      size_t from = 0;
+      for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        out.insert(text.substr(from, end - from));
+      return out;
+    };
+    const std::multiset<std::string> e = lines(expected), a = lines(actual);
+    std::string text;
+    for (const std::string& l : a)
+      if (e.count(l) < a.count(l)) text += "+ " + l + "\n";
+    for (const std::string& l : e)
+      if (a.count(l) < e.count(l)) text += "- " + l + "\n";
+    if (text.empty() && expected != actual) text = "the same rows in another order\n";
+    return text;
+  }
+
+  // Kills the worker running mode on a copy of start at each commit in turn; after each kill, the
+  // runs of then (on that copy) must leave it as they leave a copy on which nothing died, dumped
+  // after each run in expected. Returns the number of commits killed at.
+  int KillAtEachCommit(const Copy& start, const std::string& mode, const std::vector<std::string>& then,
+                       const std::vector<std::string>& expected) {
+    int killed = 0;
+    for (int n = 1; n <= 400; ++n) {
+      const Copy c = Take(start, mode + std::to_string(n));
+      const int status = Worker(mode, c, n);
+      if (status == 0) break;  // the run ended before its nth commit: every point was tried
+      EXPECT_EQ(status, 128 + SIGKILL) << mode << " killed at commit " << n;
+      ++killed;
+      for (size_t i = 0; i < then.size(); ++i) {
+        EXPECT_EQ(Worker(then[i], c), 0) << then[i] << " after " << mode << " killed at commit " << n;
+        EXPECT_EQ(Difference(expected[i], Dump(c)), "") << then[i] << " after " << mode << " killed at commit " << n;
+      }
+      fs::remove_all(fs::path(c.data).parent_path().parent_path());
+      if (HasFailure()) break;
+    }
+    return killed;
+  }
+
+  fixtures::TempDir copies;
+};
+
+TEST_F(PostingKilled, aPostingKilledAtAnyCommitPostsEveryAmountOnceWhenRunAgain) {
+  const Copy start = Take("start");
+  // Posting twice without dying: the second run adds nothing.
+  const Copy whole = Take(start, "whole");
+  ASSERT_EQ(Worker("post", whole), 0);
+  const std::string once = Dump(whole);
+  ASSERT_EQ(Worker("post", whole), 0);
+  const std::string twice = Dump(whole);
+  ASSERT_NE(once.find("EFT1001"), std::string::npos);
+
+  EXPECT_GT(KillAtEachCommit(start, "post", {"post"}, {twice}), 10);
+}
+
+TEST_F(PostingKilled, anUndoKilledAtAnyCommitTakesEveryAmountOutOnceAndPostingPutsItBack) {
+  const Copy start = Take("start");
+  const Copy posted = Take(start, "posted");
+  ASSERT_EQ(Worker("post", posted), 0);
+  const std::string postedDump = Dump(posted);
+
+  const Copy whole = Take(posted, "whole");
+  ASSERT_EQ(Worker("undo", whole), 0);
+  const std::string undone = Dump(whole);
+  ASSERT_EQ(Worker("post", whole), 0);
+  const std::string postedAgain = Dump(whole);
+  // The posting again is the first posting with new entry numbers and a new deposit: not nothing.
+  ASSERT_NE(undone, postedAgain);
+
+  EXPECT_GT(KillAtEachCommit(posted, "undo", {"undo", "post"}, {undone, postedAgain}), 1);
+}
+
+}  // namespace
+}  // namespace eobtest

@@ -1,0 +1,15 @@
+#pragma once
+// Ends this process with SIGKILL right after the Nth commit any SQLite database of the process
+// writes, the way a workstation dies at that moment: a file system layer of SQLite's own (a VFS
+// over the default one) watches the write-ahead logs. A commit is in the log once its commit
+// frame (a frame whose header names the database size after the commit) is written whole; the
+// process is killed right after that write, before SQLite writes anything else. A transaction
+// over an attached database commits each file in turn, so the points between two files' commits
+// are among those counted.
+namespace killer {
+
+// From now on, the Nth commit (counted from 1) kills the process. Installs the layer as the
+// default file system layer: connections opened afterwards are watched.
+void KillAfterCommit(int n);
+
+}  // namespace killer
