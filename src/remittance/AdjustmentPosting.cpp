@@ -88,26 +88,88 @@ void Tfrm835Autopost::PostingRun::PostAdjustment() {
   });
   if (!stored || !Flag(Adjustment(), "Apply")) return;
 
-  const Currency applied = Money(Adjustment(), "AmountToApply");
-  int64_t entry = 0;
+  if (clp02 == kReversal && reason == "1") return;
+  const int64_t entry = WriteAdjustment(charge, amount, Money(Adjustment(), "AmountToApply"),
+                                        code.empty() ? carrier.writeOffCode : code, group, reason);
+  posting::RunStep("An error occured recording the adjustment in the EOB",
+                   [&] { MarkPosted(Adjustment(), "Adjustment_EntryNumber", entry); });
+}
+
+// An adjustment of the line's charge as posting writes it: of a reversed claim a takeback with the
+// carrier's take back code, otherwise by the procedure code given, a deductible (type P) without
+// money. The new transaction's entry number, or 0 with the refusal noted.
+int64_t Tfrm835Autopost::PostingRun::WriteAdjustment(int64_t charge, Currency amount, Currency applied,
+                                                     const std::string& code, const std::string& group,
+                                                     const std::string& reason) {
   if (clp02 == kReversal) {
-    if (reason == "1") return;
-    entry = w.AddReversalDetail(charge, amount, applied, sequence, deposit, check, carrier.takeBackCode,
-                                "Insurance Takeback Adjustment", false, false);
-    Written(entry, "adjustment takeback " + group + "-" + reason, amount);
-  } else {
-    const std::string proc = code.empty() ? carrier.writeOffCode : code;
-    Run(w.qryTrnType, {{"cod", db::Value(proc)}});
-    const bool deductible = !w.qryTrnType.IsEmpty() && Text(w.qryTrnType, "Type") == "P";
-    w.qryTrnType.Close();
-    const std::string desc = deductible ? LineDate() + " Ins Ded " + amount.Format("#.00")
-                                        : LineDate() + " Ins Adj " + group + "-" + reason;
-    entry = w.AddPayDetail(charge, amount, applied, sequence, deposit, check, proc, desc, false, deductible);
-    Written(entry, (deductible ? "deductible " : "adjustment ") + group + "-" + reason, amount);
+    return Written(w.AddReversalDetail(charge, amount, applied, sequence, deposit, check,
+                                       carrier.takeBackCode, "Insurance Takeback Adjustment", false, false),
+                   "adjustment takeback " + group + "-" + reason, amount);
   }
-  posting::RunStep("An error occured recording the adjustment in the EOB", [&] {
-    Put(Adjustment(), {{"Adjustment_EntryNumber", entry}});
-  });
+  Run(w.qryTrnType, {{"cod", db::Value(code)}});
+  const bool deductible = !w.qryTrnType.IsEmpty() && Text(w.qryTrnType, "Type") == "P";
+  w.qryTrnType.Close();
+  const std::string desc = deductible ? LineDate() + " Ins Ded " + amount.Format("#.00")
+                                      : LineDate() + " Ins Adj " + group + "-" + reason;
+  return Written(
+      w.AddPayDetail(charge, amount, applied, sequence, deposit, check, code, desc, false, deductible),
+      (deductible ? "deductible " : "adjustment ") + group + "-" + reason, amount);
+}
+
+// ---- A claim-level adjustment's part on the line ----
+
+// The parts of the claim's claim-level adjustments that the review gave this line. The payer paid
+// the line its payment less its parts: each part is first taken off the line's payment, with the
+// carrier's write-off code and its money back into the deposit's unapplied amount, so that the
+// claim's payments and parts in the deposit come to its CLP04. Then the part is posted through its
+// mapping like a line adjustment (Apply for the first payer, ApplySecondary for the second,
+// ApplyReversal for a reversed claim, with the mapping's adjustment code); a part its mapping does
+// not post stays on the charge for the clerk. A part is taken off only a payment in the ledger,
+// and posted only once taken off.
+void Tfrm835Autopost::PostingRun::PostClaimAdjustmentParts() {
+  db::Table parts(&w.conn835APMedisoft, "CAS2100Part");
+  parts.IndexName = "ID2100;ID2110;CasRow";
+  parts.Open();
+  const db::Value claim = Line().FieldByName("ID2100").AsValue(),
+                  line = Line().FieldByName("ID2110").AsValue();
+  parts.SetRange({claim, line}, {claim, line});
+  for (parts.First(); !parts.Eof(); parts.Next()) PostClaimAdjustmentPart(parts);
+  parts.Close();
+}
+
+void Tfrm835Autopost::PostingRun::PostClaimAdjustmentPart(Table& part) {
+  const Currency amount = Money(part, "AdjustmentAmount");
+  if (amount.IsZero() || Number(Line(), "Payment_EntryNumber") < 1) return;
+  const std::string group = Text(part, "GroupCode"), reason = Text(part, "ReasonCode");
+  const int64_t charge = Number(Line(), "Charge_EntryNumber");
+  if (Number(part, "Reduction_EntryNumber") < 1) {
+    const int64_t entry =
+        Written(w.AddPayDetail(charge, -amount, -amount, sequence, deposit, check, carrier.writeOffCode,
+                               LineDate() + " Claim Adj " + group + "-" + reason, true, false),
+                "claim adjustment " + group + "-" + reason + " taken off the payment", amount);
+    posting::RunStep("An error occured recording the claim adjustment in the EOB",
+                     [&] { MarkPosted(part, "Reduction_EntryNumber", entry); });
+    if (entry < 1) return;
+  }
+  if (Number(part, "Adjustment_EntryNumber") > 0 || (clp02 == kReversal && reason == "1")) return;
+  db::Query& q = w.qryClaimAdjustmentMapping;
+  Run(q, {{"ins", db::Value(Text(Header(), "InsuranceCode"))},
+          {"grp", db::Value(group)},
+          {"rsn", db::Value(reason)}});
+  const char* flag = clp02 == kReversal ? "ApplyReversal" : sequence == 1 ? "Apply" : "ApplySecondary";
+  const bool mapped = !q.IsEmpty() && (sequence == 1 || sequence == 2 || clp02 == kReversal) && Flag(q, flag);
+  const std::string code = mapped ? Text(q, "AdjustmentCode") : std::string();
+  q.Close();
+  if (code.empty()) return;
+  const int64_t entry = WriteAdjustment(charge, amount, amount, code, group, reason);
+  posting::RunStep("An error occured recording the claim adjustment in the EOB",
+                   [&] { MarkPosted(part, "Adjustment_EntryNumber", entry); });
+}
+
+// The one place a posted amount's mark is written into its working row: the entry number of the
+// transaction that posted it (0 when nothing was written, which leaves the amount to post).
+void Tfrm835Autopost::PostingRun::MarkPosted(Table& row, const char* column, int64_t entry) {
+  Put(row, {{column, entry}});
 }
 
 // A mapping that challenges the adjustment marks the claim and notes it in the claim, on every

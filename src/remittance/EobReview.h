@@ -84,6 +84,7 @@ struct Tfrm835Autopost::Review {
   // ---- Second pass: the payment of each line and its adjustments ----
 
   void SecondPass();
+  void ClaimAdjustmentParts();
 
   // The charge's "Entry Number" is among those a reversal of this EOB took back.
   bool Reversed() {

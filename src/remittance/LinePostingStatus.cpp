@@ -3,11 +3,16 @@
 // payments already in the ledger, charges of another patient or date, and charges the payer has
 // marked paid, while letting a claim reversed earlier in this EOB be posted again); for every
 // line adjustment, whether the carrier's mapping and the payer sequence let it be posted.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/db/SharedWrites.h"
 #include "remittance/EobReview.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/PostingStatus.h"
+#include "remittance/WorkingTables.h"
 #include "remittance/WorkingValues.h"
 
 namespace {
@@ -18,6 +23,43 @@ using working::Money;
 using working::Number;
 using working::Put;
 using working::Text;
+
+// whole in parts by the weights (their sizes; the sign is whole's): whole cents in proportion, the
+// cents left over one each to the largest remainders, the earlier on a tie. Without weight in the
+// first list the second decides, and without either the first part takes it all. An amount of
+// fractions of a cent is split in those fractions.
+std::vector<Currency> SplitByWeights(Currency whole, const std::vector<Currency>& weights,
+                                     const std::vector<Currency>& otherWeights) {
+  const int64_t unit = whole.Ticks() % 100 == 0 ? 100 : 1;
+  const int64_t units = (whole.Ticks() < 0 ? -whole.Ticks() : whole.Ticks()) / unit;
+  auto total = [](const std::vector<Currency>& ws) {
+    __int128 sum = 0;
+    for (const Currency& c : ws) sum += c.Abs().Ticks();
+    return sum;
+  };
+  const std::vector<Currency>& by = total(weights) > 0 ? weights : otherWeights;
+  const __int128 sum = total(by);
+  std::vector<int64_t> shares(by.size(), 0);
+  if (shares.empty()) return {};
+  if (sum == 0) {
+    shares[0] = units;
+  } else {
+    std::vector<std::pair<__int128, size_t>> remainders;
+    int64_t given = 0;
+    for (size_t k = 0; k < by.size(); ++k) {
+      const __int128 exact = static_cast<__int128>(units) * by[k].Abs().Ticks();
+      shares[k] = static_cast<int64_t>(exact / sum);
+      given += shares[k];
+      remainders.emplace_back(exact % sum, k);
+    }
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t k = 0; given < units; ++k, ++given) ++shares[remainders[k].second];
+  }
+  std::vector<Currency> parts;
+  for (const int64_t s : shares) parts.push_back(Currency::FromTicks((whole.IsNegative() ? -s : s) * unit));
+  return parts;
+}
 
 }  // namespace
 
@@ -37,6 +79,56 @@ void Tfrm835Autopost::Review::SecondPass() {
   }
   const int code = ClaimStatusCode();
   for (; !Line().Eof(); Line().Next()) SecondPassLine(code);
+  ClaimAdjustmentParts();
+}
+
+// The claim-level adjustments of a claim that can be posted, each split over the claim's lines
+// once, by the lines' payments (SVC03): a line's part is the adjustment times its payment over the
+// claim's payments, in whole cents, and the cents left over go one each to the lines with the
+// largest remainders (the earlier line first on a tie). Lines without payment get none; a claim
+// whose lines paid nothing splits by the lines' charges, and one without those puts it all on its
+// first line. The parts add up to the adjustment exactly. The payer paid each line its payment
+// less its parts, and the claim its CLP04. Parts made once keep their posting marks.
+void Tfrm835Autopost::Review::ClaimAdjustmentParts() {
+  if (w.tblERA2100CAS.IsEmpty()) return;
+  db::Connection& c = w.connAutopostDir;
+  db::ExecuteScript(c, working::ClaimAdjustmentPartsScript("main"));
+  const db::Value claim = Claim().FieldByName("ID2100").AsValue();
+  db::Query q(&c);
+  q.SQL.Assign({"Select Count(*) As n From CAS2100Part Where ID2100 = :c"});
+  working::Run(q, {{"c", claim}});
+  const bool made = Number(q, "n") > 0;
+  q.Close();
+  if (made) return;
+  std::vector<int64_t> lines;
+  std::vector<Currency> payments, charges;
+  q.SQL.Assign({"Select ID2110, PaymentAmount, ChargeAmount From ERA2110 Where ID2100 = :c Order By ID2110"});
+  for (working::Run(q, {{"c", claim}}); !q.Eof(); q.Next()) {
+    lines.push_back(Number(q, "ID2110"));
+    payments.push_back(Money(q, "PaymentAmount"));
+    charges.push_back(Money(q, "ChargeAmount"));
+  }
+  q.Close();
+  if (lines.empty()) return;
+  db::Query insert(&c);
+  insert.SQL.Assign(
+      {"Insert Into CAS2100Part (ID2100, ID2110, CasRow, GroupCode, ReasonCode, AdjustmentAmount,",
+       "Reduction_EntryNumber, Adjustment_EntryNumber) Values (:c, :l, :r, :g, :rc, :amt, 0, 0)"});
+  q.SQL.Assign(
+      {"Select rowid As CasRow, GroupCode, ReasonCode, AdjustmentAmount From CAS2100 Where ID2100 = :c",
+       "Order By rowid"});
+  for (working::Run(q, {{"c", claim}}); !q.Eof(); q.Next()) {
+    const std::vector<Currency> parts = SplitByWeights(Money(q, "AdjustmentAmount"), payments, charges);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      working::Exec(insert, {{"c", claim},
+                             {"l", db::Value(lines[k])},
+                             {"r", db::Value(Number(q, "CasRow"))},
+                             {"g", db::Value(Text(q, "GroupCode"))},
+                             {"rc", db::Value(Text(q, "ReasonCode"))},
+                             {"amt", db::Value(parts[k])}});
+    }
+  }
+  q.Close();
 }
 
 // Runs one of the searches for what already stands in the ledger on the line's charge.

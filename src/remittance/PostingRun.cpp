@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/Errors.h"
+#include "platform/db/SharedWrites.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Pump.h"
 #include "remittance/EobReaderParts.h"
@@ -22,6 +23,7 @@
 #include "remittance/EraOptionsWindow.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/StepErrors.h"
+#include "remittance/WorkingTables.h"
 #include "remittance/WorkingValues.h"
 #include "shell/OutputWindow.h"
 #include "shell/PracticeContext.h"
@@ -184,6 +186,8 @@ int64_t Tfrm835Autopost::PostingRun::AddDeposit() {
 }
 
 void Tfrm835Autopost::PostingRun::Claims() {
+  // The parts of claim-level adjustments are in a table that EOBs reviewed before it lack.
+  db::ExecuteScript(w.conn835APMedisoft, working::ClaimAdjustmentPartsScript(kWorkingSchema));
   if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
   for (Claim().First(); !Claim().Eof(); Claim().Next()) {
     if (frmProgress) {
@@ -393,6 +397,7 @@ void Tfrm835Autopost::PostingRun::PostLine() {
     PostPayment();
   }
   for (Adjustment().First(); !Adjustment().Eof(); Adjustment().Next()) PostAdjustment();
+  if (!w.tblERA2100CAS.IsEmpty()) PostClaimAdjustmentParts();
   if (opt.markAllComplete && StandsOnCharge())
     posting::RunStep("An error occured marking the charge complete", [&] { CompleteCharge(); });
 }
@@ -410,9 +415,8 @@ void Tfrm835Autopost::PostingRun::PostPayment() {
                            LineDate() + " Ins Payment", true, false);
   }
   Written(entry, clp02 == kReversal ? "payment takeback" : "payment", amount);
-  posting::RunStep("An error occured recording the payment in the EOB", [&] {
-    Put(Line(), {{"Payment_EntryNumber", entry}});
-  });
+  posting::RunStep("An error occured recording the payment in the EOB",
+                   [&] { MarkPosted(Line(), "Payment_EntryNumber", entry); });
   if (!StandsOnCharge()) return;
   posting::RunStep("An error occured applying the allowed amount", [&] {
     working::EditStamped(Charge(), gUserCode, [&] {
@@ -483,6 +487,10 @@ void Tfrm835Autopost::PreparePostingStatements() {
       ":chk",
       "And Round(\"Payment Amount\", 4) = Round(:amt, 4)",
       "Order By \"Entry Number\" Desc",
+  });
+  qryClaimAdjustmentMapping.SQL.Assign({
+      "Select Apply, ApplySecondary, ApplyReversal, AdjustmentCode From ADJCODES",
+      "Where InsuranceCode = :ins And GroupCode = :grp And ReasonCode = :rsn",
   });
   qryDeniedNote.SQL.Assign({
       "Select \"Entry Number\" From MWTRN",

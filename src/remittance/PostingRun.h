@@ -105,6 +105,13 @@ struct Tfrm835Autopost::PostingRun {
   void PostAdjustment();
   void Challenge();
   void CompleteCharge();
+  int64_t WriteAdjustment(int64_t charge, db::Currency amount, db::Currency applied, const std::string& code,
+                          const std::string& group, const std::string& reason);
+  void MarkPosted(db::Table& row, const char* column, int64_t entry);
+
+  // ---- A claim-level adjustment's part on the line ----
+  void PostClaimAdjustmentParts();
+  void PostClaimAdjustmentPart(db::Table& part);
 
   void PatientRemainder() { w.UpdatePatientRemainder(chart); }
 };
