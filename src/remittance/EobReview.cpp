@@ -6,6 +6,8 @@
 // The review walks the claims in ID2100 order with the working tables linked as master and
 // detail: the lines follow the claim, the adjustments and remarks follow the line, their code
 // mappings follow them, and the charge table follows the line's Charge_EntryNumber.
+#include "remittance/EobReview.h"
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -29,7 +31,6 @@ using db::Currency;
 using db::Table;
 using db::Value;
 
-
 using working::Flag;
 using working::Money;
 using working::Number;
@@ -38,26 +39,9 @@ using working::Text;
 
 bool IsChargeType(const std::string& type) { return type.size() == 1 && type[0] >= 'A' && type[0] <= 'H'; }
 
+}  // namespace
 
-// The carrier's posting policy as the review reads it. A carrier without a policy row is
-// reviewed as a new row would have it: every flag off.
-struct Policy {
-  bool applyReversals = false;
-  bool useAlternativeLookup = false;
-  bool modifyCrossOverStatus = false;
-  bool apply1CentCharges = false;
-};
-
-// The ERA options the review reads.
-struct Options {
-  bool usePrefix = false;
-  std::string prefix;
-  bool procCode1 = false;
-  bool applyPaymentWithLevelAdjs = false;
-  bool applyMMAdjPay = false;
-};
-
-Options ReadOptions() {
+eobreview::Options eobreview::ReadOptions() {
   Options o;
   if (!frm835Setup) return o;
   o.usePrefix = frm835Setup->cbUsePrefix->isChecked();
@@ -68,455 +52,287 @@ Options ReadOptions() {
   return o;
 }
 
-}  // namespace
-
-struct Tfrm835Autopost::Review {
-  Tfrm835Autopost& w;
-  Options opt;
-  Policy pol;
-
-  // The claim under review: its chart number (the first 8 characters of its patient control
-  // number) and the payer sequence being worked out for it.
-  std::string chart;
-  int sequence = 0;
-
-  Table& Claim() { return w.tblERA2100; }
-  Table& Line() { return w.tblERA2110; }
-  Table& Adjustment() { return w.tblERA2110CAS; }
-  Table& Charge() { return w.tblMWTRN; }
-
-  // The claim status code (CLP02) of the claim, read as a whole number.
-  int ClaimStatusCode() {
-    const std::string text = Text(Claim(), "ClaimStatus");
-    const std::optional<int32_t> code = eobreader::WholeNumber(text);
-    if (!code) {
-      throw std::runtime_error("The claim " + Text(Claim(), "PatientControl") + " of this EOB has the claim status code \"" +
-                               text + "\", which is not a number. The review stopped there.");
-    }
-    return *code;
+// The claim status code (CLP02) of the claim, read as a whole number.
+int Tfrm835Autopost::Review::ClaimStatusCode() {
+  const std::string text = Text(Claim(), "ClaimStatus");
+  const std::optional<int32_t> code = eobreader::WholeNumber(text);
+  if (!code) {
+    throw std::runtime_error("The claim " + Text(Claim(), "PatientControl") +
+                             " of this EOB has the claim status code \"" + text +
+                             "\", which is not a number. The review stopped there.");
   }
+  return *code;
+}
 
-  // The procedure code of a service line: the submitted code when the options say so and the
-  // line has one, else the adjudicated code.
-  std::string Procedure(const Table& line) const {
-    if (opt.procCode1) {
-      std::string submitted = Text(line, "ProcedureCode1");
-      if (!submitted.empty()) return submitted;
-    }
-    return Text(line, "ProcedureCode");
+// The procedure code of a service line: the submitted code when the options say so and the
+// line has one, else the adjudicated code.
+std::string Tfrm835Autopost::Review::Procedure(const Table& line) const {
+  if (opt.procCode1) {
+    std::string submitted = Text(line, "ProcedureCode1");
+    if (!submitted.empty()) return submitted;
   }
+  return Text(line, "ProcedureCode");
+}
 
-  bool HasCharge() { return !Charge().IsEmpty(); }
+Tfrm835Autopost::Review::Match Tfrm835Autopost::Review::Compare(const std::string& procedure) {
+  Match m;
+  if (!HasCharge()) return m;
+  m.chart = Text(Charge(), "Chart Number") == chart;
+  m.date = Charge().FieldByName("Date From").AsDate() == Line().FieldByName("DateFrom").AsDate();
+  m.procedure = Text(Charge(), "Procedure Code").substr(0, 5) == procedure;
+  m.charge = IsChargeType(Text(Charge(), "Transaction Type"));
+  return m;
+}
 
-  // How the charge the line names compares with the line.
-  struct Match {
-    bool chart = false, date = false, procedure = false, charge = false;
-    bool All() const { return chart && date && procedure && charge; }
-  };
-  Match Compare(const std::string& procedure) {
-    Match m;
-    if (!HasCharge()) return m;
-    m.chart = Text(Charge(), "Chart Number") == chart;
-    m.date = Charge().FieldByName("Date From").AsDate() == Line().FieldByName("DateFrom").AsDate();
-    m.procedure = Text(Charge(), "Procedure Code").substr(0, 5) == procedure;
-    m.charge = IsChargeType(Text(Charge(), "Transaction Type"));
-    return m;
-  }
-
-  // ---- One claim ----
-
-  void ReviewClaim() {
-    sequence = 0;
-    if (opt.usePrefix && Text(Claim(), "PatientControl").compare(0, opt.prefix.size(), opt.prefix) != 0) {
-      Put(Claim(), {{"Status", posting::kCanNotBePosted}, {"PostingReason", posting::kPrefixMismatch}, {"ClmSeq", 0}});
-      Advance();
-      return;
-    }
+void Tfrm835Autopost::Review::ReviewClaim() {
+  sequence = 0;
+  if (opt.usePrefix && Text(Claim(), "PatientControl").compare(0, opt.prefix.size(), opt.prefix) != 0) {
+    Put(Claim(),
+        {{"Status", posting::kCanNotBePosted}, {"PostingReason", posting::kPrefixMismatch}, {"ClmSeq", 0}});
     Advance();
-    chart = db::RTrim(Text(Claim(), "PatientControl").substr(0, 8));
-    w.qryAccount.Close();
-    w.qryAccount.ParamByName("chart").SetString(chart);
-    w.qryAccount.Open();
-    const bool patientFound = !w.qryAccount.IsEmpty();
-    w.qryAccount.Close();
-    if (!patientFound) {
-      Put(Claim(), {{"Status", posting::kCanNotBePosted}, {"PostingReason", posting::kChartNotFound}});
-    } else {
-      ClaimStatus();
-      ClaimLevelAdjustments();
-      for (Line().First(); !Line().Eof(); Line().Next()) FirstPassLine();
+    return;
+  }
+  Advance();
+  chart = db::RTrim(Text(Claim(), "PatientControl").substr(0, 8));
+  w.qryAccount.Close();
+  w.qryAccount.ParamByName("chart").SetString(chart);
+  w.qryAccount.Open();
+  const bool patientFound = !w.qryAccount.IsEmpty();
+  w.qryAccount.Close();
+  if (!patientFound) {
+    Put(Claim(), {{"Status", posting::kCanNotBePosted}, {"PostingReason", posting::kChartNotFound}});
+  } else {
+    ClaimStatus();
+    ClaimLevelAdjustments();
+    for (Line().First(); !Line().Eof(); Line().Next()) FirstPassLine();
+  }
+  SecondPass();
+}
+
+void Tfrm835Autopost::Review::Advance() {
+  if (!frmProgress) return;
+  frmProgress->gCurrent->AddProgress(1);
+  frmProgress->BringToFront();
+  ui::ProcessMessages();
+}
+
+void Tfrm835Autopost::Review::ClaimStatus() {
+  const int code = ClaimStatusCode();
+  if (code == 1 || code == 19)
+    sequence = 1;
+  else if (code == 2 || code == 20)
+    sequence = 2;
+  else if (code == 3 || code == 21)
+    sequence = 3;
+  if (sequence != 0 || (code == 22 && pol.applyReversals)) {
+    Put(Claim(), {{"Status", posting::kCanBePosted}, {"PostingReason", ""}, {"ClmSeq", sequence}});
+  } else {
+    Put(Claim(),
+        {{"Status", posting::kCanNotBePosted}, {"PostingReason", posting::kNonPayment}, {"ClmSeq", 0}});
+  }
+}
+
+// Adjustments of the whole claim cannot be shared out over several lines.
+void Tfrm835Autopost::Review::ClaimLevelAdjustments() {
+  if (w.tblERA2100CAS.IsEmpty() || Line().RecordCount() <= 1 || opt.applyPaymentWithLevelAdjs) return;
+  Put(Claim(), {{"Status", posting::kCanNotBePosted},
+                {"PostingReason", posting::kClaimLevelAdjustments},
+                {"ClmSeq", 0}});
+}
+
+void Tfrm835Autopost::Review::SetLine(const char* reason, const char* status, bool refuse) {
+  if (refuse) {
+    Put(Line(), {{"PostingReason", reason}, {"Status", status}, {"Apply", false}});
+  } else {
+    Put(Line(), {{"PostingReason", reason}, {"Status", status}});
+  }
+}
+
+void Tfrm835Autopost::Review::FoundEntry(const char* reason, int64_t entry) {
+  Put(Line(), {{"PostingReason", reason}, {"Status", posting::kCanBePosted}, {"Charge_EntryNumber", entry}});
+}
+
+// Runs one of the charge searches for the line; the query stays open on its result.
+int Tfrm835Autopost::Review::SearchCharges(db::Query& q, const std::string& procedure, bool mod1, bool mod2) {
+  q.Close();
+  q.ParamByName("chart").SetString(chart);
+  q.ParamByName("dat").SetDate(Line().FieldByName("DateFrom").AsDate());
+  q.ParamByName("proc").SetString(procedure);
+  if (mod1) q.ParamByName("Mod1").SetString(Text(Line(), "Mod1"));
+  if (mod2) q.ParamByName("Mod2").SetString(Text(Line(), "Mod2"));
+  q.Open();
+  return q.RecordCount();
+}
+
+void Tfrm835Autopost::Review::FirstPassLine() {
+  const std::string procedure = Procedure(Line());
+  const int64_t entry = Number(Line(), "Charge_EntryNumber");
+  if (HasCharge()) {
+    if (pol.useAlternativeLookup && !Compare(procedure).All()) {
+      const int n = SearchCharges(w.qryEntryNumber, procedure, false, false);
+      if (n == 1)
+        FoundEntry(posting::kFoundByQuery, Number(w.qryEntryNumber, "Entry Number"));
+      else if (n > 1)
+        SetLine(posting::kMultipleCharges, posting::kCanNotBePosted, true);
+      else
+        SetLine(posting::kNotFoundByQuery, posting::kCanNotBePosted, true);
     }
-    SecondPass();
+  } else if (entry > 0 && !pol.useAlternativeLookup) {
+    SetLine(posting::kChargeNotFound, posting::kCanNotBePosted, true);
+  } else if (pol.useAlternativeLookup) {
+    AlternativeLookup(procedure);
   }
+  w.qryEntryNumber.Close();
+  Link(procedure);
+}
 
-  void Advance() {
-    if (!frmProgress) return;
-    frmProgress->gCurrent->AddProgress(1);
-    frmProgress->BringToFront();
-    ui::ProcessMessages();
+// The charge found from the patient, date, procedure and modifiers of the line.
+void Tfrm835Autopost::Review::AlternativeLookup(const std::string& procedure) {
+  const int n = SearchCharges(w.qryEntryNumber, procedure, false, false);
+  if (n == 1) {
+    FoundEntry(posting::kFoundByQuery, Number(w.qryEntryNumber, "Entry Number"));
+    return;
   }
-
-  void ClaimStatus() {
-    const int code = ClaimStatusCode();
-    if (code == 1 || code == 19) sequence = 1;
-    else if (code == 2 || code == 20) sequence = 2;
-    else if (code == 3 || code == 21) sequence = 3;
-    if (sequence != 0 || (code == 22 && pol.applyReversals)) {
-      Put(Claim(), {{"Status", posting::kCanBePosted}, {"PostingReason", ""}, {"ClmSeq", sequence}});
-    } else {
-      Put(Claim(), {{"Status", posting::kCanNotBePosted}, {"PostingReason", posting::kNonPayment}, {"ClmSeq", 0}});
-    }
+  if (n == 0) {
+    SetLine(posting::kNotFoundByQuery, posting::kCanNotBePosted, true);
+    return;
   }
-
-  // Adjustments of the whole claim cannot be shared out over several lines.
-  void ClaimLevelAdjustments() {
-    if (w.tblERA2100CAS.IsEmpty() || Line().RecordCount() <= 1 || opt.applyPaymentWithLevelAdjs) return;
-    Put(Claim(), {{"Status", posting::kCanNotBePosted}, {"PostingReason", posting::kClaimLevelAdjustments}, {"ClmSeq", 0}});
-  }
-
-  // ---- First pass: the charge of each line, and through it the Medisoft claim ----
-
-  void SetLine(const char* reason, const char* status, bool refuse) {
-    if (refuse) {
-      Put(Line(), {{"PostingReason", reason}, {"Status", status}, {"Apply", false}});
-    } else {
-      Put(Line(), {{"PostingReason", reason}, {"Status", status}});
-    }
-  }
-  void FoundEntry(const char* reason, int64_t entry) {
-    Put(Line(), {{"PostingReason", reason}, {"Status", posting::kCanBePosted}, {"Charge_EntryNumber", entry}});
-  }
-
-  // Runs one of the charge searches for the line; the query stays open on its result.
-  int SearchCharges(db::Query& q, const std::string& procedure, bool mod1, bool mod2) {
-    q.Close();
-    q.ParamByName("chart").SetString(chart);
-    q.ParamByName("dat").SetDate(Line().FieldByName("DateFrom").AsDate());
-    q.ParamByName("proc").SetString(procedure);
-    if (mod1) q.ParamByName("Mod1").SetString(Text(Line(), "Mod1"));
-    if (mod2) q.ParamByName("Mod2").SetString(Text(Line(), "Mod2"));
-    q.Open();
-    return q.RecordCount();
-  }
-
-  void FirstPassLine() {
-    const std::string procedure = Procedure(Line());
-    const int64_t entry = Number(Line(), "Charge_EntryNumber");
-    if (HasCharge()) {
-      if (pol.useAlternativeLookup && !Compare(procedure).All()) {
-        const int n = SearchCharges(w.qryEntryNumber, procedure, false, false);
-        if (n == 1) FoundEntry(posting::kFoundByQuery, Number(w.qryEntryNumber, "Entry Number"));
-        else if (n > 1) SetLine(posting::kMultipleCharges, posting::kCanNotBePosted, true);
-        else SetLine(posting::kNotFoundByQuery, posting::kCanNotBePosted, true);
-      }
-    } else if (entry > 0 && !pol.useAlternativeLookup) {
-      SetLine(posting::kChargeNotFound, posting::kCanNotBePosted, true);
-    } else if (pol.useAlternativeLookup) {
-      AlternativeLookup(procedure);
-    }
-    w.qryEntryNumber.Close();
-    Link(procedure);
-  }
-
-  // The charge found from the patient, date, procedure and modifiers of the line.
-  void AlternativeLookup(const std::string& procedure) {
-    const int n = SearchCharges(w.qryEntryNumber, procedure, false, false);
-    if (n == 1) {
-      FoundEntry(posting::kFoundByQuery, Number(w.qryEntryNumber, "Entry Number"));
-      return;
-    }
-    if (n == 0) {
-      SetLine(posting::kNotFoundByQuery, posting::kCanNotBePosted, true);
-      return;
-    }
-    if (!Text(Line(), "Mod1").empty()) {
-      const int n1 = SearchCharges(w.qryEntryNumberMod1, procedure, true, false);
-      if (n1 == 1) {
-        FoundEntry(posting::kFoundByQueryM1, Number(w.qryEntryNumberMod1, "Entry Number"));
-      } else if (!Text(Line(), "Mod2").empty()) {
-        if (SearchCharges(w.qryEntryNumberMod2, procedure, true, true) == 1) {
-          FoundEntry(posting::kFoundByQueryM2, Number(w.qryEntryNumberMod2, "Entry Number"));
-        } else {
-          SetLine(posting::kNotFoundByQueryM2, posting::kCanNotBePosted, true);
-        }
-        w.qryEntryNumberMod2.Close();
+  if (!Text(Line(), "Mod1").empty()) {
+    const int n1 = SearchCharges(w.qryEntryNumberMod1, procedure, true, false);
+    if (n1 == 1) {
+      FoundEntry(posting::kFoundByQueryM1, Number(w.qryEntryNumberMod1, "Entry Number"));
+    } else if (!Text(Line(), "Mod2").empty()) {
+      if (SearchCharges(w.qryEntryNumberMod2, procedure, true, true) == 1) {
+        FoundEntry(posting::kFoundByQueryM2, Number(w.qryEntryNumberMod2, "Entry Number"));
       } else {
-        SetLine(posting::kNotFoundByQueryM1, posting::kCanNotBePosted, true);
+        SetLine(posting::kNotFoundByQueryM2, posting::kCanNotBePosted, true);
       }
-      w.qryEntryNumberMod1.Close();
-    }
-    if (Text(Line(), "Status") != posting::kCanBePosted) BestGuess(procedure);
-  }
-
-  // Several charges of the patient, date and procedure, and as many lines of this claim with
-  // that procedure and date: the lines without a charge yet take the charges in the order the
-  // search found them. The lines are chosen by their values, compared here, never by a filter
-  // written from the remitted codes.
-  void BestGuess(const std::string& procedure) {
-    Table& mid = w.tblERA2110_MID;
-    if (!mid.Active()) mid.Open();
-    const Value claimId = Line().FieldByName("ID2100").AsValue();
-    const db::Date date = Line().FieldByName("DateFrom").AsDate();
-    mid.SetRange({claimId}, {claimId});
-    std::vector<int> same;
-    for (mid.First(); !mid.Eof(); mid.Next()) {
-      if (Procedure(mid) == procedure && mid.FieldByName("DateFrom").AsDate() == date) same.push_back(mid.RecNo());
-    }
-    db::Query& charges = w.qryEntryNumber;
-    if (static_cast<int>(same.size()) != charges.RecordCount()) return;
-    size_t k = 0;
-    for (charges.First(); !charges.Eof() && k < same.size(); charges.Next()) {
-      mid.SetRecNo(same[k]);
-      if (Number(mid, "Charge_EntryNumber") > 0) {
-        ++k;
-      } else if (charges.FieldByName("Date From").AsDate() == date && Text(charges, "Procedure Code") == procedure &&
-                 Text(charges, "Chart Number") == chart) {
-        Put(mid, {{"Charge_EntryNumber", Number(charges, "Entry Number")},
-                  {"PostingReason", posting::kFoundByBestGuess}});
-        ++k;
-      }
-    }
-    // The line under review sees what the guess wrote, and the charge table its new charge.
-    Line().Refresh();
-  }
-
-  // The line's charge decides the Medisoft claim of the remitted claim and the payer sequence.
-  void Link(const std::string& procedure) {
-    if (!HasCharge()) return;
-    const Match m = Compare(procedure);
-    if (m.All()) {
-      LinkClaim();
-    } else if (!m.chart) {
-      return;
-    } else if (!m.charge) {
-      SetLine(posting::kInvalidTransactionType, posting::kCanNotBePosted, false);
-    } else if (!m.date) {
-      SetLine(posting::kDateMismatch, posting::kCanNotBePosted, false);
-    }
-  }
-
-  void LinkClaim() {
-    const int64_t medisoftClaim = Number(Charge(), "Claim Number");
-    const std::string medisoftChart = Text(Charge(), "Chart Number");
-    const int64_t medisoftCase = Number(Charge(), "Case Number");
-    Put(Claim(), {{"Medisoft_ClaimNumber", medisoftClaim},
-                  {"Medisoft_ChartNumber", medisoftChart},
-                  {"Medisoft_CaseNumber", medisoftCase}});
-    PayerSequence(medisoftClaim);
-    const int clmSeq = static_cast<int>(Number(Claim(), "ClmSeq"));
-    if (clmSeq != sequence) {
-      if (opt.applyMMAdjPay && ClaimStatusCode() == 1 && sequence == 2) {
-        Put(Claim(), {{"ClmSeq", sequence}, {"ClaimStatus", "2"}});
-      } else {
-        Put(Claim(), {{"ClmSeq", sequence}});
-      }
-    }
-    if (sequence == 1 && pol.modifyCrossOverStatus) {
-      w.updtCrossover.ParamByName("stat").SetBoolean(Text(Claim(), "ClaimStatus") == "19");
-      w.updtCrossover.ParamByName("cla").SetInteger(medisoftClaim);
-      w.updtCrossover.ParamByName("chart").SetString(medisoftChart);
-      w.updtCrossover.ExecSQL();
-    }
-    db::Query& details = w.qryCaseDetails;
-    details.Close();
-    details.ParamByName("cas").SetInteger(medisoftCase);
-    details.Open();
-    if (sequence == 1) {
-      Put(Claim(), {{"CasePrintStatement", Flag(details, "Print Patient Statements")},
-                    {"CaseSecondaryInsurance", Text(details, "Insurance Carrier #2")}});
+      w.qryEntryNumberMod2.Close();
     } else {
-      Put(Claim(), {{"CasePrintStatement", Flag(details, "Print Patient Statements")}});
+      SetLine(posting::kNotFoundByQueryM1, posting::kCanNotBePosted, true);
     }
-    details.Close();
+    w.qryEntryNumberMod1.Close();
   }
+  if (Text(Line(), "Status") != posting::kCanBePosted) BestGuess(procedure);
+}
 
-  // Which of the claim's three carriers the EOB's carrier is, by the carriers' payer IDs. A
-  // payer ID that is empty, on either side, names no carrier: the sequence the claim status
-  // code gave then stands.
-  void PayerSequence(int64_t medisoftClaim) {
-    const std::string payerId = w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "PrimaryClaimsPayerID");
-    db::Query& q = w.qryInsPayerIds;
-    q.Close();
-    q.ParamByName("cla").SetInteger(medisoftClaim);
-    q.Open();
-    auto is = [&](const char* slot) { return !payerId.empty() && !q.IsEmpty() && Text(q, slot) == payerId; };
-    const bool first = is("inspayer1"), second = is("inspayer2"), third = is("inspayer3");
-    q.Close();
-    if (sequence == 1) {
-      if (first) sequence = 1;
-      else if (second) sequence = 2;
-      else if (third) sequence = 3;
-    } else if (sequence == 2) {
-      if (second) sequence = 2;
-      else if (first) sequence = 1;
-      else if (third) sequence = 3;
+// Several charges of the patient, date and procedure, and as many lines of this claim with
+// that procedure and date: the lines without a charge yet take the charges in the order the
+// search found them. The lines are chosen by their values, compared here, never by a filter
+// written from the remitted codes.
+void Tfrm835Autopost::Review::BestGuess(const std::string& procedure) {
+  Table& mid = w.tblERA2110_MID;
+  if (!mid.Active()) mid.Open();
+  const Value claimId = Line().FieldByName("ID2100").AsValue();
+  const db::Date date = Line().FieldByName("DateFrom").AsDate();
+  mid.SetRange({claimId}, {claimId});
+  std::vector<int> same;
+  for (mid.First(); !mid.Eof(); mid.Next()) {
+    if (Procedure(mid) == procedure && mid.FieldByName("DateFrom").AsDate() == date)
+      same.push_back(mid.RecNo());
+  }
+  db::Query& charges = w.qryEntryNumber;
+  if (static_cast<int>(same.size()) != charges.RecordCount()) return;
+  size_t k = 0;
+  for (charges.First(); !charges.Eof() && k < same.size(); charges.Next()) {
+    mid.SetRecNo(same[k]);
+    if (Number(mid, "Charge_EntryNumber") > 0) {
+      ++k;
+    } else if (charges.FieldByName("Date From").AsDate() == date &&
+               Text(charges, "Procedure Code") == procedure && Text(charges, "Chart Number") == chart) {
+      Put(mid, {{"Charge_EntryNumber", Number(charges, "Entry Number")},
+                {"PostingReason", posting::kFoundByBestGuess}});
+      ++k;
+    }
+  }
+  // The line under review sees what the guess wrote, and the charge table its new charge.
+  Line().Refresh();
+}
+
+// The line's charge decides the Medisoft claim of the remitted claim and the payer sequence.
+void Tfrm835Autopost::Review::Link(const std::string& procedure) {
+  if (!HasCharge()) return;
+  const Match m = Compare(procedure);
+  if (m.All()) {
+    LinkClaim();
+  } else if (!m.chart) {
+    return;
+  } else if (!m.charge) {
+    SetLine(posting::kInvalidTransactionType, posting::kCanNotBePosted, false);
+  } else if (!m.date) {
+    SetLine(posting::kDateMismatch, posting::kCanNotBePosted, false);
+  }
+}
+
+void Tfrm835Autopost::Review::LinkClaim() {
+  const int64_t medisoftClaim = Number(Charge(), "Claim Number");
+  const std::string medisoftChart = Text(Charge(), "Chart Number");
+  const int64_t medisoftCase = Number(Charge(), "Case Number");
+  Put(Claim(), {{"Medisoft_ClaimNumber", medisoftClaim},
+                {"Medisoft_ChartNumber", medisoftChart},
+                {"Medisoft_CaseNumber", medisoftCase}});
+  PayerSequence(medisoftClaim);
+  const int clmSeq = static_cast<int>(Number(Claim(), "ClmSeq"));
+  if (clmSeq != sequence) {
+    if (opt.applyMMAdjPay && ClaimStatusCode() == 1 && sequence == 2) {
+      Put(Claim(), {{"ClmSeq", sequence}, {"ClaimStatus", "2"}});
     } else {
-      if (third) return;
-      if (first) sequence = 1;
-      else if (second) sequence = 2;
+      Put(Claim(), {{"ClmSeq", sequence}});
     }
   }
-
-  // ---- Second pass: the payment of each line and its adjustments ----
-
-  void SecondPass() {
-    Line().First();
-    if (Text(Claim(), "Status") != posting::kCanBePosted) {
-      // A claim that cannot be posted withdraws what an earlier review applied: its lines, and
-      // their adjustments, which the posting reports would otherwise count.
-      for (; !Line().Eof(); Line().Next()) {
-        if (Flag(Line(), "Apply")) Put(Line(), {{"Apply", false}, {"Status", posting::kCanNotBePosted}});
-        for (Adjustment().First(); !Adjustment().Eof(); Adjustment().Next()) {
-          if (Flag(Adjustment(), "Apply")) Put(Adjustment(), {{"Apply", false}, {"Status", posting::kCanNotBePosted}});
-        }
-      }
-      return;
-    }
-    const int code = ClaimStatusCode();
-    for (; !Line().Eof(); Line().Next()) SecondPassLine(code);
+  if (sequence == 1 && pol.modifyCrossOverStatus) {
+    w.updtCrossover.ParamByName("stat").SetBoolean(Text(Claim(), "ClaimStatus") == "19");
+    w.updtCrossover.ParamByName("cla").SetInteger(medisoftClaim);
+    w.updtCrossover.ParamByName("chart").SetString(medisoftChart);
+    w.updtCrossover.ExecSQL();
   }
-
-  // The charge's "Entry Number" is among those a reversal of this EOB took back.
-  bool Reversed() { return HasCharge() && w.memReversedTrans.count(Number(Charge(), "Entry Number")) > 0; }
-
-  // Runs one of the searches for what already stands in the ledger on the line's charge.
-  bool InLedger(db::Query& q, Currency amount) {
-    q.Close();
-    q.ParamByName("chg").SetInteger(Number(Line(), "Charge_EntryNumber"));
-    q.ParamByName("amt").SetCurrency(-amount);
-    q.ParamByName("wp").SetString(std::to_string(sequence));
-    q.Open();
-    const bool found = !q.IsEmpty();
-    q.Close();
-    return found;
+  db::Query& details = w.qryCaseDetails;
+  details.Close();
+  details.ParamByName("cas").SetInteger(medisoftCase);
+  details.Open();
+  if (sequence == 1) {
+    Put(Claim(), {{"CasePrintStatement", Flag(details, "Print Patient Statements")},
+                  {"CaseSecondaryInsurance", Text(details, "Insurance Carrier #2")}});
+  } else {
+    Put(Claim(), {{"CasePrintStatement", Flag(details, "Print Patient Statements")}});
   }
+  details.Close();
+}
 
-  void SecondPassLine(int code) {
-    const std::string procedure = Procedure(Line());
-    const Currency payment = Money(Line(), "PaymentAmount");
-    const Match m = Compare(procedure);
-    if (m.chart || m.date || m.procedure || m.charge) {
-      LinePayment(code, m, payment);
-    } else if (Text(Line(), "Status") == posting::kCanBePosted || Flag(Line(), "Apply")) {
-      // No charge of the line (its charge identifier removed since, or naming a transaction
-      // that shares nothing with it): what an earlier review decided cannot be posted now.
-      SetLine(posting::kChargeNotFound, posting::kCanNotBePosted, true);
-    }
-    const std::string reason = Text(Line(), "PostingReason");
-    if (Text(Line(), "Status") == posting::kCanBePosted || reason == posting::kSimilarPayment) {
-      if (payment.IsZero() && !w.tblERAREMCODES.IsEmpty() && Flag(w.tblERAREMCODES, "ApplyZeroPayment")) {
-        Put(Line(), {{"Apply", true}});
-      }
-      for (Adjustment().First(); !Adjustment().Eof(); Adjustment().Next()) ReviewAdjustment(code, payment);
-    }
-    if (Text(Line(), "Status") != posting::kCanBePosted) {
-      Put(Claim(), {{"PostingReason", posting::kNotCompletelyPosted}});
-    }
+// Which of the claim's three carriers the EOB's carrier is, by the carriers' payer IDs. A
+// payer ID that is empty, on either side, names no carrier: the sequence the claim status
+// code gave then stands.
+void Tfrm835Autopost::Review::PayerSequence(int64_t medisoftClaim) {
+  const std::string payerId = w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "PrimaryClaimsPayerID");
+  db::Query& q = w.qryInsPayerIds;
+  q.Close();
+  q.ParamByName("cla").SetInteger(medisoftClaim);
+  q.Open();
+  auto is = [&](const char* slot) { return !payerId.empty() && !q.IsEmpty() && Text(q, slot) == payerId; };
+  const bool first = is("inspayer1"), second = is("inspayer2"), third = is("inspayer3");
+  q.Close();
+  if (sequence == 1) {
+    if (first)
+      sequence = 1;
+    else if (second)
+      sequence = 2;
+    else if (third)
+      sequence = 3;
+  } else if (sequence == 2) {
+    if (second)
+      sequence = 2;
+    else if (first)
+      sequence = 1;
+    else if (third)
+      sequence = 3;
+  } else {
+    if (third) return;
+    if (first)
+      sequence = 1;
+    else if (second)
+      sequence = 2;
   }
-
-  void LinePayment(int code, const Match& m, Currency payment) {
-    const bool duplicate = InLedger(w.qryPayDet, payment) || Number(Line(), "Payment_EntryNumber") > 0;
-    if (duplicate && !Reversed()) {
-      if (Number(Line(), "Payment_EntryNumber") == 0) {
-        SetLine(posting::kSimilarPayment, posting::kCanNotBePosted, true);
-      }
-      return;
-    }
-    if (!m.chart) {
-      SetLine(posting::kChartMismatch, posting::kCanNotBePosted, true);
-      return;
-    }
-    if (!m.charge) {
-      SetLine(posting::kInvalidTransactionType, posting::kCanNotBePosted, true);
-      return;
-    }
-    if (!m.date) {
-      SetLine(posting::kDateMismatch, posting::kCanNotBePosted, true);
-      return;
-    }
-    if (sequence >= 1 && sequence <= 3) {
-      const std::string paid = "Insurance " + std::to_string(sequence) + " Paid";
-      if (Flag(Charge(), paid.c_str()) && code != 22 && !Reversed()) {
-        SetLine(posting::kCompleteForPayer, posting::kCanNotBePosted, true);
-        return;
-      }
-    }
-    if (code == 22) w.memReversedTrans.insert(Number(Charge(), "Entry Number"));
-    Put(Line(), {{"Status", posting::kCanBePosted}, {"Apply", !payment.IsZero()}});
-  }
-
-  // The mapping of the current adjustment (its ADJCODES row; none: every flag off, no code).
-  bool Mapping(const char* field) {
-    return !w.tblERAADJCODES.IsEmpty() && Flag(w.tblERAADJCODES, field);
-  }
-
-  void SetAdjustment(const char* status, const char* reason, bool apply) {
-    Put(Adjustment(), {{"Status", status}, {"PostingReason", reason}, {"Apply", apply}});
-  }
-
-  // The adjustment is posted by its mapping's code, or left out when the mapping has none.
-  void ApplyByCode() {
-    const std::string code = w.tblERAADJCODES.IsEmpty() ? std::string() : Text(w.tblERAADJCODES, "AdjustmentCode");
-    if (!code.empty()) SetAdjustment(posting::kCanBePosted, "", true);
-    else SetAdjustment(posting::kWillNotBePosted, posting::kNoAdjustmentCode, false);
-  }
-
-  bool AdjustmentInLedger() { return InLedger(w.qryAdjDet, Money(Adjustment(), "AdjustmentAmount")); }
-
-  // A charge of one cent paid nothing, with an adjustment of one cent: the carrier's policy
-  // may post the adjustment (and the line) whatever the mapping says.
-  void OneCentRule() {
-    const Currency cent = Currency::FromCents(1);
-    if (!pol.apply1CentCharges || !HasCharge() || Money(Charge(), "Amount") != cent ||
-        Money(Adjustment(), "AdjustmentAmount") != cent) {
-      return;
-    }
-    if (InLedger(w.qryAdjDet, cent)) return;
-    if (!Flag(Line(), "Apply")) Put(Line(), {{"Apply", true}});
-    SetAdjustment(posting::kCanBePosted, posting::kOneCentCharge, true);
-  }
-
-  void ReviewAdjustment(int code, Currency payment) {
-    // An adjustment this EOB has posted keeps the marks of that posting.
-    if (Number(Adjustment(), "Adjustment_EntryNumber") > 0) return;
-    const int clmSeq = static_cast<int>(Number(Claim(), "ClmSeq"));
-    const bool reversalByMapping = Mapping("ApplyReversal") && pol.applyReversals && code == 22;
-    const bool reversalMapped = Mapping("ApplyReversal") && code == 22;
-    const bool primary = (code == 1 || code == 19 || (code == 22 && pol.applyReversals)) && clmSeq == 1;
-    const bool secondary = clmSeq == 2 && (code == 2 || code == 20 || (code == 1 && opt.applyMMAdjPay));
-    if (primary) {
-      if (!Mapping("Apply") && !pol.apply1CentCharges && !Mapping("ApplyZeroPayment") && !reversalByMapping) {
-        SetAdjustment(posting::kWillNotBePosted, posting::kNotApplyPrimary, false);
-        return;
-      }
-      if (Mapping("Apply") || reversalMapped) {
-        if (AdjustmentInLedger() && !Reversed()) SetAdjustment(posting::kCanNotBePosted, posting::kSimilarAdjustment, false);
-        else ApplyByCode();
-      }
-      if (payment.IsZero()) {
-        if (!Flag(Line(), "Apply") && Mapping("ApplyZeroPayment") && Text(Line(), "Status") == posting::kCanBePosted) {
-          Put(Line(), {{"Apply", true}});
-        }
-        OneCentRule();
-      }
-    } else if (secondary) {
-      if (!Mapping("ApplySecondary") && !pol.apply1CentCharges && !Mapping("ApplyZeroPayment") && !reversalByMapping) {
-        SetAdjustment(posting::kWillNotBePosted, posting::kNotApplySecondary, false);
-        return;
-      }
-      if (Mapping("ApplySecondary") || reversalMapped) {
-        if (AdjustmentInLedger()) {
-          if (!Reversed()) SetAdjustment(posting::kCanNotBePosted, posting::kSimilarAdjustment, false);
-        } else {
-          ApplyByCode();
-        }
-      }
-      if (!payment.IsZero()) return;
-      if (Mapping("ApplyZeroPayment")) Put(Line(), {{"Apply", true}});
-      OneCentRule();
-    }
-  }
-};
+}
 
 void Tfrm835Autopost::LinkForReview() {
   tblERA2110.SetMaster(&tblERA2100, {"ID2100"});
@@ -532,7 +348,8 @@ void Tfrm835Autopost::LinkForReview() {
 }
 
 void Tfrm835Autopost::UnlinkAfterReview() {
-  for (db::Table* t : {&tblERA2110, &tblERA2100CAS, &tblERA2110CAS, &tblERALQ, &tblERAADJCODES, &tblERAREMCODES}) {
+  for (db::Table* t :
+       {&tblERA2110, &tblERA2100CAS, &tblERA2110CAS, &tblERALQ, &tblERAADJCODES, &tblERAREMCODES}) {
     t->ClearMaster();
   }
   tblERA2110_MID.Close();
@@ -567,7 +384,7 @@ void Tfrm835Autopost::ReviewData() {
       [this] {
         tblPayerIDs.Open();
         tblInsuranceCodes.Open();
-        Review review{*this, ReadOptions(), Policy{}, "", 0};
+        Review review{*this, eobreview::ReadOptions(), eobreview::Policy{}, "", 0};
         tblERA1000.First();
         if (tblInsuranceCodes.FindKey({Value(Text(tblERA1000, "InsuranceCode"))})) {
           review.pol.applyReversals = Flag(tblInsuranceCodes, "ApplyReversals");

@@ -58,8 +58,8 @@ class Tfrm835Autopost : public ui::Form {
   // (InsuranceCode;Qualifier;RemarkCode). tblADJCodes is never linked: the adjustment code
   // review walks every mapping through it. tblERA2110_MID is a second view of the service
   // lines, for the lines of one claim that share a procedure and date.
-  db::Table tblERA1000, tblERA2100, tblERA2110, tblERA2100CAS, tblERA2110CAS, tblERALQ, tblERAADJCODES, tblADJCodes,
-      tblERAREMCODES, tblERA2110_MID;
+  db::Table tblERA1000, tblERA2100, tblERA2110, tblERA2100CAS, tblERA2110CAS, tblERALQ, tblERAADJCODES,
+      tblADJCodes, tblERAREMCODES, tblERA2110_MID;
 
   // ---- Medisoft (on conn835APMedisoft) ----
   // tblMWTRN: the practice's transactions by "Entry Number", following the current service
@@ -124,13 +124,13 @@ class Tfrm835Autopost : public ui::Form {
 
   // Tool bar (named by their hints).
   QToolBar* ToolBar1;
-  QAction* tbPost;               // "Post Payments and Adjustments"; disabled until a review is confirmed
-  QAction* tbReviewAdjustments;  // "Review Adjustments"
+  QAction* tbPost;                // "Post Payments and Adjustments"; disabled until a review is confirmed
+  QAction* tbReviewAdjustments;   // "Review Adjustments"
   QAction* tbPrintPostingReport;  // "Print Posting Report"
-  QAction* tbPrintPosted;        // "Print Posting Report with only posted items"
-  QAction* tbPrintNotPosted;     // "Print Posting Report with only non-posted items"
+  QAction* tbPrintPosted;         // "Print Posting Report with only posted items"
+  QAction* tbPrintNotPosted;      // "Print Posting Report with only non-posted items"
   QAction* tbRemovePosted;        // "Remove Posted Payments and Adjustments"
-  QAction* tbExit;               // "Exit"
+  QAction* tbExit;                // "Exit"
   // "Payment Date": the date posting gives the EOB's transactions.
   QDateEdit* cxDateEdit1;
   // The EOB's DepositID (in bold); its context menu offers "Delete Deposit Reference".
@@ -290,15 +290,15 @@ class Tfrm835Autopost : public ui::Form {
   // deductible marks the charge paid by the payer and sets the payer's claim status to '6' when
   // no charge of the claim waits for that payer any more.
   int64_t AddPayDetail(int64_t ent, db::Currency pAmount, db::Currency appAmount, int clmSeq, int64_t DepID,
-                       const std::string& chkNum, const std::string& Proc, const std::string& Desc, bool ADJDep,
-                       bool Deductible);
+                       const std::string& chkNum, const std::string& Proc, const std::string& Desc,
+                       bool ADJDep, bool Deductible);
   // AddReversalDetail: an amount the payer takes back (a reversed claim's payment or adjustment).
   // With a code of type 'V' the charge's "Adjustment Amount" takes appAmount back; with IsPayment
   // the charge is also reopened for the payer, and the payer's claim status becomes '2' when no
   // charge of the claim waits for that payer. A code of type 'P' records the takeback without money.
-  int64_t AddReversalDetail(int64_t ent, db::Currency pAmount, db::Currency appAmount, int clmSeq, int64_t DepID,
-                            const std::string& chkNum, const std::string& Proc, const std::string& Desc,
-                            bool ADJDep, bool IsPayment);
+  int64_t AddReversalDetail(int64_t ent, db::Currency pAmount, db::Currency appAmount, int clmSeq,
+                            int64_t DepID, const std::string& chkNum, const std::string& Proc,
+                            const std::string& Desc, bool ADJDep, bool IsPayment);
   // The transactions and the patient's last payment take the date of the "Payment Date" field.
   std::string LastRefusal;
 
@@ -314,8 +314,9 @@ class Tfrm835Autopost : public ui::Form {
   db::Table tblMWTRN_pay{&conn835APMedisoft, "MWTRN"};
   db::Query qryTrnType{&conn835APMedisoft}, updtPatRef{&conn835APMedisoft}, updtPatLPay{&conn835APMedisoft},
       updtDepUA{&conn835APMedisoft}, addNewPax{&conn835APMedisoft}, qryClaimStatus1{&conn835APMedisoft},
-      qryClaimStatus2{&conn835APMedisoft}, qryClaimStatus3{&conn835APMedisoft}, updtClaimStat1{&conn835APMedisoft},
-      updtClaimStat2{&conn835APMedisoft}, updtClaimStat3{&conn835APMedisoft};
+      qryClaimStatus2{&conn835APMedisoft}, qryClaimStatus3{&conn835APMedisoft},
+      updtClaimStat1{&conn835APMedisoft}, updtClaimStat2{&conn835APMedisoft},
+      updtClaimStat3{&conn835APMedisoft};
   // Gives the statements above their text; the constructor runs it.
   void PrepareLedgerStatements();
 
@@ -337,8 +338,9 @@ class Tfrm835Autopost : public ui::Form {
   // of any carrier challenges; qryChallengeAdjs (:id21, :id211) the line's adjustments that the
   // carrier's mapping challenges; qryLQ (:id21, :id211) the line's remarks. On the practice:
   // qryCaseNumberFromClaim (:chart, :clm) the claim's case; addTask the task row.
-  db::Query qryChallengedClaims{&connAutopostDir}, qryERA2110{&connAutopostDir}, qryChallengeAdjs{&connAutopostDir},
-      qryLQ{&connAutopostDir}, qryCaseNumberFromClaim{&conn835APMedisoft}, addTask{&conn835APMedisoft};
+  db::Query qryChallengedClaims{&connAutopostDir}, qryERA2110{&connAutopostDir},
+      qryChallengeAdjs{&connAutopostDir}, qryLQ{&connAutopostDir}, qryCaseNumberFromClaim{&conn835APMedisoft},
+      addTask{&conn835APMedisoft};
   // Gives the statements above their text; the constructor runs it.
   void PrepareNoteStatements();
 
@@ -371,13 +373,16 @@ class Tfrm835Autopost : public ui::Form {
   // qryChgPayTot (:ent) the applied amounts of the charge's payments and adjustments (bal,
   // negative); qryDepositOfCheck an insurance deposit of the carrier :ins, check :chk and amount
   // :amt; qryDeniedNote the billing note of a denied claim (:chart, :clm) for the check :chk.
+  // qryClaimAdjustmentMapping the EOB's mapping (ADJCODES) of the carrier :ins, group :grp and
+  // reason :rsn, for a claim-level adjustment.
   db::Table tblMWDEP{&conn835APMedisoft, "MWDEP"}, tblMWPAT{&conn835APMedisoft, "MWPAT"};
   db::Query qryClaimCommentwChart{&conn835APMedisoft}, updtClaimStatMemo1{&conn835APMedisoft},
       updtClaimStatMemo2{&conn835APMedisoft}, updtClaimStatMemo3{&conn835APMedisoft},
-      qryClaimTrnsNote{&conn835APMedisoft}, updtTrnNote{&conn835APMedisoft}, qryPatRemainder{&conn835APMedisoft},
-      updtPatRemainder{&conn835APMedisoft}, updtZeroDepApplied{&conn835APMedisoft},
-      updtDepUnappliedFix{&conn835APMedisoft}, qryChgPayTot{&conn835APMedisoft},
-      qryDepositOfCheck{&conn835APMedisoft}, qryDeniedNote{&conn835APMedisoft};
+      qryClaimTrnsNote{&conn835APMedisoft}, updtTrnNote{&conn835APMedisoft},
+      qryPatRemainder{&conn835APMedisoft}, updtPatRemainder{&conn835APMedisoft},
+      updtZeroDepApplied{&conn835APMedisoft}, updtDepUnappliedFix{&conn835APMedisoft},
+      qryChgPayTot{&conn835APMedisoft}, qryDepositOfCheck{&conn835APMedisoft},
+      qryDeniedNote{&conn835APMedisoft}, qryClaimAdjustmentMapping{&conn835APMedisoft};
   // Gives the statements above their text; the constructor runs it.
   void PreparePostingStatements();
 

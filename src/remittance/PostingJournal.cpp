@@ -12,13 +12,37 @@ namespace {
 using working::Exec;
 
 constexpr const char* kDepositKind = "D";
-constexpr const char* kPaymentKind = "P";
-constexpr const char* kAdjustmentKind = "A";
-constexpr const char* kEmptyKind = "E";
 
 // The charge columns posting adds amounts to; the undo gives them back.
 constexpr const char* kChargeAmounts[] = {"Insurance 1 Amount Paid", "Insurance 2 Amount Paid",
                                           "Insurance 3 Amount Paid", "Adjustment Amount"};
+
+// The marks of posted amounts in the working tables: the journal's kind, the working table and
+// column, how a journal row finds its working row, and what else the undo resets with the mark.
+struct MarkKind {
+  const char* kind;
+  const char* table;
+  const char* column;
+  const char* match;
+  const char* reset;
+};
+const MarkKind kMarks[] = {
+    {Journal::kLinePayment, "ERA2110", "Payment_EntryNumber",
+     "j.ID2100 = ERA2110.ID2100 And j.ID2110 = ERA2110.ID2110",
+     ", Status = :st, AmountToApply = PaymentAmount, Apply = False"},
+    {Journal::kLineAdjustment, "CAS2110", "Adjustment_EntryNumber",
+     "j.RowNo = CAS2110.rowid And j.ID2100 = CAS2110.ID2100 And j.ID2110 = CAS2110.ID2110 And "
+     "j.GroupCode = CAS2110.GroupCode And j.ReasonCode = CAS2110.ReasonCode",
+     ", Status = :st, PostingReason = '', Apply = False"},
+    {Journal::kClaimAdjustmentReduction, "CAS2100Part", "Reduction_EntryNumber",
+     "j.RowNo = CAS2100Part.CasRow And j.ID2100 = CAS2100Part.ID2100 And j.ID2110 = CAS2100Part.ID2110 And "
+     "j.GroupCode = CAS2100Part.GroupCode And j.ReasonCode = CAS2100Part.ReasonCode",
+     ""},
+    {Journal::kClaimAdjustmentPart, "CAS2100Part", "Adjustment_EntryNumber",
+     "j.RowNo = CAS2100Part.CasRow And j.ID2100 = CAS2100Part.ID2100 And j.ID2110 = CAS2100Part.ID2110 And "
+     "j.GroupCode = CAS2100Part.GroupCode And j.ReasonCode = CAS2100Part.ReasonCode",
+     ""},
+};
 
 void Statement(db::Query& q, std::initializer_list<std::string> lines) {
   q.SQL.Assign(std::vector<std::string>(lines));
@@ -63,7 +87,8 @@ std::string Journal::EobKey(db::Connection& working) {
 Journal::Journal(db::Connection& practice, std::string eobKey) : c_(practice), key_(std::move(eobKey)) {
   Statement(insert_, {"Insert Into ERAPOSTINGS (EobKey, Kind, ID2100, ID2110, RowNo, GroupCode, ReasonCode,",
                       "EntryNumber) Values (:k, :kind, :c, :l, :r, :g, :rsn, :ent)"});
-  Statement(forget_, {"Delete From ERAPOSTINGS Where EobKey = :k And Kind In ('P', 'A') And EntryNumber = :ent"});
+  Statement(forget_, {"Delete From ERAPOSTINGS Where EobKey = :k And Kind In ('P', 'A', 'R', 'C') And",
+                      "EntryNumber = :ent"});
   Statement(deleteDeposit_, {"Delete From ERAPOSTINGS Where EobKey = :k And Kind = 'D'"});
   Statement(emptyCharge_,
             {"Insert Into ERAPOSTINGS (EobKey, Kind, TableName, KeyValue, ColumnName)",
@@ -93,13 +118,9 @@ void Journal::Deposit(int64_t deposit) {
   Insert(kDepositKind, 0, 0, 0, "", "", deposit);
 }
 
-void Journal::LinePayment(int64_t claim, int64_t line, int64_t entry) {
-  Insert(kPaymentKind, claim, line, 0, "", "", entry);
-}
-
-void Journal::LineAdjustment(int64_t claim, int64_t line, int64_t rowNo, const std::string& group,
-                             const std::string& reason, int64_t entry) {
-  Insert(kAdjustmentKind, claim, line, rowNo, group, reason, entry);
+void Journal::Posted(const char* kind, int64_t claim, int64_t line, int64_t rowNo, const std::string& group,
+                     const std::string& reason, int64_t entry) {
+  Insert(kind, claim, line, rowNo, group, reason, entry);
 }
 
 void Journal::Forget(int64_t entry) { Exec(forget_, {{"k", db::Value(key_)}, {"ent", db::Value(entry)}}); }
@@ -137,34 +158,26 @@ void Journal::Agree() {
                 "EntryNumber <> IfNull(ERA1000.DepositID, 0))"});
   Exec(q, {{"k", key}});
 
-  // Line payments: marked as the journal says; a mark neither the journal nor the ledger holds
+  // Each kind of mark: marked as the journal says; a mark neither the journal nor the ledger holds
   // is cleared as the undo clears it.
-  const std::string payment =
-      "From ERAPOSTINGS j Where j.EobKey = :k And j.Kind = 'P' And j.ID2100 = ERA2110.ID2100 And "
-      "j.ID2110 = ERA2110.ID2110";
-  Statement(q, {"Update ERA2110 Set Payment_EntryNumber = (Select j.EntryNumber " + payment + ")",
-                "Where Exists (Select 1 " + payment + " And j.EntryNumber <> IfNull(ERA2110.Payment_EntryNumber, 0))"});
-  Exec(q, {{"k", key}});
-  Statement(q, {"Update ERA2110 Set Payment_EntryNumber = 0, Status = :st, AmountToApply = PaymentAmount,",
-                "Apply = False Where Payment_EntryNumber > 0 And Not Exists (Select 1 From ERAPOSTINGS j",
-                "Where j.EobKey = :k And j.Kind = 'P' And j.EntryNumber = ERA2110.Payment_EntryNumber)",
-                "And Not Exists (Select 1 From MWTRN t Where t.\"Entry Number\" = ERA2110.Payment_EntryNumber)"});
-  Exec(q, {{"k", key}, {"st", db::Value(kCanNotBePosted)}});
-
-  // Line adjustments, found by their row and checked by their group and reason.
-  const std::string adjustment =
-      "From ERAPOSTINGS j Where j.EobKey = :k And j.Kind = 'A' And j.RowNo = CAS2110.rowid And "
-      "j.ID2100 = CAS2110.ID2100 And j.ID2110 = CAS2110.ID2110 And j.GroupCode = CAS2110.GroupCode And "
-      "j.ReasonCode = CAS2110.ReasonCode";
-  Statement(q, {"Update CAS2110 Set Adjustment_EntryNumber = (Select j.EntryNumber " + adjustment + ")",
-                "Where Exists (Select 1 " + adjustment +
-                    " And j.EntryNumber <> IfNull(CAS2110.Adjustment_EntryNumber, 0))"});
-  Exec(q, {{"k", key}});
-  Statement(q, {"Update CAS2110 Set Adjustment_EntryNumber = 0, Status = :st, PostingReason = '', Apply = False",
-                "Where Adjustment_EntryNumber > 0 And Not Exists (Select 1 From ERAPOSTINGS j Where j.EobKey = :k",
-                "And j.Kind = 'A' And j.EntryNumber = CAS2110.Adjustment_EntryNumber) And Not Exists (Select 1",
-                "From MWTRN t Where t.\"Entry Number\" = CAS2110.Adjustment_EntryNumber)"});
-  Exec(q, {{"k", key}, {"st", db::Value(kCanNotBePosted)}});
+  for (const MarkKind& m : kMarks) {
+    if (!c_.TableExists(m.table)) continue;  // a working folder of an earlier version
+    const std::string table = m.table, column = table + "." + m.column;
+    const std::string journalRow = std::string("From ERAPOSTINGS j Where j.EobKey = :k And j.Kind = '") + m.kind +
+                                   "' And " + m.match;
+    Statement(q, {"Update " + table + " Set " + m.column + " = (Select j.EntryNumber " + journalRow + ")",
+                  "Where Exists (Select 1 " + journalRow + " And j.EntryNumber <> IfNull(" + column + ", 0))"});
+    Exec(q, {{"k", key}});
+    Statement(q, {"Update " + table + " Set " + m.column + " = 0" + m.reset + " Where " + column + " > 0",
+                  std::string("And Not Exists (Select 1 From ERAPOSTINGS j Where j.EobKey = :k And j.Kind = '") +
+                      m.kind + "' And j.EntryNumber = " + column + ")",
+                  "And Not Exists (Select 1 From MWTRN t Where t.\"Entry Number\" = " + column + ")"});
+    if (std::string(m.reset).find(":st") != std::string::npos) {
+      Exec(q, {{"k", key}, {"st", db::Value(kCanNotBePosted)}});
+    } else {
+      Exec(q, {{"k", key}});
+    }
+  }
 }
 
 }  // namespace posting

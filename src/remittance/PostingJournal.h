@@ -1,11 +1,11 @@
 #pragma once
 // The posting journal: rows of the practice database that say what posting wrote for each EOB:
-// the deposit it posted into, and the transaction it wrote for each service line's payment and
-// each line adjustment. A row is written in the same transaction of the practice database as the
+// the deposit it posted into, and the transaction it wrote for each service line's payment, each
+// line adjustment and each part of a claim-level adjustment. A row is written in the same transaction of the practice database as the
 // ledger rows it names, and the undo removes it in the same transaction as those rows.
 //
-// The EOB's working tables keep the same marks (DepositID, Payment_EntryNumber and
-// Adjustment_EntryNumber), but in another file: SQLite commits a transaction over the practice
+// The EOB's working tables keep the same marks (DepositID and the *_EntryNumber columns), but in
+// another file: SQLite commits a transaction over the practice
 // database and an attached working folder one file after the other, so a process that ends
 // between the two commits leaves the marks out of step with the ledger. What the practice
 // database holds is what happened; every review, posting and undo first brings the working marks
@@ -36,9 +36,16 @@ class Journal {
   // What posting wrote, each inside the transaction that wrote the ledger rows. The deposit
   // replaces an earlier one (0: the EOB's deposit reference was cleared).
   void Deposit(int64_t deposit);
-  void LinePayment(int64_t claim, int64_t line, int64_t entry);
-  void LineAdjustment(int64_t claim, int64_t line, int64_t rowNo, const std::string& group,
-                      const std::string& reason, int64_t entry);
+  // The kinds of amounts posting marks in the working rows: a service line's payment (ERA2110), a
+  // line adjustment (CAS2110, its row), and a claim-level adjustment's part on a line (CAS2100Part,
+  // by its CAS2100 row): the part taken off the line's payment, and the part posted through its
+  // mapping. The working row is found by claim, line and row, checked by group and reason.
+  static constexpr const char* kLinePayment = "P";
+  static constexpr const char* kLineAdjustment = "A";
+  static constexpr const char* kClaimAdjustmentReduction = "R";
+  static constexpr const char* kClaimAdjustmentPart = "C";
+  void Posted(const char* kind, int64_t claim, int64_t line, int64_t rowNo, const std::string& group,
+              const std::string& reason, int64_t entry);
   // The undo took the transaction out of the ledger.
   void Forget(int64_t entry);
 

@@ -9,6 +9,8 @@
 // written into the posting journal in the practice database, with the ledger rows: a run that
 // ends between the two commits is put right by the next run, which first brings the working marks
 // into agreement with the journal.
+#include "remittance/PostingRun.h"
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/db/Errors.h"
+#include "platform/db/SharedWrites.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Pump.h"
 #include "remittance/EobReaderParts.h"
@@ -25,6 +28,7 @@
 #include "remittance/PostingJournal.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/StepErrors.h"
+#include "remittance/WorkingTables.h"
 #include "remittance/WorkingValues.h"
 #include "shell/OutputWindow.h"
 #include "shell/PracticeContext.h"
@@ -39,9 +43,8 @@ using db::Table;
 // The schema name of the EOB's working folder on the practice connection during a run.
 using working::kWorkingSchema;
 
-// CLP02 of a claim the payer reverses (takes back), and of one it denies.
-constexpr int kReversal = 22;
-constexpr int kDenied = 4;
+using postingrun::kDenied;
+using postingrun::kReversal;
 
 using working::Exec;
 using working::Flag;
@@ -71,16 +74,9 @@ std::string Elapsed(std::chrono::steady_clock::time_point since) {
   return buf;
 }
 
-// The ERA options the run reads.
-struct Options {
-  std::string depositCode = "A";
-  bool deniedNote = false;
-  std::string deniedNoteCode;
-  bool deniedStatus = false;
-  bool markAllComplete = false;
-};
+}  // namespace
 
-Options ReadOptions() {
+postingrun::Options postingrun::ReadOptions() {
   Options o;
   if (!frm835Setup) return o;
   const std::string code = db::RTrim(frm835Setup->cbDefDepositCode->currentText().toStdString());
@@ -92,507 +88,348 @@ Options ReadOptions() {
   return o;
 }
 
-// The carrier's codes (MWINS) and posting policy (InsuranceCodes). A carrier without a policy row
-// is posted as a new row would have it: no one-cent rule, no credit policy, no takeback code.
-struct Carrier {
-  std::string paymentCode, writeOffCode, takeBackCode, paymentTakebackCode;
-  bool apply1CentCharges = false;
-  std::string whenCredit;
-};
+void Tfrm835Autopost::PostingRun::Problem(const std::string& text) {
+  w.PostingProblems.push_back(text);
+  clean = false;
+}
 
+void Tfrm835Autopost::PostingRun::ReadHeader() {
+  Header().First();
+  deposit = Number(Header(), "DepositID");
+  check = Text(Header(), "CheckEFTNumber");
+  payerName = Text(Header(), "PayerName");
+  paymentDate = Header().FieldByName("PaymentDate").AsDate();
+  paymentAmount = Money(Header(), "PaymentAmount");
+}
 
-}  // namespace
+void Tfrm835Autopost::PostingRun::ReadCarrier() {
+  Table& ins = w.tblMWINS;
+  if (!ins.IsEmpty()) {
+    carrier.paymentCode = Text(ins, "Default Payment Code");
+    carrier.writeOffCode = Text(ins, "Default Write Off Code");
+    carrier.takeBackCode = Text(ins, "Default Take Back Code");
+  }
+  Table& policy = w.tblInsuranceCodes;
+  if (policy.FindKey({db::Value(Text(Header(), "InsuranceCode"))})) {
+    carrier.paymentTakebackCode = Text(policy, "PaymentTakebackCode");
+    carrier.apply1CentCharges = Flag(policy, "Apply1CentCharges");
+    carrier.whenCredit = Text(policy, "WhenAdjustmentCausesCredit");
+  }
+}
 
-struct Tfrm835Autopost::PostingRun {
-  explicit PostingRun(Tfrm835Autopost& window) : w(window) {}
-  Tfrm835Autopost& w;
-  Options opt = ReadOptions();
-  Carrier carrier;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-
-  // The EOB header's values.
-  int64_t deposit = 0;
-  std::string check, payerName;
-  db::Date paymentDate;
-  Currency paymentAmount;
-
-  // The claim being posted, and what it could not post (kept only when the claim commits).
-  int clp02 = 0;
-  int sequence = 0;
-  std::string chart;
-  int64_t claimNumber = 0;
-  std::vector<std::string> refusals;
-  bool clean = true;
-
-  Table& Header() { return w.tblERA1000; }
-  Table& Claim() { return w.tblERA2100; }
-  Table& Line() { return w.tblERA2110; }
-  Table& Adjustment() { return w.tblERA2110CAS; }
-  Table& Mapping() { return w.tblERAADJCODES; }
-  Table& Charge() { return w.tblMWTRN; }
-
-  void Problem(const std::string& text) {
-    w.PostingProblems.push_back(text);
+// The deposit of the EOB's check: the one the EOB names, else one the clerk chooses to post
+// into (an insurance deposit of the same carrier, check and amount, when the EOB lost its
+// reference), else a new one. A new deposit and the EOB's reference to it commit together.
+// False, with the clerk told, when the deposit the EOB names is not in the practice.
+bool Tfrm835Autopost::PostingRun::Deposit() {
+  if (deposit <= 0) {
+    int64_t chosen = ExistingDeposit();
+    db::Connection::Transaction t(w.conn835APMedisoft);
+    if (chosen <= 0) chosen = AddDeposit();
+    Put(Header(), {{"DepositID", chosen}});
+    w.Journal->Deposit(chosen);
+    t.Commit();
+    deposit = chosen;
+  }
+  if (!w.tblMWDEP.Active()) w.tblMWDEP.Open();
+  w.tblMWDEP.Refresh();
+  if (!w.tblMWDEP.FindKey({db::Value(deposit)})) {
+    ui::ShowMessage("EOB was not posted. Unable to find Deposit.");
     clean = false;
+    return false;
   }
+  return true;
+}
 
-  // ---- The EOB ----
+int64_t Tfrm835Autopost::PostingRun::ExistingDeposit() {
+  db::Query& q = w.qryDepositOfCheck;
+  Run(q, {{"ins", db::Value(Text(Header(), "InsuranceCode"))},
+          {"chk", db::Value(check)},
+          {"amt", db::Value(paymentAmount)}});
+  const int64_t found = q.IsEmpty() ? 0 : Number(q, "Entry Number");
+  const std::string date = q.IsEmpty() ? std::string() : q.FieldByName("Deposit Date").AsDate().US();
+  q.Close();
+  if (found <= 0) return 0;
+  const std::string question = "Deposit " + std::to_string(found) + " of " + date + " holds check \"" +
+                               check + "\" of " + payerName + " for " + paymentAmount.Format("$0.00") +
+                               " already.\nPost this EOB into that deposit?\n\nNo adds a new deposit.";
+  return ui::MessageDlg(question, ui::DlgType::Confirmation, ui::kYesNo) == ui::Button::Yes ? found : 0;
+}
 
-  void ReadHeader() {
-    Header().First();
-    deposit = Number(Header(), "DepositID");
-    check = Text(Header(), "CheckEFTNumber");
-    payerName = Text(Header(), "PayerName");
-    paymentDate = Header().FieldByName("PaymentDate").AsDate();
-    paymentAmount = Money(Header(), "PaymentAmount");
+int64_t Tfrm835Autopost::PostingRun::AddDeposit() {
+  Table& d = w.tblMWDEP;
+  if (!d.Active()) d.Open();
+  d.Append();
+  auto set = [&d](const char* column, const db::Value& v) { d.FieldByName(column).SetValue(v); };
+  const QDate day = w.cxDateEdit1->date();
+  set("Deposit Date", db::Date(day.year(), day.month(), day.day()));
+  set("Description", "ERA AutoApply " + paymentDate.US());
+  set("Payor Type", "Insurance");
+  set("Payment Method", Text(Header(), "PaymentMethod") == "ACH" ? "Electronic" : "Check");
+  set("Copay", false);
+  set("Deposit Code", opt.depositCode);
+  set("CC Entry Number", 0);
+  set("Check Number", check);
+  set("Payment Amount", paymentAmount);
+  set("Unapplied Amount", paymentAmount);
+  set("Payment Code", carrier.paymentCode);
+  set("Adjustment Code", carrier.writeOffCode);
+  set("Withhold Code", w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "Default Withhold Code"));
+  set("Deductible Code", w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "Default Deductible Code"));
+  set("Take Back Code", carrier.takeBackCode);
+  set("Date Created", db::Date::Today());
+  set("Date Modified", db::DateTime::Now());
+  set("Insurance Code", Text(Header(), "InsuranceCode"));
+  set("Payor Name", w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "Name"));
+  set("User Code", gUserCode);
+  try {
+    d.Post();
+  } catch (...) {
+    d.Cancel();
+    throw;
   }
+  return Number(d, "Entry Number");
+}
 
-  void ReadCarrier() {
-    Table& ins = w.tblMWINS;
-    if (!ins.IsEmpty()) {
-      carrier.paymentCode = Text(ins, "Default Payment Code");
-      carrier.writeOffCode = Text(ins, "Default Write Off Code");
-      carrier.takeBackCode = Text(ins, "Default Take Back Code");
-    }
-    Table& policy = w.tblInsuranceCodes;
-    if (policy.FindKey({db::Value(Text(Header(), "InsuranceCode"))})) {
-      carrier.paymentTakebackCode = Text(policy, "PaymentTakebackCode");
-      carrier.apply1CentCharges = Flag(policy, "Apply1CentCharges");
-      carrier.whenCredit = Text(policy, "WhenAdjustmentCausesCredit");
-    }
-  }
-
-  // The deposit of the EOB's check: the one the EOB names, else one the clerk chooses to post
-  // into (an insurance deposit of the same carrier, check and amount, when the EOB lost its
-  // reference), else a new one. A new deposit and the EOB's reference to it commit together.
-  // False, with the clerk told, when the deposit the EOB names is not in the practice.
-  bool Deposit() {
-    if (deposit <= 0) {
-      int64_t chosen = ExistingDeposit();
-      db::Connection::Transaction t(w.conn835APMedisoft);
-      if (chosen <= 0) chosen = AddDeposit();
-      Put(Header(), {{"DepositID", chosen}});
-      w.Journal->Deposit(chosen);
-      t.Commit();
-      deposit = chosen;
-    }
-    if (!w.tblMWDEP.Active()) w.tblMWDEP.Open();
-    w.tblMWDEP.Refresh();
-    if (!w.tblMWDEP.FindKey({db::Value(deposit)})) {
-      ui::ShowMessage("EOB was not posted. Unable to find Deposit.");
-      clean = false;
-      return false;
-    }
-    return true;
-  }
-
-  int64_t ExistingDeposit() {
-    db::Query& q = w.qryDepositOfCheck;
-    Run(q, {{"ins", db::Value(Text(Header(), "InsuranceCode"))},
-            {"chk", db::Value(check)},
-            {"amt", db::Value(paymentAmount)}});
-    const int64_t found = q.IsEmpty() ? 0 : Number(q, "Entry Number");
-    const std::string date = q.IsEmpty() ? std::string() : q.FieldByName("Deposit Date").AsDate().US();
-    q.Close();
-    if (found <= 0) return 0;
-    const std::string question = "Deposit " + std::to_string(found) + " of " + date + " holds check \"" + check +
-                                 "\" of " + payerName + " for " + paymentAmount.Format("$0.00") +
-                                 " already.\nPost this EOB into that deposit?\n\nNo adds a new deposit.";
-    return ui::MessageDlg(question, ui::DlgType::Confirmation, ui::kYesNo) == ui::Button::Yes ? found : 0;
-  }
-
-  int64_t AddDeposit() {
-    Table& d = w.tblMWDEP;
-    if (!d.Active()) d.Open();
-    d.Append();
-    auto set = [&d](const char* column, const db::Value& v) { d.FieldByName(column).SetValue(v); };
-    const QDate day = w.cxDateEdit1->date();
-    set("Deposit Date", db::Date(day.year(), day.month(), day.day()));
-    set("Description", "ERA AutoApply " + paymentDate.US());
-    set("Payor Type", "Insurance");
-    set("Payment Method", Text(Header(), "PaymentMethod") == "ACH" ? "Electronic" : "Check");
-    set("Copay", false);
-    set("Deposit Code", opt.depositCode);
-    set("CC Entry Number", 0);
-    set("Check Number", check);
-    set("Payment Amount", paymentAmount);
-    set("Unapplied Amount", paymentAmount);
-    set("Payment Code", carrier.paymentCode);
-    set("Adjustment Code", carrier.writeOffCode);
-    set("Withhold Code", w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "Default Withhold Code"));
-    set("Deductible Code", w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "Default Deductible Code"));
-    set("Take Back Code", carrier.takeBackCode);
-    set("Date Created", db::Date::Today());
-    set("Date Modified", db::DateTime::Now());
-    set("Insurance Code", Text(Header(), "InsuranceCode"));
-    set("Payor Name", w.tblMWINS.IsEmpty() ? std::string() : Text(w.tblMWINS, "Name"));
-    set("User Code", gUserCode);
-    try {
-      d.Post();
-    } catch (...) {
-      d.Cancel();
-      throw;
-    }
-    return Number(d, "Entry Number");
-  }
-
-  // ---- The claims ----
-
-  void Claims() {
-    if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
-    for (Claim().First(); !Claim().Eof(); Claim().Next()) {
-      if (frmProgress) {
-        frmProgress->gCurrent->AddProgress(1);
-        frmProgress->Label1->setText("Posting 835 Content.");
-        frmProgress->gTotal->Restart(Line().RecordCount());
-        frmProgress->Show();
-      }
-      ui::ProcessMessages();
-      ReadClaim();
-      try {
-        PatientLockGate();
-        db::Connection::Transaction t(w.conn835APMedisoft);
-        PostClaim();
-        t.Commit();
-        for (const std::string& r : refusals) Problem(r);
-      } catch (const std::exception& e) {
-        Problem(ClaimName() + " was not posted; nothing of it was written.\n" + e.what());
-        ForgetClaimWrites();
-      }
-    }
-  }
-
-  void ReadClaim() {
-    clp02 = ClaimStatusCode(Text(Claim(), "ClaimStatus"));
-    sequence = static_cast<int>(Number(Claim(), "ClmSeq"));
-    chart = Text(Claim(), "Medisoft_ChartNumber");
-    claimNumber = Number(Claim(), "Medisoft_ClaimNumber");
-    refusals.clear();
-  }
-
-  std::string ClaimName() {
-    std::string name = "Claim " + Text(Claim(), "PatientControl");
-    if (claimNumber > 0) name += " (chart " + chart + ", claim " + std::to_string(claimNumber) + ")";
-    return name;
-  }
-
-  // The rolled-back writes are gone from the database; the tables forget what they read of them.
-  void ForgetClaimWrites() {
-    for (Table* t : {&w.tblMWTRN_pay, &w.tblMWTRN, &w.tblMWDEP, &Claim(), &Line(), &Adjustment()}) {
-      try {
-        if (Editing(*t)) t->Cancel();
-        if (t->Active()) t->Refresh();
-      } catch (const std::exception&) {
-        // The next claim reads its rows afresh.
-      }
-    }
-  }
-
-  // Another user's open patient record holds the run until it is closed there: posting changes
-  // the patient's balances.
-  void PatientLockGate() {
-    Table& pat = w.tblMWPAT;
-    if (chart.empty()) return;
-    if (!pat.Active()) pat.Open();
-    if (!pat.FindKey({db::Value(chart)})) return;
-    for (;;) {
-      try {
-        pat.Edit();
-        pat.Cancel();
-        return;
-      } catch (const db::DbError& e) {
-        if (!e.IsLockConflict()) throw;
-      }
-      ui::MessageDlg("Patient " + chart +
-                         " is locked by another user. Autopost can not continue until the record is closed by "
-                         "the other user.",
-                     ui::DlgType::Information, ui::Button::OK);
-    }
-  }
-
-  void PostClaim() {
-    // A denial is the practice's only when the review found the practice's claim.
-    if (clp02 == kDenied && claimNumber > 0 && !chart.empty()) {
-      if (opt.deniedNote) posting::RunStep("An error occured writing the billing note of the denied claim", [&] { DeniedNote(); });
-      if (opt.deniedStatus) posting::RunStep("An error occured noting the denial in the claim", [&] { DeniedStatus(); });
-    }
-    const std::string status = Text(Claim(), "Status");
-    if (status == posting::kCanBePosted) {
-      for (Line().First(); !Line().Eof(); Line().Next()) PostLine();
-    }
-    if (status != posting::kCanNotBePosted && !chart.empty())
-      posting::RunStep("An error occured updating the patient remainder", [&] { PatientRemainder(); });
-  }
-
-  // ---- A denied claim ----
-
-  void OpenClaimTransactions() {
-    Run(w.qryClaimTrnsNote, {{"chart", db::Value(chart)}, {"clm", db::Value(claimNumber)}});
-  }
-
-  // The billing note of the denial, once per claim and check.
-  void DeniedNote() {
-    if (!frmPracticeManagement) return;
-    BillingNoteOptions options = frmPracticeManagement->ReadBillingNoteOptions();
-    if (!options.enabled && opt.deniedNoteCode.empty()) return;
-    if (!opt.deniedNoteCode.empty()) {
-      options.code = opt.deniedNoteCode;
-      // The note takes the type of the code it is written with; a note without a transaction
-      // type would stand in the ledger as no kind of transaction at all.
-      Run(w.qryTrnType, {{"cod", db::Value(options.code)}});
-      if (!w.qryTrnType.IsEmpty()) options.type = Text(w.qryTrnType, "Type");
-      w.qryTrnType.Close();
-    }
-    BillingNote note;
-    note.chartNumber = chart;
-    note.claimNumber = claimNumber;
-    const QDate day = w.cxDateEdit1->date();
-    note.dateFrom = note.dateTo = db::Date(day.year(), day.month(), day.day());
-    note.description = std::to_string(claimNumber) + " Denied. " + paymentDate.Format("mm/dd/yy");
-    note.dateCreated = db::Date::Today();
-    note.remittance = true;
-    note.whoPaid = std::to_string(sequence);
-    note.checkNumber = check;
-    if (!check.empty()) {
-      Run(w.qryDeniedNote, {{"chart", db::Value(chart)},
-                            {"clm", db::Value(claimNumber)},
-                            {"chk", db::Value(check)},
-                            {"code", db::Value(options.code)},
-                            {"dsc", db::Value(note.description)}});
-      const bool written = !w.qryDeniedNote.IsEmpty();
-      w.qryDeniedNote.Close();
-      if (written) return;
-    }
-    OpenClaimTransactions();
-    if (!w.qryClaimTrnsNote.IsEmpty()) {
-      note.caseNumber = Number(w.qryClaimTrnsNote, "Case Number");
-      note.provider = Text(w.qryClaimTrnsNote, "Attending Provider");
-    }
-    w.qryClaimTrnsNote.Close();
-    frmPracticeManagement->InsertBillingNote(note, options, frmPracticeManagement->ClaimDocumentNumber(claimNumber),
-                                             &w.conn835APMedisoft);
-  }
-
-  std::string CheckLines() {
-    return "\r Check number " + check + "\r Check Amount " + paymentAmount.Format("$0.00") + "\r";
-  }
-
-  // The claim's status and comment for its payer, with what the payer did in front of the old
-  // comment. Payers other than 1, 2 and 3 have no status to set.
-  void ClaimStatusAndComment(const char* status, const std::string& note, bool oncePerCheck) {
-    db::Query* const statements[] = {&w.updtClaimStatMemo1, &w.updtClaimStatMemo2, &w.updtClaimStatMemo3};
-    Run(w.qryClaimCommentwChart, {{"chart", db::Value(chart)}, {"clm", db::Value(claimNumber)}});
-    const std::string comment = w.qryClaimCommentwChart.IsEmpty() ? std::string()
-                                                                 : Text(w.qryClaimCommentwChart, "Comment");
-    w.qryClaimCommentwChart.Close();
-    if (oncePerCheck && NamesCheck(comment, check)) return;
-    if (sequence < 1 || sequence > 3) return;
-    Exec(*statements[sequence - 1], {{"stat", db::Value(status)},
-                                     {"mem", db::Value(note + comment)},
-                                     {"usr", db::Value(gUserCode)},
-                                     {"chart", db::Value(chart)},
-                                     {"clm", db::Value(claimNumber)}});
-  }
-
-  void DeniedStatus() {
-    const std::string denial =
-        payerName + " Denied this claim on " + paymentDate.Format("mm-dd-yyyy") + CheckLines();
-    ClaimStatusAndComment(ClaimStatus::Alert, denial, true);
-    OpenClaimTransactions();
-    std::vector<std::pair<int64_t, std::string>> notes;
-    for (db::Query& q = w.qryClaimTrnsNote; !q.Eof(); q.Next()) {
-      const std::string doc = Text(q, "Documentation");
-      if (!NamesCheck(doc, check)) notes.emplace_back(Number(q, "Entry Number"), denial + doc);
-    }
-    w.qryClaimTrnsNote.Close();
-    for (const auto& [entry, text] : notes) Exec(w.updtTrnNote, {{"mem", db::Value(text)}, {"ent", db::Value(entry)}});
-  }
-
-  // ---- A service line ----
-
-  // The line's date in the short date format, the start of its transactions' descriptions.
-  std::string LineDate() {
-    const db::Field f = Line().FieldByName("DateFrom");
-    const std::string text = f.IsNull() ? std::string() : f.AsDate().US();
-    return text.empty() ? "Insurance Payment" : text;
-  }
-
-  bool StandsOnCharge() {
-    const int64_t entry = Number(Line(), "Charge_EntryNumber");
-    return entry > 0 && !Charge().IsEmpty() && Number(Charge(), "Entry Number") == entry;
-  }
-
-  // A writer's result: the new transaction, or 0 with the refusal noted.
-  int64_t Written(int64_t entry, const std::string& what, Currency amount) {
-    if (entry == 0 && !w.LastRefusal.empty()) {
-      refusals.push_back(ClaimName() + ", line " + std::to_string(Number(Line(), "ID2110")) + " of " + LineDate() +
-                         ": the " + what + " of " + amount.Format("0.00") + " was not posted. " + w.LastRefusal);
-    }
-    return entry;
-  }
-
-  void PostLine() {
+void Tfrm835Autopost::PostingRun::Claims() {
+  // The parts of claim-level adjustments are in a table that EOBs reviewed before it lack.
+  db::ExecuteScript(w.conn835APMedisoft, working::ClaimAdjustmentPartsScript(kWorkingSchema));
+  if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
+  for (Claim().First(); !Claim().Eof(); Claim().Next()) {
     if (frmProgress) {
-      frmProgress->Label1->setText(QString::fromStdString("Posting 835.. " + Elapsed(start)));
-      frmProgress->gTotal->AddProgress(1);
-      frmProgress->BringToFront();
+      frmProgress->gCurrent->AddProgress(1);
+      frmProgress->Label1->setText("Posting 835 Content.");
+      frmProgress->gTotal->Restart(Line().RecordCount());
+      frmProgress->Show();
     }
     ui::ProcessMessages();
-    const std::string status = Text(Line(), "Status");
-    const std::string reason = Text(Line(), "PostingReason");
-    if (status != posting::kCanBePosted && reason != posting::kSimilarPayment) return;
-    if (reason != posting::kSimilarPayment && !carrier.paymentCode.empty() &&
-        Number(Line(), "Payment_EntryNumber") < 1 && Flag(Line(), "Apply")) {
-      PostPayment();
+    ReadClaim();
+    try {
+      PatientLockGate();
+      db::Connection::Transaction t(w.conn835APMedisoft);
+      PostClaim();
+      t.Commit();
+      for (const std::string& r : refusals) Problem(r);
+    } catch (const std::exception& e) {
+      Problem(ClaimName() + " was not posted; nothing of it was written.\n" + e.what());
+      ForgetClaimWrites();
     }
-    for (Adjustment().First(); !Adjustment().Eof(); Adjustment().Next()) PostAdjustment();
-    if (opt.markAllComplete && StandsOnCharge())
-      posting::RunStep("An error occured marking the charge complete", [&] { CompleteCharge(); });
   }
+}
 
-  void PostPayment() {
-    const int64_t charge = Number(Line(), "Charge_EntryNumber");
-    const Currency amount = Money(Line(), "PaymentAmount");
-    const Currency applied = Money(Line(), "AmountToApply");
-    int64_t entry = 0;
-    if (clp02 == kReversal) {
-      entry = w.AddReversalDetail(charge, amount, applied, sequence, deposit, check, carrier.paymentTakebackCode,
-                                  LineDate() + " Take Back", true, true);
-    } else {
-      entry = w.AddPayDetail(charge, amount, applied, sequence, deposit, check, carrier.paymentCode,
-                             LineDate() + " Ins Payment", true, false);
+void Tfrm835Autopost::PostingRun::ReadClaim() {
+  clp02 = ClaimStatusCode(Text(Claim(), "ClaimStatus"));
+  sequence = static_cast<int>(Number(Claim(), "ClmSeq"));
+  chart = Text(Claim(), "Medisoft_ChartNumber");
+  claimNumber = Number(Claim(), "Medisoft_ClaimNumber");
+  refusals.clear();
+}
+
+std::string Tfrm835Autopost::PostingRun::ClaimName() {
+  std::string name = "Claim " + Text(Claim(), "PatientControl");
+  if (claimNumber > 0) name += " (chart " + chart + ", claim " + std::to_string(claimNumber) + ")";
+  return name;
+}
+
+// The rolled-back writes are gone from the database; the tables forget what they read of them.
+void Tfrm835Autopost::PostingRun::ForgetClaimWrites() {
+  for (Table* t : {&w.tblMWTRN_pay, &w.tblMWTRN, &w.tblMWDEP, &Claim(), &Line(), &Adjustment()}) {
+    try {
+      if (Editing(*t)) t->Cancel();
+      if (t->Active()) t->Refresh();
+    } catch (const std::exception&) {
+      // The next claim reads its rows afresh.
     }
-    Written(entry, clp02 == kReversal ? "payment takeback" : "payment", amount);
-    posting::RunStep("An error occured recording the payment in the EOB", [&] {
-      Put(Line(), {{"Payment_EntryNumber", entry}});
-      if (entry > 0) w.Journal->LinePayment(Number(Line(), "ID2100"), Number(Line(), "ID2110"), entry);
-    });
-    if (!StandsOnCharge()) return;
-    posting::RunStep("An error occured applying the allowed amount", [&] {
-      working::EditStamped(Charge(), gUserCode, [&] {
-        Charge().FieldByName("Allowed Amount").SetCurrency(Money(Line(), "AllowedAmount"));
-      });
-    });
   }
+}
 
-  // ---- A line adjustment ----
-
-  // What is still open on the charge: its amount less what its payments and adjustments applied
-  // (stored negative), including those posted earlier in this run.
-  Currency ChargeBalance(int64_t charge) {
-    Run(w.qryChgPayTot, {{"ent", db::Value(charge)}});
-    const db::Field bal = w.qryChgPayTot.FieldByName("bal");
-    const Currency applied = bal.IsNull() ? Currency() : bal.AsCurrency();
-    w.qryChgPayTot.Close();
-    return (StandsOnCharge() ? Money(Charge(), "Amount") : Currency()) + applied;
-  }
-
-  void PostAdjustment() {
-    const bool mapped = !Mapping().IsEmpty();
-    const std::string code = mapped ? Text(Mapping(), "AdjustmentCode") : std::string();
-    if (mapped && Flag(Mapping(), "ChallengeClaim"))
-      posting::RunStep("An error occured challenging the claim", [&] { Challenge(); });
-
-    const Currency amount = Money(Adjustment(), "AdjustmentAmount");
-    const Currency cent = Currency::FromCents(1);
-    // An adjustment already in the ledger is never posted again, by the one-cent rule neither.
-    const bool unposted = Number(Adjustment(), "Adjustment_EntryNumber") < 1;
-    const bool byMapping = Flag(Adjustment(), "Apply") && !code.empty();
-    const bool oneCent = carrier.apply1CentCharges && StandsOnCharge() && Money(Charge(), "Amount") == cent &&
-                         amount == cent && (!code.empty() || !carrier.writeOffCode.empty());
-    if (!unposted || !(byMapping || oneCent)) return;
-
-    const int64_t charge = Number(Line(), "Charge_EntryNumber");
-    const Currency balance = ChargeBalance(charge);
-    const bool credit = balance - amount < Currency();
-    const std::string group = Text(Adjustment(), "GroupCode"), reason = Text(Adjustment(), "ReasonCode");
-    bool stored = true;
-    posting::RunStep("An error occured applying the credit rule to the adjustment", [&] {
-      if (credit && carrier.whenCredit == "Do Not Apply" && reason != "1" && group != "PR") {
-        Put(Adjustment(), {{"Apply", false},
-                           {"Status", posting::kCanNotBePosted},
-                           {"PostingReason", posting::kAdjustmentCausesCredit}});
-        stored = false;
-      } else if (Flag(Adjustment(), "Apply") && code.empty()) {
-        if (credit && sequence != 1) {
-          Put(Adjustment(), {{"Apply", false},
-                             {"Status", posting::kCanNotBePosted},
-                             {"PostingReason", std::string(posting::kCreditForPayer) + std::to_string(sequence) + ")"}});
-          stored = false;
-          return;
-        }
-        Table& a = Adjustment();
-        a.Edit();
-        Currency toApply = amount;
-        if (credit && carrier.whenCredit == "Partially Apply") {
-          toApply = balance < Currency() ? -balance : balance;
-          a.FieldByName("PostingReason").SetString(posting::kPartiallyApplied);
-        }
-        a.FieldByName("AmountToApply").SetCurrency(toApply);
-        a.FieldByName("Apply").SetBoolean(true);
-        a.FieldByName("Status").SetString(posting::kCanBePosted);
-        if (toApply > balance) a.FieldByName("PostingReason").SetString(posting::kCreditBalanceCreated);
-        a.Post();
-      }
-    });
-    if (!stored || !Flag(Adjustment(), "Apply")) return;
-
-    const Currency applied = Money(Adjustment(), "AmountToApply");
-    int64_t entry = 0;
-    if (clp02 == kReversal) {
-      if (reason == "1") return;
-      entry = w.AddReversalDetail(charge, amount, applied, sequence, deposit, check, carrier.takeBackCode,
-                                  "Insurance Takeback Adjustment", false, false);
-      Written(entry, "adjustment takeback " + group + "-" + reason, amount);
-    } else {
-      const std::string proc = code.empty() ? carrier.writeOffCode : code;
-      Run(w.qryTrnType, {{"cod", db::Value(proc)}});
-      const bool deductible = !w.qryTrnType.IsEmpty() && Text(w.qryTrnType, "Type") == "P";
-      w.qryTrnType.Close();
-      const std::string desc = deductible ? LineDate() + " Ins Ded " + amount.Format("#.00")
-                                          : LineDate() + " Ins Adj " + group + "-" + reason;
-      entry = w.AddPayDetail(charge, amount, applied, sequence, deposit, check, proc, desc, false, deductible);
-      Written(entry, (deductible ? "deductible " : "adjustment ") + group + "-" + reason, amount);
+// Another user's open patient record holds the run until it is closed there: posting changes
+// the patient's balances.
+void Tfrm835Autopost::PostingRun::PatientLockGate() {
+  Table& pat = w.tblMWPAT;
+  if (chart.empty()) return;
+  if (!pat.Active()) pat.Open();
+  if (!pat.FindKey({db::Value(chart)})) return;
+  for (;;) {
+    try {
+      pat.Edit();
+      pat.Cancel();
+      return;
+    } catch (const db::DbError& e) {
+      if (!e.IsLockConflict()) throw;
     }
-    posting::RunStep("An error occured recording the adjustment in the EOB", [&] {
-      Put(Adjustment(), {{"Adjustment_EntryNumber", entry}});
-      if (entry > 0) {
-        w.Journal->LineAdjustment(Number(Adjustment(), "ID2100"), Number(Adjustment(), "ID2110"),
-                                  Adjustment().RecordId(), group, reason, entry);
-      }
+    ui::MessageDlg("Patient " + chart +
+                       " is locked by another user. Autopost can not continue until the record is closed by "
+                       "the other user.",
+                   ui::DlgType::Information, ui::Button::OK);
+  }
+}
+
+void Tfrm835Autopost::PostingRun::PostClaim() {
+  // A denial is the practice's only when the review found the practice's claim.
+  if (clp02 == kDenied && claimNumber > 0 && !chart.empty()) {
+    if (opt.deniedNote)
+      posting::RunStep("An error occured writing the billing note of the denied claim",
+                       [&] { DeniedNote(); });
+    if (opt.deniedStatus)
+      posting::RunStep("An error occured noting the denial in the claim", [&] { DeniedStatus(); });
+  }
+  const std::string status = Text(Claim(), "Status");
+  if (status == posting::kCanBePosted) {
+    for (Line().First(); !Line().Eof(); Line().Next()) PostLine();
+  }
+  if (status != posting::kCanNotBePosted && !chart.empty())
+    posting::RunStep("An error occured updating the patient remainder", [&] { PatientRemainder(); });
+}
+
+void Tfrm835Autopost::PostingRun::OpenClaimTransactions() {
+  Run(w.qryClaimTrnsNote, {{"chart", db::Value(chart)}, {"clm", db::Value(claimNumber)}});
+}
+
+// The billing note of the denial, once per claim and check.
+void Tfrm835Autopost::PostingRun::DeniedNote() {
+  if (!frmPracticeManagement) return;
+  BillingNoteOptions options = frmPracticeManagement->ReadBillingNoteOptions();
+  if (!options.enabled && opt.deniedNoteCode.empty()) return;
+  if (!opt.deniedNoteCode.empty()) {
+    options.code = opt.deniedNoteCode;
+    // The note takes the type of the code it is written with; a note without a transaction
+    // type would stand in the ledger as no kind of transaction at all.
+    Run(w.qryTrnType, {{"cod", db::Value(options.code)}});
+    if (!w.qryTrnType.IsEmpty()) options.type = Text(w.qryTrnType, "Type");
+    w.qryTrnType.Close();
+  }
+  BillingNote note;
+  note.chartNumber = chart;
+  note.claimNumber = claimNumber;
+  const QDate day = w.cxDateEdit1->date();
+  note.dateFrom = note.dateTo = db::Date(day.year(), day.month(), day.day());
+  note.description = std::to_string(claimNumber) + " Denied. " + paymentDate.Format("mm/dd/yy");
+  note.dateCreated = db::Date::Today();
+  note.remittance = true;
+  note.whoPaid = std::to_string(sequence);
+  note.checkNumber = check;
+  if (!check.empty()) {
+    Run(w.qryDeniedNote, {{"chart", db::Value(chart)},
+                          {"clm", db::Value(claimNumber)},
+                          {"chk", db::Value(check)},
+                          {"code", db::Value(options.code)},
+                          {"dsc", db::Value(note.description)}});
+    const bool written = !w.qryDeniedNote.IsEmpty();
+    w.qryDeniedNote.Close();
+    if (written) return;
+  }
+  OpenClaimTransactions();
+  if (!w.qryClaimTrnsNote.IsEmpty()) {
+    note.caseNumber = Number(w.qryClaimTrnsNote, "Case Number");
+    note.provider = Text(w.qryClaimTrnsNote, "Attending Provider");
+  }
+  w.qryClaimTrnsNote.Close();
+  frmPracticeManagement->InsertBillingNote(
+      note, options, frmPracticeManagement->ClaimDocumentNumber(claimNumber), &w.conn835APMedisoft);
+}
+
+std::string Tfrm835Autopost::PostingRun::CheckLines() {
+  return "\r Check number " + check + "\r Check Amount " + paymentAmount.Format("$0.00") + "\r";
+}
+
+// The claim's status and comment for its payer, with what the payer did in front of the old
+// comment. Payers other than 1, 2 and 3 have no status to set.
+void Tfrm835Autopost::PostingRun::ClaimStatusAndComment(const char* status, const std::string& note,
+                                                        bool oncePerCheck) {
+  db::Query* const statements[] = {&w.updtClaimStatMemo1, &w.updtClaimStatMemo2, &w.updtClaimStatMemo3};
+  Run(w.qryClaimCommentwChart, {{"chart", db::Value(chart)}, {"clm", db::Value(claimNumber)}});
+  const std::string comment =
+      w.qryClaimCommentwChart.IsEmpty() ? std::string() : Text(w.qryClaimCommentwChart, "Comment");
+  w.qryClaimCommentwChart.Close();
+  if (oncePerCheck && NamesCheck(comment, check)) return;
+  if (sequence < 1 || sequence > 3) return;
+  Exec(*statements[sequence - 1], {{"stat", db::Value(status)},
+                                   {"mem", db::Value(note + comment)},
+                                   {"usr", db::Value(gUserCode)},
+                                   {"chart", db::Value(chart)},
+                                   {"clm", db::Value(claimNumber)}});
+}
+
+void Tfrm835Autopost::PostingRun::DeniedStatus() {
+  const std::string denial =
+      payerName + " Denied this claim on " + paymentDate.Format("mm-dd-yyyy") + CheckLines();
+  ClaimStatusAndComment(ClaimStatus::Alert, denial, true);
+  OpenClaimTransactions();
+  std::vector<std::pair<int64_t, std::string>> notes;
+  for (db::Query& q = w.qryClaimTrnsNote; !q.Eof(); q.Next()) {
+    const std::string doc = Text(q, "Documentation");
+    if (!NamesCheck(doc, check)) notes.emplace_back(Number(q, "Entry Number"), denial + doc);
+  }
+  w.qryClaimTrnsNote.Close();
+  for (const auto& [entry, text] : notes)
+    Exec(w.updtTrnNote, {{"mem", db::Value(text)}, {"ent", db::Value(entry)}});
+}
+
+// The line's date in the short date format, the start of its transactions' descriptions.
+std::string Tfrm835Autopost::PostingRun::LineDate() {
+  const db::Field f = Line().FieldByName("DateFrom");
+  const std::string text = f.IsNull() ? std::string() : f.AsDate().US();
+  return text.empty() ? "Insurance Payment" : text;
+}
+
+bool Tfrm835Autopost::PostingRun::StandsOnCharge() {
+  const int64_t entry = Number(Line(), "Charge_EntryNumber");
+  return entry > 0 && !Charge().IsEmpty() && Number(Charge(), "Entry Number") == entry;
+}
+
+// A writer's result: the new transaction, or 0 with the refusal noted.
+int64_t Tfrm835Autopost::PostingRun::Written(int64_t entry, const std::string& what, Currency amount) {
+  if (entry == 0 && !w.LastRefusal.empty()) {
+    refusals.push_back(ClaimName() + ", line " + std::to_string(Number(Line(), "ID2110")) + " of " +
+                       LineDate() + ": the " + what + " of " + amount.Format("0.00") + " was not posted. " +
+                       w.LastRefusal);
+  }
+  return entry;
+}
+
+void Tfrm835Autopost::PostingRun::PostLine() {
+  if (frmProgress) {
+    frmProgress->Label1->setText(QString::fromStdString("Posting 835.. " + Elapsed(start)));
+    frmProgress->gTotal->AddProgress(1);
+    frmProgress->BringToFront();
+  }
+  ui::ProcessMessages();
+  const std::string status = Text(Line(), "Status");
+  const std::string reason = Text(Line(), "PostingReason");
+  if (status != posting::kCanBePosted && reason != posting::kSimilarPayment) return;
+  if (reason != posting::kSimilarPayment && !carrier.paymentCode.empty() &&
+      Number(Line(), "Payment_EntryNumber") < 1 && Flag(Line(), "Apply")) {
+    PostPayment();
+  }
+  for (Adjustment().First(); !Adjustment().Eof(); Adjustment().Next()) PostAdjustment();
+  if (!w.tblERA2100CAS.IsEmpty()) PostClaimAdjustmentParts();
+  if (opt.markAllComplete && StandsOnCharge())
+    posting::RunStep("An error occured marking the charge complete", [&] { CompleteCharge(); });
+}
+
+void Tfrm835Autopost::PostingRun::PostPayment() {
+  const int64_t charge = Number(Line(), "Charge_EntryNumber");
+  const Currency amount = Money(Line(), "PaymentAmount");
+  const Currency applied = Money(Line(), "AmountToApply");
+  int64_t entry = 0;
+  if (clp02 == kReversal) {
+    entry = w.AddReversalDetail(charge, amount, applied, sequence, deposit, check,
+                                carrier.paymentTakebackCode, LineDate() + " Take Back", true, true);
+  } else {
+    entry = w.AddPayDetail(charge, amount, applied, sequence, deposit, check, carrier.paymentCode,
+                           LineDate() + " Ins Payment", true, false);
+  }
+  Written(entry, clp02 == kReversal ? "payment takeback" : "payment", amount);
+  posting::RunStep("An error occured recording the payment in the EOB",
+                   [&] { MarkPosted(Line(), "Payment_EntryNumber", entry); });
+  if (!StandsOnCharge()) return;
+  posting::RunStep("An error occured applying the allowed amount", [&] {
+    working::EditStamped(Charge(), gUserCode, [&] {
+      Charge().FieldByName("Allowed Amount").SetCurrency(Money(Line(), "AllowedAmount"));
     });
-  }
-
-  // A mapping that challenges the adjustment marks the claim and notes it in the claim, on every
-  // run and for every such adjustment.
-  void Challenge() {
-    if (!Flag(Claim(), "ChallengeClaim")) Put(Claim(), {{"ChallengeClaim", true}});
-    if (claimNumber <= 0 || chart.empty()) return;
-    const std::string note = payerName + " Made Adjustment to this claim on " + paymentDate.Format("mm-dd-yyyy") +
-                             CheckLines() + Text(Mapping(), "GroupCode") + "-" + Text(Mapping(), "ReasonCode") + " " +
-                             Text(Mapping(), "Description") + "\r";
-    ClaimStatusAndComment(ClaimStatus::Challenge, note, false);
-  }
-
-  // A charge nothing is left of is complete for every payer; one with a credit is left to the
-  // guarantor.
-  void CompleteCharge() {
-    Table& c = Charge();
-    Currency sum;
-    for (const char* column : {"Amount", "Insurance 1 Amount Paid", "Insurance 2 Amount Paid", "Insurance 3 Amount Paid",
-                               "Attorney Amount Paid", "Guarantor Amount Paid", "Adjustment Amount"})
-      sum += Money(c, column);
-    const Currency cent = Currency::FromCents(1);
-    if (!(sum < cent)) return;
-    working::EditStamped(c, gUserCode, [&] {
-      for (const char* column : {"Insurance 1 Paid", "Insurance 2 Paid", "Insurance 3 Paid", "Attorney Paid"})
-        c.FieldByName(column).SetBoolean(true);
-      c.FieldByName("Guarantor Paid").SetBoolean(!(sum < -cent));
-    });
-  }
-
-  void PatientRemainder() { w.UpdatePatientRemainder(chart); }
-};
+  });
+}
 
 void Tfrm835Autopost::UpdatePatientRemainder(const std::string& chart) {
   Run(qryPatRemainder, {{"chart", db::Value(chart)}});
@@ -619,7 +456,8 @@ void Tfrm835Autopost::PreparePostingStatements() {
     memos[n - 1]->SQL.Assign(lines);
   }
   qryClaimTrnsNote.SQL.Assign({
-      "Select \"Entry Number\", \"Attending Provider\", \"Case Number\", \"Documentation Type\", Documentation",
+      "Select \"Entry Number\", \"Attending Provider\", \"Case Number\", \"Documentation Type\", "
+      "Documentation",
       "From MWTRN Where \"Chart Number\" = :chart And \"Claim Number\" = :clm",
       "Order By \"Entry Number\"",
   });
@@ -634,7 +472,8 @@ void Tfrm835Autopost::PreparePostingStatements() {
       "And \"Insurance 1 Paid\" = True And \"Insurance 2 Paid\" = True And \"Insurance 3 Paid\" = True",
       "And (\"Guarantor Paid\" = False Or \"Guarantor Paid\" Is Null) And \"Guarantor Responsible\" = True",
   });
-  updtPatRemainder.SQL.Assign({"Update MWPAT Set Patient_Remainder_Balance = :amt Where \"Chart Number\" = :chart"});
+  updtPatRemainder.SQL.Assign(
+      {"Update MWPAT Set Patient_Remainder_Balance = :amt Where \"Chart Number\" = :chart"});
   updtZeroDepApplied.SQL.Assign({
       "Update MWDEP Set \"Unapplied Amount\" = 0",
       "Where \"Entry Number\" = :ent And \"Unapplied Amount\" > -0.01 And \"Unapplied Amount\" < 0.01",
@@ -650,9 +489,14 @@ void Tfrm835Autopost::PreparePostingStatements() {
   });
   qryDepositOfCheck.SQL.Assign({
       "Select \"Entry Number\", \"Deposit Date\" From MWDEP",
-      "Where \"Payor Type\" = 'Insurance' And \"Insurance Code\" = :ins And IfNull(\"Check Number\", '') = :chk",
+      "Where \"Payor Type\" = 'Insurance' And \"Insurance Code\" = :ins And IfNull(\"Check Number\", '') = "
+      ":chk",
       "And Round(\"Payment Amount\", 4) = Round(:amt, 4)",
       "Order By \"Entry Number\" Desc",
+  });
+  qryClaimAdjustmentMapping.SQL.Assign({
+      "Select Apply, ApplySecondary, ApplyReversal, AdjustmentCode From ADJCODES",
+      "Where InsuranceCode = :ins And GroupCode = :grp And ReasonCode = :rsn",
   });
   qryDeniedNote.SQL.Assign({
       "Select \"Entry Number\" From MWTRN",
@@ -683,8 +527,8 @@ void Tfrm835Autopost::Post835() {
   std::exception_ptr error;
 
   // The working tables are read and written through the practice connection while the run lasts.
-  Table* const working[] = {&tblERA1000, &tblERA2100, &tblERA2110, &tblERA2100CAS,
-                            &tblERA2110CAS, &tblERALQ, &tblERAADJCODES, &tblERAREMCODES};
+  Table* const working[] = {&tblERA1000,    &tblERA2100, &tblERA2110,     &tblERA2100CAS,
+                            &tblERA2110CAS, &tblERALQ,   &tblERAADJCODES, &tblERAREMCODES};
   auto workOn = [&](db::Connection* c) {
     for (Table* t : working) {
       t->Close();
@@ -747,8 +591,9 @@ void Tfrm835Autopost::Post835() {
   if (!PostingProblems.empty() && frmOutput) {
     frmOutput->BringOutputToFront();
     frmOutput->mmoOutput->Clear();
-    frmOutput->mmoOutput->Add("Some of this EOB was not posted. The EOB stays unapplied: posting it again posts "
-                              "what is left.");
+    frmOutput->mmoOutput->Add(
+        "Some of this EOB was not posted. The EOB stays unapplied: posting it again posts "
+        "what is left.");
     for (const std::string& p : PostingProblems) {
       frmOutput->mmoOutput->Add("");
       frmOutput->mmoOutput->Add(p);

@@ -15,10 +15,12 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/SharedWrites.h"
 #include "platform/ui/Messages.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/PostingJournal.h"
 #include "remittance/PostingStatus.h"
+#include "remittance/WorkingTables.h"
 #include "remittance/WorkingValues.h"
 #include "shell/OutputWindow.h"
 #include "shell/PracticeContext.h"
@@ -31,17 +33,15 @@ using working::Money;
 using working::Number;
 using working::Text;
 
-
-
 // One amount posting wrote for the EOB: a service line's payment (or takeback) or one of its
 // adjustments.
 struct Posted {
-  int64_t entry = 0;        // the transaction posting wrote
-  Currency amount;          // the EOB's amount (PaymentAmount or AdjustmentAmount)
-  bool linePayment = false; // a line's payment: it also went into the deposit's unapplied amount
-  bool reversal = false;    // of a reversed claim (CLP02 22): a takeback
-  std::string what;         // "payment", "adjustment CO-45", for the clerk
-  std::string where;        // "claim PC0001, line 2", for the clerk
+  int64_t entry = 0;         // the transaction posting wrote
+  Currency amount;           // the EOB's amount (PaymentAmount or AdjustmentAmount)
+  bool linePayment = false;  // a line's payment: it also went into the deposit's unapplied amount
+  bool reversal = false;     // of a reversed claim (CLP02 22): a takeback
+  std::string what;          // "payment", "adjustment CO-45", for the clerk
+  std::string where;         // "claim PC0001, line 2", for the clerk
 };
 
 class Undo {
@@ -50,25 +50,35 @@ class Undo {
     c_ = &w.conn835APMedisoft;
     qTransaction_.SQL.Assign({"Select \"Amount\", \"Unapplied Amount\", \"Transaction Type\", \"Who Paid\",",
                               "\"Deposit ID\", \"Chart Number\" From MWTRN Where \"Entry Number\" = :ent"});
-    qLinks_.SQL.Assign({"Select \"Charge Reference\", \"Payment Amount\" From MWPAX Where \"Payment Reference\" = :ent"});
+    qLinks_.SQL.Assign(
+        {"Select \"Charge Reference\", \"Payment Amount\" From MWPAX Where \"Payment Reference\" = :ent"});
     delTransaction_.SQL.Assign({"Delete From MWTRN Where \"Entry Number\" = :ent"});
     delLinks_.SQL.Assign({"Delete From MWPAX Where \"Payment Reference\" = :ent"});
-    resetLine_.SQL.Assign({"Update ERA2110 Set Payment_EntryNumber = 0, Status = :st, AmountToApply = PaymentAmount,",
-                           "Apply = False Where ID2100 = :c And ID2110 = :l"});
-    resetAdjustment_.SQL.Assign({"Update CAS2110 Set Adjustment_EntryNumber = 0, Status = :st, PostingReason = '',",
-                                 "Apply = False Where rowid = :r"});
+    resetLine_.SQL.Assign(
+        {"Update ERA2110 Set Payment_EntryNumber = 0, Status = :st, AmountToApply = PaymentAmount,",
+         "Apply = False Where ID2100 = :c And ID2110 = :l"});
+    resetAdjustment_.SQL.Assign(
+        {"Update CAS2110 Set Adjustment_EntryNumber = 0, Status = :st, PostingReason = '',",
+         "Apply = False Where rowid = :r"});
+    resetPartAdjustment_.SQL.Assign({"Update CAS2100Part Set Adjustment_EntryNumber = 0 Where rowid = :r"});
+    resetPartReduction_.SQL.Assign({"Update CAS2100Part Set Reduction_EntryNumber = 0 Where rowid = :r"});
     charge_.IndexName = "Entry Number";
   }
 
   // Walks the EOB's posted amounts; what could not be undone is in Skipped().
   void Run() {
-    db::Query claims(c_), lines(c_), adjustments(c_);
+    db::ExecuteScript(*c_, working::ClaimAdjustmentPartsScript(working::kWorkingSchema));
+    db::Query claims(c_), lines(c_), adjustments(c_), parts(c_);
+    parts.SQL.Assign(
+        {"Select rowid As RowNo, GroupCode, ReasonCode, AdjustmentAmount, Reduction_EntryNumber,",
+         "Adjustment_EntryNumber From CAS2100Part Where ID2100 = :c And ID2110 = :l And",
+         "(Reduction_EntryNumber > 0 Or Adjustment_EntryNumber > 0) Order By rowid"});
     claims.SQL.Assign({"Select ID2100, ClaimStatus, PatientControl From ERA2100 Order By ID2100"});
     lines.SQL.Assign({"Select ID2110, Payment_EntryNumber, PaymentAmount From ERA2110 Where ID2100 = :c",
                       "Order By ID2110"});
-    adjustments.SQL.Assign({"Select rowid As RowNo, Adjustment_EntryNumber, AdjustmentAmount, GroupCode, ReasonCode",
-                            "From CAS2110 Where ID2100 = :c And ID2110 = :l And Adjustment_EntryNumber > 0",
-                            "Order By rowid"});
+    adjustments.SQL.Assign(
+        {"Select rowid As RowNo, Adjustment_EntryNumber, AdjustmentAmount, GroupCode, ReasonCode",
+         "From CAS2110 Where ID2100 = :c And ID2110 = :l And Adjustment_EntryNumber > 0", "Order By rowid"});
     claims.Open();
     for (; !claims.Eof(); claims.Next()) {
       const int64_t claim = Number(claims, "ID2100");
@@ -76,24 +86,44 @@ class Undo {
       working::Run(lines, {{"c", db::Value(claim)}});
       for (; !lines.Eof(); lines.Next()) {
         const int64_t line = Number(lines, "ID2110");
-        const std::string where = "claim " + Text(claims, "PatientControl") + ", line " + std::to_string(line);
+        const std::string where =
+            "claim " + Text(claims, "PatientControl") + ", line " + std::to_string(line);
         const int64_t payment = Number(lines, "Payment_EntryNumber");
-        if (payment > 0 &&
-            Take({payment, Money(lines, "PaymentAmount"), true, reversal, reversal ? "payment takeback" : "payment",
-                  where})) {
-          Exec(resetLine_, {{"st", db::Value(posting::kCanNotBePosted)}, {"c", db::Value(claim)}, {"l", db::Value(line)}});
+        if (payment > 0 && Take({payment, Money(lines, "PaymentAmount"), true, reversal,
+                                 reversal ? "payment takeback" : "payment", where})) {
+          Exec(
+              resetLine_,
+              {{"st", db::Value(posting::kCanNotBePosted)}, {"c", db::Value(claim)}, {"l", db::Value(line)}});
         }
         // A line's adjustments are undone whether or not its payment was.
         working::Run(adjustments, {{"c", db::Value(claim)}, {"l", db::Value(line)}});
         for (; !adjustments.Eof(); adjustments.Next()) {
           const std::string code = Text(adjustments, "GroupCode") + "-" + Text(adjustments, "ReasonCode");
-          if (Take({Number(adjustments, "Adjustment_EntryNumber"), Money(adjustments, "AdjustmentAmount"), false,
-                    reversal, (reversal ? "adjustment takeback " : "adjustment ") + code, where})) {
+          if (Take({Number(adjustments, "Adjustment_EntryNumber"), Money(adjustments, "AdjustmentAmount"),
+                    false, reversal, (reversal ? "adjustment takeback " : "adjustment ") + code, where})) {
             Exec(resetAdjustment_, {{"st", db::Value(posting::kCanNotBePosted)},
                                     {"r", db::Value(Number(adjustments, "RowNo"))}});
           }
         }
         adjustments.Close();
+        // The parts of claim-level adjustments on the line: the part posted through its mapping,
+        // and the part taken off the line's payment (which moved the deposit's unapplied amount).
+        working::Run(parts, {{"c", db::Value(claim)}, {"l", db::Value(line)}});
+        for (; !parts.Eof(); parts.Next()) {
+          const std::string code = Text(parts, "GroupCode") + "-" + Text(parts, "ReasonCode");
+          const Currency amount = Money(parts, "AdjustmentAmount");
+          const db::Value row(Number(parts, "RowNo"));
+          const int64_t adjustment = Number(parts, "Adjustment_EntryNumber");
+          if (adjustment > 0 &&
+              Take({adjustment, amount, false, reversal,
+                    (reversal ? "claim adjustment takeback " : "claim adjustment ") + code, where}))
+            Exec(resetPartAdjustment_, {{"r", row}});
+          const int64_t reduction = Number(parts, "Reduction_EntryNumber");
+          if (reduction > 0 && Take({reduction, -amount, true, false,
+                                     "claim adjustment " + code + " taken off the payment", where}))
+            Exec(resetPartReduction_, {{"r", row}});
+        }
+        parts.Close();
       }
       lines.Close();
     }
@@ -105,8 +135,9 @@ class Undo {
   // Undoes one amount. False, with the reason noted, when its transaction is not as posting left it.
   bool Take(const Posted& p) {
     const std::optional<std::string> why = TakeOrSay(p);
-    if (why) skipped_.push_back(p.where + ": " + p.what + " " + p.amount.Format("0.00") + " (transaction " +
-                                std::to_string(p.entry) + ") was not removed: " + *why);
+    if (why)
+      skipped_.push_back(p.where + ": " + p.what + " " + p.amount.Format("0.00") + " (transaction " +
+                         std::to_string(p.entry) + ") was not removed: " + *why);
     return !why;
   }
 
@@ -186,8 +217,8 @@ class Undo {
       }
       // The payer has paid the charge only while an amount of its own stays on it.
       if (paidFlag)
-        charge_.FieldByName("Insurance " + payer + " Paid").SetBoolean(charge_.FieldByName(paidColumn).AsCurrency() <
-                                                                       Currency());
+        charge_.FieldByName("Insurance " + payer + " Paid")
+            .SetBoolean(charge_.FieldByName(paidColumn).AsCurrency() < Currency());
     });
   }
 
@@ -196,8 +227,9 @@ class Undo {
   const int64_t deposit_;
   posting::Journal& journal_;
   db::Query qTransaction_{&w_.conn835APMedisoft}, qLinks_{&w_.conn835APMedisoft},
-      delTransaction_{&w_.conn835APMedisoft}, delLinks_{&w_.conn835APMedisoft}, resetLine_{&w_.conn835APMedisoft},
-      resetAdjustment_{&w_.conn835APMedisoft};
+      delTransaction_{&w_.conn835APMedisoft}, delLinks_{&w_.conn835APMedisoft},
+      resetLine_{&w_.conn835APMedisoft}, resetAdjustment_{&w_.conn835APMedisoft},
+      resetPartAdjustment_{&w_.conn835APMedisoft}, resetPartReduction_{&w_.conn835APMedisoft};
   db::Table charge_{nullptr, "MWTRN"};
   std::vector<std::string> skipped_;
 };
@@ -258,8 +290,9 @@ std::vector<std::string> Tfrm835Autopost::RemovePostedAmounts() {
       skipped = undo.Skipped();
     });
   } catch (const std::exception& e) {
-    throw db::DbError("An error occured removing the posted payments and adjustments. Nothing was removed.\n" +
-                      std::string(e.what()));
+    throw db::DbError(
+        "An error occured removing the posted payments and adjustments. Nothing was removed.\n" +
+        std::string(e.what()));
   }
   return skipped;
 }
@@ -293,7 +326,8 @@ std::string Tfrm835Autopost::ClearDepositReference() {
       Exec(del, {{"dep", db::Value(deposit)}});
     } else {
       kept = "Deposit " + std::to_string(deposit) + " was kept: " + std::to_string(transactions) +
-             " transactions and " + std::to_string(links) + " payment links of the practice still refer to it.";
+             " transactions and " + std::to_string(links) +
+             " payment links of the practice still refer to it.";
     }
   });
   return kept;

@@ -32,6 +32,14 @@ std::vector<std::string> Era2100CaseScript();
 // Runs each of the three where its column is missing. The connection points at the folder.
 void Upgrade(db::Connection& conn);
 
+// CAS2100Part, the parts of the claim-level adjustments on the claim's service lines (one row per
+// CAS2100 row, named by its rowid in CasRow, and line of a claim the review lets post), with the
+// entry numbers of what posting wrote for each part: Reduction_EntryNumber the part taken off the
+// line's payment (it moves the deposit's unapplied amount), Adjustment_EntryNumber the part
+// posted through its mapping like a line adjustment. Keyed by ID2100, ID2110, CasRow. Made by the
+// first review that needs it, in the schema given ("main", or the working folder's alias).
+std::vector<std::string> ClaimAdjustmentPartsScript(const std::string& schema);
+
 // Statements that change the working tables in bulk:
 // updtWorkingInsCode: InsuranceCode := :cod in ERA1000, ADJCODES, CAS2100, CAS2110, REMCODES.
 std::vector<std::string> WorkingInsCodeStatement();
@@ -46,7 +54,8 @@ std::vector<std::string> ResetChargeEntryStatement();
 
 // The working folder of the EOB id in the ERA folder eraFolder (ending with a separator):
 // eraFolder + id, or + id + "-" + prefix when usePrefix; ends with a separator.
-std::string WorkingFolder(const std::string& eraFolder, int64_t id, bool usePrefix, const std::string& prefix);
+std::string WorkingFolder(const std::string& eraFolder, int64_t id, bool usePrefix,
+                          const std::string& prefix);
 
 // True when the folder holds a complete reading: its tables exist. The reader creates the
 // tables in the same transaction as their rows, so a reading that stopped leaves none.

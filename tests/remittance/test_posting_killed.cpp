@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "ClaimAdjustmentsFixture.h"
 #include "PostingEobFixture.h"
 
 namespace eobtest {
@@ -24,13 +25,12 @@ struct Copy {
 // was made, and the claim's comment, which gets a note of a challenged adjustment on every run.
 const std::set<std::string> kLeftOut = {"Date Modified", "Date Created", "Comment"};
 
-class PostingKilled : public PostingEob {
+// The folders of a reviewed EOB, copied for each run, and the runs of a worker on them: over the
+// fixture Eob that builds the practice and the EOB.
+template <class Eob>
+class Killed : public Eob {
  protected:
-  PostingKilled() {
-    Read(1);
-    Review();
-    frm835Autopost->CloseEob();
-  }
+  using Eob::folder;
 
   // A copy of the folder's tree. The databases' logs are copied with them (no connection writes
   // meanwhile); their shared-memory indexes are not: SQLite builds them anew from the logs.
@@ -52,7 +52,7 @@ class PostingKilled : public PostingEob {
       return (root / to).string() + "/";
     };
     Copy c;
-    c.data = copy(practice.DataDir(), "data");
+    c.data = copy(this->practice.DataDir(), "data");
     c.report = copy(gReportDir, "report");
     c.codes = copy(gReportRoot, "codes");
     EXPECT_TRUE(folder.starts_with(gReportDir)) << folder;
@@ -100,7 +100,7 @@ class PostingKilled : public PostingEob {
       }
     };
     dump(c.data + "MWDDF.ADD", {"MWTRN", "MWPAX", "MWDEP", "MWCLA", "MWPAT", "ERAPOSTINGS"});
-    dump(c.working, {"ERA1000", "ERA2100", "ERA2110", "CAS2110"});
+    dump(c.working, {"ERA1000", "ERA2100", "ERA2110", "CAS2110", "CAS2100Part"});
     return text;
   }
 
@@ -141,12 +141,31 @@ class PostingKilled : public PostingEob {
         EXPECT_EQ(Difference(expected[i], Dump(c)), "") << then[i] << " after " << mode << " killed at commit " << n;
       }
       fs::remove_all(fs::path(c.data).parent_path().parent_path());
-      if (HasFailure()) break;
+      if (::testing::Test::HasFailure()) break;
     }
     return killed;
   }
 
   fixtures::TempDir copies;
+};
+
+class PostingKilled : public Killed<PostingEob> {
+ protected:
+  PostingKilled() {
+    Read(1);
+    Review();
+    frm835Autopost->CloseEob();
+  }
+};
+
+// Claims whose claim-level adjustments are taken off their lines' payments and posted in parts.
+class ClaimAdjustmentsKilled : public Killed<ClaimAdjustments> {
+ protected:
+  ClaimAdjustmentsKilled() {
+    Read(true);
+    Review();
+    frm835Autopost->CloseEob();
+  }
 };
 
 TEST_F(PostingKilled, aPostingKilledAtAnyCommitPostsEveryAmountOnceWhenRunAgain) {
@@ -177,6 +196,17 @@ TEST_F(PostingKilled, anUndoKilledAtAnyCommitTakesEveryAmountOutOnceAndPostingPu
   ASSERT_NE(undone, postedAgain);
 
   EXPECT_GT(KillAtEachCommit(posted, "undo", {"undo", "post"}, {undone, postedAgain}), 1);
+}
+
+TEST_F(ClaimAdjustmentsKilled, aPostingKilledAtAnyCommitPostsEachClaimsAdjustmentPartsOnce) {
+  const Copy start = Take("start");
+  const Copy whole = Take(start, "whole");
+  ASSERT_EQ(Worker("post", whole), 0);
+  ASSERT_EQ(Worker("post", whole), 0);
+  const std::string twice = Dump(whole);
+  ASSERT_NE(twice.find("Claim Adj CO-253"), std::string::npos);
+
+  EXPECT_GT(KillAtEachCommit(start, "post", {"post"}, {twice}), 5);
 }
 
 }  // namespace
