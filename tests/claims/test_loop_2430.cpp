@@ -175,6 +175,133 @@ TEST_F(LineAdjudicationTest, chargeMustEqualPaidAmountPlusTheAdjustmentsWritten)
   EXPECT_EQ(listing.errors.find(kTrouble), std::string::npos);
 }
 
+// The first payer's ledger rows on a charge of 95.00, as posting writes them: a payment (type
+// 'I'), a write-off (type 'T') and the takebacks of a reversed claim (type 'V'), which take back a
+// payment ("<date> Take Back") or an adjustment ("Insurance Takeback Adjustment"). Each amount as
+// the EOB reports it: the transaction books it negated, its payment link likewise.
+struct LedgerRow {
+  const char* type;
+  const char* amount;
+  const char* description;
+  const char* whoPaid = "1";
+};
+const LedgerRow kPaid{"I", "60.80", "1/15/2024 Ins Payment"};
+const LedgerRow kWrittenOff{"T", "19", "1/15/2024 Ins Adj CO-45"};
+const LedgerRow kPaymentTakenBack{"V", "-60.80", "1/15/2024 Take Back"};
+const LedgerRow kWriteOffTakenBack{"V", "-19", "Insurance Takeback Adjustment"};
+
+// What the first payer paid in the end for the line: its payments less the takebacks of its
+// payments; a takeback of an adjustment, or another payer's, is none of it. The recorded
+// adjustment groups are those of the payer's last adjudication (the recording replaces a charge's
+// groups), so the line balances when what the payer paid in the end is sent.
+class TakebackTest : public LineAdjudicationTest {
+ protected:
+  // A secondary claim of one charge of 95.00 with the first payer's ledger rows and the recorded
+  // adjustment groups given; returns the claim number.
+  int64_t Reversed(const std::vector<LedgerRow>& rows, const std::vector<Columns>& groups) {
+    const int64_t claim = Secondary();
+    SetCharge({{"Amount", "95"}});
+    for (const LedgerRow& row : rows) {
+      const int64_t posted = practice.AddPayment(
+          entry, Money(row.amount),
+          {{"Transaction Type", row.type}, {"Description", row.description}, {"Who Paid", row.whoPaid}});
+      Sql("Update MWPAX Set [Who Paid] = :v Where [Payment Reference] = " + std::to_string(posted),
+          row.whoPaid);
+    }
+    for (const Columns& group : groups) practice.AddLineAdjustment(group);
+    return claim;
+  }
+
+  const Columns co45 = Group("CO", {{"45", "19"}}), pr2 = Group("PR", {{"2", "15.20"}});
+  const Strings cas = {"CAS*CO*45*19", "CAS*PR*2*15.2"};
+};
+
+struct TakebackCase {
+  const char* name;
+  std::vector<LedgerRow> rows;
+  std::vector<Columns> groups;  // MWERT rows of the charge
+  const char* svd02;
+  Strings cas;
+  bool balanced;
+};
+
+TEST_F(TakebackTest, thePrimaryPayerPaidItsPaymentsLessTheirTakebacks) {
+  const std::vector<TakebackCase> cases = {
+      {"paid once", {kPaid, kWrittenOff}, {co45, pr2}, "60.8", cas, true},
+      {"reversed and paid again",
+       {kPaid, kWrittenOff, kPaymentTakenBack, kWriteOffTakenBack, kPaid, kWrittenOff},
+       {co45, pr2},
+       "60.8",
+       cas,
+       true},
+      // The payer corrects its adjudication: 50.00 paid, 29.80 written off in the end.
+      {"reversed and paid less",
+       {kPaid,
+        kWrittenOff,
+        kPaymentTakenBack,
+        kWriteOffTakenBack,
+        {"I", "50", "2/20/2024 Ins Payment"},
+        {"T", "29.80", "2/20/2024 Ins Adj CO-45"}},
+       {Group("CO", {{"45", "29.80"}}), pr2},
+       "50",
+       {"CAS*CO*45*29.8", "CAS*PR*2*15.2"},
+       true},
+      // Nothing stands of the adjudication recorded: the line cannot balance, and the clerk is
+      // told so.
+      {"reversed and not paid again",
+       {kPaid, kWrittenOff, kPaymentTakenBack, kWriteOffTakenBack},
+       {co45, pr2},
+       "0",
+       cas,
+       false},
+      // A takeback entered in the practice by hand takes back a payment.
+      {"a payment taken back by hand",
+       {{"I", "79.80", "1/15/2024 Ins Payment"}, {"V", "-19", "Refund to ACME"}},
+       {co45, pr2},
+       "60.8",
+       cas,
+       true},
+      {"an adjustment taken back alone",
+       {kPaid, kWrittenOff, kWriteOffTakenBack, kWrittenOff},
+       {co45, pr2},
+       "60.8",
+       cas,
+       true},
+      {"the second payer's takeback",
+       {kPaid, kWrittenOff, {"V", "-10", "1/15/2024 Take Back", "2"}},
+       {co45, pr2},
+       "60.8",
+       cas,
+       true},
+  };
+  std::vector<int64_t> claims;
+  for (const TakebackCase& c : cases) claims.push_back(Reversed(c.rows, c.groups));
+
+  const Listing listing = Run("S");
+  ASSERT_EQ(listing.segs.size(), cases.size()) << listing.errors;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TakebackCase& c = cases[i];
+    EXPECT_EQ(listing.One(i + 1, "SVD"), std::string("SVD*PRIM1*") + c.svd02 + "*HC:99213**1") << c.name;
+    EXPECT_EQ(listing.Of(i + 1, "CAS"), c.cas) << c.name;
+    EXPECT_EQ(listing.HasError(OutOfBalance(claims[i])), !c.balanced) << c.name << "\n" << listing.errors;
+  }
+}
+
+// Without a paid amount recorded for the claim, the claim's paid amount (AMT*D) is what the first
+// payer paid in the end too, and the file is kept.
+TEST_F(TakebackTest, aClaimReversedAndPaidAgainIsWrittenWithWhatThePayerPaidInTheEnd) {
+  Reversed({kPaid, kWrittenOff, kPaymentTakenBack, kWriteOffTakenBack, kPaid, kWrittenOff}, {co45, pr2});
+  const Listing listing = Run("S");
+  Strings expected = {"SVD*PRIM1*60.8*HC:99213**1"};
+  expected.insert(expected.end(), cas.begin(), cas.end());
+  expected.push_back("DTP*573*D8*20240131");
+  EXPECT_EQ(Adjudication(listing, 1), expected);
+  ASSERT_FALSE(listing.path.empty()) << listing.errors;
+  std::ifstream file(listing.path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("AMT*D*60.8~"), std::string::npos) << text;
+}
+
 TEST_F(LineAdjudicationTest, balancedLinesKeepTheFile) {
   Secondary();
   practice.AddPayment(entry, Money("80"));
