@@ -202,11 +202,11 @@ class ClaimBuilder {
   std::string BuildOI();
   // Loop 2330A: the other subscriber (MWPAT by :chart).
   db::Query qryOtherSubscriber{&connDatapath};
-  // The first payer's insurance payments applied to the charges of a claim (:cla): each
-  // application (the charge's entry number, the amount). Loop 2320 sends their total, loop 2430
-  // each line's.
+  // The first payer's insurance payments applied to the charges of a claim (:cla) and the
+  // takebacks of those payments: each application (the charge's entry number, the amount).
+  // Loop 2320 sends their total, loop 2430 each line's.
   db::Query qryPrimaryPayments{&connDatapath};
-  // The first payer's payments applied to each charge of a claim, by the charge's entry number,
+  // What the first payer paid in the end on each charge of a claim, by the charge's entry number,
   // added up as money; stored as the practice keeps them (an application negative, a takeback
   // positive). Read once a claim (Loop2430.cpp).
   const std::map<int64_t, db::Currency>& PrimaryPayments(int64_t claimNumber);

@@ -335,16 +335,32 @@ Lines UBDefaults() {
       "'Secondary_Bill_Type'))"};
 }
 
+namespace {
+
+// The first payer's applications to the charges of a claim whose transactions meet `kinds`.
+Lines PrimaryApplications(const std::string& columns, const std::string& kinds) {
+  return {"Select " + columns,
+          "From MWTRN chg, MWPAX pax, MWTRN pay",
+          "Where chg.[Claim Number] = :cla",
+          " and pax.[Charge Reference] = chg.[Entry Number]",
+          " and pax.[Who Paid] = '1'",
+          " and pay.[Entry Number] = pax.[Payment Reference]",
+          " and " + kinds};
+}
+
+}  // namespace
+
 Lines PrimaryPaymentsOfClaim(const std::string& columns, const std::string& orderBy) {
-  Lines lines{"Select " + columns,
-              "From MWTRN chg, MWPAX pax, MWTRN pay",
-              "Where chg.[Claim Number] = :cla",
-              " and pax.[Charge Reference] = chg.[Entry Number]",
-              " and pax.[Who Paid] = '1'",
-              " and pay.[Entry Number] = pax.[Payment Reference]",
-              " and pay.[Transaction Type] = 'I'"};
+  Lines lines = PrimaryApplications(columns, "pay.[Transaction Type] = 'I'");
   if (!orderBy.empty()) lines.push_back("Order By " + orderBy);
   return lines;
+}
+
+Lines PrimaryPaidOfClaim(const std::string& columns) {
+  return PrimaryApplications(columns,
+                             "(pay.[Transaction Type] = 'I' or (pay.[Transaction Type] = 'V' and "
+                             "(pay.[Description] is null or pay.[Description] <> '" +
+                                 std::string(kAdjustmentTakebackDescription) + "')))");
 }
 
 }  // namespace claimsql

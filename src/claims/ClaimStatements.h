@@ -46,4 +46,15 @@ Lines UBDefaults();
 // when given. Payments are stored as negative amounts.
 Lines PrimaryPaymentsOfClaim(const std::string& columns, const std::string& orderBy = "");
 
+// The description posting gives the takeback of an adjustment of a reversed claim. A takeback of
+// a payment and one of an adjustment are both transactions of type 'V', and the carrier may give
+// both the same procedure code: the description is what tells them apart.
+inline constexpr const char* kAdjustmentTakebackDescription = "Insurance Takeback Adjustment";
+
+// What the first payer paid in the end on the charges of a claim (:cla), one row per
+// application, as PrimaryPaymentsOfClaim: its insurance payments and the takebacks of those
+// payments (type 'V', every takeback but that of an adjustment). A payment is stored negative,
+// its takeback positive, so the sum is what stands of the payer's payments, negated.
+Lines PrimaryPaidOfClaim(const std::string& columns);
+
 }  // namespace claimsql

@@ -106,9 +106,9 @@ void ClaimBuilder::Build2320(const std::string& clmSeq) {
     // The first payer's adjustments of the claim as a whole; those of its lines go out in their
     // own 2430 loops, so no amount is sent twice.
     WriteAdjustmentGroups(ClaimAdjustments());
-    // What the first payer paid: as its remittance recorded it, else the first payer's
-    // insurance payments applied to the claim's charges. Those are stored as negative amounts,
-    // so a payment goes out positive and a net takeback negative.
+    // What the first payer paid: as its remittance recorded it, else what it paid in the end
+    // on the claim's charges (its insurance payments less their takebacks). Those are stored
+    // as negative amounts, so a payment goes out positive and a net takeback negative.
     db::Currency paid;
     if (!qryClaim.FieldByName("Payer Amount Paid").IsNull()) {
       paid = qryClaim.FieldByName("Payer Amount Paid").AsCurrency();

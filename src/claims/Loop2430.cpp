@@ -1,6 +1,7 @@
 // Loop 2430 of both builders: the primary payer's adjudication of a service line of a secondary
-// claim, from the practice database. SVD carries what the primary payer paid on the charge
-// (the insurance payments applied to it), one CAS per adjustment group recorded in MWERT, and
+// claim, from the practice database. SVD carries what the primary payer paid on the charge in
+// the end (the insurance payments applied to it less their takebacks, so that a claim reversed
+// and paid again counts once), one CAS per adjustment group recorded in MWERT, and
 // DTP*573 the adjudication date. Before the segments go out the line is checked to balance:
 // the charge must equal the paid amount plus the adjustments the CAS segments carry.
 #include <exception>
@@ -34,7 +35,7 @@ std::string AdjustmentColumns() {
 }  // namespace
 
 void ClaimBuilder::PrepareLineAdjudication() {
-  qryPrimaryPayments.SQL.Assign(claimsql::PrimaryPaymentsOfClaim("pax.[Charge Reference], pax.[Payment Amount]"));
+  qryPrimaryPayments.SQL.Assign(claimsql::PrimaryPaidOfClaim("pax.[Charge Reference], pax.[Payment Amount]"));
   // By the entry numbers of the claim's transactions: the adjustments are kept by entry.
   qryMWERT.SQL.Assign(
       {"Select [Entry Number], " + AdjustmentColumns() + " From MWERT",
@@ -129,8 +130,8 @@ std::string ClaimBuilder::WriteLineAdjudication(const std::string& SVD04) {
   const int64_t lineClaim = line.FieldByName("Claim Number").AsInteger();
   const std::string claimNumber = Text(qryClaim, "Claim Number");
 
-  // The primary payer's insurance payments applied to the charge. The practice stores a
-  // payment's application negative, a takeback positive.
+  // The primary payer's insurance payments applied to the charge and the takebacks of those
+  // payments. The practice stores a payment's application negative, a takeback positive.
   const auto& payments = PrimaryPayments(lineClaim);
   const auto found = payments.find(entry);
   const db::Currency applied = found == payments.end() ? db::Currency() : found->second;

@@ -42,6 +42,25 @@ Columns Group(const std::string& code, const std::vector<Adjustment>& adjustment
   return row;
 }
 
+// One of the first payer's ledger rows on a charge, as posting writes them: an insurance payment
+// (type 'I', as a bare amount), a write-off (type 'T') or a takeback of a reversed claim (type
+// 'V'), which takes back a payment ("<date> Take Back") or an adjustment ("Insurance Takeback
+// Adjustment"). The amount as the EOB reports it: the transaction and its payment link keep it
+// negated.
+struct LedgerRow {
+  LedgerRow(const char* paid) : amount(paid) {}  // a bare amount: an insurance payment
+  LedgerRow(const char* type, const char* amount, const char* description, const char* whoPaid = "1")
+      : type(type), amount(amount), description(description), whoPaid(whoPaid) {}
+  const char* type = "I";
+  const char* amount;
+  const char* description = "Insurance payment";
+  const char* whoPaid = "1";
+};
+const LedgerRow kPaid{"I", "60.80", "1/15/2024 Ins Payment"};
+const LedgerRow kWrittenOff{"T", "19", "1/15/2024 Ins Adj CO-45"};
+const LedgerRow kPaymentTakenBack{"V", "-60.80", "1/15/2024 Take Back"};
+const LedgerRow kWriteOffTakenBack{"V", "-19", "Insurance Takeback Adjustment"};
+
 // Secondary claims of the fixture's carrier (the primary payer, payer ID "PRIM1") billed to a
 // second carrier. Each claim has one $100 charge (99213, 1 unit) that the second payer is
 // responsible for.
@@ -71,6 +90,17 @@ class LineAdjudicationTest : public ServiceLineTest {
       Sql("Update MWTRN Set [" + column + "] = :v Where [Entry Number] = " + std::to_string(entry), value);
   }
 
+  // The first payer's ledger rows on the last charge.
+  void Post(const std::vector<LedgerRow>& rows) {
+    for (const LedgerRow& row : rows) {
+      const int64_t posted = practice.AddPayment(
+          entry, Money(row.amount),
+          {{"Transaction Type", row.type}, {"Description", row.description}, {"Who Paid", row.whoPaid}});
+      Sql("Update MWPAX Set [Who Paid] = :v Where [Payment Reference] = " + std::to_string(posted),
+          row.whoPaid);
+    }
+  }
+
   // The 2430 segments of line n, in file order.
   static Strings Adjudication(const Listing& listing, size_t n) {
     Strings out;
@@ -89,14 +119,17 @@ class LineAdjudicationTest : public ServiceLineTest {
 // The balance of charge, paid amount and adjustments, with what SVD and CAS then carry.
 struct BalanceCase {
   const char* name;
-  std::vector<const char*> payments;  // primary insurance payments applied to the charge
-  std::vector<Columns> groups;        // MWERT rows of the charge
+  std::vector<LedgerRow> payments;  // the first payer's ledger rows on the charge
+  std::vector<Columns> groups;      // MWERT rows of the charge
   const char* svd02;
   Strings cas;
   bool balanced;
 };
 
 TEST_F(LineAdjudicationTest, chargeMustEqualPaidAmountPlusTheAdjustmentsWritten) {
+  // A charge paid 60.80 and written off 19.00 (CO-45), the patient owing 20.20 (PR-2).
+  const std::vector<Columns> adjudicated = {Group("CO", {{"45", "19"}}), Group("PR", {{"2", "20.20"}})};
+  const Strings adjudicatedCas = {"CAS*CO*45*19", "CAS*PR*2*20.2"};
   const std::vector<BalanceCase> cases = {
       {"paid with a contractual adjustment",
        {"80"},
@@ -153,11 +186,56 @@ TEST_F(LineAdjudicationTest, chargeMustEqualPaidAmountPlusTheAdjustmentsWritten)
        "80",
        {"CAS*CO*45*15"},
        false},
+      // What the first payer paid in the end: its payments less the takebacks of its payments; a
+      // takeback of an adjustment, or another payer's, is none of it. The recording keeps the
+      // adjustment groups of the payer's last adjudication.
+      {"reversed and paid again",
+       {kPaid, kWrittenOff, kPaymentTakenBack, kWriteOffTakenBack, kPaid, kWrittenOff},
+       adjudicated,
+       "60.8",
+       adjudicatedCas,
+       true},
+      {"reversed and paid less",
+       {kPaid,
+        kWrittenOff,
+        kPaymentTakenBack,
+        kWriteOffTakenBack,
+        {"I", "50", "2/20/2024 Ins Payment"},
+        {"T", "29.80", "2/20/2024 Ins Adj CO-45"}},
+       {Group("CO", {{"45", "29.80"}}), Group("PR", {{"2", "20.20"}})},
+       "50",
+       {"CAS*CO*45*29.8", "CAS*PR*2*20.2"},
+       true},
+      // Nothing stands of the adjudication recorded: the clerk is told the line does not add up.
+      {"reversed and not paid again",
+       {kPaid, kWrittenOff, kPaymentTakenBack, kWriteOffTakenBack},
+       adjudicated,
+       "0",
+       adjudicatedCas,
+       false},
+      {"a payment taken back by hand",
+       {"79.80", {"V", "-19", "Refund to ACME"}},
+       adjudicated,
+       "60.8",
+       adjudicatedCas,
+       true},
+      {"an adjustment taken back alone",
+       {kPaid, kWrittenOff, kWriteOffTakenBack, kWrittenOff},
+       adjudicated,
+       "60.8",
+       adjudicatedCas,
+       true},
+      {"the second payer's takeback",
+       {kPaid, kWrittenOff, {"V", "-10", "1/15/2024 Take Back", "2"}},
+       adjudicated,
+       "60.8",
+       adjudicatedCas,
+       true},
   };
   std::vector<int64_t> claims;
   for (const auto& c : cases) {
     claims.push_back(Secondary());
-    for (const char* paid : c.payments) practice.AddPayment(entry, Money(paid));
+    Post(c.payments);
     for (const auto& group : c.groups) practice.AddLineAdjustment(group);
   }
 
@@ -294,6 +372,22 @@ TEST_F(LineAdjudicationTest, eachLineCarriesItsOwnPaymentsAndAdjustmentsAndTheCl
   for (size_t at = text.find("AMT*D*"); at != std::string::npos; at = text.find("AMT*D*", at + 1))
     paid.push_back(text.substr(at, text.find('~', at) - at));
   EXPECT_EQ(paid, (Strings{"AMT*D*114.75", "AMT*D*99"}));
+}
+
+// A claim reversed and paid again, its paid amount not recorded: the line and the claim (AMT*D)
+// carry what the first payer paid in the end, and the file is kept.
+TEST_F(LineAdjudicationTest, aClaimReversedAndPaidAgainIsWrittenWithWhatThePayerPaidInTheEnd) {
+  Secondary();
+  Post({kPaid, kWrittenOff, kPaymentTakenBack, kWriteOffTakenBack, kPaid, kWrittenOff});
+  practice.AddLineAdjustment(Group("CO", {{"45", "19"}}));
+  practice.AddLineAdjustment(Group("PR", {{"2", "20.20"}}));
+  const Listing listing = Run("S");
+  EXPECT_EQ(Adjudication(listing, 1),
+            (Strings{"SVD*PRIM1*60.8*HC:99213**1", "CAS*CO*45*19", "CAS*PR*2*20.2", "DTP*573*D8*20240131"}));
+  ASSERT_FALSE(listing.path.empty()) << listing.errors;
+  std::ifstream file(listing.path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("AMT*D*60.8~"), std::string::npos) << text;
 }
 
 TEST_F(LineAdjudicationTest, withoutAnyDateNoAdjudicationDateIsWritten) {
