@@ -22,6 +22,7 @@ std::vector<ui::GridColumn> Columns(std::initializer_list<const char*> fields,
   std::vector<ui::GridColumn> columns;
   for (const char* field : fields) {
     ui::GridColumn c{field, field, 90};
+    c.wholeCaption = true;
     for (const char* tick : ticks) c.checkBox = c.checkBox || db::SameName(tick, field);
     columns.push_back(c);
   }

@@ -55,8 +55,10 @@ void Tfrm835Setup::btnSaveClick() {
 }
 
 void Tfrm835Setup::btnCancelClick() {
-  grdInsuranceCodes->CancelEdit();
-  grdAPADJS->CancelEdit();
+  // Cancel throws away changed options, not the set-up tables' edits: those are written whichever
+  // way the window closes. One that cannot be written keeps the window open with it, the options
+  // as the clerk left them.
+  if (!SaveGridEdits()) return;
   // The main window's start-up timer completes the practice context meanwhile; a program that
   // is ending stops waiting and loads nothing.
   if (!ui::WaitProcessingMessages([] { return !gDataDir.empty() && !gReceiverCode.empty(); })) return;

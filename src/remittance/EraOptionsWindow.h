@@ -16,8 +16,7 @@
 // the auto-post window's components: the carriers' policy rows (InsuranceCodes) above the
 // adjustment mappings (APADJS) of the focused carrier, grouped by adjustment group and ordered
 // by reason code. Rows are neither added nor deleted here. An edit is held on its row and
-// written when the focus leaves the row, by "&Save", and whenever the window closes;
-// "&Cancel" drops the edit of the row being edited.
+// written when the focus leaves the row, and whenever the window closes, by "&Cancel" too.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,9 +117,10 @@ class Tfrm835Setup : public ui::Form {
   // Writes the edits of the Adjustments page, then the options (tags 100 and 101), and closes
   // with OK. An edit or a file that cannot be written is shown and keeps the window open.
   void btnSaveClick();
-  // Drops the edit of the row being edited on the Adjustments page, waits (processing window
-  // messages) until the practice context names the data folder and the receiver, loads the
-  // options (tags 100 and 101) and closes the window when it shows.
+  // Writes the edits of the Adjustments page (one that cannot be written is shown and keeps the
+  // window open), waits (processing window messages) until the practice context names the data
+  // folder and the receiver, loads the options (tags 100 and 101) and closes the window when it
+  // shows.
   void btnCancelClick();
   // Loads the options once (btnCancelClick).
   void FormCreate();

@@ -1,6 +1,8 @@
 // The 835 viewer's commands on the focused EOB: its insurance code, Apply, Record, Refresh and
 // the set-up, and the carrier picked in the grid.
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "platform/db/Errors.h"
 #include "platform/os/Clock.h"
@@ -40,12 +42,19 @@ bool UsePrefix() { return frm835Setup && frm835Setup->cbUsePrefix->isChecked(); 
 
 void Tfrm835View::OpenCarrierTables() {
   carrierNames.clear();
+  carrierChoices.clear();
   if (frmPracticeManagement) {
     tblMWINS.Close();
     tblMWINS.SetConnection(&frmPracticeManagement->connMedisoftPM);
     tblMWINS.Open();
-    for (tblMWINS.First(); !tblMWINS.Eof(); tblMWINS.Next())
-      carrierNames[Text(tblMWINS, "Code")] = Text(tblMWINS, "Name");
+    for (tblMWINS.First(); !tblMWINS.Eof(); tblMWINS.Next()) {
+      const std::string code = Text(tblMWINS, "Code");
+      const std::string name = Text(tblMWINS, "Name");
+      carrierNames[code] = name;
+      ui::GridChoice choice{code, code + "  " + name};
+      for (const char* column : kCarrierListColumns) choice.columns.push_back(Text(tblMWINS, column));
+      carrierChoices.push_back(std::move(choice));
+    }
     tblMWINS.First();
   }
   for (db::Table* t : {&tblPayerIDs, &tblInsuranceCodes}) {
@@ -59,7 +68,28 @@ void Tfrm835View::DisableButts(bool stat) {
   for (QAction* button : ToolBar1->actions()) button->setEnabled(stat);
 }
 
-std::string Tfrm835View::ResolveInsuranceCode() {
+int64_t Tfrm835View::FocusedEob() {
+  FollowGrid();
+  return tblReports.FieldByName("ID").AsInteger();
+}
+
+void Tfrm835View::GoToEob(int64_t id) {
+  if (!tblReports.IsEmpty() && tblReports.FieldByName("ID").AsInteger() == id) return;
+  if (!tblReports.Locate({"ID"}, {db::Value(id)})) {
+    throw std::runtime_error(
+        "The EOB with ID " + std::to_string(id) +
+        " is no longer in the catalogue. Choose View, Refresh to see the catalogue as it is now.");
+  }
+}
+
+void Tfrm835View::FollowGrid() {
+  // A held edit stays where it is: the grid's focused row is the edited one.
+  const int row = grdReports->FocusedRow();
+  if (row >= 0 && tblReports.Active()) grdReports->FocusRow(row);
+}
+
+std::string Tfrm835View::ResolveInsuranceCode(int64_t id) {
+  GoToEob(id);
   std::string code = Text(tblReports, "MedisoftInsuranceCode");
   if (!code.empty()) return code;
   db::Query q(&connVelkar);
@@ -68,7 +98,7 @@ std::string Tfrm835View::ResolveInsuranceCode() {
   q.Open();
   for (; !q.Eof() && code.empty(); q.Next()) code = db::RTrim(q.Fields(0).AsString());
   if (code.empty()) return code;
-  SaveEobValue("MedisoftInsuranceCode", code);
+  SaveEobValue(id, "MedisoftInsuranceCode", code);
   return code;
 }
 
@@ -120,11 +150,14 @@ bool Tfrm835View::InsuranceCodePicked(const std::string& picked) {
   return true;
 }
 
-void Tfrm835View::SaveEobValue(const char* field, const db::Value& value) {
+void Tfrm835View::SaveEobValue(int64_t id, const char* field, const db::Value& value) {
+  GoToEob(id);
   tblReports.Edit();
   tblReports.FieldByName(field).SetValue(value);
   tblReports.Post();
+  // The grid focuses another EOB when its filter now hides this one.
   grdReports->Reload();
+  GoToEob(id);
 }
 
 void Tfrm835View::AutopostDone() {
@@ -134,8 +167,8 @@ void Tfrm835View::AutopostDone() {
   OpenCarrierTables();
 }
 
-bool Tfrm835View::PrepareForAutopost(const std::string& insCode) {
-  const int64_t id = tblReports.FieldByName("ID").AsInteger();
+bool Tfrm835View::PrepareForAutopost(int64_t id, const std::string& insCode) {
+  GoToEob(id);
   if (!PrepareEob(id, Text(tblReports, "FileName"), Text(tblReports, "InterchangeControl"),
                   Text(tblReports, "TransactionSetControl"), insCode)) {
     return false;
@@ -147,6 +180,7 @@ bool Tfrm835View::PrepareForAutopost(const std::string& insCode) {
   autopost.OpenEob();
   autopost.CollapseGrid();
   const bool adjudicated = frm835Setup && frm835Setup->cbDefDate->isChecked();
+  GoToEob(id);
   const db::Field& paid = tblReports.FieldByName("PaymentDate");
   const os::LocalTime now = os::Now();
   const db::Date date = adjudicated && !paid.IsNull() ? paid.AsDate() : db::Date(now.year, now.month, now.day);
@@ -168,14 +202,18 @@ bool Tfrm835View::HoldEob(std::optional<db::RecordHold>& hold) {
 void Tfrm835View::tbApplyClick() {
   tbApply->setEnabled(false);
   AtExit enabled([this] { tbApply->setEnabled(true); });
-  if (grdReports->FocusedRow() < 0 || !grdReports->PostEdit()) return;
+  if (grdReports->FocusedRow() < 0) return;
+  const int64_t id = FocusedEob();
+  if (!grdReports->PostEdit()) return;
+  AtExit followed([this] { FollowGrid(); });
 
   // The catalogue row stays locked until Apply ends, however it ends, so that no other
   // workstation applies the EOB meanwhile.
+  GoToEob(id);
   std::optional<db::RecordHold> hold;
   if (!HoldEob(hold)) return;
 
-  const std::string code = ResolveInsuranceCode();
+  const std::string code = ResolveInsuranceCode(id);
   if (!tblMWINS.Active()) OpenCarrierTables();
   tblMWINS.FindKey({db::Value(code)});  // not found: the carrier list stays where it stood
   const std::string carrier = Text(tblMWINS, "Code");
@@ -194,45 +232,52 @@ void Tfrm835View::tbApplyClick() {
   SaveInsuranceDef(code);
 
   AtExit closed([this] { AutopostDone(); });
+  GoToEob(id);
   const bool applied = tblReports.FieldByName("Applied").AsBoolean();
-  if (!PrepareForAutopost(code)) return;
+  if (!PrepareForAutopost(id, code)) return;
   setWindowState(windowState() & ~Qt::WindowMaximized);
   frm835Autopost->ShowDetails(!applied, code);
   setWindowState(windowState() | Qt::WindowMaximized);
   // With the chart prefix only part of the EOB's claims can have been posted.
   if (!UsePrefix() && frm835Autopost->LastModalResult() == ui::ModalResult::Yes) {
-    SaveEobValue("Applied", true);
+    SaveEobValue(id, "Applied", true);
   }
 }
 
-void Tfrm835View::WithPreparedEob(bool withDefaults, const std::function<void(const std::string&)>& use) {
-  if (grdReports->FocusedRow() < 0 || !grdReports->PostEdit()) return;
-  const std::string code = ResolveInsuranceCode();
+void Tfrm835View::WithPreparedEob(bool withDefaults, const std::function<void(int64_t id)>& use) {
+  if (grdReports->FocusedRow() < 0) return;
+  const int64_t id = FocusedEob();
+  if (!grdReports->PostEdit()) return;
+  AtExit followed([this] { FollowGrid(); });
+  const std::string code = ResolveInsuranceCode(id);
   if (code.empty()) {
     ui::ShowMessage("Select a Medisoft Insurance Code before proceeding.");
     return;
   }
   if (withDefaults) SaveInsuranceDef(code);
   AtExit closed([this] { AutopostDone(); });
-  if (PrepareForAutopost(code)) use(code);
+  if (PrepareForAutopost(id, code)) use(id);
 }
 
 void Tfrm835View::tbRecordClick() {
   tbRecord->setEnabled(false);
   AtExit enabled([this] { tbRecord->setEnabled(true); });
-  WithPreparedEob(true, [this](const std::string&) {
+  WithPreparedEob(true, [this](int64_t id) {
     frm835Autopost->ShowAdjustments(true);
     frm835Autopost->Record835();
-    SaveEobValue("Recorded", true);
+    SaveEobValue(id, "Recorded", true);
   });
 }
 
 void Tfrm835View::Refresh1Click() {
-  if (!tblReports.Active()) return;
-  const int64_t id = tblReports.IsEmpty() ? 0 : tblReports.FieldByName("ID").AsInteger();
+  // An archive run leaves the list closed; the viewer shows a catalogue until it closes.
+  if (conn835.ConnectPath.empty()) return;
+  const bool wasOpen = tblReports.Active();
+  const int64_t id = wasOpen && grdReports->FocusedRow() >= 0 ? FocusedEob() : 0;
   tblReports.Close();
   tblReports.Open();
   grdReports->Reload();  // the grid's filter stays in force
+  if (!wasOpen) grdReports->FocusLast();
   for (int row = 0; row < grdReports->RowCount(); ++row) {
     if (grdReports->Text(row, "ID") == std::to_string(id)) {
       grdReports->FocusRow(row);

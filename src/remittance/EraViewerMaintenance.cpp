@@ -62,6 +62,9 @@ std::string SharedColumns(db::Connection& conn) {
   return list;
 }
 
+// The archive run's last line: its list stays closed until the clerk refreshes it.
+constexpr const char* kSeeTheCatalogueAgain = "Choose View, Refresh to see the EOBs left in the catalogue.";
+
 std::string JoinIds(const std::vector<int64_t>& ids) {
   std::string out;
   for (int64_t id : ids) out += (out.empty() ? "" : ", ") + std::to_string(id);
@@ -118,7 +121,7 @@ void Tfrm835View::BuildMaintenanceCommands() {
   ui::OnCommand(this, FixArchivedStatus1, [this] { FixArchivedStatus1Click(); });
   ui::OnCommand(this, MarkThisListArchived1, [this] { MarkListArchived(true); });
   ui::OnCommand(this, UnmarkThisListArchived1, [this] { MarkListArchived(false); });
-  ui::OnCommand(this, HideArchivedEOBs1, [this] { HideArchived("False"); });
+  ui::OnCommand(this, HideArchivedEOBs1, [this] { HideArchived(""); });
   ui::OnCommand(this, ChangeTransactionNoteType1, [this] { ChangeTransactionNoteType1Click(); });
 }
 
@@ -243,13 +246,16 @@ void Tfrm835View::ArchiveEOBs1Click() {
   }
   conn835.Disconnect();
 
-  std::string report = stopped;
+  // The list is empty now: the clerk is told what the run did and how to see the catalogue again.
+  std::string report = !stopped.empty() ? stopped
+                       : moved == 0     ? std::string("No EOBs were archived.")
+                                        : std::to_string(moved) + " EOB(s) were moved into the archive.";
   if (!locked.empty()) {
-    report += (report.empty() ? "" : "\n") + std::string("These EOBs appear to be locked by another user and were not ") +
+    report += "\n" + std::string("These EOBs appear to be locked by another user and were not ") +
               "archived (ID): " + JoinIds(locked) + ".";
   }
-  if (!packing.empty()) report += (report.empty() ? "" : "\n") + packing;
-  if (!report.empty()) ui::ShowMessage(report);
+  if (!packing.empty()) report += "\n" + packing;
+  ui::ShowMessage(report + "\n" + kSeeTheCatalogueAgain);
 }
 
 // ---- Deleting the working tables ----

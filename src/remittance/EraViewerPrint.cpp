@@ -46,7 +46,7 @@ void Tfrm835View::tbPrintClick() {
 }
 
 void Tfrm835View::Print835(const ClaimFilter& filter) {
-  WithPreparedEob(false, [this, &filter](const std::string&) {
+  WithPreparedEob(false, [this, &filter](int64_t id) {
     Tfrm835Autopost& autopost = *frm835Autopost;
     const std::vector<int64_t> claims = autopost.FilteredClaims(filter);
     if (!filter.field.empty() && claims.empty()) {
@@ -54,12 +54,12 @@ void Tfrm835View::Print835(const ClaimFilter& filter) {
       return;
     }
     autopost.ShowEobReport(filter, claims);
-    if (frm835Rpt && frm835Rpt->ReportPrinted) SaveEobValue("Printed", true);
+    if (frm835Rpt && frm835Rpt->ReportPrinted) SaveEobValue(id, "Printed", true);
   });
 }
 
 void Tfrm835View::PrintEOBLegend1Click() {
-  WithPreparedEob(false, [](const std::string&) {
+  WithPreparedEob(false, [](int64_t) {
     if (frm835Rpt) frm835Rpt->Show835Legend(frm835Autopost->connAutopostDir);
   });
 }

@@ -143,15 +143,13 @@ void Tfrm835View::DesignGrid() {
     if (tblReports.Active() && !tblReports.HasField(field)) continue;
     ui::GridColumn c;
     c.field = field;
+    c.wholeCaption = true;
     const std::string f = field;
     c.checkBox = f == "Applied" || f == "Recorded" || f == "Printed" || f == "Archived";
     c.editable = f == "Printed" || f == "Archived" || f == "MedisoftInsuranceCode";
     if (f == "MedisoftInsuranceCode") {
-      c.choices = [this] {
-        std::vector<ui::GridChoice> out;
-        for (const auto& [code, name] : carrierNames) out.push_back({code, code + "  " + name});
-        return out;
-      };
+      c.choices = [this] { return carrierChoices; };
+      c.choiceColumns.assign(std::begin(kCarrierListColumns), std::end(kCarrierListColumns));
       c.shows = [this](const std::string& code) {
         const auto it = carrierNames.find(db::RTrim(code));
         return it == carrierNames.end() ? code : it->second;

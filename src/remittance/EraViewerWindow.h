@@ -21,6 +21,10 @@
 
 struct ClaimFilter;
 
+// The columns of the carrier drop-down of the grid, from the practice's carrier list.
+inline constexpr const char* kCarrierListColumns[] = {"Code", "Name",  "Street 1", "Street 2",
+                                                      "City", "State", "Zip Code"};
+
 class Tfrm835View : public ui::Form {
   Q_OBJECT
 
@@ -113,11 +117,22 @@ class Tfrm835View : public ui::Form {
   db::Table tblMWINS, tblPayerIDs, tblInsuranceCodes;
 
   // ---- The clerk's commands on the focused EOB ----
+  //
+  // A command works on the EOB focused when it starts, by its catalogue ID, to its end: saving a
+  // value into the EOB's row reads the grid again, and when the grid's filter then hides the row
+  // the grid focuses another EOB, but the command goes on with its own.
 
+  // The ID of the focused row's EOB (a row is focused), the catalogue standing on its row.
+  int64_t FocusedEob();
+  // The catalogue on the row of the EOB id, whatever row the grid focuses. Throws
+  // std::runtime_error when the EOB is no longer in the catalogue.
+  void GoToEob(int64_t id);
+  // The catalogue back on the row the grid focuses, as the other commands expect it.
+  void FollowGrid();
   // The EOB's insurance code: an empty MedisoftInsuranceCode is taken from the PAYERIDS row of
   // the EOB's payer (PayerID, PayerSecondID, BPR10 and TRN03 all equal; an empty value matches an
   // empty or null one) and saved in the catalogue row. Returns the code, empty when none is known.
-  std::string ResolveInsuranceCode();
+  std::string ResolveInsuranceCode(int64_t id);
   // Adds the default InsuranceCodes row of insCode when it has none.
   void SaveInsuranceDef(const std::string& insCode);
   // The carrier picked in the grid's MedisoftInsuranceCode cell: the EOB's working tables, when
@@ -128,25 +143,27 @@ class Tfrm835View : public ui::Form {
   void OpenCarrierTables();
   // Every top-level menu and every tool bar button enabled (stat) or disabled.
   void DisableButts(bool stat);
-  // EOB preparation for the auto-post window: PrepareEob for the focused EOB, then the auto-post
+  // EOB preparation for the auto-post window: PrepareEob for the EOB id, then the auto-post
   // window opened on its working folder, the claims collapsed and the payment date set. False
   // after the clerk was told why not.
-  bool PrepareForAutopost(const std::string& insCode);
-  // The focused EOB's catalogue row takes the value, and the grid shows it.
-  void SaveEobValue(const char* field, const db::Value& value);
+  bool PrepareForAutopost(int64_t id, const std::string& insCode);
+  // The catalogue row of the EOB id takes the value, and the grid shows it; the catalogue stays
+  // on that row.
+  void SaveEobValue(int64_t id, const char* field, const db::Value& value);
   // After the auto-post window: its EOB tables and connections closed, the carrier tables read again.
   void AutopostDone();
-  // Runs use(code) with the auto-post window open on the focused EOB's working tables (read first
-  // when they are not yet) for the EOB's insurance code; without one the clerk is told and nothing
-  // runs. withDefaults: the carrier gets its InsuranceCodes row first. However use ends, the
-  // auto-post window is left as AutopostDone leaves it.
-  void WithPreparedEob(bool withDefaults, const std::function<void(const std::string& code)>& use);
+  // Runs use(id) with the auto-post window open on the working tables (read first when they are
+  // not yet) of the focused EOB id, for the EOB's insurance code; without one the clerk is told
+  // and nothing runs. withDefaults: the carrier gets its InsuranceCodes row first. However use
+  // ends, the auto-post window is left as AutopostDone leaves it.
+  void WithPreparedEob(bool withDefaults, const std::function<void(int64_t id)>& use);
   // "Apply 835/EOB": review and posting of the focused EOB in the auto-post window, under a
   // record lock on its catalogue row so that two workstations cannot apply it at once.
   void tbApplyClick();
   // "Record 835/EOB": records the primary payer's adjudication of the focused EOB.
   void tbRecordClick();
-  // View > "Refresh": the catalogue read again, the same EOB focused, the grid's filter kept.
+  // View > "Refresh": the catalogue read again, the same EOB focused, the grid's filter kept; a
+  // list closed by an archive run is opened again, the last EOB focused.
   void Refresh1Click();
   // "Setup 835/EOB options": the ERA options, then the carrier list read again.
   void tbSetupClick();
@@ -173,8 +190,10 @@ class Tfrm835View : public ui::Form {
   // "Copy File and Delete Associated Checks".
   void CopyFileAndDeleteAssociatedChecks1Click();
 
-  // The carriers' names by code, read with the carrier list, for the grid's carrier column.
+  // The carriers' names by code, read with the carrier list, for the grid's carrier column, and
+  // the column's drop-down list: each carrier in code order with its name and address.
   std::map<std::string, std::string> carrierNames;
+  std::vector<ui::GridChoice> carrierChoices;
 
   // Tool bar (named by their hints; the last button has none and closes the window).
   QToolBar* ToolBar1;
@@ -267,7 +286,8 @@ class Tfrm835View : public ui::Form {
   // archived catalogue row moved into EOB_ARCHIVE, each in a transaction of its own (in one
   // table, never both or neither). A row another workstation holds stays and is named at the
   // end; an error stops the run after the rows moved so far and is shown with how far it got.
-  // The catalogue is packed and the viewer's list stays closed.
+  // The catalogue is packed and the viewer's list stays closed until View, Refresh; the run ends
+  // with a message saying how many EOBs it moved and how to see the catalogue again.
   void ArchiveEOBs1Click();
   // The archive run's Archived marks by payment date (updtArchive's rule), row by row: a row
   // another workstation holds keeps its mark. Returns the IDs of those held rows that the rule

@@ -3,6 +3,7 @@
 // identifiers, the deposit reference and "Exit".
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -233,6 +234,29 @@ TEST_F(AutopostWindow, aLineShowsTheTabsOfTheDetailsItHasAndCollapsingHidesTheLi
     }
     autopost->CollapseAllLevels1->trigger();
     EXPECT_TRUE(autopost->pnlLines->isHidden());
+  });
+}
+
+TEST_F(AutopostWindow, theGridsShowAmountsWithTheirCentsAndEveryCaptionWhole) {
+  Claim("SMITH0011", "1", {{"TotalChargeAmount", Currency::FromCents(24160)}});
+  Line(0, {{"PaymentAmount", Currency::FromCents(8050)}});
+  Adjustment("CO", "45", Currency::FromUnits(20));
+  Open(false, [&] {
+    EXPECT_EQ(autopost->grdClaims->Text(0, "TotalChargeAmount"), "241.60");
+    OpenClaim(1);
+    ASSERT_EQ(autopost->grdLines->RowCount(), 1);
+    EXPECT_EQ(autopost->grdLines->Text(0, "ChargeAmount"), "100.00");
+    EXPECT_EQ(autopost->grdLines->Text(0, "PaymentAmount"), "80.50");
+    EXPECT_EQ(autopost->grdLines->Text(0, "AmountToApply"), "80.50");
+    EXPECT_EQ(autopost->grdAdjustments->Text(0, "AdjustmentAmount"), "20.00");
+    for (ui::LayoutGrid* grid : {autopost->grdClaims, autopost->grdLines, autopost->grdAdjustments}) {
+      QHeaderView* header = grid->View()->horizontalHeader();
+      for (int column = 0; column < header->count(); ++column) {
+        const QString caption = grid->View()->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GT(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
+            << grid->objectName().toStdString() << " " << caption.toStdString();
+      }
+    }
   });
 }
 

@@ -12,6 +12,9 @@
 namespace eobtest {
 namespace {
 
+// The last line of every archive run's message.
+const std::string kRefresh = "Choose View, Refresh to see the EOBs left in the catalogue.";
+
 class EobArchiveRun : public MaintenanceTest {
  protected:
   // The viewer shown, the archive run started from its Tools menu; the list is empty afterwards.
@@ -104,7 +107,28 @@ TEST_F(EobArchiveRun, eobsPaidMoreThan180DaysAgoAndMarkedEobsWithoutADateAreMove
       EXPECT_EQ(Value(id, "ID", "EOB_ARCHIVE"), "<none>");
     }
   }
-  EXPECT_TRUE(answers.Texts().empty()) << answers.Texts()[0];
+  EXPECT_EQ(answers.Texts(),
+            (std::vector<std::string>{"2 EOB(s) were moved into the archive.\n" + kRefresh}));
+}
+
+TEST_F(EobArchiveRun, aRunThatArchivesNothingSaysSoAndRefreshShowsTheCatalogueAgain) {
+  TakeIn("NEW.835", {SetSpec{.st02 = "0001", .date = "20240220", .payer = "A"},
+                     SetSpec{.st02 = "0002", .date = "20240221", .payer = "B"}});
+  WhileViewing([&] {
+    Focus(1);
+    frm835View->ArchiveEOBs1->trigger();
+    EXPECT_EQ(Grid().RowCount(), 0);
+    EXPECT_EQ(answers.Last().text, "No EOBs were archived.\n" + kRefresh);
+    frm835View->Refresh1->trigger();
+    ASSERT_EQ(Grid().RowCount(), 2);
+    EXPECT_EQ(Grid().Text(Grid().FocusedRow(), "ID"), "2");  // the last EOB, as at the opening
+    EXPECT_EQ(frm835View->tblReports.FieldByName("ID").AsInteger(), 2);
+    // The list works again: Refresh keeps the EOB focused.
+    Focus(1);
+    frm835View->Refresh1->trigger();
+    EXPECT_EQ(Grid().Text(Grid().FocusedRow(), "ID"), "1");
+  });
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(EobArchiveRun, anEobTheArchiveHoldsAlreadyStaysAndAnOlderArchiveGetsItsIdIndex) {
@@ -142,12 +166,15 @@ TEST_F(EobArchiveRun, anEobAnotherWorkstationHoldsStaysAndIsNamedUntilItIsFree) 
       EXPECT_EQ(Ids("EOB_ARCHIVE"), (std::vector<std::string>{"1", "3"}));
       ASSERT_EQ(answers.Texts().size(), shown + 1);
       EXPECT_EQ(answers.Last().text,
-                "These EOBs appear to be locked by another user and were not archived (ID): 2.");
+                "2 EOB(s) were moved into the archive.\n"
+                "These EOBs appear to be locked by another user and were not archived (ID): 2.\n" +
+                    kRefresh);
     }
     Archive();  // the other workstation is done
     EXPECT_EQ(Ids(), std::vector<std::string>{});
     EXPECT_EQ(Ids("EOB_ARCHIVE"), (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(answers.Texts().size(), shown + 1);
+    ASSERT_EQ(answers.Texts().size(), shown + 2);
+    EXPECT_EQ(answers.Last().text, "1 EOB(s) were moved into the archive.\n" + kRefresh);
   }
 }
 

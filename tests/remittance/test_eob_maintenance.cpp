@@ -201,7 +201,7 @@ TEST_F(EobMaintenance, listMarksChangeExactlyTheRowsTheGridListsAndTheHideFilter
     frm835View->HideArchivedEOBs1->trigger();
     EXPECT_EQ(Grid().RowCount(), 1);
     EXPECT_EQ(Grid().Text(0, "ID"), "3");
-    EXPECT_EQ(Grid().FilterBarText(), "False");
+    EXPECT_EQ(Grid().FilterBarText(), "(Archived = False)");
     EXPECT_TRUE(frm835View->Tools1->isEnabled());
 
     Grid().ClearFilter();

@@ -361,6 +361,28 @@ TEST_F(EobReportViewer, withoutAnInsuranceCodeNothingIsPrintedAndTheLegendFindsT
   }
 }
 
+TEST_F(EobReportViewer, aPrintPrintsTheEobItBeganOnWhenSavingItsCarrierFiltersItsRowAway) {
+  {
+    db::Connection conn(TablesFolder());
+    InsertRow(conn, "PAYERIDS", {{"InsuranceCode", "ACME1"}, {"PayerID", "67890"}, {"TRN03", "1512345678"}});
+  }
+  frm835Rpt->PrinterSetup.Settings = ui::PrintSettings{1, "", printed};
+  WhileViewing([&] {
+    // The clerk looks at the EOBs without a carrier; BRAVO's is found for its payer and saved.
+    frm835View->grdReports->SetFilter({{{"MedisoftInsuranceCode", ui::FilterOp::Equal, ""}}, ""});
+    FocusPayer("BRAVO");
+    Shown shown;
+    ExpectPreview(shown, true);
+    frm835View->tbPrint->trigger();
+    EXPECT_TRUE(Contains(shown.text, "EOB level Payments/Adjustments")) << shown.text;
+    EXPECT_FALSE(Contains(shown.text, "DOE, JANE")) << shown.text;
+    ExpectClosed();
+  });
+  EXPECT_EQ(Printed("ALPHA"), "False");
+  EXPECT_FALSE(std::filesystem::exists(frm835View->EobWorkingFolder(1)));
+  EXPECT_TRUE(std::filesystem::exists(frm835View->EobWorkingFolder(2)));
+}
+
 TEST_F(EobReportViewer, anEobOfProviderAdjustmentsOnlyPrintsItsPlbReportWithThePayerBlock) {
   SetCode("ACME1");
   frm835Rpt->PrinterSetup.Settings = ui::PrintSettings{1, "", printed};

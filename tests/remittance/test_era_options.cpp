@@ -373,7 +373,7 @@ TEST_F(EraOptionsGridTest, aMappingEditIsWrittenWhenTheFocusLeavesItsRow) {
   EXPECT_TRUE(answers.Texts().empty());
 }
 
-TEST_F(EraOptionsGridTest, everyWayOfClosingWritesThePendingEditsButCancelDropsThem) {
+TEST_F(EraOptionsGridTest, everyWayOfClosingWritesThePendingEdits) {
   struct Case {
     const char* how;
     std::function<void(Tfrm835Setup&)> close;
@@ -383,7 +383,7 @@ TEST_F(EraOptionsGridTest, everyWayOfClosingWritesThePendingEditsButCancelDropsT
       {"Save", [](Tfrm835Setup& w) { w.btnSave->click(); }, true},
       {"close box", [](Tfrm835Setup& w) { w.reject(); }, true},
       {"closed by its caller", [](Tfrm835Setup&) {}, true},
-      {"Cancel", [](Tfrm835Setup& w) { w.btnCancel->click(); }, false},
+      {"Cancel", [](Tfrm835Setup& w) { w.btnCancel->click(); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -464,9 +464,11 @@ TEST_F(EraOptionsGridTest, anEditThatCannotBeWrittenKeepsTheWindowOpenWithIt) {
       // Another workstation holds the practice tables folder while the clerk closes.
       db::Connection other(TablesFolder());
       other.BeginTransaction();
-      w.reject();
-      EXPECT_TRUE(w.isVisible());
-      EXPECT_TRUE(w.grdAPADJS->EditPending());
+      for (QPushButton* close : {static_cast<QPushButton*>(nullptr), w.btnCancel}) {
+        close ? close->click() : w.reject();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.grdAPADJS->EditPending());
+      }
       other.Rollback();
     }
     w.btnSave->click();

@@ -3,7 +3,10 @@
 // payer and the carrier picked in the grid, Refresh and the grid's layout.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <functional>
+#include <sstream>
 
 #include "PostingFixture.h"
 #include "fixtures/ChildProcess.h"
@@ -311,6 +314,76 @@ TEST_F(ViewerApply, recordNeedsACodeAndMarksTheEobRecordedWhateverItFound) {
   EXPECT_FALSE(frm835Autopost->connAutopostDir.IsConnected());
 }
 
+// ---- The EOB a command began on ----
+
+// BRAVO has no carrier; the one remembered for its payer is saved into its row during the command,
+// and the clerk's filter (EOBs without a carrier) then hides that row: the grid focuses ALPHA.
+class ViewerCommandEob : public ViewerApply {
+ protected:
+  ViewerCommandEob() {
+    RememberPayer({{"InsuranceCode", "ACME1"}, {"PayerID", "12345"}, {"TRN03", "1512345678"}});
+  }
+  void StartOnBravo() {
+    ui::LayoutGrid& grid = *frm835View->grdReports;
+    grid.SetFilter({{{"MedisoftInsuranceCode", ui::FilterOp::Equal, ""}}, ""});
+    ASSERT_EQ(grid.RowCount(), 2);
+    FocusPayer("BRAVO");
+  }
+  // What the command did to each EOB: its carrier, its marks and whether it has working tables.
+  Grid Eobs() {
+    Grid eobs;
+    for (const int64_t id : {1, 2}) {
+      eobs.push_back({Code(id), Field(id, "Applied"), Field(id, "Recorded"),
+                      os::DirectoryExists(WorkingFolder(id)) ? "read" : "not read"});
+    }
+    return eobs;
+  }
+};
+
+TEST_F(ViewerCommandEob, applyPostsAndMarksTheEobItBeganOnUnderItsLockWhenItsRowIsFilteredAway) {
+  WhileViewing([&] {
+    StartOnBravo();
+    answers.AnswerModal(ui::ModalResult::Cancel, [this](ui::Form&) {
+      // The auto-post window is on BRAVO's working tables, and BRAVO's row is the one held.
+      EXPECT_EQ(frm835Autopost->connAutopostDir.ConnectPath, frm835View->EobWorkingFolder(2));
+      EXPECT_EQ(db::RTrim(frm835Autopost->tblERA1000.FieldByName("PayerName").AsString()), "BRAVO");
+      for (const auto& [id, taken] : {std::pair{1, true}, std::pair{2, false}}) {
+        fixtures::ChildProcess peer({DB_LOCK_PEER, db::Connection(EraFolder()).DatabaseFile(), "hold", "EOBS",
+                                     "ID", std::to_string(id)});
+        const std::string line = peer.ReadLine();
+        EXPECT_EQ(line == "HOLDING", taken) << "EOB " << id << ": " << line;
+      }
+      frm835Autopost->tbPost->setEnabled(true);
+      frm835Autopost->tbPost->trigger();
+    });
+    frm835View->tbApply->trigger();
+    EXPECT_TRUE(frm835View->tbApply->isEnabled());
+    EXPECT_FALSE(frm835View->tblReports.HoldsRecord());
+  });
+  EXPECT_EQ(Eobs(), (Grid{{"", "False", "False", "not read"}, {"ACME1", "True", "False", "read"}}));
+  Hold(2);  // released at the end
+}
+
+TEST_F(ViewerCommandEob, recordRecordsTheEobItBeganOnWhenItsRowIsFilteredAway) {
+  WhileViewing([&] {
+    StartOnBravo();
+    frm835View->tbRecord->trigger();
+    EXPECT_TRUE(frm835View->tbRecord->isEnabled());
+  });
+  EXPECT_EQ(Eobs(), (Grid{{"", "False", "False", "not read"}, {"ACME1", "False", "True", "read"}}));
+}
+
+TEST_F(ViewerCommandEob, afterTheCommandTheCatalogueStandsOnTheRowTheGridFocuses) {
+  WhileViewing([&] {
+    StartOnBravo();
+    frm835View->tbRecord->trigger();
+    ui::LayoutGrid& grid = *frm835View->grdReports;
+    ASSERT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.Text(grid.FocusedRow(), "PayerName"), "ALPHA");
+    EXPECT_EQ(frm835View->tblReports.FieldByName("PayerName").AsString(), "ALPHA");
+  });
+}
+
 // ---- The carrier picked in the grid ----
 
 TEST_F(ViewerApply, pickingACarrierRewritesTheWorkingTablesAndRemembersThePayer) {
@@ -396,6 +469,64 @@ TEST_F(ViewerApply, aPickOnAnEobNeverReadWritesNoFolderAndTheCellShowsTheCarrier
 }
 
 // ---- The window ----
+
+TEST_F(ViewerApply, theCarrierListShowsEachCarriersCodeNameAndAddress) {
+  practice.Db().Execute("Update MWINS Set \"Street 2\" = 'Suite 4' Where Code = 'BETA1'");
+  WhileViewing([&] {
+    FocusPayer("ALPHA");
+    ui::LayoutGrid& grid = *frm835View->grdReports;
+    const QModelIndex cell = grid.View()->model()->index(grid.ViewRowOf(grid.FocusedRow()), 6);
+    QAbstractItemDelegate* delegate = grid.View()->itemDelegate();
+    std::unique_ptr<QWidget> editor(
+        delegate->createEditor(grid.View()->viewport(), QStyleOptionViewItem(), cell));
+    auto* box = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(box, nullptr);
+    QAbstractItemModel* list = box->model();
+    std::vector<std::string> captions;
+    for (int c = 0; c < list->columnCount(); ++c)
+      captions.push_back(list->headerData(c, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Code", "Name", "Street 1", "Street 2", "City", "State",
+                                                  "Zip Code"}));
+    // Every carrier of the practice, in code order, with what the practice holds for it.
+    Grid shown;
+    for (int r = 0; r < list->rowCount(); ++r) {
+      std::vector<std::string> row;
+      for (int c = 0; c < list->columnCount(); ++c)
+        row.push_back(list->index(r, c).data().toString().toStdString());
+      shown.push_back(row);
+    }
+    Grid stored;
+    for (const std::string& row : Rows("Select Code, Name, \"Street 1\", \"Street 2\", City, State, \"Zip "
+                                       "Code\" From MWINS Order By Code")) {
+      std::vector<std::string> values;
+      std::stringstream in(row);
+      for (std::string value; std::getline(in, value, '|');)
+        values.push_back(value == "<null>" ? "" : db::RTrim(value));
+      while (values.size() < 7) values.push_back("");
+      stored.push_back(values);
+    }
+    EXPECT_EQ(shown, stored);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_NE(shown[0][2], "") << "the carriers have addresses";
+  });
+}
+
+TEST_F(ViewerApply, theGridShowsAmountsWithTheirCentsAndEveryCaptionWhole) {
+  db::Connection(EraFolder()).Execute("Update EOBS Set PaymentAmount = 241.6 Where ID = 2");
+  WhileViewing([&] {
+    ui::LayoutGrid& grid = *frm835View->grdReports;
+    FocusPayer("ALPHA");
+    EXPECT_EQ(grid.Text(grid.FocusedRow(), "PaymentAmount"), "100.00");
+    FocusPayer("BRAVO");
+    EXPECT_EQ(grid.Text(grid.FocusedRow(), "PaymentAmount"), "241.60");
+    QHeaderView* header = grid.View()->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+      const QString caption = grid.View()->model()->headerData(column, Qt::Horizontal).toString();
+      EXPECT_GT(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
+          << caption.toStdString();
+    }
+  });
+}
 
 TEST_F(ViewerApply, disableButtsSetsEveryMenuAndButton) {
   WhileViewing([&] {

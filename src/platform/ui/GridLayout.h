@@ -10,10 +10,11 @@
 namespace ui {
 
 // One value an editable column offers: the value stored, and the text the list shows for it
-// (empty: the value itself).
+// (empty: the value itself); in a list of several columns, its texts in those columns.
 struct GridChoice {
   std::string value;
   std::string text;
+  std::vector<std::string> columns = {};
 };
 
 struct GridColumn {
@@ -26,6 +27,11 @@ struct GridColumn {
   // Set for an editable column whose value is picked from a list: the values offered, asked for
   // each time the list opens. A value it does not offer is not written.
   std::function<std::vector<GridChoice>()> choices = nullptr;
+  // The captions of the list's columns when it shows several (each choice's columns); none: the
+  // list shows one text per value.
+  std::vector<std::string> choiceColumns = {};
+  // The design widens the column so that its whole caption shows (LayoutGrid::SetDesign).
+  bool wholeCaption = false;
   // The text a cell shows for a stored value (a code shown by its name); unset: the value itself.
   std::function<std::string(const std::string& value)> shows = nullptr;
   // Asked before an in-place edit of the column is written, with the table on the edited row's

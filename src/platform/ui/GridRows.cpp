@@ -117,6 +117,7 @@ void GridRows::Read(db::DataSet* dataSet, const std::vector<std::string>& fields
       source.push_back(dataSet->FieldByName(name));  // DbError for a field the dataset lacks
       c.kind = KindOfColumn(source.back().Kind());
       c.dayOnly = source.back().Kind() == db::ColumnKind::Date;
+      c.money = source.back().Kind() == db::ColumnKind::Money;
     }
     columns_.push_back(std::move(c));
   }
@@ -138,15 +139,15 @@ void GridRows::Read(db::DataSet* dataSet, const std::vector<std::string>& fields
 }
 
 void GridRows::Store(ColumnData& c, int record, const db::Field& field) {
-  const std::string text = field.AsString();
-  c.slices[record] = Slice{static_cast<uint32_t>(c.text.size()), static_cast<uint32_t>(text.size())};
-  c.text += text;
+  std::string text = field.AsString();
   c.keyed[record] = 0;
   switch (c.kind) {
     case Kind::Number:
       if (auto n = db::Currency::Parse(RTrim(text))) {
         c.keys[record] = n->Ticks();
         c.keyed[record] = 1;
+        // Money shows its cents ("241.60", not "241.6"); a stored fraction of a cent is shown too.
+        if (c.money && n->RoundTo(2) == *n) text = n->Format("0.00");
       }
       break;
     case Kind::Logical:
@@ -163,6 +164,8 @@ void GridRows::Store(ColumnData& c, int record, const db::Field& field) {
     case Kind::Text:
       break;
   }
+  c.slices[record] = Slice{static_cast<uint32_t>(c.text.size()), static_cast<uint32_t>(text.size())};
+  c.text += text;
 }
 
 int GridRows::Column(std::string_view field) const {

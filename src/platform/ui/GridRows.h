@@ -39,7 +39,8 @@ const char* FilterOpText(FilterOp op);
 class GridRows {
  public:
   // How a column's values compare: text without regard to (ASCII) letter case, numbers and
-  // logicals (false before true) by value, dates and timestamps by their moment.
+  // logicals (false before true) by value, dates and timestamps by their moment. A money
+  // column's text has two decimals.
   enum class Kind { Text, Number, Logical, Moment };
 
   // Reads the named fields of every record of the dataset (none without a dataset or when it is
@@ -88,6 +89,7 @@ class GridRows {
     std::string field;
     Kind kind = Kind::Text;
     bool dayOnly = false;        // a date column: its time of day, if any was stored, does not count
+    bool money = false;          // a money column: shown with two decimals
     std::string text;            // every record's text, one after another
     std::vector<Slice> slices;   // per record
     std::vector<int64_t> keys;   // per record (Number: ticks of a Currency; Moment: seconds)

@@ -6,6 +6,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -156,8 +159,35 @@ class LayoutGridDelegate : public QStyledItemDelegate {
     if (!c.choices) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* box = new QComboBox(parent);
     box->setObjectName("choiceEditor");
-    for (const GridChoice& choice : c.choices())
-      box->addItem(Q(choice.text.empty() ? choice.value : choice.text), Q(choice.value));
+    if (c.choiceColumns.empty()) {
+      for (const GridChoice& choice : c.choices())
+        box->addItem(Q(choice.text.empty() ? choice.value : choice.text), Q(choice.value));
+      return box;
+    }
+    // A list of several columns under their captions; the box shows the first, and every cell
+    // of a row carries the value, so that the box finds and picks it by any of them.
+    auto* list = new QStandardItemModel(0, static_cast<int>(c.choiceColumns.size()), box);
+    QStringList captions;
+    for (const std::string& caption : c.choiceColumns) captions << Q(caption);
+    list->setHorizontalHeaderLabels(captions);
+    for (const GridChoice& choice : c.choices()) {
+      QList<QStandardItem*> row;
+      for (size_t k = 0; k < c.choiceColumns.size(); ++k) {
+        auto* cell = new QStandardItem(Q(k < choice.columns.size() ? choice.columns[k] : ""));
+        cell->setData(Q(choice.value), Qt::UserRole);
+        row << cell;
+      }
+      list->appendRow(row);
+    }
+    box->setModel(list);
+    auto* table = new QTableView(box);
+    table->setObjectName("choiceList");
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    box->setView(table);
+    table->resizeColumnsToContents();
+    table->setMinimumWidth(table->horizontalHeader()->length() + 4);
     return box;
   }
 
@@ -225,6 +255,8 @@ LayoutGrid::LayoutGrid(QWidget* parent) : QWidget(parent) {
   header->setSectionsMovable(true);
   header->setSectionsClickable(true);
   header->setHighlightSections(false);
+  // A caption too long for its column keeps its beginning.
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   layout->addWidget(filterBar_);
   layout->addWidget(view_, 1);
 
@@ -268,6 +300,9 @@ int LayoutGrid::ColumnOf(const std::string& field) const {
 
 void LayoutGrid::SetDesign(std::vector<GridColumn> columns, std::string sortField, bool descending,
                            std::string groupByDayField) {
+  for (GridColumn& c : columns) {
+    if (c.wholeCaption) c.width = std::max(c.width, CaptionWidth(c));
+  }
   model_->Reset([&] {
     design_ = std::move(columns);
     designLayout_ = DesignLayout(design_, sortField, descending, groupByDayField);
@@ -278,6 +313,16 @@ void LayoutGrid::SetDesign(std::vector<GridColumn> columns, std::string sortFiel
   });
   ApplyLayoutState(designLayout_);
   if (table_) Reload();
+}
+
+int LayoutGrid::CaptionWidth(const GridColumn& column) const {
+  QHeaderView* header = view_->horizontalHeader();
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.text = Q(column.caption.empty() ? column.field : column.caption);
+  option.sortIndicator = QStyleOptionHeader::SortDown;  // room for the sort mark
+  const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+  return std::max(size.width(), header->fontMetrics().horizontalAdvance(option.text) + 16);
 }
 
 void LayoutGrid::SetTable(db::Table* table) {

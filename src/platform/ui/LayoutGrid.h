@@ -37,8 +37,8 @@ class LayoutGrid : public QWidget {
   ~LayoutGrid() override;
 
   // The design layout: columns in order, the sort field (ascending unless descending), the field
-  // grouped by whole days ("" for no grouping). ResetLayout() goes back to it. The rows are read
-  // again (Reload) when a table is set.
+  // grouped by whole days ("" for no grouping); a column marked wholeCaption is at least as
+  // wide as its caption. ResetLayout() goes back to it. The rows are read again (Reload) when a table is set.
   void SetDesign(std::vector<GridColumn> columns, std::string sortField, bool descending, std::string groupByDayField);
   // The rows shown and where in-place edits are written. Shows no rows until Reload().
   void SetTable(db::Table* table);
@@ -133,6 +133,8 @@ class LayoutGrid : public QWidget {
   friend class LayoutGridDelegate;
 
   int ColumnOf(const std::string& field) const;  // design index, -1 when none
+  // The width that shows the column's whole caption beside the sort mark.
+  int CaptionWidth(const GridColumn& column) const;
   bool IsHeaderRow(int viewRow) const { return viewRow >= 0 && viewRow < static_cast<int>(viewToRow_.size()) && viewToRow_[viewRow] < 0; }
   // Filters, sorts and groups the rows again, keeping the focus on its record while it shows
   // (else on the first row), and reports the focused row once.

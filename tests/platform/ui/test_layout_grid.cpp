@@ -675,6 +675,108 @@ TEST(LayoutGridLayout, aTextNotUnderstoodChangesNothingAndRestoresTheDesign) {
   }
 }
 
+TEST(LayoutGridHeldEdits, aListOfSeveralColumnsShowsThemUnderTheirCaptionsAndWritesTheValuePicked) {
+  Grid g;
+  std::vector<ui::GridColumn> columns = InboxColumns();
+  columns[6].choices = [] {
+    return std::vector<ui::GridChoice>{{"DENTAL", "", {"DENTAL", "Dental claims", "AUSTIN"}},
+                                       {"VISION", "", {"VISION", "Vision claims", "BOSTON"}}};
+  };
+  columns[6].choiceColumns = {"Code", "Name", "City"};
+  g.grid.SetDesign(columns, "Date", false, "");
+  QAbstractItemModel* model = g.grid.View()->model();
+  const QModelIndex cell = model->index(g.RowOf("C.TA1"), 6);
+  QAbstractItemDelegate* delegate = g.grid.View()->itemDelegate();
+  std::unique_ptr<QWidget> editor(
+      delegate->createEditor(g.grid.View()->viewport(), QStyleOptionViewItem(), cell));
+  auto* box = qobject_cast<QComboBox*>(editor.get());
+  ASSERT_NE(box, nullptr);
+  QAbstractItemModel* list = box->model();
+  ASSERT_EQ(list->columnCount(), 3);
+  Names captions, rows;
+  for (int c = 0; c < 3; ++c)
+    captions.push_back(list->headerData(c, Qt::Horizontal).toString().toStdString());
+  EXPECT_EQ(captions, (Names{"Code", "Name", "City"}));
+  for (int r = 0; r < list->rowCount(); ++r) {
+    std::string row;
+    for (int c = 0; c < 3; ++c) row += (c ? "|" : "") + list->index(r, c).data().toString().toStdString();
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, (Names{"DENTAL|Dental claims|AUSTIN", "VISION|Vision claims|BOSTON"}));
+  EXPECT_NE(qobject_cast<QTableView*>(box->view()), nullptr);
+
+  // A stored value the list does not offer stays unless another is picked.
+  delegate->setEditorData(box, cell);
+  EXPECT_EQ(box->currentText().toStdString(), "G1");
+  delegate->setModelData(box, model, cell);
+  EXPECT_EQ(g.cat.Stored("C.TA1", "FileGroup"), "G1");
+  box->setCurrentIndex(box->findData("VISION"));
+  delegate->setModelData(box, model, cell);
+  EXPECT_EQ(g.cat.Stored("C.TA1", "FileGroup"), "VISION");
+}
+
+// ---- Columns ----
+
+TEST(LayoutGridColumns, moneyShowsItsCentsAndOtherNumbersShowAsStored) {
+  fixtures::TempDir dir;
+  db::Connection conn(dir.file("amounts.add"));
+  conn.AllowCreate = true;
+  conn.Execute(
+      "Create Table T( N Integer, Amount Money, Rate Double );"
+      "Insert Into T Values(1, 241.6, 2.5); Insert Into T Values(2, -5, 0.25);"
+      "Insert Into T Values(3, 0, 1); Insert Into T Values(4, 1.2345, 0);"
+      "Insert Into T Values(5, NULL, NULL); Insert Into T Values(6, 1000, 3)");
+  db::Table t(&conn, "T");
+  t.IndexName = "N";
+  t.Open();
+  ui::LayoutGrid grid;
+  grid.SetDesign({{"N", "N"}, {"Amount", "Amount", 80, true, true}, {"Rate", "Rate"}}, "", false, "");
+  grid.SetTable(&t);
+  grid.Reload();
+  Names amounts, rates;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    amounts.push_back(grid.Text(row, "Amount"));
+    rates.push_back(grid.Text(row, "Rate"));
+  }
+  // A fraction of a cent is not hidden.
+  EXPECT_EQ(amounts, (Names{"241.60", "-5.00", "0.00", "1.2345", "", "1000.00"}));
+  EXPECT_EQ(rates, (Names{"2.5", "0.25", "1", "0", "", "3"}));
+  EXPECT_EQ(grid.View()->model()->index(0, 1).data().toString().toStdString(), "241.60");
+  // An amount written in place shows its cents too.
+  ASSERT_TRUE(grid.SetCellValue(2, "Amount", "7.5"));
+  EXPECT_EQ(grid.Text(2, "Amount"), "7.50");
+
+  // Amounts still order and filter by value.
+  grid.SetSort("Amount", true);
+  EXPECT_EQ(grid.Text(0, "Amount"), "1000.00");
+  grid.SetFilter({{{"Amount", ui::FilterOp::Equal, "241.6"}}, ""});
+  ASSERT_EQ(grid.RowCount(), 1);
+  EXPECT_EQ(grid.Text(0, "N"), "1");
+}
+
+TEST(LayoutGridColumns, aColumnMarkedForItsWholeCaptionIsAtLeastAsWideAsItAndCaptionsKeepTheirBeginning) {
+  Grid g;
+  const std::string caption = "PaymentAmountOfTheCheck";
+  std::vector<ui::GridColumn> columns = InboxColumns();
+  columns[3].caption = caption;  // FileName, 200 wide
+  columns[3].width = 40;
+  columns[3].wholeCaption = true;
+  columns[4].wholeCaption = true;  // Type, 40 wide: wide enough already
+  columns[5].caption = caption;    // EXT, not marked: as designed
+  g.grid.SetDesign(columns, "Date", false, "");
+  QHeaderView* header = g.grid.View()->horizontalHeader();
+  EXPECT_GT(header->sectionSize(3), header->fontMetrics().horizontalAdvance(QString::fromStdString(caption)));
+  EXPECT_EQ(header->sectionSize(5), 50);
+  EXPECT_GE(header->sectionSize(4), 40);
+  EXPECT_LT(header->sectionSize(4), header->sectionSize(3));
+  // The widened width is the design's: a reset comes back to it.
+  const int designed = header->sectionSize(3);
+  header->resizeSection(3, 30);
+  g.grid.ResetLayout();
+  EXPECT_EQ(header->sectionSize(3), designed);
+  EXPECT_TRUE(header->defaultAlignment() & Qt::AlignLeft);
+}
+
 TEST(LayoutGridLayout, fieldNamesWithSeparatorsSurviveTheRoundTrip) {
   fixtures::TempDir dir;
   db::Connection conn(dir.file("odd.add"));
