@@ -1,15 +1,17 @@
 #include "remittance/EobCatalogue.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
 #include "platform/db/Errors.h"
+#include "platform/db/SharedWrites.h"
 #include "platform/os/Files.h"
 #include "platform/os/Strings.h"
-#include "platform/db/SharedWrites.h"
 #include "shell/PathHelpers.h"
 #include "x12/X12Text.h"
 
@@ -370,26 +372,57 @@ namespace {
 struct Placement {
   std::string name;
   bool sameFile = false;  // the file already lies in the folder under that name
-  std::set<SetKey> keys;  // sets catalogued under that name
+  std::set<SetKey> keys;  // sets catalogued under that name or any of its variants
 };
+
+// A name split where a variant's number goes: before the extension's dot, or at the end.
+std::pair<std::string, std::string> VariantParts(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const size_t at = (dot == std::string::npos || dot == 0) ? name.size() : dot;
+  return {name.substr(0, at), name.substr(at)};
+}
 
 // The n-th name tried for a file: the name itself, then name_2.ext, name_3.ext ...
 std::string Variant(const std::string& name, int n) {
   if (n == 1) return name;
-  const size_t dot = name.rfind('.');
-  const size_t at = (dot == std::string::npos || dot == 0) ? name.size() : dot;
-  return name.substr(0, at) + "_" + std::to_string(n) + name.substr(at);
+  const auto [stem, ext] = VariantParts(name);
+  return stem + "_" + std::to_string(n) + ext;
 }
 
-std::set<SetKey> CataloguedKeys(db::Connection& conn, const std::string& fileName) {
+// Whether candidate is name itself or one of its variants name_2.ext, name_3.ext ...
+bool IsVariantOf(const std::string& candidate, const std::string& name) {
+  if (candidate == name) return true;
+  const auto [stem, ext] = VariantParts(name);
+  if (candidate.size() <= stem.size() + 1 + ext.size() || !candidate.starts_with(stem + "_") ||
+      !candidate.ends_with(ext)) {
+    return false;
+  }
+  const std::string number =
+      candidate.substr(stem.size() + 1, candidate.size() - stem.size() - 1 - ext.size());
+  return number[0] != '0' && number != "1" &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The sets the catalogue holds under the upper-case name and each of its variants, by stored
+// name. A file that comes again under its name with other content is stored under a variant;
+// its sets catalogued under the name (or an earlier variant) are the same EOBs and must not
+// get a second row.
+std::map<std::string, std::set<SetKey>> CataloguedKeys(db::Connection& conn, const std::string& upperName) {
+  const auto [stem, ext] = VariantParts(upperName);
   db::Query q(&conn);
-  q.SQL.Add("Select InterchangeControl, TransactionSetControl From EOBS Where FileName = :fil");
-  q.ParamByName("fil").SetString(fileName);
+  // Like only narrows the rows read; the variants are told apart exactly below.
+  q.SQL.Add(
+      "Select FileName, InterchangeControl, TransactionSetControl From EOBS"
+      " Where FileName = :fil Or FileName Like :variants");
+  q.ParamByName("fil").SetString(upperName);
+  q.ParamByName("variants").SetString(stem + "_%" + ext);
   q.Open();
-  std::set<SetKey> keys;
+  std::map<std::string, std::set<SetKey>> keys;
   for (q.First(); !q.Eof(); q.Next()) {
-    keys.insert({ControlKey(q.FieldByName("InterchangeControl").AsString()),
-                 ControlKey(q.FieldByName("TransactionSetControl").AsString())});
+    const std::string fileName = q.FieldByName("FileName").AsString();
+    if (!IsVariantOf(fileName, upperName)) continue;
+    keys[fileName].insert({ControlKey(q.FieldByName("InterchangeControl").AsString()),
+                           ControlKey(q.FieldByName("TransactionSetControl").AsString())});
   }
   return keys;
 }
@@ -412,6 +445,9 @@ bool SameContent(const std::string& path, const std::string& content) {
 
 Placement Place(db::Connection& conn, const std::string& inFile, const std::string& folder,
                 const std::string& name, const std::string& content) {
+  const std::map<std::string, std::set<SetKey>> catalogued = CataloguedKeys(conn, os::UpperAscii(name));
+  Placement p;
+  for (const auto& [fileName, keys] : catalogued) p.keys.insert(keys.begin(), keys.end());
   for (int n = 1;; ++n) {
     const std::string candidate = Variant(name, n);
     const std::string upper = os::UpperAscii(candidate);
@@ -421,8 +457,6 @@ Placement Place(db::Connection& conn, const std::string& inFile, const std::stri
     }
     const std::string onDisk = os::MatchFileCase(folder + candidate);
     if (os::DirectoryExists(onDisk)) continue;
-    Placement p;
-    p.keys = CataloguedKeys(conn, upper);
     if (os::FileExists(onDisk)) {
       p.name = BaseName(onDisk);
       p.sameFile = os::SameFile(inFile, onDisk);
@@ -430,7 +464,7 @@ Placement Place(db::Connection& conn, const std::string& inFile, const std::stri
       continue;  // another file of that name: its EOBs must stay readable
     }
     // Rows of that name without their file: a new file must not take their place.
-    if (!p.keys.empty() || ArchiveHolds(conn, upper)) continue;
+    if (catalogued.contains(upper) || ArchiveHolds(conn, upper)) continue;
     p.name = candidate;
     return p;
   }

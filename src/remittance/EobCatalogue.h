@@ -130,8 +130,10 @@ struct Outcome {
 // other content lies in the folder, or rows of that name are catalogued without their file:
 // then under the first free name of the form name_2.ext, name_3.ext ... A stored file with
 // the same content is replaced. The catalogue's FileName is the stored name in upper case.
-// A set whose FileName, InterchangeControl and TransactionSetControl the catalogue already
-// holds is not catalogued again (its row and flags stay as they are).
+// A set whose InterchangeControl and TransactionSetControl the catalogue already holds under
+// the file's name or any of its variants is not catalogued again (its row and flags stay as
+// they are): a file that comes again with one set more adds only that set, under the variant
+// it is stored as, and the stored copy still holds every set of it.
 //
 // Throws CatalogueError (file left where it is, nothing catalogued) when the file cannot be
 // read, holds no complete transaction set, the folder has no EOBS table, or a statement or

@@ -68,6 +68,13 @@ void Reading::Cas(const Elements& el) {
     const size_t at = 2 + 3 * t;
     if (!Has(el, at)) break;
     const std::string& reason = el[at];
+    // An empty triplet between others (CAS*CO*45*100*****253*10) is no adjustment; an amount
+    // without its reason cannot be told from one and stops the reading.
+    if (reason.empty()) {
+      if (!At(el, at + 1).empty())
+        throw SegmentError("has the adjustment amount \"" + el[at + 1] + "\" without a reason code");
+      continue;
+    }
     db::Currency amount;
     if (!At(el, at + 1).empty()) {
       const std::optional<db::Currency> a = Amount(el[at + 1]);

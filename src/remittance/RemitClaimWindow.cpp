@@ -110,9 +110,6 @@ std::vector<std::string> InsertStatement() {
 std::string Text(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
 QString QText(const std::string& s) { return QString::fromStdString(s); }
 
-QDate ToQDate(const db::Date& d) { return QDate(d.year, d.month, d.day); }
-db::Date FromQDate(const QDate& d) { return db::Date(d.year(), d.month(), d.day()); }
-
 // A units text as a whole number: digits with an optional minus sign, nothing else.
 std::optional<int64_t> WholeNumber(const std::string& text) {
   int64_t value = 0;
@@ -206,7 +203,7 @@ void TfrmRemitCLA::BuildGeneral(QWidget* page) {
     connect(button, &QPushButton::clicked, this, [this, fill] { ui::ShowingErrors([this, fill] { (this->*fill)(); }); });
     return button;
   };
-  dtAdjDate = Named(new QDateEdit(page), "dtAdjDate");
+  dtAdjDate = Named(new ui::DateEdit(page), "dtAdjDate");
   dtAdjDate->setCalendarPopup(true);
   dtAdjDate->setDisplayFormat("M/d/yyyy");
   btnAdjDate = withFill("Adjudication Date", dtAdjDate, "btnAdjDate", &TfrmRemitCLA::FillAdjudicationDate);
@@ -338,7 +335,7 @@ void TfrmRemitCLA::ShowDetail(int64_t inClaim, const std::string& inChart) {
   claim_ = inClaim;
   lblChart->setText(QText(inChart));
   lblClaim->setText(QText(std::to_string(inClaim)));
-  dtAdjDate->setDate(ToQDate(db::Date::Today()));
+  dtAdjDate->SetDate(db::Date::Today());
   found_ = qryERCLA.RecordCount() > 0;
   if (qryERCLA.RecordCount() == 1) LoadRow();
 
@@ -395,7 +392,9 @@ bool TfrmRemitCLA::CheckMinimum(int64_t inClaim, const std::string& inChart) {
 
 void TfrmRemitCLA::FillPayerPaid() { edtPAP->setText(QText(remit::ShowAmount(remit::PaidByPrimary(qryPaytotal, claim_)))); }
 
-void TfrmRemitCLA::FillAdjudicationDate() { dtAdjDate->setDate(ToQDate(remit::LatestPrimaryPayment(qryAdjDate, claim_))); }
+void TfrmRemitCLA::FillAdjudicationDate() {
+  dtAdjDate->SetDate(remit::LatestPrimaryPayment(qryAdjDate, claim_));
+}
 
 void TfrmRemitCLA::ShowRemark(const QString& code) {
   const QList<QTreeWidgetItem*> found = lstMOA->findItems(code, Qt::MatchExactly | Qt::MatchCaseSensitive, 0);
@@ -407,7 +406,7 @@ void TfrmRemitCLA::ShowRemark(const QString& code) {
 std::map<std::string, db::Value> TfrmRemitCLA::Values() {
   std::map<std::string, db::Value> byParam;
   for (const Written& w : EditedColumns()) byParam[w.param] = db::Value();
-  byParam["dat"] = db::Value(FromQDate(dtAdjDate->date()));
+  byParam["dat"] = db::Value(dtAdjDate->Date());
   // An empty remark box leaves its column empty (null), as an 835 without that code does.
   for (int k = 0; k < 5; ++k) {
     const std::string code = Text(edtRemark[k]);

@@ -6,7 +6,6 @@
 // it whether a claim's row meets the minimum of a secondary claim.
 // Created once at start-up and kept until the program ends.
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Value.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Form.h"
 
 namespace remit {
@@ -50,7 +50,7 @@ class TfrmRemitCLA : public ui::Form {
   QTabWidget* pcDetail;
   QLabel* lblChart;
   QLabel* lblClaim;
-  QDateEdit* dtAdjDate;
+  ui::DateEdit* dtAdjDate;
   QPushButton* btnAdjDate;  // the latest primary payment's date
   QLineEdit* edtPAP;        // read only
   QPushButton* btnPAP;      // the primary payments' total

@@ -236,7 +236,7 @@ void TfrmRemitTRN::BuildClaimBox(QVBoxLayout* layout) {
   btnPayerTotal = Named(new QPushButton("...", this), "btnPayerTotal");
   box->addWidget(btnPayerTotal);
   box->addWidget(new QLabel("Adjudication Date", this));
-  deAdjudicationDate = Named(new QDateEdit(this), "deAdjudicationDate");
+  deAdjudicationDate = Named(new ui::DateEdit(this), "deAdjudicationDate");
   deAdjudicationDate->setDisplayFormat("M/d/yyyy");
   box->addWidget(deAdjudicationDate);
   btnPaymentDate = Named(new QPushButton("...", this), "btnPaymentDate");
@@ -283,8 +283,7 @@ void TfrmRemitTRN::ShowDetail(int64_t claim, const std::string& chart) {
       PaymentDate();
       PayerTotal();
     } else {
-      const db::Date date = qryERCLA.FieldByName("Adjudication Date").AsDate();
-      deAdjudicationDate->setDate(date.IsNull() ? QDate() : QDate(date.year, date.month, date.day));
+      deAdjudicationDate->SetDate(qryERCLA.FieldByName("Adjudication Date").AsDate());
       edtPayerAmountPaid->setText(QString::fromStdString(remit::ShowAmount(Money(qryERCLA, "Payer Amount Paid"))));
     }
     qryERCLA.Close();
@@ -637,12 +636,12 @@ void TfrmRemitTRN::BestGuess() {
 
 void TfrmRemitTRN::UpdateClaimRow() {
   const std::optional<db::Currency> paid = remit::ValidAmount(edtPayerAmountPaid->text().toStdString());
-  if (!paid) throw db::DbError("'" + edtPayerAmountPaid->text().toStdString() + "' is not a valid currency value");
-  const QDate d = deAdjudicationDate->date();
+  if (!paid)
+    throw db::DbError("'" + edtPayerAmountPaid->text().toStdString() + "' is not a valid currency value");
   db::Query& write = hadClaimRow_ ? updtERC : qryAddERC;
   write.ParamByName("chart").SetString(prvClaimChart);
   write.ParamByName("clm").SetInteger(prvClaimNum);
-  write.ParamByName("dat").SetDate(d.isValid() ? db::Date(d.year(), d.month(), d.day()) : db::Date());
+  write.ParamByName("dat").SetDate(deAdjudicationDate->Date());
   write.ParamByName("PAP").SetCurrency(*paid);
   write.ExecSQL();
   hadClaimRow_ = true;
@@ -655,8 +654,7 @@ void TfrmRemitTRN::PayerTotal() {
 }
 
 void TfrmRemitTRN::PaymentDate() {
-  const db::Date date = remit::LatestPrimaryPayment(qryAdjDate, prvClaimNum);
-  deAdjudicationDate->setDate(QDate(date.year, date.month, date.day));
+  deAdjudicationDate->SetDate(remit::LatestPrimaryPayment(qryAdjDate, prvClaimNum));
 }
 
 // ---- The allowed amount in place ----

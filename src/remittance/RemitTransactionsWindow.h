@@ -8,7 +8,6 @@
 // charges are not explained yet. Every statement runs on the practice database module's
 // connection. Created once at start-up and kept until the program ends; ShowDetail shows a claim.
 #include <QAction>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "platform/db/Currency.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Form.h"
 
 class TfrmRemitTRN : public ui::Form {
@@ -64,7 +64,7 @@ class TfrmRemitTRN : public ui::Form {
   QLabel* lblCurrentGroup;      // hidden: the "Unique ID" of the group the dialog holds, or "___"
   QLineEdit* edtPayerAmountPaid;  // read-only
   QPushButton* btnPayerTotal;
-  QDateEdit* deAdjudicationDate;
+  ui::DateEdit* deAdjudicationDate;
   QPushButton* btnPaymentDate;
   QPushButton* btnSave;  // "Save"
 

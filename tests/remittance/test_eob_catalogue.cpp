@@ -330,6 +330,53 @@ TEST_F(EobCatalogueTest, aFileNamedLikeAStoredFileOfOtherContentIsStoredUnderAFr
   ExpectEveryRowReadable(era);
 }
 
+// A file that comes again with a set more is another file of the same name: it is stored under a
+// free name and only its new set is catalogued; a check is one EOB however often its set comes.
+TEST_F(EobCatalogueTest, aFileThatComesAgainWithMoreSetsAddsOnlyTheNewOnes) {
+  const SetSpec first{.st02 = "0001", .check = "CHK0001"};
+  const SetSpec second{.st02 = "0002", .check = "CHK0002"};
+  const SetSpec third{.st02 = "0003", .check = "CHK0003"};
+  Catalogue(Arrive("DAILY.835", Interchange("000000001", {first})));
+  // The clerk has worked on the check meanwhile.
+  Exec(era, "Update EOBS Set Printed = True, Applied = True Where ID = 1");
+
+  const eobs::Outcome more = Catalogue(Arrive("daily.835", Interchange("000000001", {first, second})));
+  EXPECT_EQ(more.storedName, "daily_2.835");
+  EXPECT_EQ(more.added, 1);
+  EXPECT_EQ(more.alreadyCatalogued, 1);
+  // The set catalogued under either stored name is not added again, whichever file brings it.
+  const eobs::Outcome again =
+      Catalogue(Arrive("DAILY.835", Interchange("000000001", {second, first, third})));
+  EXPECT_EQ(again.storedName, "DAILY_3.835");
+  EXPECT_EQ(again.added, 1);
+  EXPECT_EQ(again.alreadyCatalogued, 2);
+  // A set of the same number in another interchange is another EOB.
+  const eobs::Outcome other = Catalogue(Arrive("DAILY.835", Interchange("000000002", {first})));
+  EXPECT_EQ(other.storedName, "DAILY_4.835");
+  EXPECT_EQ(other.added, 1);
+
+  EXPECT_EQ(
+      Rows({"ID", "FileName", "InterchangeControl", "TransactionSetControl", "Check_EFT_Number", "Applied"}),
+      (Grid{{"1", "DAILY.835", "000000001", "0001", "CHK0001", "True"},
+            {"2", "DAILY_2.835", "000000001", "0002", "CHK0002", "False"},
+            {"3", "DAILY_3.835", "000000001", "0003", "CHK0003", "False"},
+            {"4", "DAILY_4.835", "000000002", "0001", "CHK0001", "False"}}));
+  // Every stored copy is kept whole, and each row is found in the file it names.
+  EXPECT_EQ(FilesIn(era),
+            (std::vector<std::string>{"DAILY.835", "DAILY_3.835", "DAILY_4.835", "daily_2.835"}));
+  ExpectEveryRowReadable(era);
+}
+
+// Only the name's own variants count: a stored file of a longer name holds other EOBs.
+TEST_F(EobCatalogueTest, setsOfOtherNamesDoNotCountAsCatalogued) {
+  const auto segments = Interchange("000000001", {SetSpec{}});
+  for (const char* name : {"DAILY_X.835", "DAILY_02.835", "DAILY_2.8350", "DAILY.835.OLD", "XDAILY.835"})
+    Catalogue(Arrive(name, segments));
+  const eobs::Outcome out = Catalogue(Arrive("DAILY.835", segments));
+  EXPECT_EQ(out.storedName, "DAILY.835");
+  EXPECT_EQ(out.added, 1);
+}
+
 TEST_F(EobCatalogueTest, namesAreComparedWithoutLetterCase) {
   const auto first = Interchange("000000001", {SetSpec{.check = "FIRST"}});
   Catalogue(Arrive("remit.835", first));

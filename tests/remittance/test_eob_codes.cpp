@@ -27,6 +27,7 @@ std::string Remittance(const Segments& body) {
 
 const std::string kWriteOffText = "Charge exceeds the fee schedule, maximum allowable or contracted amount.";
 const std::string kDeductibleText = "Deductible amount.";
+const std::string kSequestrationText = "Sequestration: reduction of federal payment.";
 const std::string kN130Text = "Consult the plan's benefit documents for restrictions on this service.";
 
 }  // namespace
@@ -127,6 +128,55 @@ TEST_F(EobCodesTest, sixAdjustmentsOfOneSegmentAreReadAndASeventhIsNot) {
     EXPECT_NE(rows[i].find("|Quantity=" + std::to_string(i + 1)), std::string::npos) << rows[i];
   }
   EXPECT_EQ(WorkingRows("ADJCODES").size(), 6u);
+}
+
+// An empty triplet between two others is no adjustment, on a line and on a claim alike: no row
+// with an empty reason, no code row and no mapping for it.
+TEST_F(EobCodesTest, emptyTripletsInsideACasAreSkipped) {
+  Read({"CLP*PC1*1*150*40*0*12*CLM1", "CAS*OA*23*5*****94*3", "SVC*HC:99213*150*40",
+        "CAS*CO*45*100*****253*10", "CAS*PR**", "CAS*PR*******1*0"});
+
+  EXPECT_EQ(WorkingRows("CAS2110"),
+            (std::vector<std::string>{
+                "ID2100=1|ID2110=1|InsuranceCode=ACME1|Status=Can not be posted|GroupCode=CO|ReasonCode=45|"
+                "AdjustmentAmount=100|Apply=False|AmountToApply=100|Description=" +
+                    kWriteOffText + "|Quantity=0",
+                "ID2100=1|ID2110=1|InsuranceCode=ACME1|Status=Can not be posted|GroupCode=CO|ReasonCode=253|"
+                "AdjustmentAmount=10|Apply=False|AmountToApply=10|Description=" +
+                    kSequestrationText + "|Quantity=0",
+                "ID2100=1|ID2110=1|InsuranceCode=ACME1|Status=Can not be posted|GroupCode=PR|ReasonCode=1|"
+                "AdjustmentAmount=0|Apply=False|AmountToApply=0|Description=" +
+                    kDeductibleText + "|Quantity=0",
+            }));
+  EXPECT_EQ(WorkingRows("CAS2100"),
+            (std::vector<std::string>{
+                "ID2100=1|GroupCode=OA|InsuranceCode=ACME1|ReasonCode=23|AdjustmentAmount=5|Quantity=0",
+                "ID2100=1|GroupCode=OA|InsuranceCode=ACME1|ReasonCode=94|AdjustmentAmount=3|Quantity=0"}));
+  std::vector<std::string> codes;
+  for (const std::string& row : WorkingRows("ADJCODES")) codes.push_back(row.substr(0, row.find("|Apply=")));
+  EXPECT_EQ(codes, (std::vector<std::string>{"GroupCode=OA|ReasonCode=23", "GroupCode=OA|ReasonCode=94",
+                                             "GroupCode=CO|ReasonCode=45", "GroupCode=CO|ReasonCode=253",
+                                             "GroupCode=PR|ReasonCode=1"}));
+  std::vector<std::string> mapped;
+  for (const std::string& row : SetupRows("APADJS"))
+    mapped.push_back(row.substr(0, row.find("|AdjustmentCode=")));
+  EXPECT_EQ(mapped, (std::vector<std::string>{"InsuranceCode=ACME1|GroupCode=CO|ReasonCode=45",
+                                              "InsuranceCode=ACME1|GroupCode=CO|ReasonCode=253",
+                                              "InsuranceCode=ACME1|GroupCode=PR|ReasonCode=1"}));
+}
+
+// An amount without its reason code cannot be posted or mapped: the reading stops and says where.
+TEST_F(EobCodesTest, anAdjustmentAmountWithoutReasonStopsTheReading) {
+  Store("NOREASON.835",
+        Remittance({"CLP*PC1*1*150*100*0*12*CLM1", "SVC*HC:99213*150*100", "CAS*CO*45*40***10"}));
+  EXPECT_FALSE(Prepare("NOREASON.835"));
+  EXPECT_TRUE(SetupRows("APADJS").empty());
+  EXPECT_FALSE(os::DirectoryExists(Folder()));
+  ASSERT_EQ(answers.Texts().size(), 1u);
+  EXPECT_NE(answers.Texts()[0].find(
+                "The CAS segment on line 11 has the adjustment amount \"10\" without a reason code"),
+            std::string::npos)
+      << answers.Texts()[0];
 }
 
 // The amount and quantity of an adjustment, as the file gives them.

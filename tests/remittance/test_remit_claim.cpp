@@ -53,7 +53,7 @@ TEST(RemitClaimAmounts, aBoxTextIsValidWhenItIsANumberWithNoMoreDecimalsThanItsB
 class RemitClaim : public RemitEntryTest {
  protected:
   static std::string Box(const QLineEdit* edit) { return edit->text().toStdString(); }
-  static std::string Day(const TfrmRemitCLA& w) { return w.dtAdjDate->date().toString("M/d/yyyy").toStdString(); }
+  static std::string Day(const TfrmRemitCLA& w) { return w.dtAdjDate->Date().US(); }
   // Every amount box of the General tab, in the order of the tab.
   static std::vector<QLineEdit*> GeneralBoxes(const TfrmRemitCLA& w) {
     return {w.edtPAP, w.edtPatPaid, w.edtHCPCS, w.edtESRD,     w.edtPCB,   w.edtRRate,
@@ -99,7 +99,12 @@ TEST_F(RemitClaim, payerAmountPaidIsWhatThePrimaryPaymentsPaidAndTheDateTheirLat
   const Case cases[] = {
       {"no payment", {}, "0", "3/1/2024"},
       {"one payment", {{"80", db::Date(2024, 2, 3)}}, "80", "2/3/2024"},
-      {"a net takeback", {{"50", db::Date(2024, 2, 3)}, {"-70.5", db::Date(2024, 2, 25)}}, "-20.5", "2/25/2024"},
+      {"a net takeback",
+       {{"50", db::Date(2024, 2, 3)}, {"-70.5", db::Date(2024, 2, 25)}},
+       "-20.5",
+       "2/25/2024"},
+      // The payment's date is not known: the date stays empty, not today's or another claim's.
+      {"a payment without date", {{"80", db::Date()}}, "80", ""},
   };
   for (const Case& k : cases) {
     const Claim c = NewClaim();
@@ -116,6 +121,7 @@ TEST_F(RemitClaim, payerAmountPaidIsWhatThePrimaryPaymentsPaidAndTheDateTheirLat
       w.btnSave->click();
     });
     EXPECT_EQ(Column(c, "Payer Amount Paid"), Money(k.paid).ToString()) << k.name;
+    EXPECT_EQ(Column(c, "Adjudication Date"), *k.date ? k.date : "<null>") << k.name;
   }
   // Another claim's payments and a payment of the secondary payer do not count.
   const Claim other = NewClaim();

@@ -421,6 +421,58 @@ TEST_F(RemitTrnTest, AStoredClaimRowIsShownAsStored) {
   EXPECT_EQ(ClaimRows(), std::vector<std::string>{"2/2/2024|-75.25"});
 }
 
+// The window is shown again for claim after claim: a claim without adjudication date shows an
+// empty date, whatever the claim before showed, and Save or No to the closing question writes
+// back the empty date, not the other claim's.
+TEST_F(RemitTrnTest, AClaimWithoutAdjudicationDateShowsNoneAndKeepsNone) {
+  const int64_t first = claim;
+  Charge("100.00", "80.00");
+  practice.AddClaimRemittance(
+      {{"Adjudication Date", db::Date(2024, 2, 2)}, {"Payer Amount Paid", Money("80.00")}});
+  Show([&] { EXPECT_EQ(window->deAdjudicationDate->Date(), db::Date(2024, 2, 2)); });
+
+  // Save.
+  claim = practice.AddClaim();
+  Charge("100.00", "70.00");
+  practice.AddClaimRemittance({{"Adjudication Date", db::Value()}, {"Payer Amount Paid", Money("70.00")}});
+  Show([&] {
+    EXPECT_TRUE(window->deAdjudicationDate->IsEmpty());
+    EXPECT_TRUE(window->deAdjudicationDate->Date().IsNull());
+    EXPECT_EQ(window->deAdjudicationDate->text().trimmed().toStdString(), "");
+    window->btnSave->click();
+  });
+  EXPECT_EQ(ClaimRows(), std::vector<std::string>{"|70"});
+
+  // No to the closing question.
+  claim = practice.AddClaim();
+  const int64_t entry = Charge("100.00", "60.00");
+  practice.AddLineAdjustment({{"Entry Number", entry}, {"Amount 1", Money("15.00")}});
+  practice.AddClaimRemittance({{"Adjudication Date", db::Value()}, {"Payer Amount Paid", Money("60.00")}});
+  Show([&] {
+    answers.Answer(ui::Button::No);
+    window->actClose->trigger();
+    EXPECT_EQ(ClaimRows(), std::vector<std::string>{"|60"});
+    // A date the clerk then gives the empty box is written.
+    window->deAdjudicationDate->setDate(QDate(2024, 2, 9));
+    window->btnSave->click();
+    EXPECT_EQ(ClaimRows(), std::vector<std::string>{"2/9/2024|60"});
+    answers.Answer(ui::Button::Yes);
+  });
+
+  // No claim row, and the only primary payment has no date: the payment date is empty too.
+  claim = practice.AddClaim();
+  const int64_t charge = Charge("100.00");
+  practice.AddPayment(charge, Money("40.00"), {{"Date From", db::Value()}});
+  Show([&] {
+    EXPECT_TRUE(window->deAdjudicationDate->IsEmpty());
+    window->btnSave->click();
+  });
+  EXPECT_EQ(ClaimRows(), std::vector<std::string>{"|40"});
+
+  claim = first;
+  EXPECT_EQ(ClaimRows(), std::vector<std::string>{"2/2/2024|80"});
+}
+
 TEST_F(RemitTrnTest, ClosingAnUnexplainedClaimAsksAndNoKeepsTheWindow) {
   const int64_t entry = Charge("100.00", "80.00");
   practice.AddLineAdjustment({{"Entry Number", entry}, {"Amount 1", Money("15.00")}});
