@@ -5,6 +5,7 @@
 // every payer.
 #include <string>
 
+#include "claims/ClaimStatements.h"
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/PostingJournal.h"
 #include "remittance/PostingRun.h"
@@ -104,7 +105,7 @@ int64_t Tfrm835Autopost::PostingRun::WriteAdjustment(int64_t charge, Currency am
                                                      const std::string& reason) {
   if (clp02 == kReversal) {
     return Written(w.AddReversalDetail(charge, amount, applied, sequence, deposit, check,
-                                       carrier.takeBackCode, "Insurance Takeback Adjustment", false, false),
+                                       carrier.takeBackCode, claimsql::kAdjustmentTakebackDescription, false, false),
                    "adjustment takeback " + group + "-" + reason, amount);
   }
   Run(w.qryTrnType, {{"cod", db::Value(code)}});

@@ -28,7 +28,8 @@ std::optional<db::Currency> ValidAmount(std::string_view text, int decimals) {
 }
 
 std::vector<std::string> PrimaryPaymentTotalStatement() {
-  return claimsql::PrimaryPaymentsOfClaim("Sum(pax.[Payment Amount]) As total");
+  // What the payer paid in the end: a payment it took back (a reversal) does not count.
+  return claimsql::PrimaryPaidOfClaim("Sum(pax.[Payment Amount]) As total");
 }
 
 std::vector<std::string> PrimaryPaymentDatesStatement() {

@@ -123,6 +123,19 @@ TEST_F(RemitClaim, payerAmountPaidIsWhatThePrimaryPaymentsPaidAndTheDateTheirLat
     EXPECT_EQ(Column(c, "Payer Amount Paid"), Money(k.paid).ToString()) << k.name;
     EXPECT_EQ(Column(c, "Adjudication Date"), *k.date ? k.date : "<null>") << k.name;
   }
+  // A payment the payer took back (a reversal) and paid again counts once; the takeback of a
+  // write-off is no payment.
+  const Claim reversed = NewClaim();
+  const int64_t repaid = PaidCharge(Money("60.8"), db::Date(2024, 2, 3));
+  practice.AddPayment(repaid, Money("-60.8"), {{"Transaction Type", "V"}, {"Procedure Code", "TAKEBK"}});
+  practice.AddPayment(repaid, Money("-19"), {{"Transaction Type", "V"}, {"Procedure Code", "TAKEBK"},
+                                             {"Description", "Insurance Takeback Adjustment"}});
+  PaidCharge(Money("60.8"), db::Date(2024, 2, 20));
+  Entry(reversed, [&](TfrmRemitCLA& w) {
+    EXPECT_EQ(Box(w.edtPAP), "60.8");
+    w.btnSave->click();
+  });
+  EXPECT_EQ(Column(reversed, "Payer Amount Paid"), "60.8");
   // Another claim's payments and a payment of the secondary payer do not count.
   const Claim other = NewClaim();
   const int64_t charge = PaidCharge(Money("40"), db::Date(2024, 2, 5));
