@@ -56,7 +56,8 @@ void Journal::Prepare(db::Connection& practice) {
   q.SQL.Assign({"Create Table If Not Exists ERAPOSTINGS (EobKey Char( 40 ), Kind Char( 1 ), ID2100 Integer,",
                 "ID2110 Integer, RowNo Integer, GroupCode Char( 2 ), ReasonCode Char( 5 ), EntryNumber Integer,",
                 "TableName Char( 8 ), KeyValue Char( 20 ), ColumnName Char( 40 ));",
-                "Create Index If Not Exists ERAPOSTINGS_EOB On ERAPOSTINGS (EobKey, Kind);",
+                "Create Index If Not Exists ERAPOSTINGS_EOB On ERAPOSTINGS (EobKey, Kind, TableName, KeyValue,",
+                "ColumnName);",
                 "Create Index If Not Exists ERAPOSTINGS_ENTRY On ERAPOSTINGS (EntryNumber);"});
   q.ExecSQL();
 }
