@@ -139,7 +139,7 @@ using os::OneOf;
 // only while "271 Only" is ticked.
 bool SkipByExtension(TfrmFtp& f, const std::string& name, bool availity) {
   const std::string key = ExtensionKey(name, availity);
-  if (availity && NoTReports() && OneOf(key, {".IBT", ".EBT", ".DPT", ".99T", ".271", "EPS", ".PCS"})) {
+  if (availity && NoTReports() && OneOf(key, {".IBT", ".EBT", ".DPT", ".99T", ".271", ".EPS", "EPS", ".PCS"})) {
     f.InsertLog("Skipping file " + name);
     return true;
   }

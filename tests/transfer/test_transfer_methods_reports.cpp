@@ -547,7 +547,7 @@ TEST_F(MethodReports, theReportFiltersFollowConnectionSetup) {
   // Test reports (by their extension or an EPS name), an eligibility response (.271) and
   // others, among them names that hold a filtered extension without ending in it.
   const std::vector<std::string> tests = {"t1.IBT", "t2.ebt",      "t3.DPT", "t4.99T",
-                                          "t5.PCS", "EPS0002.txt", "eps3"};
+                                          "t5.PCS", "EPS0002.txt", "eps3",   "t6.EPS"};
   const std::vector<std::string> others = {"o1.835", "o2.999", "IBT", "271", "o3.IBTX", "o4.2710"};
   const std::string response = "e1.271";
   struct {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -102,6 +103,14 @@ bool AllDigits(const std::string& t) {
   return true;
 }
 
+// A size field of digits as a number of bytes; false when it does not fit one (a listing line
+// with such a size is not read).
+bool ReadSize(const std::string& digits, std::int64_t& size) {
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, size);
+  return error == std::errc() && stop == end;
+}
+
 // "12:00" or "2023".
 bool IsTimeOrYear(const std::string& t) {
   if (t.size() == 4 && AllDigits(t)) return true;
@@ -181,7 +190,7 @@ bool ParseListLine(const std::string& raw, DirItem& item) {
       item.Type = kItemFolder;
     } else if (AllDigits(kind)) {
       item.Type = kItemFile;
-      item.Size = std::stoll(kind);
+      if (!ReadSize(kind, item.Size)) return false;
     } else {
       return false;
     }
@@ -203,7 +212,7 @@ bool ParseListLine(const std::string& raw, DirItem& item) {
       if (arrow != std::string::npos) item.Name.resize(arrow);
     }
     item.Type = mode[0] == 'd' ? kItemFolder : kItemFile;
-    if (AllDigits(t[i - 1].text)) item.Size = std::stoll(t[i - 1].text);
+    if (AllDigits(t[i - 1].text) && !ReadSize(t[i - 1].text, item.Size)) return false;
     return !item.Name.empty();
   }
   return false;
@@ -663,7 +672,12 @@ void FtpClient::ListDir(const std::string& RemotePath) {
       std::string line = d.received.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
       pos = eol == std::string::npos ? d.received.size() : eol + 1;
       DirItem item;
-      if (ParseListLine(line, item)) DirItems.push_back(std::move(item));
+      if (ParseListLine(line, item)) {
+        DirItems.push_back(std::move(item));
+      } else if (line.find_first_not_of(" \t\r") != std::string::npos && line.rfind("total ", 0) != 0) {
+        // The rest of the listing is still read; the transfer log says what was left out.
+        Fire(&d, OnPreTranslateReply, 0, "A line of the listing could not be read and was skipped: " + line);
+      }
     }
   }
   d.received.clear();

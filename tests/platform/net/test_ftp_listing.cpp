@@ -36,6 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "two  blanks here.txt ", net::kItemFile, 10},
         ListCase{"-rw-r--r--   1 clerk    clerk          10 Mar  3 10:15 Überweisung März.835", true,
                  "Überweisung März.835", net::kItemFile, 10},
+        // A size too large for any file: the line is not read (and nothing is thrown).
+        ListCase{"-rw-r--r-- 1 u g 99999999999999999999999 Jan 01 00:00 huge.999", false, "", 0, 0},
+        ListCase{"01-01-24  12:00AM  99999999999999999999999 huge.999", false, "", 0, 0},
+        ListCase{"-rw-r--r-- 1 u g 9223372036854775807 Jan 01 00:00 largest.999", true, "largest.999",
+                 net::kItemFile, 9223372036854775807LL},
         // Servers that leave out the group.
         ListCase{"-rw-r--r-- 1 clerk 77 Jan 1 2024 nogroup.txt", true, "nogroup.txt", net::kItemFile, 77},
         // A name that looks like a date part.
