@@ -76,7 +76,8 @@ void GetUpdateFile(net::HttpClient& http, const std::string& name, const std::st
 std::int64_t ListedSize(const std::string& updFile) {
   try {
     if (!os::FileExists(ListPath())) return 0;
-    const TUpdateRecord* entry = TUpdateFile(ListPath()).EntryFor(os::UpperAscii(updFile));
+    const TUpdateFile list(ListPath());
+    const TUpdateRecord* entry = list.EntryFor(FileNameUpper(updFile));
     return entry ? entry->pSize : 0;
   } catch (const std::exception&) {
     return 0;
@@ -155,10 +156,9 @@ const TUpdateRecord& TUpdateFile::GetRecord(int index) const {
   return records_[static_cast<size_t>(index)];
 }
 
-const TUpdateRecord* TUpdateFile::EntryFor(const std::string& nameUpper) const {
+const TUpdateRecord* TUpdateFile::EntryFor(const std::string& nameUpper) const& {
   for (const TUpdateRecord& r : records_)
-    if (r.pLineType == "FILE" && !r.pfilename.empty() && nameUpper.find(r.pfilename) != std::string::npos)
-      return &r;
+    if (r.pLineType == "FILE" && !r.pfilename.empty() && r.pfilename == nameUpper) return &r;
   return nullptr;
 }
 
@@ -180,10 +180,10 @@ bool UpdateAvailable(const std::string& FileName) {
   os::DeleteFile(ListPath());
   GetUpdateFile(http, kUpdateListName, ListPath(), net::WholeBody{true, 0});
 
-  const TUpdateRecord* entry = TUpdateFile(ListPath()).EntryFor(FileNameUpper(shown));
+  const TUpdateFile list(ListPath());
+  const TUpdateRecord* entry = list.EntryFor(FileNameUpper(shown));
   if (!entry) return false;
-  if (os::UpperAscii(ProgramFileName()).find(entry->pfilename) != std::string::npos)
-    EDIVersion = entry->VersionText();
+  if (os::UpperAscii(ProgramFileName()) == entry->pfilename) EDIVersion = entry->VersionText();
   return entry->NewerThan(major, minor, release);
 }
 

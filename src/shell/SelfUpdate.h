@@ -57,9 +57,11 @@ class TUpdateFile {
   const TUpdateRecord& FileToUpdate(int index) const { return GetRecord(index); }
   int Count() const { return static_cast<int>(records_.size()); }
 
-  // The first "FILE" entry whose file name occurs within nameUpper (an upper-cased file name
-  // without folder); nullptr when there is none. An entry without a file name names no file.
-  const TUpdateRecord* EntryFor(const std::string& nameUpper) const;
+  // The first "FILE" entry whose file name is nameUpper (an upper-cased file name without
+  // folder); nullptr when there is none. An entry without a file name names no file. The entry
+  // lives as long as the list: a list that is about to end has none to give.
+  const TUpdateRecord* EntryFor(const std::string& nameUpper) const&;
+  const TUpdateRecord* EntryFor(const std::string& nameUpper) const&& = delete;
 
  private:
   std::vector<TUpdateRecord> records_;

@@ -131,8 +131,8 @@ TEST(UpdateList, readsRecordsInOrderPassingOverLinesThatAreNoRecords) {
   EXPECT_THROW(TUpdateRecord(""), std::invalid_argument);
 }
 
-// The program's entry against the running program's version: the first entry whose name is a
-// part of the program's file name decides, and the build number does not count.
+// The program's entry against the running program's version: the first entry whose name is the
+// program's file name decides, and the build number does not count.
 TEST_F(SelfUpdateTest, theFirstMatchingEntryDecidesWhetherTheProgramIsOutdated) {
   const Version v = ProgramVersion();
   struct Case {
@@ -150,7 +150,11 @@ TEST_F(SelfUpdateTest, theFirstMatchingEntryDecidesWhetherTheProgramIsOutdated) 
       {"first entry older, later newer",
        Entry("PAVRIN", v.major, v.minor, v.release, 0) + Entry("PAVRIN", v.major + 1, 0, 0, 0), false,
        std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.release) + ".0"},
-      {"name part", Entry("AVRI", v.major + 1, 0, 0, 0), true, ""},
+      // An entry names one file by its whole name, not every file whose name holds it.
+      {"name part", Entry("AVRI", v.major + 1, 0, 0, 0), false, ""},
+      {"one letter", Entry("N", v.major + 1, 0, 0, 0), false, ""},
+      {"name part first, then the program's",
+       Entry("PAVRI", v.major + 1, 0, 0, 0) + Entry("PAVRIN", v.major, v.minor, v.release, 0), false, ""},
       {"other file only", Entry("PAVRIN2", v.major + 1, 0, 0, 0), false, ""},
       {"not a file entry", "DATA;PAVRIN;x;99;0;0;0;0;x\r\n", false, ""},
       {"no file name", Entry("", v.major + 1, 0, 0, 0) + Entry("PAVRIN", v.major, v.minor, v.release, 0),

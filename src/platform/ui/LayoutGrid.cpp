@@ -288,7 +288,14 @@ LayoutGrid::LayoutGrid(QWidget* parent) : QWidget(parent) {
           });
 }
 
-LayoutGrid::~LayoutGrid() = default;
+LayoutGrid::~LayoutGrid() {
+  // The view and its header ask the model for captions and cells while they are deleted, and the
+  // model reads the grid's columns and rows: both go before the members they read.
+  delete view_;
+  view_ = nullptr;
+  delete model_;
+  model_ = nullptr;
+}
 
 QTableView* LayoutGrid::View() const { return view_; }
 
