@@ -17,6 +17,7 @@
 #include "shell/OutputWindow.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
+#include "shell/PracticeUtilities.h"
 #include "shell/ProgressWindow.h"
 
 namespace {
@@ -24,8 +25,6 @@ namespace {
 // The page cache of each of a build's connections, in KiB.
 constexpr int kBuildPageCacheKiB = 256;
 
-// The receivers of the older 4010 program carry this "Program File".
-constexpr const char* k4010ProgramFile = "OSTREL3.EXE";
 
 void CopyLines(db::Query& q, const db::SqlLines& from) {
   q.Close();
@@ -33,9 +32,6 @@ void CopyLines(db::Query& q, const db::SqlLines& from) {
   for (int i = 0; i < from.Count(); ++i) q.SQL.Add(from[i]);
 }
 
-std::string RunningProgramFile() {
-  return os::UpperAscii(std::filesystem::path(os::RunningExecutablePath()).filename().string());
-}
 
 // Whether the partner code occurs in the list text (the partners that build for the current
 // receiver only).
@@ -245,7 +241,7 @@ void ClaimBuilder::PrepareReceivers(const std::string& CHReceiver) {
     qryReceivers.SQL.Add("and (Upper(\"Extra 3\") = 'UB04' or Upper(\"Extra 3\") = 'UB92')");
   }
   qryReceivers.ParamByName("prog2").SetString(
-      Options().cbInclude4010Claims->isChecked() ? k4010ProgramFile : RunningProgramFile());
+      Options().cbInclude4010Claims->isChecked() ? kV3ProgramFile4010 : RunningProgramFile());
 }
 
 void ClaimBuilder::PrepareSelections(const ClaimFilters& filters, const std::string& ClmSeq, bool Rebuild) {

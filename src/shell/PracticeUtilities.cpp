@@ -1,6 +1,10 @@
 #include "shell/PracticeUtilities.h"
 
+#include <filesystem>
+
+#include "platform/os/CommandLine.h"
 #include "platform/os/Registry.h"
+#include "platform/os/Strings.h"
 #include "platform/ui/Messages.h"
 #include "shell/RegistryHelpers.h"
 
@@ -31,10 +35,14 @@ void UpdateInsuranceForPPN(TfrmPracticeManagement& pm, const std::string& partne
   (overwrite ? pm.updtPPN_ow : pm.updtPPN_now).ExecSQL();
 }
 
+std::string RunningProgramFile() {
+  return os::UpperAscii(std::filesystem::path(os::RunningExecutablePath()).filename().string());
+}
+
 void UpdateV3ReceiversToV4(TfrmPracticeManagement& pm) {
   for (const char* older : {kV3ProgramFile, kV3ProgramFile4010}) {
     pm.updtV3.ClearParams();
-    pm.updtV3.ParamByName("setto").SetString(kProgramFile);
+    pm.updtV3.ParamByName("setto").SetString(RunningProgramFile());
     pm.updtV3.ParamByName("setfrom").SetString(older);
     pm.updtV3.ExecSQL();
   }

@@ -7,8 +7,10 @@
 
 #include "shell/PracticeManagement.h"
 
-// The "Program File" of the EDI receivers this program serves, and those of the older versions.
-inline constexpr const char* kProgramFile = "PAVRIN.EXE";
+// The "Program File" of the EDI receivers this program serves: the upper-cased file name of its
+// running executable, which the claim build and the receiver list select by.
+std::string RunningProgramFile();
+// The "Program File" of the receivers of the older versions (the second: the 4010 program's).
 inline constexpr const char* kV3ProgramFile = "OSTREL.EXE";
 inline constexpr const char* kV3ProgramFile4010 = "OSTREL3.EXE";
 

@@ -15,6 +15,7 @@
 #include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
+#include "shell/PracticeUtilities.h"
 #include "shell/SelfUpdate.h"
 #include "shell/SettingsFiles.h"
 #include "shell/SetupWindow.h"
@@ -40,13 +41,7 @@ class Reenable {
   QWidget* w_;
 };
 
-// The receivers served by this program carry the upper-cased file name of its executable as
-// their "Program File"; those of the older 4010 program carry this one.
-constexpr const char* k4010ProgramFile = "OSTREL3.EXE";
 
-std::string RunningProgramFile() {
-  return os::UpperAscii(std::filesystem::path(os::RunningExecutablePath()).filename().string());
-}
 
 }  // namespace
 
@@ -199,7 +194,7 @@ void TfrmSetup::Button4Click() {
     q.ParamByName("bdat").SetDate(FromQDate(dtRebillFrom->date()));
     q.ParamByName("edat").SetDate(FromQDate(dtRebillTo->date()));
     q.ParamByName("prog").SetString(prog);
-    q.ParamByName("prog2").SetString(include4010 ? k4010ProgramFile : prog);
+    q.ParamByName("prog2").SetString(include4010 ? kV3ProgramFile4010 : prog);
     const int64_t changed = q.ExecSQL();
     ui::ShowMessage(std::to_string(changed) + " claims changed");
   } catch (const std::exception& e) {

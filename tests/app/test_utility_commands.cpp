@@ -33,7 +33,8 @@ TEST_F(StartupTest, utilityCommandsRunOnThePracticeAndTellTheirFailures) {
   ASSERT_TRUE(WaitForStartup());
 
   frmMain->Updatev3receiverstoV4->trigger();
-  EXPECT_EQ(ProgramFile(practice, "OLD"), "PAVRIN.EXE");
+  // The program here runs as "pavrin": the file its claim build serves.
+  EXPECT_EQ(ProgramFile(practice, "OLD"), "PAVRIN");
   frmMain->updatePPN->trigger();  // not an AVAILITY receiver: no question
   EXPECT_TRUE(answers.Texts().empty());
 

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "fixtures/ClaimBuildFixture.h"
+#include "platform/os/CommandLine.h"
+#include "shell/PracticeUtilities.h"
 
 namespace {
 
@@ -61,6 +63,19 @@ TEST_F(ReceiverSelection, theOlderProgramsReceiversOnlyWithTheirOption) {
   frm837->cbTHCIC->setChecked(true);
   THCICPatients();
   EXPECT_EQ(Built(*frm837i), (Codes{receiver, plain, ub04, ub92, single, emptyExtra3}));
+}
+
+// "Update v3 receivers to V4" gives the older programs' receivers to this program: their claims
+// are then built like those of any receiver of this program, without the 4010 option.
+TEST_F(ReceiverSelection, receiversConvertedFromTheOlderProgramsAreBuiltByThisOne) {
+  // The program as it is installed here: its file is "pavrin", without an extension, so the
+  // fixture's receivers (of "PAVRIN.EXE") are not its own.
+  os::ScopedExecutablePath installed{"/opt/quorvane/bin/pavrin"};
+  frm837p->FormCreate();
+  const std::string v3 = WithClaim({{"Program File", "OSTREL.EXE"}});
+  UpdateV3ReceiversToV4(module);
+  frm837->cbInclude4010Claims->setChecked(false);
+  EXPECT_EQ(Built(*frm837p), (Codes{older, v3}));
 }
 
 TEST_F(ReceiverSelection, tmhpAndP2PLinkBuildTheCurrentReceiverAlone) {

@@ -86,8 +86,8 @@ TEST_F(PracticeUtilities, olderReceiversAreServedByThisProgramAndASecondRunChang
   const std::pair<const char*, const char*> receivers[] = {
       {"V3", "OSTREL.EXE"}, {"V3B", "OSTREL3.EXE"}, {"OTH", "OTHER.EXE"}, {"NEW", "PAVRIN.EXE"}};
   for (const auto& receiver : receivers) practice.AddReceiver({{"Code", receiver.first}, {"Program File", receiver.second}});
-  const Rows expected = {{"V3", {"PAVRIN.EXE"}},
-                         {"V3B", {"PAVRIN.EXE"}},
+  const Rows expected = {{"V3", {RunningProgramFile()}},
+                         {"V3B", {RunningProgramFile()}},
                          {"OTH", {"OTHER.EXE"}},
                          {"NEW", {"PAVRIN.EXE"}}};
   UpdateV3ReceiversToV4(module);
