@@ -1,10 +1,12 @@
 // The updater: started by the update check with the quoted address of the new program
-// ("http://host:port/updates5/pavrin"), it waits until the program has ended, fetches the new
-// program, checks it and puts it in place of the program of that name in its own folder.
+// ("http://host:port/updates5/pavrin") and, when the update list gives one, its size in bytes,
+// it waits until the program has ended, fetches the new program, checks it and puts it in place
+// of the program of that name in its own folder.
 // Nothing is replaced unless the download is whole and a program for this machine; every line
 // it writes says how far it got, the last one why it stopped.
 #include <sys/stat.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,7 +64,7 @@ void WaitForTheProgramToEnd(os::InstanceLock& lock) {
   }
 }
 
-void Update(const std::string& url) {
+void Update(const std::string& url, std::int64_t size) {
   const std::string name = ProgramName(url);
   const std::string folder = std::filesystem::path(os::ExecutablePath()).parent_path().string() + "/";
   const std::string target = os::MatchFileCase(folder + name);
@@ -81,7 +83,7 @@ void Update(const std::string& url) {
   Say("Downloading " + url);
   net::HttpClient http;
   http.TimeoutSeconds = kTransferLimitSeconds;
-  http.Get(url, staging, net::WholeBody{true, 0});
+  http.Get(url, staging, net::WholeBody{true, size});
   std::string why;
   if (!os::IsProgramForThisMachine(staging, why)) throw std::runtime_error(why);
   if (::chmod(staging.c_str(), old.st_mode & 07777) != 0 || !os::MoveFile(staging, target, true))
@@ -91,12 +93,22 @@ void Update(const std::string& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc != 2 && argc != 3) {
     Say("The program was not updated: the updater needs the address of the new program.");
     return 2;
   }
+  // The size the update list gives the program: the download must have exactly that many bytes.
+  std::int64_t size = 0;
+  if (argc == 3) {
+    const std::string text = argv[2];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || size <= 0) {
+      Say("The program was not updated: \"" + text + "\" is no size in bytes.");
+      return 2;
+    }
+  }
   try {
-    Update(Unquoted(argv[1]));
+    Update(Unquoted(argv[1]), size);
   } catch (const std::exception& e) {
     Say(std::string("The program was not updated: ") + e.what() + ".");
     return 1;

@@ -243,9 +243,13 @@ bool CheckUpdates(bool doquiet) {
                      "download the update?",
                      ui::DlgType::Information, ui::kYesNo) != ui::Button::Yes)
     return false;
-  // The updater gets the whole address of the new program, port included, in double quotes.
+  // The updater gets the whole address of the new program, port included, in double quotes, and
+  // the program's size when the list gives one.
   setup.updateme.FileName = os::MatchFileCase(exe + (version5 ? "updateme.exe" : "updateme4.exe"));
   setup.updateme.Parameters = "\"" + UpdateFileUrl(ProgramFileName()) + "\"";
+  // The updater takes exactly the bytes the list gives the program, and no more.
+  if (const std::int64_t size = ListedSize(ProgramFileName()); size > 0)
+    setup.updateme.Parameters += " " + std::to_string(size);
   if (!setup.updateme.Execute()) {
     ui::ShowMessage("The update program " + setup.updateme.FileName +
                     " could not be started. The program was not updated.");

@@ -109,6 +109,39 @@ TEST_F(UpdaterTest, aDownloadThatIsNoWholeProgramForThisMachineLeavesTheOldOne) 
   }
 }
 
+// The size the update list gives the program is held to exactly: a longer download is stopped,
+// a shorter one refused, and only the listed size replaces the program.
+TEST_F(UpdaterTest, theListedSizeIsTheOnlySizeThatReplacesTheProgram) {
+  const std::string whole = std::to_string(newProgram.size());
+  struct Case {
+    std::string size;
+    bool updated;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"5", false, "larger than the 5 bytes"},
+      {std::to_string(newProgram.size() + 1), false, "bytes instead of"},
+      {"x12", false, "is no size in bytes"},
+      {whole, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    fixtures::ChildProcess child({updater, "\"" + Url() + "\"", c.size});
+    const std::vector<std::string> lines = child.ReadAllLines();
+    ASSERT_FALSE(lines.empty());
+    if (c.updated) {
+      EXPECT_EQ(child.Wait(), 0);
+      EXPECT_EQ(lines.back(), "The program has been updated.");
+      EXPECT_TRUE(ReadAll(program.file("pavrin")) == newProgram);
+    } else {
+      EXPECT_NE(child.Wait(), 0);
+      EXPECT_NE(lines.back().find(c.why), std::string::npos) << lines.back();
+      EXPECT_EQ(ReadAll(program.file("pavrin")), kOldProgram);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"pavrin", "updateme4.exe"}));
+  }
+}
+
 TEST_F(UpdaterTest, anAddressThatNamesNoProgramHereReplacesNothing) {
   for (const std::string& url :
        {server.Url("/updates5/other"), server.Url("/updates5/"), std::string("pavrin")}) {

@@ -228,6 +228,19 @@ TEST_F(SelfUpdateTest, theUpdaterStartsWithTheQuotedAddressOnlyWhenTheClerkSaysY
   }
 }
 
+
+// The list's size of the program goes to the updater after its address.
+TEST_F(SelfUpdateTest, theUpdaterIsGivenTheSizeTheListGivesTheProgram) {
+  const std::string updater = Updater("updateme4.exe");
+  Updater("UPDATEME.EXE");
+  const Version v = ProgramVersion();
+  ServeList(Entry("PAVRIN", v.major, v.minor, v.release + 1, 0, 31));
+  answers.Answer(ui::Button::Yes);
+  EXPECT_TRUE(CheckUpdates(false));
+  EXPECT_EQ(window->updateme.Parameters,
+            "\"http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin\" 31");
+  EXPECT_EQ(ArgumentsOf(updater), "http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin\n31\n");
+}
 TEST_F(SelfUpdateTest, missingUpdatersAreFetchedWholeAndStartable) {
   const Version v = ProgramVersion();
   site.write("updates5/UPDATEME4.EXE", kStandIn);

@@ -57,6 +57,9 @@ struct detail::Transfer {
   curl_slist* headers = nullptr;          // extra request header lines
   std::FILE* out = nullptr;               // the body goes here when set, else into response.body
   int writeErrno = 0;
+  std::int64_t limit = 0;     // above 0: the most bytes of body to take; more stop the transfer
+  std::int64_t received = 0;  // bytes of body taken so far
+  bool overLimit = false;     // the body went past the limit
   HttpResponse response;
   std::exception_ptr callbackError;  // an exception thrown by OnProgress, rethrown after
   char errorText[CURL_ERROR_SIZE] = {};
@@ -67,6 +70,12 @@ namespace {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<detail::Transfer*>(user);
   size_t n = size * count;
+  // A body larger than it may be is not taken further: the transfer stops here.
+  if (t->limit > 0 && t->received + static_cast<std::int64_t>(n) > t->limit) {
+    t->overLimit = true;
+    return 0;
+  }
+  t->received += static_cast<std::int64_t>(n);
   if (t->out) {
     size_t written = std::fwrite(data, 1, n, t->out);
     if (written != n) t->writeErrno = errno;
@@ -157,6 +166,8 @@ void HttpClient::Perform(detail::Transfer& t) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody->size()));
   }
   if (t.headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, t.headers);
+  // An announced length above the limit refuses the body before any of it arrives.
+  if (t.limit > 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
 
   CURLcode rc = curl_easy_perform(c);
   long status = 0;
@@ -169,6 +180,11 @@ void HttpClient::Perform(detail::Transfer& t) {
     std::rethrow_exception(t.callbackError);
   }
   if (rc == CURLE_OK) return;
+  if (t.overLimit || rc == CURLE_FILESIZE_EXCEEDED) {
+    lastError_ = CURLE_FILESIZE_EXCEEDED;
+    throw NetError(lastError_, "The download is larger than the " + std::to_string(t.limit) +
+                                   " bytes it must have, so it was stopped: " + t.url);
+  }
   lastError_ = rc;
   std::string why = t.errorText[0] ? t.errorText : curl_easy_strerror(rc);
   if (rc == CURLE_WRITE_ERROR && t.writeErrno) why += std::string(" (") + std::strerror(t.writeErrno) + ")";
@@ -205,6 +221,7 @@ void HttpClient::Get(const std::string& url, const std::string& file, const Whol
     detail::Transfer t;
     t.url = url;
     t.out = partial.Stream();
+    t.limit = need.size;
     Perform(t);
     if (!IsSuccess(t.response.status)) {
       lastError_ = static_cast<int>(t.response.status);

@@ -18,7 +18,7 @@ struct Transfer;
 
 // A failed transfer. Code() is the component's last error code at the time: the libcurl
 // error code (1..99: 7 connection refused, 18 body cut short, 23 local write failed,
-// 28 timed out, 42 aborted by the progress callback, ...) or the HTTP status the server
+// 28 timed out, 42 aborted by the progress callback, 63 a body larger than it may be, ...) or the HTTP status the server
 // answered with (>= 300; see Get). Always > 0.
 class NetError : public std::runtime_error {
  public:
@@ -45,7 +45,8 @@ struct WholeBody {
   // The end of the body was announced by the server (a Content-Length or chunked transfer);
   // a body that ended only because the connection closed may be cut short and is refused.
   bool announced = false;
-  // Above 0: the body must have exactly this many bytes.
+  // Above 0: the body must have exactly this many bytes; a longer one is stopped as soon as it
+  // passes them (NetError 63), never written whole.
   std::int64_t size = 0;
 };
 

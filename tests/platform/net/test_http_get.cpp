@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kCurlCouldntConnect = 7;
 constexpr int kCurlPartialFile = 18;
+constexpr int kCurlFileSizeExceeded = 63;
 constexpr int kCurlWriteError = 23;
 constexpr int kCurlTimedOut = 28;
 constexpr int kCurlAborted = 42;
@@ -105,11 +106,15 @@ TEST_F(HttpGetFile, aBodyThatMustBeWholeNeedsAnAnnouncedEndAndTheExpectedSize) {
     bool endByClosing;
     net::WholeBody need;
     bool accepted;
+    int refusedWith = kCurlPartialFile;
   };
   const Case cases[] = {
       {"announced, no size asked", false, {true, 0}, true},
       {"announced, size as expected", false, {true, 11}, true},
       {"announced, another size", false, {true, 12}, false},
+      // A body longer than the size asked is stopped, its length announced or not.
+      {"announced, longer than asked", false, {true, 5}, false, kCurlFileSizeExceeded},
+      {"ended by closing, longer than asked", true, {false, 5}, false, kCurlFileSizeExceeded},
       {"ended by closing", true, {true, 0}, false},
       {"ended by closing, size as expected", true, {true, 11}, false},
       {"ended by closing, not asked", true, {false, 0}, true},
@@ -123,11 +128,28 @@ TEST_F(HttpGetFile, aBodyThatMustBeWholeNeedsAnAnnouncedEndAndTheExpectedSize) {
       client.Get(server.Url("/pavrin"), target, c.need);
       EXPECT_EQ(ReadAll(target), "new program");
     } else {
-      EXPECT_EQ(NetErrorCode([&] { client.Get(server.Url("/pavrin"), target, c.need); }), kCurlPartialFile);
+      EXPECT_EQ(NetErrorCode([&] { client.Get(server.Url("/pavrin"), target, c.need); }), c.refusedWith);
       EXPECT_EQ(ReadAll(target), "old program");
     }
     EXPECT_EQ(LocalNames(), std::vector<std::string>{"pavrin"});
   }
+}
+
+// A body that goes on past the size it must have is stopped there, not taken whole first: the
+// dribbled body below would take longer than the client's limit to arrive.
+TEST_F(HttpGetFile, aBodyLongerThanItsSizeIsStoppedAsSoonAsItPassesIt) {
+  fixtures::HttpRule dribble;
+  dribble.endByClosing = true;
+  dribble.chunkSize = 10;
+  dribble.chunkDelaySeconds = 0.3;
+  server.SetRule("/updateme4.exe", dribble);
+  served.write("updateme4.exe", std::string(400, 'x'));
+  client.TimeoutSeconds = 5;
+  const std::string target = local.write("updateme4.exe", "the working updater");
+  EXPECT_EQ(NetErrorCode([&] { client.Get(server.Url("/updateme4.exe"), target, net::WholeBody{false, 5}); }),
+            kCurlFileSizeExceeded);
+  EXPECT_EQ(ReadAll(target), "the working updater");
+  EXPECT_EQ(LocalNames(), std::vector<std::string>{"updateme4.exe"});
 }
 
 TEST_F(HttpGetFile, aRefusedConnectionGivesAPositiveCode) {
