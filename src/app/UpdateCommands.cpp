@@ -22,8 +22,8 @@ void TfrmMain::lblVersionClick() {
   if (ui::MessageDlg("Do you want to force update this program.", ui::DlgType::Information, ui::kYesNo) !=
       ui::Button::Yes)
     return;
+  // The box stays ticked until Program Setup is shown again (its show unticks it): a forced
+  // check that could not be completed leaves the next check forced too.
   frmSetup->cbForceUpdate->setChecked(true);
   CheckUpdates(true);
-  // The clerk forced this one check: a later check asks again.
-  frmSetup->cbForceUpdate->setChecked(false);
 }

@@ -84,3 +84,18 @@ TEST_F(StartupTest, theForcedUpdateStartsTheUpdaterWithoutTheQuestionAndEndsTheP
   EXPECT_EQ(ReadAll(updater + ".args"),
             "http://127.0.0.1:" + std::to_string(gUpdatePort) + "/updates5/pavrin\n");
 }
+
+// A forced check that could not be completed leaves "Force Update" ticked: the next check is
+// forced too, until Program Setup is shown again (its show unticks the box).
+TEST_F(StartupTest, aForcedCheckThatFailsKeepsTheNextCheckForced) {
+  practice.AddReceiver({{"Code", "R1"}});
+  ASSERT_TRUE(StartWithCommandLine("R1"));
+  ASSERT_TRUE(WaitForStartup());
+  PointUpdatesAt(fixtures::UnusedLoopbackPort());
+
+  answers.Answer(ui::Button::Yes);
+  frmMain->lblVersion->trigger();
+  EXPECT_EQ(StartsWith(answers.Texts(), kFailed), 1);
+  EXPECT_FALSE(ui::Terminated());
+  EXPECT_TRUE(frmSetup->cbForceUpdate->isChecked());
+}
