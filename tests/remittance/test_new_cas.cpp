@@ -157,7 +157,7 @@ TEST_F(NewCasTest, OtherKeysDoNotSave) {
                                               {dialog.btnCancel, Qt::Key_F4}};
   for (const auto& [on, key] : presses) {
     SCOPED_TRACE(on->objectName().toStdString() + " " + std::to_string(key));
-    answers.AnswerModal(ui::ModalResult::Cancel, [on, key](ui::Form&) { Press(on, key); });
+    answers.AnswerModal(ui::ModalResult::Cancel, [w = on, k = key](ui::Form&) { Press(w, k); });
     dialog.ShowModal();
     EXPECT_FALSE(dialog.SaveCas);
   }

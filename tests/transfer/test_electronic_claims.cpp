@@ -402,7 +402,7 @@ TEST(IcdVersionChoice, offersICD9AndICD10WithICD10Chosen) {
   ui::ScriptedAnswerer answers;
   for (auto [button, result] :
        {std::pair{choice.btnOK, ui::ModalResult::OK}, std::pair{choice.btnCancel, ui::ModalResult::Cancel}}) {
-    answers.AnswerModal(ui::ModalResult::None, [button](ui::Form&) { button->click(); });
+    answers.AnswerModal(ui::ModalResult::None, [b = button](ui::Form&) { b->click(); });
     EXPECT_EQ(choice.ShowModal(), result);
   }
 }
