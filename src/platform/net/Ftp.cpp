@@ -661,6 +661,16 @@ std::string Absolute(const Impl& d, const std::string& path) {
   return entry + path;
 }
 
+// The command that deletes the file path on the server.
+void AppendDelete(Impl& d, FtpClient& client, Slist& commands, const std::string& path) {
+  if (IsSftp(d.protocol)) {
+    Fire(&d, client.OnPreTranslateCommand, "rm " + path);
+    Append(commands, "rm " + SftpQuoted(path));
+  } else {
+    Append(commands, "DELE " + path);
+  }
+}
+
 // The commands that rename from to to on the server.
 void AppendRename(Impl& d, FtpClient& client, Slist& commands, const std::string& from,
                   const std::string& to) {
@@ -802,12 +812,23 @@ void FtpClient::PutFile(const std::string& LocalFile, const std::string& RemoteP
     Slist rename;
     AppendRename(d, *this, rename, Absolute(d, folder + part), Absolute(d, folder + name));
     Operation op(*this, d);
-    const CURLcode rc = op.Run(UrlOf(d, folder + part, false), [&](CURL* c) {
+    CURLcode rc = op.Run(UrlOf(d, folder + part, false), [&](CURL* c) {
       curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
       curl_easy_setopt(c, CURLOPT_READDATA, in.get());
       curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
       curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
     });
+    if (rc == CURLE_QUOTE_ERROR && d.connected) {
+      // All of the file arrived, but the server does not rename over a file of the same name
+      // (SFTP servers): the new file replaces that one, as a direct upload would.
+      Slist replace;
+      AppendDelete(d, *this, replace, Absolute(d, folder + name));
+      AppendRename(d, *this, replace, Absolute(d, folder + part), Absolute(d, folder + name));
+      rc = op.Run(d.base + "/", [&](CURL* c) {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(c, CURLOPT_QUOTE, replace.get());
+      });
+    }
     try {
       // The library's text of a failure goes to the transfer log with the Done event.
       Finish(*this, d, op, rc, "Could not send " + name + " to " + folder);
@@ -868,13 +889,7 @@ void FtpClient::DeleteFile(const std::string& RemotePath) {
   if (!IsPlainBaseName(LastComponent(RemotePath)))
     throw NetError(CURLE_URL_MALFORMAT, "The remote name \"" + RemotePath + "\" is not a plain file name.");
   Slist quote;
-  std::string path = Absolute(d, RemotePath);
-  if (IsSftp(d.protocol)) {
-    Fire(&d, OnPreTranslateCommand, "rm " + path);
-    Append(quote, "rm " + SftpQuoted(path));
-  } else {
-    Append(quote, "DELE " + path);
-  }
+  AppendDelete(d, *this, quote, Absolute(d, RemotePath));
   RunCommands(*this, d, quote, "Could not delete " + RemotePath);
 }
 

@@ -181,6 +181,11 @@ TEST_P(UploadFailures, sayWhatHappenedAndKeepTheLibrarysTextInTheLog) {
   ftp.PutFile(claim, "/Upload");
   EXPECT_EQ(Names(server.Root() + "/Upload"), std::vector<std::string>{kClaim});
   EXPECT_EQ(fixtures::ReadAll(server.Root() + "/Upload/" + kClaim), ClaimBytes(20000));
+  // A file sent again under the same name replaces the one there, as a direct upload would.
+  local.write(kClaim, ClaimBytes(7000));
+  ftp.PutFile(claim, "/Upload");
+  EXPECT_EQ(Names(server.Root() + "/Upload"), std::vector<std::string>{kClaim});
+  EXPECT_EQ(fixtures::ReadAll(server.Root() + "/Upload/" + kClaim), ClaimBytes(7000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, UploadFailures,
