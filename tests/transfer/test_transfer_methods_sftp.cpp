@@ -693,7 +693,10 @@ TEST_F(SftpMethodTest, aClaimFileWhoseUploadFailsIsNotCatalogued) {
     EXPECT_TRUE(catalogued.empty());
     const std::vector<std::string> shown = NewMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(Contains(shown[0], "Could not send abc.837")) << shown[0];
+    // A missing folder, or a folder that holds the claim file's name, in the clerk's words.
+    EXPECT_TRUE(Contains(shown[0], "so abc.837 could not be sent.") ||
+                Contains(shown[0], "The server refused the file abc.837 in "))
+        << shown[0];
     EXPECT_TRUE(ServerFiles().empty());
     EXPECT_EQ(fixtures::ReadAll(a.infile), ClaimText("abc.837"));
   }
@@ -824,7 +827,7 @@ TEST_F(SftpMethodTest, wcmbpGivesAClaimFileThatWasNotSentItsOldNameBack) {
   EXPECT_FALSE(fs::exists(outgoing.file("abc.dat")));
   EXPECT_TRUE(catalogued.empty());
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_TRUE(Contains(answers.Texts()[0], "Could not send abc.dat")) << answers.Texts()[0];
+  EXPECT_TRUE(Contains(answers.Texts()[0], "so abc.dat could not be sent.")) << answers.Texts()[0];
 }
 
 // --- WCEDI's attachments ----------------------------------------------------------------------
@@ -864,7 +867,7 @@ TEST_F(SftpMethodTest, wcediAttachmentThatFailsStaysButTheClaimFileCountsAsSent)
   EXPECT_EQ(ServerFiles(), std::vector<std::string>{"837P/IN/abc.837"});
   EXPECT_EQ(catalogued, (std::vector<Catalogued>{{a.infile, false, false, ""}}));
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_TRUE(Contains(answers.Texts()[0], "Could not send b.pdf")) << answers.Texts()[0];
+  EXPECT_TRUE(Contains(answers.Texts()[0], "so b.pdf could not be sent.")) << answers.Texts()[0];
   EXPECT_EQ(fixtures::ReadAll(aux.file("b.pdf")), "pdf bytes");
   EXPECT_FALSE(fs::exists(aux.file("uploaded/b.pdf")));
 }

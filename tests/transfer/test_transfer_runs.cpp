@@ -122,7 +122,8 @@ TEST_F(TransferRuns, aFailedUploadIsNotSentAndNotCatalogued) {
   EXPECT_FALSE(window->gSent);
   EXPECT_TRUE(catalogued.empty());
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_TRUE(Contains(answers.Texts()[0], "Could not send 600123456.837"));
+  EXPECT_EQ(answers.Texts()[0],
+            "The folder /inbound/ was not found on the server, so 600123456.837 could not be sent.");
 }
 
 TEST_F(TransferRuns, aRefusedLoginRunsNoStepAndNeverShowsThePassword) {
@@ -216,7 +217,8 @@ TEST_F(TransferRuns, aFailedUploadAfterTheClaimFileLeavesTheClaimFileSent) {
   EXPECT_TRUE(window->RunTransfer(run));
   EXPECT_TRUE(window->gSent);
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_TRUE(Contains(answers.Texts()[0], "Could not send scan 1.pdf"));
+  EXPECT_EQ(answers.Texts()[0],
+            "The folder /attachments/ was not found on the server, so scan 1.pdf could not be sent.");
 }
 
 TEST_F(TransferRuns, anUnsavedTickOfActiveModeTakesEffectForTheNextTransfer) {
@@ -264,6 +266,32 @@ TEST_F(SlowTransfers, disconnectAnsweredYesStopsTheUploadAndTheClaimsAreNotSent)
       "to continue?"));
   EXPECT_TRUE(catalogued.empty());
   EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->ftpConn.State(), net::kStateDisconnected);
+  // What had arrived of the file is gone from the pickup folder.
+  EXPECT_TRUE(fs::is_empty(server.Root() + "/inbound"));
+  EXPECT_TRUE(Contains(Log(), "The unfinished 600123456.837.part was removed from /inbound/.")) << Log();
+}
+
+TEST_F(SlowTransfers, aServerLostDuringTheUploadLeavesNothingInThePickupFolderAndTheClerkIsToldWhy) {
+  const std::string claim = work.write("600123456.837", std::string(192 * 1024, 'C'));
+  bool killed = false;
+  window->ftpConn.OnProgress = [&](std::int64_t position, std::int64_t) {
+    if (window->SRstatus == 1 && position > 32 * 1024 && !killed) {
+      killed = true;
+      server.KillSessions();
+    }
+  };
+  EXPECT_FALSE(window->RunTransfer(MethodRun(server, claim)));
+  EXPECT_TRUE(killed);
+  EXPECT_FALSE(window->gSent);
+  EXPECT_TRUE(catalogued.empty());
+  EXPECT_EQ(answers.Texts(),
+            std::vector<std::string>{
+                "The connection to the server was lost while 600123456.837 was being sent to /inbound/."});
+  EXPECT_TRUE(fs::is_empty(server.Root() + "/inbound"));
+  // The log keeps the network library's words and says that the unfinished file was removed.
+  EXPECT_TRUE(Contains(Log(), "Could not send 600123456.837 to /inbound/: ")) << Log();
+  EXPECT_TRUE(Contains(Log(), "The unfinished 600123456.837.part was removed from /inbound/.")) << Log();
   EXPECT_EQ(window->ftpConn.State(), net::kStateDisconnected);
 }
 

@@ -8,9 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -650,6 +651,76 @@ void RequireConnection(const Impl& d) {
   if (!d.connected || !d.curl) throw NetError(CURLE_COULDNT_CONNECT, "Not connected to the server.");
 }
 
+// The absolute form of a remote path for a command (FTP commands do not follow the
+// folder the last transfer changed to).
+std::string Absolute(const Impl& d, const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  if (IsSftp(d.protocol)) return "~/" + path;
+  std::string entry = d.entryPath.empty() ? "/" : d.entryPath;
+  if (entry.back() != '/') entry += '/';
+  return entry + path;
+}
+
+// The command that deletes the file path on the server.
+void AppendDelete(Impl& d, FtpClient& client, Slist& commands, const std::string& path) {
+  if (IsSftp(d.protocol)) {
+    Fire(&d, client.OnPreTranslateCommand, "rm " + path);
+    Append(commands, "rm " + SftpQuoted(path));
+  } else {
+    Append(commands, "DELE " + path);
+  }
+}
+
+// The commands that rename from to to on the server.
+void AppendRename(Impl& d, FtpClient& client, Slist& commands, const std::string& from,
+                  const std::string& to) {
+  if (IsSftp(d.protocol)) {
+    Fire(&d, client.OnPreTranslateCommand, "rename " + from + " " + to);
+    Append(commands, "rename " + SftpQuoted(from) + " " + SftpQuoted(to));
+  } else {
+    Append(commands, "RNFR " + from);
+    Append(commands, "RNTO " + to);
+  }
+}
+
+// A line of the component's own in the transfer log (a reply line without a code).
+void LogLine(Impl& d, const std::string& line) { Fire(&d, d.self->OnPreTranslateReply, 0, line); }
+
+// The name a file is uploaded under until it is complete, beside its own name in the same
+// folder: a pickup folder never holds an unfinished file under the name it is taken in by.
+std::string UnfinishedName(const std::string& name) { return name + ".part"; }
+
+// An upload's failure because its folder is not on the server (FTP: the server would not
+// change into it; SFTP: no such file or folder). Nothing of the file has arrived then.
+bool FolderNotFound(const Impl& d, CURLcode rc) {
+  return rc == CURLE_REMOTE_FILE_NOT_FOUND || (!IsSftp(d.protocol) && rc == CURLE_REMOTE_ACCESS_DENIED);
+}
+
+// What went wrong with an upload, in the clerk's words; the library's own text goes to the
+// transfer log with the Done event.
+std::string UploadFailure(const Impl& d, CURLcode rc, const std::string& name, const std::string& folder,
+                          const std::string& libraryText) {
+  if (rc == CURLE_ABORTED_BY_CALLBACK) return libraryText;  // "The transfer was cancelled."
+  if (FolderNotFound(d, rc))
+    return "The folder " + folder + " was not found on the server, so " + name + " could not be sent.";
+  if (!d.connected)
+    return "The connection to the server was lost while " + name + " was being sent to " + folder + ".";
+  switch (rc) {
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_FILE_EXISTS:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_FILESIZE_EXCEEDED:
+      return "The server refused the file " + name + " in " + folder + ".";
+    case CURLE_READ_ERROR:
+    case CURLE_FILE_COULDNT_READ_FILE:
+      return name + " could not be read on this computer while it was being sent.";
+    default:
+      return name + " could not be sent to " + folder + "; the transfer log shows the server's answer.";
+  }
+}
+
 }  // namespace
 
 void FtpClient::ListDir(const std::string& RemotePath) {
@@ -676,7 +747,7 @@ void FtpClient::ListDir(const std::string& RemotePath) {
         DirItems.push_back(std::move(item));
       } else if (line.find_first_not_of(" \t\r") != std::string::npos && line.rfind("total ", 0) != 0) {
         // The rest of the listing is still read; the transfer log says what was left out.
-        Fire(&d, OnPreTranslateReply, 0, "A line of the listing could not be read and was skipped: " + line);
+        LogLine(d, "A line of the listing could not be read and was skipped: " + line);
       }
     }
   }
@@ -684,28 +755,96 @@ void FtpClient::ListDir(const std::string& RemotePath) {
   Finish(*this, d, op, rc, "Could not list " + RemotePath);
 }
 
+namespace {
+
+// After a failed upload: removes what arrived of it under its temporary name, over the open
+// connection or, when that was lost, over a new one that is closed again. The transfer log
+// says whether anything was left and whether it was removed. The caller's last listing is kept.
+void RemoveUnfinished(FtpClient& client, Impl& d, const std::string& folder, const std::string& part) {
+  const bool reconnect = !d.connected;
+  const std::vector<DirItem> listed = client.DirItems;
+  try {
+    if (reconnect) {
+      LogLine(d, "Connecting again to remove the unfinished " + part + " from " + folder + ".");
+      client.Connect();
+    }
+    client.ListDir(folder);
+    const bool left = std::any_of(client.DirItems.begin(), client.DirItems.end(),
+                                  [&](const DirItem& item) { return item.Name == part; });
+    if (left) {
+      client.DeleteFile(folder + part);
+      LogLine(d, "The unfinished " + part + " was removed from " + folder + ".");
+    } else {
+      LogLine(d, "Nothing of the upload was left in " + folder + ".");
+    }
+  } catch (const std::exception& e) {
+    LogLine(d, "The unfinished " + part + " could not be removed from " + folder + ": " + e.what());
+  }
+  client.DirItems = listed;
+  if (reconnect) client.Disconnect();
+}
+
+}  // namespace
+
 void FtpClient::PutFile(const std::string& LocalFile, const std::string& RemotePath) {
-  BusyGuard busy(busy_);
   Impl& d = *impl_;
-  RequireConnection(d);
-  CheckRemotePath(RemotePath);
-  std::string name = std::filesystem::path(LocalFile).filename().string();
-  if (!IsPlainBaseName(name)) throw NetError(CURLE_URL_MALFORMAT, "The file name \"" + name + "\" cannot be sent.");
-  std::unique_ptr<std::FILE, FileDeleter> in(std::fopen(LocalFile.c_str(), "rb"));
-  if (!in) throw NetError(CURLE_READ_ERROR, "Cannot read " + LocalFile + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode))
-    throw NetError(CURLE_READ_ERROR, "Cannot read " + LocalFile + ": not a file");
-  std::string folder = RemotePath;
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  if (IsSftp(d.protocol)) Fire(&d, OnPreTranslateCommand, "put " + name + " " + folder);
-  Operation op(*this, d);
-  CURLcode rc = op.Run(UrlOf(d, folder + name, false), [&](CURL* c) {
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READDATA, in.get());
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
-  });
-  Finish(*this, d, op, rc, "Could not send " + name + " to " + folder);
+  std::string folder, part;
+  std::exception_ptr failure;
+  bool removeUnfinished = false;
+  {
+    BusyGuard busy(busy_);
+    RequireConnection(d);
+    CheckRemotePath(RemotePath);
+    const std::string name = std::filesystem::path(LocalFile).filename().string();
+    if (!IsPlainBaseName(name))
+      throw NetError(CURLE_URL_MALFORMAT, "The file name \"" + name + "\" cannot be sent.");
+    std::unique_ptr<std::FILE, FileDeleter> in(std::fopen(LocalFile.c_str(), "rb"));
+    if (!in) throw NetError(CURLE_READ_ERROR, "Cannot read " + LocalFile + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode))
+      throw NetError(CURLE_READ_ERROR, "Cannot read " + LocalFile + ": not a file");
+    folder = RemotePath;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    part = UnfinishedName(name);
+    if (IsSftp(d.protocol)) Fire(&d, OnPreTranslateCommand, "put " + name + " " + folder);
+    // The file arrives under its temporary name and is renamed on the server once all of it
+    // has arrived; a failed upload never reaches the rename.
+    Slist rename;
+    AppendRename(d, *this, rename, Absolute(d, folder + part), Absolute(d, folder + name));
+    Operation op(*this, d);
+    CURLcode rc = op.Run(UrlOf(d, folder + part, false), [&](CURL* c) {
+      curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(c, CURLOPT_READDATA, in.get());
+      curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+      curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
+    });
+    if (rc == CURLE_QUOTE_ERROR && d.connected) {
+      // All of the file arrived, but the server does not rename over a file of the same name
+      // (SFTP servers): the new file replaces that one, as a direct upload would.
+      Slist replace;
+      AppendDelete(d, *this, replace, Absolute(d, folder + name));
+      AppendRename(d, *this, replace, Absolute(d, folder + part), Absolute(d, folder + name));
+      rc = op.Run(d.base + "/", [&](CURL* c) {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(c, CURLOPT_QUOTE, replace.get());
+      });
+    }
+    try {
+      // The library's text of a failure goes to the transfer log with the Done event.
+      Finish(*this, d, op, rc, "Could not send " + name + " to " + folder);
+      return;
+    } catch (const NetError& e) {
+      // A folder that was not found holds nothing of the upload; any other failure may have
+      // left part of it.
+      removeUnfinished = !FolderNotFound(d, rc);
+      failure = std::make_exception_ptr(NetError(e.Code(), UploadFailure(d, rc, name, folder, e.what())));
+    } catch (...) {
+      removeUnfinished = true;
+      failure = std::current_exception();
+    }
+  }
+  if (removeUnfinished) RemoveUnfinished(*this, d, folder, part);
+  std::rethrow_exception(failure);
 }
 
 void FtpClient::GetFile(const std::string& LocalPath, const std::string& RemoteFile) {
@@ -742,20 +881,6 @@ void FtpClient::GetFile(const std::string& LocalPath, const std::string& RemoteF
   Finish(*this, d, op, rc, "Could not fetch " + RemoteFile);
 }
 
-namespace {
-
-// The absolute form of a remote path for a command (FTP commands do not follow the
-// folder the last transfer changed to).
-std::string Absolute(const Impl& d, const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  if (IsSftp(d.protocol)) return "~/" + path;
-  std::string entry = d.entryPath.empty() ? "/" : d.entryPath;
-  if (entry.back() != '/') entry += '/';
-  return entry + path;
-}
-
-}  // namespace
-
 void FtpClient::DeleteFile(const std::string& RemotePath) {
   BusyGuard busy(busy_);
   Impl& d = *impl_;
@@ -764,13 +889,7 @@ void FtpClient::DeleteFile(const std::string& RemotePath) {
   if (!IsPlainBaseName(LastComponent(RemotePath)))
     throw NetError(CURLE_URL_MALFORMAT, "The remote name \"" + RemotePath + "\" is not a plain file name.");
   Slist quote;
-  std::string path = Absolute(d, RemotePath);
-  if (IsSftp(d.protocol)) {
-    Fire(&d, OnPreTranslateCommand, "rm " + path);
-    Append(quote, "rm " + SftpQuoted(path));
-  } else {
-    Append(quote, "DELE " + path);
-  }
+  AppendDelete(d, *this, quote, Absolute(d, RemotePath));
   RunCommands(*this, d, quote, "Could not delete " + RemotePath);
 }
 
@@ -784,14 +903,7 @@ void FtpClient::Rename(const std::string& NewRemotePath, const std::string& OldR
     throw NetError(CURLE_URL_MALFORMAT, "The remote name \"" + OldRemotePath + "\" or \"" + NewRemotePath +
                                             "\" is not a plain file name.");
   Slist quote;
-  std::string from = Absolute(d, OldRemotePath), to = Absolute(d, NewRemotePath);
-  if (IsSftp(d.protocol)) {
-    Fire(&d, OnPreTranslateCommand, "rename " + from + " " + to);
-    Append(quote, "rename " + SftpQuoted(from) + " " + SftpQuoted(to));
-  } else {
-    Append(quote, "RNFR " + from);
-    Append(quote, "RNTO " + to);
-  }
+  AppendRename(d, *this, quote, Absolute(d, OldRemotePath), Absolute(d, NewRemotePath));
   RunCommands(*this, d, quote, "Could not rename " + OldRemotePath + " to " + NewRemotePath);
 }
 

@@ -127,7 +127,13 @@ class FtpClient {
 
   // Lists one remote folder into DirItems.
   void ListDir(const std::string& RemotePath);
-  // Uploads LocalFile into the remote folder RemotePath under the local file's name.
+  // Uploads LocalFile into the remote folder RemotePath under the local file's name. The file
+  // arrives under a temporary name in that folder (its name + ".part") and takes its own name
+  // only when all of it has arrived, so a failed upload never leaves a file under that name.
+  // After a failure the temporary file is removed, over a new connection when the connection
+  // was lost (closed again afterwards), and the log says whether anything was left and
+  // whether it was removed. The error's text says what happened in the clerk's words; the
+  // Done event carries the network library's own text.
   void PutFile(const std::string& LocalFile, const std::string& RemotePath);
   // Downloads RemoteFile into the local folder LocalPath under the remote file's name. The
   // file arrives under a temporary name and takes its name only when complete; an existing

@@ -87,6 +87,8 @@ TEST_P(EveryProtocol, connectsListsSendsFetchesRenamesAndDeletes) {
   const std::string claim = c.local.write("claim 0512.837", Binary(5000));
   c.ftp.PutFile(claim, "/IN BOX");
   EXPECT_EQ(fixtures::ReadAll(root + "/IN BOX/claim 0512.837"), Binary(5000));
+  // Only the finished file: nothing of the upload is left under another name.
+  EXPECT_EQ(Names(root + "/IN BOX"), std::vector<std::string>{"claim 0512.837"});
 
   fs::path downloads = c.local.path() / "in";
   fs::create_directories(downloads);
