@@ -257,12 +257,36 @@ class UnsentFile {
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of(PathDelim) + 1); }
 
-// Copies the claim file to the export folder under name; a copy that fails is told.
-void CopyToExport(const std::string& from, const std::string& folder, const std::string& name) {
+// Copies the claim file claimName, held in from, to the export folder under name; a copy that
+// fails is told.
+void CopyToExport(const std::string& claimName, const std::string& from, const std::string& folder,
+                  const std::string& name) {
   if (!os::CopyFile(from, folder + name))
-    ui::ShowMessage("The claim file " + FileNameOf(from) + " could not be copied to the claims export folder " +
+    ui::ShowMessage("The claim file " + claimName + " could not be copied to the claims export folder " +
                     folder + ": " + os::LastFileError());
 }
+
+// The claim file as it goes up, copied beside it under a temporary name that no listing shows:
+// the export copy is made from it once the file has left, because the transfer may rename the
+// file (".dat") and the report inbox rewrites the file it takes in and stores it under an
+// upper-case name. Removed when the send run ends.
+class SentFileCopy {
+ public:
+  explicit SentFileCopy(const std::string& path) {
+    if (path.empty()) return;
+    path_ = ExtractPathOf(path) + os::kTempPrefix + "sent-" + FileNameOf(path);
+    os::CopyFile(path, path_);  // a copy that fails is told when the export copy is made from it
+  }
+  ~SentFileCopy() {
+    if (!path_.empty()) os::DeleteFile(path_);
+  }
+  SentFileCopy(const SentFileCopy&) = delete;
+  SentFileCopy& operator=(const SentFileCopy&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
@@ -309,14 +333,16 @@ void Tfrm837Claims::SendClaims() {
 
   const bool buildOnly = frm837 && frm837->cbBuildOnly->isChecked();
   const bool thcic = frm837 && frm837->cbTHCIC->isChecked();
-  const bool transmitted = !buildOnly && !thcic && TransmitClaims(path);
-  if (!buildOnly && !thcic && !transmitted) return;
+  const bool transmit = !buildOnly && !thcic;
+  const SentFileCopy sent(transmit && frmSetup && !frmSetup->edt837Export->text().isEmpty() ? path : "");
+  const bool transmitted = transmit && TransmitClaims(path);
+  if (transmit && !transmitted) return;
   file.Keep();
 
   // The file has left (or stands for the clerk to send): a failure to record or copy it is
   // told, and the claims are still marked, so that they are never sent a second time.
   ui::ShowingErrors([&] { batchindex::AddBatchIndex(*builder, path); });
-  ui::ShowingErrors([&] { CopyToExportFolder(path, buildOnly); });
+  ui::ShowingErrors([&] { CopyToExportFolder(path, transmitted ? sent.Path() : path, buildOnly); });
 
   if (thcic) return;
   if (rgClaimSeq->ItemIndex() == 1)
@@ -326,7 +352,7 @@ void Tfrm837Claims::SendClaims() {
   if (transmitted) ReceiveOnly();
 }
 
-void Tfrm837Claims::CopyToExportFolder(const std::string& path, bool buildOnly) {
+void Tfrm837Claims::CopyToExportFolder(const std::string& path, const std::string& source, bool buildOnly) {
   std::string folder = frmSetup ? frmSetup->edt837Export->text().toStdString() : "";
   if (folder.empty()) {
     // The clerk sends the built file by hand: the work folder is opened on it.
@@ -341,8 +367,7 @@ void Tfrm837Claims::CopyToExportFolder(const std::string& path, bool buildOnly) 
   frmSetup->edt837Export->setText(Q(folder));
   const std::string name = FileNameOf(path);
   if (gPartner != "INFINEDI") {
-    // A transfer method may have moved the file into the receiver's report folder.
-    CopyToExport(os::FileExists(gWorkDir + name) ? gWorkDir + name : gReportDir + name, folder, name);
+    CopyToExport(name, source, folder, name);
     return;
   }
   if (!buildOnly) return;
@@ -351,7 +376,7 @@ void Tfrm837Claims::CopyToExportFolder(const std::string& path, bool buildOnly) 
   if (fixedName.empty())
     ui::ShowMessage("Error, Filename is not setup in the EDI receiver.");
   else
-    CopyToExport(gWorkDir + name, folder, fixedName);
+    CopyToExport(name, source, folder, fixedName);
 }
 
 void Tfrm837Claims::ChooseICDVersion() {

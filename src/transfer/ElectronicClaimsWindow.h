@@ -113,11 +113,11 @@ class Tfrm837Claims : public ui::Form {
   std::function<void(const std::string& dir)> PointERAExport;
 
  private:
-  // The copy of a sent or built claim file in the claims export folder of Program Setup: under
-  // its own name, or for INFINEDI build-only runs under the receiver's fixed "FileName". With no
-  // export folder set a build-only run opens the work folder; a folder missing on disk gets no
-  // copy.
-  void CopyToExportFolder(const std::string& path, bool buildOnly);
+  // The copy of a sent or built claim file in the claims export folder of Program Setup: the
+  // bytes of source (the file as it was sent, or as it was built) under the name of path, or
+  // for INFINEDI build-only runs under the receiver's fixed "FileName". With no export folder
+  // set a build-only run opens the work folder; a folder missing on disk gets no copy.
+  void CopyToExportFolder(const std::string& path, const std::string& source, bool buildOnly);
 
  public:
 

@@ -5,8 +5,8 @@
 // ends without sending.
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +14,15 @@
 #include "TransferFixture.h"
 #include "fixtures/ClaimBuildFixture.h"
 #include "fixtures/FtpTestServer.h"
+#include "inbox/ReportInboxWindow.h"
+#include "platform/os/Files.h"
+#include "platform/os/Registry.h"
 #include "platform/report/PreviewWindow.h"
 #include "shell/SetupWindow.h"
 #include "transfer/ConnectionSetupWindow.h"
 #include "transfer/ElectronicClaimsWindow.h"
 #include "transfer/IcdVersionChoiceWindow.h"
+#include "transfer/ServerNames.h"
 #include "transfer/TransferWindow.h"
 
 namespace {
@@ -30,11 +34,13 @@ using fixtures::FtpTestServer;
 using Rows = std::vector<std::string>;
 
 constexpr const char* kHost = "sftp.clearinghouse.test";
+constexpr const char* kFtpsHost = "ftps.clearinghouse.test";  // the FTPS servers' certificates carry it
 constexpr const char* kAskSend = "Do you wish to send claims now?";
 constexpr const char* kAskErrors =
     "An error was encountered during file creation. It should be corrected before transmitting the file. Do you "
     "wish to print a report?";
 constexpr const char* kNotSent = "The file was not sent.";
+constexpr const char* kNoReports = "No reports were downloaded.";
 constexpr const char* kNoFileName = "Error, Filename is not setup in the EDI receiver.";
 
 class SendClaims : public fixtures::ClaimBuildTest {
@@ -88,15 +94,25 @@ class SendClaims : public fixtures::ClaimBuildTest {
     UsePartner(gPartner);
   }
 
-  // NAVICURE's SFTP server, reached by the receiver's FTP address, with two reports waiting.
-  FtpTestServer& Clearinghouse(fixtures::FtpServerOptions options = {}) {
+  // A clearinghouse's server in the mode, reached by the receiver's FTP address host on the
+  // port, with these empty folders below its root.
+  FtpTestServer& Serve(FtpMode mode, const std::string& host, int port, const Rows& folders,
+                       fixtures::FtpServerOptions options = {}) {
     options.user = "SUB001";
     options.password = "s3cret pass";
-    server = std::make_unique<FtpTestServer>(FtpMode::Sftp, options);
-    fs::create_directories(server->Root() + "/IN");
+    server = std::make_unique<FtpTestServer>(mode, options);
+    for (const std::string& folder : folders) fs::create_directories(server->Root() + "/" + folder);
+    connection->edtFTPAddress->setText(QString::fromStdString(host));
+    window->ftpConn.ConnectTo = {host + ":" + std::to_string(port) +
+                                 ":127.0.0.1:" + std::to_string(server->Port())};
+    return *server;
+  }
+
+  // NAVICURE's SFTP server, reached by the receiver's FTP address, with two reports waiting.
+  FtpTestServer& Clearinghouse(fixtures::FtpServerOptions options = {}) {
+    Serve(FtpMode::Sftp, kHost, 22, {"IN"}, options);
     ServerFile(server->Root() + "/out/Reports/a.999", "ISA*999~");
     ServerFile(server->Root() + "/out/ERA/b.835", "ISA*835~");
-    window->ftpConn.ConnectTo = {std::string(kHost) + ":22:127.0.0.1:" + std::to_string(server->Port())};
     return *server;
   }
 
@@ -393,6 +409,120 @@ TEST_F(SendClaims, anExportCopyThatFailsIsToldAndTheClaimsAreStillMarked) {
   EXPECT_EQ(BatchIndexRows(), Rows{name + "|" + std::to_string(kControlNumberP) + "|2/1/2024|837"});
   EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|1|2/1/2024|||"});
 }
+
+// ---------------------------------------------------------------------------------------------
+// The export copy of a sent file, for every clearinghouse that takes uploads: the file goes up
+// under the name the build gives it for the clearinghouse (renamed to ".dat" by some), and the
+// report inbox takes it in, rewritten one segment per line under an upper-case name
+
+struct ExportCase {
+  const char* partner;
+  FtpMode mode;
+  const char* host;                             // the receiver's FTP address
+  int port;                                     // the port the clearinghouse's transfer connects to
+  Rows folders;                                 // the clearinghouse's folders, below the server's root
+  std::map<std::string, std::string> receiver;  // the receiver's columns besides the partner code
+  const char* landed;                           // the sent file on the server, below the root
+  const char* exported;                         // the export copy's name
+  const char* summary;                          // the download's message after the send; nullptr: none
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.partner; }
+
+class ExportCopies : public SendClaims, public testing::WithParamInterface<ExportCase> {
+ protected:
+  ExportCopies() {
+    os::Registry().WriteString("Software\\Quorvane", kTrustedCAValue, FtpTestServer::CaFile());
+    // ClaimMD's own transfer server is another host than the one these tests reach.
+    os::Registry().WriteString(kServersKey, servers::kClaimMDTransfer, "transfer.claimmd.test");
+    window->AddFile = [this](const std::string& f, bool a, bool e, const std::string& g) {
+      inbox.AddFile(f, a, e, g);
+    };
+  }
+
+  // Every file of a folder whose name begins with the temporary-file prefix.
+  static Rows TemporaryFilesIn(const std::string& folder) {
+    Rows names;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().rfind(os::kTempPrefix, 0) == 0) names.push_back(e.path().string());
+    return names;
+  }
+
+  TfrmPostTransmit inbox;
+};
+
+TEST_P(ExportCopies, theExportCopyIsTheSentFileUnderItsBuiltName) {
+  const ExportCase& c = GetParam();
+  for (const auto& [column, value] : c.receiver)
+    practice.Db().Execute("Update MWECR Set [" + column + "] = '" + value + "'");
+  UsePartner(c.partner, c.receiver.count("FileName") ? c.receiver.at("FileName") : "");
+  gReceiverFilePath = module.EDIRecText("FilePath");
+  frm837->cbxTransMode->setCurrentText("Production");
+  AddClaim();
+  FtpTestServer& ch = Serve(c.mode, c.host, c.port, c.folders);
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  Rows texts{kAskSend};
+  if (c.summary) texts.push_back(c.summary);
+  EXPECT_EQ(answers.Texts(), texts);
+  const std::string sent = fixtures::ReadAll(ch.Root() + "/" + c.landed);
+  EXPECT_NE(sent.find("CLM*"), std::string::npos);
+  EXPECT_EQ(fixtures::ReadAll(exportDir.file(c.exported)), sent);
+  EXPECT_EQ(TemporaryFilesIn(gWorkDir), Rows{});
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    EveryUploadCode, ExportCopies,
+    testing::Values(
+        ExportCase{"OFFICEALLY", FtpMode::Sftp, kHost, 22, {"inbound", "outbound"}, {},
+                   "inbound/603200005.837", "603200005.837", kNoReports},
+        ExportCase{"JOPARI", FtpMode::Sftp, kHost, 22, {"upload", "download"}, {{"Extra 2", "jp"}},
+                   "upload/jp603200005.txt", "jp603200005.txt", kNoReports},
+        ExportCase{"CLAIMMD", FtpMode::Sftp, kHost, 9922, {"SendFiles", "ReceiveFiles"}, {},
+                   "SendFiles/603200005.837", "603200005.837", kNoReports},
+        ExportCase{"IPLEXUS", FtpMode::Sftp, kHost, 22, {"SecureFTP/Incoming", "SecureFTP/Outgoing"}, {},
+                   "SecureFTP/Incoming/603200005.837", "603200005.837", kNoReports},
+        ExportCase{"CAPARIO", FtpMode::Sftp, kHost, 22, {"claims", "reports", "elg", "era"}, {},
+                   "claims/603200005.CLM", "603200005.CLM", kNoReports},
+        ExportCase{"WCEDI", FtpMode::Sftp, kHost, 22, {"837P/IN", "837P/Out", "837I/Out"}, {},
+                   "837P/IN/603200005.837", "603200005.837", kNoReports},
+        ExportCase{"PRACTICEINSIGHT", FtpMode::Sftp, kHost, 9999, {"batches", "responses"}, {},
+                   "batches/603200005.837", "603200005.837", kNoReports},
+        // The inbox stores "ACME_603200005.CLP".
+        ExportCase{"ZIRMED", FtpMode::Sftp, kHost, 22, {"Upload", "Download"}, {{"FileName", "acme"}},
+                   "Upload/acme_603200005.CLP", "acme_603200005.CLP", kNoReports},
+        ExportCase{"MDONLINE", FtpMode::Sftp, kHost, 22, {"inbox", "outbox"}, {},
+                   "inbox/603200005.CLM", "603200005.CLM", kNoReports},
+        ExportCase{"CAREVU", FtpMode::Sftp, kHost, 22, {"IN/X12_837P_5010_A1", "out"}, {{"FTPPort", "22"}},
+                   "IN/X12_837P_5010_A1/603200005.837", "603200005.837", kNoReports},
+        // Renamed to ".dat" before it goes up; the inbox stores "603200005.DAT".
+        ExportCase{"WCMBP", FtpMode::Sftp, kHost, 1026, {"PROD/Inbound", "PROD/Outbound/Ack", "PROD/Outbound/Data"},
+                   {{"FTPPort", ""}}, "PROD/Inbound/603200005.dat", "603200005.837", kNoReports},
+        ExportCase{"NAVICURE", FtpMode::Sftp, kHost, 22, {"IN", "out"}, {},
+                   "IN/603200005.837", "603200005.837", kNoReports},
+        // The inbox stores "603200005.TXT".
+        ExportCase{"REALMED", FtpMode::Sftp, kHost, 22, {"SUB001/CLAIMS/INPUT", "SUB001/ERA"}, {},
+                   "SUB001/CLAIMS/INPUT/603200005.txt", "603200005.txt", kNoReports},
+        ExportCase{"INGENIX", FtpMode::FtpsExplicit, kFtpsHost, 21, {"inbound"}, {},
+                   "inbound/603200005.837", "603200005.837", nullptr},
+        // Renamed to ".dat" on the server.
+        ExportCase{"TMHP", FtpMode::Ftp, kHost, 21, {"dropbox", "download/batch"}, {},
+                   "dropbox/603200005.dat", "603200005.837", kNoReports},
+        ExportCase{"ATA", FtpMode::Sftp, kHost, 22, {"inbound", "outbound"}, {},
+                   "inbound/603200005.837", "603200005.837", kNoReports},
+        ExportCase{"ENS", FtpMode::FtpsImplicit, kFtpsHost, 990, {"IN", "OUT"}, {},
+                   "IN/603200005.837", "603200005.837", kNoReports},
+        ExportCase{"GATEWAYEDI", FtpMode::Sftp, kHost, 22, {"claims", "csrreports"}, {},
+                   "claims/603200005.837", "603200005.837", kNoReports},
+        ExportCase{"P2PLINK", FtpMode::Sftp, kHost, 22, {"p2p/Inbound", "p2p/OUTBOUND"},
+                   {{"FilePath", "/p2p/"}, {"Extra 2", "pp"}}, "p2p/Inbound/pp_P_20240201000005.837",
+                   "pp_P_20240201000005.837", kNoReports}),
+    [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.partner); });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // Build-only and THCIC data collection stand in for the upload
