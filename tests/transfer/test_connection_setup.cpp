@@ -510,7 +510,8 @@ TEST_F(ConnectionSetupTest, showingSelectsTheFirstTabAndShowsTheComponentVersion
 TEST_F(ConnectionSetupTest, opensInsideTheScreenWithSaveAndCancelInReachWhateverTheComponentVersion) {
   auto w = Started();
   w->Show();
-  ui::ProcessMessages();  // the tab's own layout follows
+  // The layouts of the window and its tabs follow, one after the other.
+  for (int pass = 0; pass < 5; ++pass) ui::ProcessMessages();
   EXPECT_TRUE(support::WhollyOnScreen(*w))
       << "window " << w->width() << "x" << w->height() << " on a screen of " << support::ScreenArea().width()
       << "x" << support::ScreenArea().height();

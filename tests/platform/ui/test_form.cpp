@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Pump.h"
 #include "platform/ui/ScriptedAnswerer.h"
 #include "support/Screen.h"
 
@@ -164,6 +165,7 @@ TEST(FormShowing, keepsTheWindowAndItsButtonsInsideTheScreen) {
     form.onShow = c.onShow;
     for (int showing = 1; showing <= 2; ++showing) {
       form.Show();
+      for (int pass = 0; pass < 5; ++pass) ui::ProcessMessages();  // the layouts follow
       EXPECT_TRUE(support::WhollyOnScreen(form)) << "showing " << showing;
       EXPECT_TRUE(support::WhollyOnScreen(*form.btnSave)) << "showing " << showing;
       EXPECT_TRUE(support::WhollyOnScreen(*form.btnCancel)) << "showing " << showing;
