@@ -140,6 +140,8 @@ void TfrmFTPSetup::BuildConnection() {
 
   auto* component = new QHBoxLayout;
   Label4 = Named(new QLabel(TabSheet1), "Label4");
+  // The component's version names every library it uses: a long text, wrapped to the window.
+  Label4->setWordWrap(true);
   btnSetupFTP = Button(TabSheet1, "btnSetupFTP", "Setup FTP");
   component->addWidget(Label4);
   component->addStretch();

@@ -198,7 +198,9 @@ Tfrm837Claims::Tfrm837Claims(QWidget* parent) : ui::Form(parent) {
 }
 
 void Tfrm837Claims::EnableButtons(bool cEnabled) {
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(cEnabled);
+  // The dialog's own buttons: a window shown over the dialog (the transfer window) keeps its own.
+  for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    button->setEnabled(cEnabled);
 }
 
 void Tfrm837Claims::ClearEdits() {
@@ -226,7 +228,7 @@ std::string Tfrm837Claims::ClaimSeq() const { return rgClaimSeq->ItemIndex() == 
 
 namespace {
 
-// Enables the dialog's buttons again however a send run ends.
+// Enables the dialog's buttons again however a send or download run ends.
 class ButtonsDisabled {
  public:
   explicit ButtonsDisabled(Tfrm837Claims& dialog) : dialog_(dialog) { dialog_.EnableButtons(false); }
@@ -423,7 +425,11 @@ void Tfrm837Claims::Button1Click() {
   SendClaims();
 }
 
-void Tfrm837Claims::btnDownloadClick() { ReceiveOnly(); }
+void Tfrm837Claims::btnDownloadClick() {
+  // Nothing else of the dialog can run while the download runs.
+  ButtonsDisabled disabled(*this);
+  ReceiveOnly();
+}
 
 void Tfrm837Claims::btnViewReportsClick() {
   if (ViewCurrentReports)

@@ -2,6 +2,7 @@
 // blocks of their send and receive steps, and the component's event handlers.
 #include "transfer/TransferWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -202,6 +203,7 @@ bool TfrmFtp::RunTransfer(const TransferRun& run) {
       w->closingAfterRun_ = true;
       w->Close();
       w->closingAfterRun_ = false;
+      w->LeaveModalWindow();
       w->running_ = false;
     }
   } endRun{this};
@@ -209,6 +211,7 @@ bool TfrmFtp::RunTransfer(const TransferRun& run) {
   const std::string host = run.ftpadd.empty() ? run.defaultHost : run.ftpadd;
   if (!run.caption.empty())
     setWindowTitle(QString::fromStdString(run.caption + host + run.captionTail));
+  PlaceOverModalWindow();
   Show();
   gReceived = false;
   gSent = false;
@@ -230,6 +233,23 @@ bool TfrmFtp::RunTransfer(const TransferRun& run) {
     ftpConn.Disconnect();
   }
   return gSent;
+}
+
+void TfrmFtp::PlaceOverModalWindow() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == this || modal == parentWidget()) return;
+  // Its window's child and modal to it: above it, and the window that takes the clicks
+  // (Disconnect) while the window beneath waits for the run.
+  hide();
+  setParent(modal, windowFlags());
+  setWindowModality(Qt::WindowModal);
+}
+
+void TfrmFtp::LeaveModalWindow() {
+  if (!parentWidget()) return;
+  hide();
+  setWindowModality(Qt::NonModal);
+  setParent(nullptr, windowFlags());
 }
 
 void TfrmFtp::RunSteps(const TransferRun& run) {

@@ -253,6 +253,11 @@ class TfrmFtp : public ui::Form {
  private:
   void ConfigureComponent(const TransferRun& run, const std::string& host);
   void RunSteps(const TransferRun& run);
+  // A run started while another window runs modally (the Electronic Claims dialog) shows the
+  // window over that one, as the modal window until the run ends: a window outside the running
+  // modal window would open behind it and take no click. After the run it is on its own again.
+  void PlaceOverModalWindow();
+  void LeaveModalWindow();
   // "Do not download Reports." of Connection Setup, read live.
   bool NoDownloadTicked() const;
   bool running_ = false;

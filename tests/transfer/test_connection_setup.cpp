@@ -16,9 +16,11 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/AppControl.h"
+#include "platform/ui/Pump.h"
 #include "platform/ui/ScriptedAnswerer.h"
 #include "shell/PracticeContext.h"
 #include "shell/SettingsFiles.h"
+#include "support/Screen.h"
 #include "support/WidgetInput.h"
 #include "transfer/ConnectionSetupWindow.h"
 #include "transfer/TransferWindow.h"
@@ -503,6 +505,23 @@ TEST_F(ConnectionSetupTest, showingSelectsTheFirstTabAndShowsTheComponentVersion
     w->Hide();
   }
   EXPECT_FALSE(net::FtpClient::Version().empty());
+}
+
+TEST_F(ConnectionSetupTest, opensInsideTheScreenWithSaveAndCancelInReachWhateverTheComponentVersion) {
+  auto w = Started();
+  w->Show();
+  // The layouts of the window and its tabs follow, one after the other.
+  for (int pass = 0; pass < 5; ++pass) ui::ProcessMessages();
+  EXPECT_TRUE(support::WhollyOnScreen(*w))
+      << "window " << w->width() << "x" << w->height() << " on a screen of " << support::ScreenArea().width()
+      << "x" << support::ScreenArea().height();
+  EXPECT_TRUE(support::WhollyOnScreen(*w->btnSave));
+  EXPECT_TRUE(support::WhollyOnScreen(*w->btnCancel));
+  // The version is there to be read whole: it wraps within the window.
+  EXPECT_TRUE(support::WhollyOnScreen(*w->Label4));
+  EXPECT_GE(w->Label4->width(), w->Label4->minimumSizeHint().width());
+  EXPECT_GE(w->Label4->height(), w->Label4->heightForWidth(w->Label4->width()));
+  w->Hide();
 }
 
 TEST_F(ConnectionSetupTest, setupFtpSaysNothingWasDoneWithTheButtonsDisabledMeanwhile) {

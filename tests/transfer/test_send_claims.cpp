@@ -5,6 +5,9 @@
 // ends without sending.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -725,6 +728,41 @@ TEST_F(SendClaims, aClaimSentBeforeIsSentAgainByItsNumber) {
 
   EXPECT_EQ(ClaimFilesIn(ch.Root() + "/IN"), Rows{Name(kControlNumberP)});
   EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|42|2/1/2024|||"});
+}
+
+// "Send Claims" in the dialog shown modally, as the main window shows it: while the file goes
+// up, the transfer window stands over the dialog as the window that takes the clicks, and the
+// dialog's buttons wait.
+TEST_F(SendClaims, fromTheModalDialogTheUploadRunsInTheTransferWindowShownOverTheDialog) {
+  const int64_t claim = AddClaim();
+  FtpTestServer& ch = Clearinghouse();
+  ExpectPreview();
+  answers.Answer(ui::Button::Yes);
+  bool seen = false, overTheDialog = false, takesClicks = false, dialogWaits = false;
+  // What the clerk sees as the upload moves.
+  window->ftpConn.OnProgress = [&, progress = window->ftpConn.OnProgress](std::int64_t position,
+                                                                          std::int64_t total) {
+    progress(position, total);
+    if (window->SRstatus != 1 || seen) return;
+    seen = true;
+    overTheDialog = window->isVisible() && window->parentWidget() == claims.get();
+    takesClicks = QApplication::activeModalWidget() == window.get();
+    dialogWaits = !claims->Button1->isEnabled() && !claims->btnDownload->isEnabled();
+  };
+
+  QTimer::singleShot(0, claims.get(), [this] {
+    Send();
+    claims->Close();
+  });
+  claims->RunModal();
+
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(overTheDialog);
+  EXPECT_TRUE(takesClicks);
+  EXPECT_TRUE(dialogWaits);
+  EXPECT_EQ(ClaimFilesIn(ch.Root() + "/IN"), Rows{Name(kControlNumberP)});
+  EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|1|2/1/2024|||"});
+  EXPECT_EQ(window->parentWidget(), nullptr);
 }
 
 }  // namespace

@@ -4,21 +4,30 @@
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "platform/os/Process.h"
 #include "platform/report/Output.h"
 #include "platform/ui/Messages.h"
 
 namespace report {
 
+namespace {
+// What the preview saves reports as, and so what it opens.
+constexpr const char* kSavedReports = "PDF Files|*.pdf|All Files|*.*";
+}  // namespace
+
 PreviewWindow::PreviewWindow(QWidget* parent)
     : ui::Form(parent), pagePrinter_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   Viewer = new QPrintPreviewWidget(pagePrinter_.get(), this);
+  btnOpen = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Open"), this);
   btnPrint = new QPushButton(QStringLiteral("Print"), this);
   btnSavePdf = new QPushButton(QStringLiteral("Save as PDF"), this);
   btnClose = new QPushButton(QStringLiteral("Close"), this);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnOpen);
   buttons->addWidget(btnPrint);
   buttons->addWidget(btnSavePdf);
   buttons->addStretch();
@@ -31,6 +40,7 @@ PreviewWindow::PreviewWindow(QWidget* parent)
   resize(900, 700);
 
   connect(Viewer, &QPrintPreviewWidget::paintRequested, this, &PreviewWindow::PaintPages);
+  connect(btnOpen, &QPushButton::clicked, this, &PreviewWindow::btnOpenClick);
   connect(btnPrint, &QPushButton::clicked, this, &PreviewWindow::btnPrintClick);
   connect(btnSavePdf, &QPushButton::clicked, this, &PreviewWindow::btnSavePdfClick);
   connect(btnClose, &QPushButton::clicked, this, [this] { SetModalResult(ui::ModalResult::Cancel); });
@@ -67,6 +77,13 @@ ui::ModalResult PreviewWindow::Preview(const Report& report, ui::PrintSetup& pri
   return ShowModal();
 }
 
+void PreviewWindow::btnOpenClick() {
+  const std::string chosen = ui::OpenFile("Open", "", kSavedReports, 1);
+  if (chosen.empty()) return;
+  if (!os::ShellOpen(chosen))
+    ui::MessageDlg("The report " + chosen + " could not be opened.", ui::DlgType::Error, ui::kOK);
+}
+
 void PreviewWindow::btnPrintClick() {
   if (!report_ || !printer_) return;
   if (dialogOnPrint_ && !printer_->Execute()) return;
@@ -81,8 +98,7 @@ void PreviewWindow::btnPrintClick() {
 
 void PreviewWindow::btnSavePdfClick() {
   if (!report_) return;
-  const std::string chosen =
-      ui::SaveFile("Save as PDF", "", "PDF Files|*.pdf|All Files|*.*", 1, report_->Title() + ".pdf");
+  const std::string chosen = ui::SaveFile("Save as PDF", "", kSavedReports, 1, report_->Title() + ".pdf");
   if (chosen.empty()) return;
   try {
     SavePdf(*report_, PdfPath(chosen));

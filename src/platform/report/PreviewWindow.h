@@ -1,7 +1,8 @@
 #pragma once
 // The preview of a report: its pages as they print, one below the other, zoomed so that a whole
-// page fits the window, with Print, Save as PDF and Close. Shown modally and maximized; printing
-// and saving errors are shown to the clerk and leave the preview open.
+// page fits the window, with Open (a report saved before), Print, Save as PDF and Close. Shown
+// modally and maximized; printing and saving errors are shown to the clerk and leave the preview
+// open.
 #include <QPushButton>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class PreviewWindow : public ui::Form {
   ~PreviewWindow() override;
 
   QPrintPreviewWidget* Viewer;
+  QPushButton* btnOpen;  // the folder icon at the top
   QPushButton* btnPrint;
   QPushButton* btnSavePdf;
   QPushButton* btnClose;
@@ -38,6 +40,9 @@ class PreviewWindow : public ui::Form {
   const QTextDocument* Document() const { return rendered_.document.get(); }
   int Pages() const { return rendered_.pages; }
 
+  // Asks for a report saved before (a PDF from Save as PDF) and opens it with the desktop's
+  // program for it; says so when it cannot.
+  void btnOpenClick();
   void btnPrintClick();
   void btnSavePdfClick();
 

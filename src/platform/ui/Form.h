@@ -37,7 +37,13 @@ class Form : public QDialog {
   // Every way a showing ends passes here: the modal result is kept.
   void done(int result) override;
 
+  // Keeps the window inside its screen's free area: a window larger than it is made to fit (its
+  // content makes do with less), then moved inside. A maximized or full-screen window is left
+  // as it is. Every showing does this once the window's own show handling has run.
+  void KeepInsideScreen();
+
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QPrintPreviewWidget>
 #include <QTextDocument>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
+#include "platform/os/Files.h"
 #include "platform/report/Output.h"
 #include "platform/report/PdfPages.h"
 #include "platform/report/PreviewWindow.h"
@@ -164,4 +168,42 @@ TEST_F(PreviewTest, printsOnTheKeptPrinterOrAsksFirstWhenToldTo) {
   preview.btnPrint->click();
   EXPECT_TRUE(std::filesystem::exists(dir.file("chosen.pdf")));
   EXPECT_EQ(printer.Settings.outputFile, dir.file("chosen.pdf"));
+}
+
+TEST_F(PreviewTest, openShowsAReportSavedBeforeWithTheDesktopsProgramAndSaysWhenItCannot) {
+  // The desktop's opener, standing in: it notes the file it was asked to show.
+  fixtures::TempDir bin;
+  const std::string log = bin.file("opened.log");
+  const std::string opener = bin.file("xdg-open");
+  os::WriteFileAtomic(opener, "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  ScopedEnv path("PATH", bin.dir() + ":" + std::string(std::getenv("PATH")));
+
+  answers.AnswerModal(ui::ModalResult::Cancel, [](ui::Form& form) {
+    auto& window = static_cast<report::PreviewWindow&>(form);
+    // The folder icon at the top, above the pages.
+    EXPECT_FALSE(window.btnOpen->icon().isNull());
+    EXPECT_LE(window.btnOpen->geometry().bottom(), window.Viewer->geometry().top());
+    window.btnSavePdf->click();
+    window.btnOpen->click();  // the report just saved
+    window.btnOpen->click();  // cancelled
+    window.btnOpen->click();  // a report no longer there
+  });
+  answers.AnswerFile(dir.file("saved"))
+      .AnswerFile(dir.file("saved.pdf"))
+      .AnswerFile("")
+      .AnswerFile(dir.file("gone.pdf"));
+  preview.Preview(Listing(5), printer);
+
+  const ui::Shown& picker = answers.AllShown().at(2);
+  EXPECT_EQ(picker.prompt, ui::Prompt::OpenFile);
+  EXPECT_EQ(picker.file.filter.rfind("PDF Files|*.pdf", 0), 0u);
+  // The opener runs on its own: its note comes when it comes.
+  for (int i = 0; i < 500 && (!std::filesystem::exists(log) || fixtures::ReadAll(log).empty()); ++i)
+    ::usleep(10000);
+  EXPECT_EQ(fixtures::ReadAll(log), dir.file("saved.pdf") + "\n");
+  const ui::Shown& error = answers.Last();
+  EXPECT_EQ(error.type, ui::DlgType::Error);
+  EXPECT_EQ(error.text, "The report " + dir.file("gone.pdf") + " could not be opened.");
+  EXPECT_EQ(answers.Pending(), 0u);
 }
