@@ -319,10 +319,12 @@ void Tfrm837Claims::SendClaims() {
   ui::ShowingErrors([&] { CopyToExportFolder(path, buildOnly); });
 
   if (thcic) return;
+  // The claims of this file, as its build recorded them: the work tables may hold another
+  // workstation's build by now.
   if (rgClaimSeq->ItemIndex() == 1)
-    SetBillStatus2();
+    SetBillStatus2(builder->FileClaims);
   else
-    SetBillStatus1();
+    SetBillStatus1(builder->FileClaims);
   if (transmitted) ReceiveOnly();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TransferFixture.h"
+#include "fixtures/ChildProcess.h"
 #include "fixtures/ClaimBuildFixture.h"
 #include "fixtures/FtpTestServer.h"
 #include "platform/report/PreviewWindow.h"
@@ -595,6 +596,47 @@ TEST_F(SendClaims, aClaimSentBeforeIsSentAgainByItsNumber) {
 
   EXPECT_EQ(ClaimFilesIn(ch.Root() + "/IN"), Rows{Name(kControlNumberP)});
   EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|42|2/1/2024|||"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Another workstation builds while this one sends
+
+// The other workstation, a process of its own on the same practice and so the same EMC work
+// tables, builds a file of one claim while this clerk looks at the verification report: the
+// work tables then hold its claim, not this file's. The claims marked are those of the file
+// that went up.
+TEST_F(SendClaims, theClaimsMarkedAreThoseOfTheFileSentWhateverAnotherWorkstationBuildsMeanwhile) {
+  const int64_t sentClaim = AddClaim();
+  FtpTestServer& ch = Clearinghouse();
+  fixtures::TempDir otherAppData;
+  int64_t othersClaim = 0;
+  Rows othersClaimBefore;
+  answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
+    othersClaim = AddClaim();
+    othersClaimBefore = Select(
+        "Select [Claim Number], [Claim Status 1], [Batch Number 1], [Primary Billing Date], [Claim Status 2], "
+        "[Batch Number 2], [Secondary Billing Date] From MWCLA Where [Claim Number] = " +
+        std::to_string(othersClaim));
+    const std::string n = std::to_string(othersClaim);
+    fixtures::ChildProcess other({CLAIM_BUILD_WORKER, root.dir(), practice.DataDir(), practice.DictionaryPath(),
+                                  otherAppData.dir(), receiver, n, n});
+    EXPECT_EQ(other.ReadLine(120000).rfind("built ", 0), 0u);
+    EXPECT_EQ(other.Wait(), 0);
+  });
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  EXPECT_EQ(answers.Texts(), (Rows{kAskSend, "2 Reports downloaded."}));
+  // The work tables hold the other workstation's build by the time of the marking.
+  ASSERT_EQ(KeptWorkRows("Claims").size(), 1u);
+  EXPECT_EQ(Text(KeptWorkRows("Claims")[0], "ClaimNumber"), std::to_string(othersClaim));
+  // The file that went up holds this workstation's claim alone, and that claim is marked.
+  const Rows clm = SegmentsWith(ch.Root() + "/IN/" + Name(kControlNumberP), "CLM");
+  ASSERT_EQ(clm.size(), 1u);
+  EXPECT_TRUE(Elements(clm[0])[1].ends_with("-" + std::to_string(sentClaim))) << clm[0];
+  ASSERT_EQ(othersClaimBefore.size(), 1u);
+  EXPECT_EQ(ClaimRows(), (Rows{std::to_string(sentClaim) + "|2|1|2/1/2024|||", othersClaimBefore[0]}));
 }
 
 }  // namespace
