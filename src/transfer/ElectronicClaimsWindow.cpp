@@ -301,10 +301,11 @@ void Tfrm837Claims::SendClaims() {
     return;
   }
 
+  // The report of this file's rows: another workstation may have built since.
   if (claimType == 0)
-    frm837p->PrintEMCProf();
+    frm837p->PrintEMCProf(&builder->FileClaims);
   else
-    frm837i->PrintEMCInst();
+    frm837i->PrintEMCInst(&builder->FileClaims);
   if (!ui::AskYesNo("Do you wish to send claims now?")) return;
 
   const bool buildOnly = frm837 && frm837->cbBuildOnly->isChecked();

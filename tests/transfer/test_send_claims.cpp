@@ -602,26 +602,29 @@ TEST_F(SendClaims, aClaimSentBeforeIsSentAgainByItsNumber) {
 // Another workstation builds while this one sends
 
 // The other workstation, a process of its own on the same practice and so the same EMC work
-// tables, builds a file of one claim while this clerk looks at the verification report: the
-// work tables then hold its claim, not this file's. The claims marked are those of the file
-// that went up.
+// tables, builds a file of the one claim.
+void OtherWorkstationBuilds(const fixtures::Practice& practice, const std::string& root,
+                            const std::string& receiver, int64_t claim) {
+  fixtures::TempDir appData;
+  const std::string n = std::to_string(claim);
+  fixtures::ChildProcess other({CLAIM_BUILD_WORKER, root, practice.DataDir(), practice.DictionaryPath(),
+                                appData.dir(), receiver, n, n});
+  EXPECT_EQ(other.ReadLine(120000).rfind("built ", 0), 0u);
+  EXPECT_EQ(other.Wait(), 0);
+}
+
+// The other workstation builds while this clerk looks at the verification report: the work
+// tables then hold its claim, not this file's. The claims marked are those of the file that went
+// up.
 TEST_F(SendClaims, theClaimsMarkedAreThoseOfTheFileSentWhateverAnotherWorkstationBuildsMeanwhile) {
   const int64_t sentClaim = AddClaim();
   FtpTestServer& ch = Clearinghouse();
-  fixtures::TempDir otherAppData;
   int64_t othersClaim = 0;
-  Rows othersClaimBefore;
+  std::string othersClaimBefore;
   answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
     othersClaim = AddClaim();
-    othersClaimBefore = Select(
-        "Select [Claim Number], [Claim Status 1], [Batch Number 1], [Primary Billing Date], [Claim Status 2], "
-        "[Batch Number 2], [Secondary Billing Date] From MWCLA Where [Claim Number] = " +
-        std::to_string(othersClaim));
-    const std::string n = std::to_string(othersClaim);
-    fixtures::ChildProcess other({CLAIM_BUILD_WORKER, root.dir(), practice.DataDir(), practice.DictionaryPath(),
-                                  otherAppData.dir(), receiver, n, n});
-    EXPECT_EQ(other.ReadLine(120000).rfind("built ", 0), 0u);
-    EXPECT_EQ(other.Wait(), 0);
+    othersClaimBefore = ClaimRows().back();
+    OtherWorkstationBuilds(practice, root.dir(), receiver, othersClaim);
   });
   answers.Answer(ui::Button::Yes);
 
@@ -635,8 +638,23 @@ TEST_F(SendClaims, theClaimsMarkedAreThoseOfTheFileSentWhateverAnotherWorkstatio
   const Rows clm = SegmentsWith(ch.Root() + "/IN/" + Name(kControlNumberP), "CLM");
   ASSERT_EQ(clm.size(), 1u);
   EXPECT_TRUE(Elements(clm[0])[1].ends_with("-" + std::to_string(sentClaim))) << clm[0];
-  ASSERT_EQ(othersClaimBefore.size(), 1u);
-  EXPECT_EQ(ClaimRows(), (Rows{std::to_string(sentClaim) + "|2|1|2/1/2024|||", othersClaimBefore[0]}));
+  EXPECT_EQ(ClaimRows(), (Rows{std::to_string(sentClaim) + "|2|1|2/1/2024|||", othersClaimBefore}));
+}
+
+// The clerk is about to look at the verification report of the file just built when the other
+// workstation builds a file of its own: the report does not pass its claims off as this file's.
+TEST_F(SendClaims, theVerificationReportOfAFileIsNotShownOfAnotherWorkstationsBuild) {
+  AddClaim();
+  ASSERT_FALSE(Build(*frm837p).empty()) << frm837p->errString;
+  OtherWorkstationBuilds(practice, root.dir(), receiver, AddClaim());
+
+  frm837p->PrintEMCProf(&frm837p->FileClaims);
+
+  // No preview was shown (none was answered for), and the clerk is told why.
+  EXPECT_EQ(
+      answers.Texts(),
+      Rows{"The verification report of this claim file cannot be shown: another workstation has built claims "
+           "since, and the work tables now hold its claims. The claim file itself is unchanged."});
 }
 
 }  // namespace
