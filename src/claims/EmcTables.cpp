@@ -144,7 +144,9 @@ FileClaims BuildRows::Keep() {
   FileClaims claims = ReadClaims(connection_);
   connection_.Commit();
   db::Connection::Transaction move(connection_);
-  for (const char* table : kWorkTables) connection_.MovePrivateRows(table);
+  // The tables hold the last build kept: the rows of another workstation's build that was kept
+  // since this build recreated them give way.
+  for (const char* table : kWorkTables) connection_.MovePrivateRows(table, true);
   move.Commit();
   DropCopies();
   return claims;

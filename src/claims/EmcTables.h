@@ -51,10 +51,12 @@ FileClaims ReadClaims(db::Connection& folderConnection);
 // The rows one build writes into the three tables. While the build runs they go to the
 // connection's private copies of the tables, so the tables folder's database is never held for
 // the length of a build: other workstations record their sent files (BatchIndex) meanwhile.
-// Keep() moves them into the tables in one short transaction once the file is built; rows not
-// kept vanish with the copies when this ends. Another workstation's build replaces the tables'
-// rows at any moment: Keep() returns the claims of this build's own rows, read before they
-// leave the copies, so that what the file holds is known whatever the tables hold later.
+// Keep() moves them into the tables in one short transaction once the file is built, in place of
+// whatever rows the tables hold by then (another workstation's build may have kept its own since
+// this one recreated them); rows not kept vanish with the copies when this ends. Another
+// workstation's build replaces the tables' rows at any moment: Keep() returns the claims of this
+// build's own rows, read before they leave the copies, so that what the file holds is known
+// whatever the tables hold later.
 class BuildRows {
  public:
   explicit BuildRows(db::Connection& folderConnection);  // after Recreate: the tables exist

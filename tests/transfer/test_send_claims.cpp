@@ -657,4 +657,27 @@ TEST_F(SendClaims, theVerificationReportOfAFileIsNotShownOfAnotherWorkstationsBu
            "since, and the work tables now hold its claims. The claim file itself is unchanged."});
 }
 
+// The other workstation's build ends while this one is still writing its file: this build keeps
+// its file and its claims, and the work tables hold the build kept last.
+TEST_F(SendClaims, aBuildOvertakenByAnotherWorkstationsBuildStillKeepsItsFileAndItsRows) {
+  const int64_t claim = AddClaim();
+  const int64_t othersClaim = AddClaim({{"Claim Status 1", "2"}});
+  frm837p->WorkRowsWritten = [&](db::Connection&) {
+    OtherWorkstationBuilds(practice, root.dir(), receiver, othersClaim);
+  };
+
+  const std::string path = Build(*frm837p);
+
+  EXPECT_EQ(path, gWorkDir + Name(kControlNumberP));
+  ASSERT_EQ(frm837p->FileClaims.size(), 1u);
+  ASSERT_EQ(frm837p->FileClaims[0].size(), 1u);
+  EXPECT_EQ(frm837p->FileClaims[0][0].claimNumber, claim);
+  const std::vector<Columns> kept = KeptWorkRows("Claims");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Text(kept[0], "ClaimNumber"), std::to_string(claim));
+  const std::vector<Columns> groups = KeptWorkRows("Providers");
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(Text(groups[0], "BatchID"), std::to_string(kControlNumberP));
+}
+
 }  // namespace
