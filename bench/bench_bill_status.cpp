@@ -4,9 +4,9 @@
 //
 // Generates a demo practice of that many claims of three lines each whose receiver is in
 // production mode and keeps billing notes, starts the workstation as start-up does, builds the
-// primary claim file (not timed), then runs the Electronic Claims dialog's SetBillStatus1 once
-// and prints the time it took and the claims marked per second, after checking that every claim
-// of the file is marked (claim status, batch number, billing note). Everything lives in a
+// primary claim file (not timed), then runs the Electronic Claims dialog's SetBillStatus1 once on
+// the claims of the file and prints the time it took and the claims marked per second, after
+// checking that every claim of the file is marked (claim status, batch number, billing note). Everything lives in a
 // temporary folder that is removed at the end.
 #include <QApplication>
 #include <chrono>
@@ -46,7 +46,7 @@ int Measure(int claims, const std::string& programPath) {
   }
   Tfrm837Claims dialog;
   const auto start = std::chrono::steady_clock::now();
-  dialog.SetBillStatus1();
+  dialog.SetBillStatus1(frm837p->FileClaims);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const int64_t marked = Count("Select Count(*) From MWCLA Where [Claim Status 1] = '2' and [Batch Number 1] = 1");

@@ -13,8 +13,8 @@ class Tfrm837i : public ClaimBuilder {
   Tfrm837i();
 
   // Verification report: shows the EMC verification report of the last build (never asks for
-  // the printer).
-  void PrintEMCInst();
+  // the printer); with fileClaims only of the rows of that file, as PrintEMCProf.
+  void PrintEMCInst(const emc::FileClaims* fileClaims = nullptr);
 
   // Loop 2010AA, the billing provider (always the practice), once per group: positions the
   // provider rule (qryEDI_ID_prv), the practice rule (qryEDI_ID_pra), the provider (qryMWPHY)

@@ -13,8 +13,10 @@ class Tfrm837p : public ClaimBuilder {
   Tfrm837p();
 
   // Verification report: shows the EMC verification report of the last build, after the
-  // printer set-up dialog when the claim option cbPrinterPrompt is checked.
-  void PrintEMCProf();
+  // printer set-up dialog when the claim option cbPrinterPrompt is checked. With fileClaims (the
+  // claims of the file the report is to show) the report is shown only of the rows of that file
+  // (TfrmReports::ShowEMCReport).
+  void PrintEMCProf(const emc::FileClaims* fileClaims = nullptr);
 
   // Loop 2010AA, the billing provider, once per group: positions the provider rule
   // (qryEDI_ID_prv), for group billing (its "Provider Claim Type" 2) the practice rule

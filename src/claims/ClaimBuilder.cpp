@@ -150,6 +150,7 @@ void ClaimBuilder::AddError(const std::string& message) {
 std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersArray,
                                         const std::string& CHReceiver, const std::string& ClmSeq,
                                         bool Rebuild, bool Diagnostic) {
+  FileClaims.clear();
   // The filters are checked before anything is changed: a value the statements cannot compare
   // is the clerk's typing, told at once, and nothing is built.
   const ClaimFilters filters = ClaimFilters::FromArray(FiltersArray);
@@ -213,7 +214,7 @@ std::string ClaimBuilder::BuildAnsiFile(const std::vector<std::string>& FiltersA
     emc::BuildRows workRows(connVelkar);
     path = Write837(Diagnostic, ClmSeq);
     if (WorkRowsWritten) WorkRowsWritten(connVelkar);
-    if (!path.empty()) workRows.Keep();
+    if (!path.empty()) FileClaims = workRows.Keep();
   }
   if (frmProgress) frmProgress->Close();
   if (tErrFound) {

@@ -31,6 +31,7 @@
 #include "claims/BuildSelection.h"
 #include "claims/ClaimFile.h"
 #include "claims/ClaimValueRules.h"
+#include "claims/EmcTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -141,6 +142,10 @@ class ClaimBuilder {
   // they are kept (a file was built) or dropped (no file): the rows as the build wrote them,
   // read on workTables. Unset: nothing is called.
   std::function<void(db::Connection& workTables)> WorkRowsWritten;
+  // The claims of the file the last build returned, as the build recorded them in its work-table
+  // rows (empty when it returned none): the claims the file's send marks as billed, whatever
+  // another workstation's build has put into the work tables since.
+  emc::FileClaims FileClaims;
   bool ICD10 = false;        // the claim loop's code set of the current claim
   ClaimFile txtOutput;       // the claim file being written
 

@@ -1,6 +1,7 @@
 #include "claims/EmcTables.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/Table.h"
 #include "platform/os/Files.h"
 #include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
@@ -102,6 +103,30 @@ void Recreate(db::Connection& folderConnection, const std::string& folder, db::Q
   mkEMCTables.ExecSQL();
 }
 
+FileClaims ReadClaims(db::Connection& folderConnection) {
+  // The verification report's orders: the groups by receiver, provider, carrier and facility, the
+  // claims of a group by its ID.
+  db::Table providers(&folderConnection, "Providers");
+  providers.IndexName = "EDIReceiver;PROVIDER;INSURANCE;FACILITY";
+  db::Table claims(&folderConnection, "Claims");
+  claims.IndexName = "ID";
+  providers.Open();
+  claims.Open();
+  FileClaims groups;
+  for (providers.First(); !providers.Eof(); providers.Next()) {
+    const db::Value id(providers.FieldByName("ID").AsInteger());
+    claims.SetRange({id}, {id});
+    std::vector<FileClaim>& group = groups.emplace_back();
+    for (claims.First(); !claims.Eof(); claims.Next()) {
+      group.push_back(
+          {claims.FieldByName("ClaimNumber").AsInteger(), claims.FieldByName("ChartNumber").AsString(),
+           claims.FieldByName("CaseNumber").AsInteger(), claims.FieldByName("INSURANCE").AsString(),
+           claims.FieldByName("Provider").AsString(), claims.FieldByName("CrossOver").AsBoolean()});
+    }
+  }
+  return groups;
+}
+
 BuildRows::BuildRows(db::Connection& folderConnection) : connection_(folderConnection) {
   try {
     for (const char* table : kWorkTables) connection_.CreatePrivateCopy(table);
@@ -115,12 +140,16 @@ BuildRows::BuildRows(db::Connection& folderConnection) : connection_(folderConne
 
 BuildRows::~BuildRows() { DropCopies(); }
 
-void BuildRows::Keep() {
+FileClaims BuildRows::Keep() {
+  FileClaims claims = ReadClaims(connection_);
   connection_.Commit();
   db::Connection::Transaction move(connection_);
-  for (const char* table : kWorkTables) connection_.MovePrivateRows(table);
+  // The tables hold the last build kept: the rows of another workstation's build that was kept
+  // since this build recreated them give way.
+  for (const char* table : kWorkTables) connection_.MovePrivateRows(table, true);
   move.Commit();
   DropCopies();
+  return claims;
 }
 
 void BuildRows::DropCopies() noexcept {

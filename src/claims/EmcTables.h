@@ -1,8 +1,10 @@
 #pragma once
 // The EMC work tables Providers, Claims and Transactions in the practice tables folder: the
-// tabular record of the last claim file built, read by the verification report and by the
-// bill-status update. Every build drops and recreates them, so they hold one build only; the
-// 837P and 837I builders share them.
+// tabular record of the last claim file built, read by the verification report. Every build
+// drops and recreates them, so they hold one build only, whichever workstation built last; the
+// 837P and 837I builders share them. The bill-status update marks the claims a build recorded
+// in its own rows (BuildRows::Keep), not what the tables hold later.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,18 +29,41 @@ std::vector<std::string> NullFacilityStatement();
 // The connection is disconnected first and pointed at folder, which is created when missing.
 void Recreate(db::Connection& folderConnection, const std::string& folder, db::Query& mkEMCTables);
 
+// A claim of a claim file as its build recorded it in the table Claims.
+struct FileClaim {
+  int64_t claimNumber = 0;
+  std::string chartNumber;
+  int64_t caseNumber = 0;
+  std::string insurance;  // the carrier code
+  std::string provider;
+  bool crossover = false;
+  bool operator==(const FileClaim&) const = default;
+};
+
+// The claims of one claim file, provider group by provider group in the order of the
+// verification report: the groups in their report order, each group's claims in ID order.
+using FileClaims = std::vector<std::vector<FileClaim>>;
+
+// The claims the connection's tables Providers and Claims hold (its private copies while a build
+// runs), in that order.
+FileClaims ReadClaims(db::Connection& folderConnection);
+
 // The rows one build writes into the three tables. While the build runs they go to the
 // connection's private copies of the tables, so the tables folder's database is never held for
 // the length of a build: other workstations record their sent files (BatchIndex) meanwhile.
-// Keep() moves them into the tables in one short transaction once the file is built; rows not
-// kept vanish with the copies when this ends.
+// Keep() moves them into the tables in one short transaction once the file is built, in place of
+// whatever rows the tables hold by then (another workstation's build may have kept its own since
+// this one recreated them); rows not kept vanish with the copies when this ends. Another
+// workstation's build replaces the tables' rows at any moment: Keep() returns the claims of this
+// build's own rows, read before they leave the copies, so that what the file holds is known
+// whatever the tables hold later.
 class BuildRows {
  public:
   explicit BuildRows(db::Connection& folderConnection);  // after Recreate: the tables exist
   ~BuildRows();
   BuildRows(const BuildRows&) = delete;
   BuildRows& operator=(const BuildRows&) = delete;
-  void Keep();
+  FileClaims Keep();
 
  private:
   void DropCopies() noexcept;

@@ -1,6 +1,9 @@
 #include "claims/VerificationReport.h"
 
+#include <optional>
+
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/Messages.h"
 
 TfrmReports* frmReports = nullptr;
 
@@ -79,7 +82,8 @@ void TfrmReports::QRSubDetail1BeforePrint() {
   AssignmentColor = colorOf("AcceptAssignment");
 }
 
-void TfrmReports::ShowEMCReport(const std::string& folder, bool printerPrompt) {
+void TfrmReports::ShowEMCReport(const std::string& folder, bool printerPrompt,
+                                const emc::FileClaims* fileClaims) {
   connVelkarRep.Disconnect();
   connVelkarRep.SetConnectPath(folder);
   // The data is open only while the report is shown, whatever happens meanwhile.
@@ -91,10 +95,22 @@ void TfrmReports::ShowEMCReport(const std::string& folder, bool printerPrompt) {
     }
   } closer{*this};
 
-  OpenData();
+  std::optional<report::Report> report;
+  {
+    // Another workstation's build replaces the tables' rows at any moment: the report is made of
+    // one state of them.
+    db::Connection::ReadTransaction view(connVelkarRep);
+    OpenData();
+    if (fileClaims && emc::ReadClaims(connVelkarRep) != *fileClaims) {
+      ui::ShowMessage(
+          "The verification report of this claim file cannot be shown: another workstation has built claims "
+          "since, and the work tables now hold its claims. The claim file itself is unchanged.");
+      return;
+    }
+    report = QuickRep1();
+  }
   if (printerPrompt) PrinterSetup.Execute();
-  const report::Report report = QuickRep1();
-  Preview().Preview(report, PrinterSetup);
+  Preview().Preview(*report, PrinterSetup);
 }
 
 report::PreviewWindow& TfrmReports::Preview() {

@@ -6,13 +6,13 @@
 //
 // frmReports (caption "Reports") is never shown itself: it holds the report's data components,
 // its labels and printer choice, and the preview. Created once at start-up and kept until the
-// program ends. The bill-status update walks the same data components to find the claims of a
-// run.
+// program ends.
 #include <QColor>
 #include <QLabel>
 #include <memory>
 #include <string>
 
+#include "claims/EmcTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -82,8 +82,12 @@ class TfrmReports {
   // Shows the report of the work tables in folder: disconnects connVelkarRep, points it at the
   // folder, opens the data, asks for the printer first when printerPrompt is set, shows the
   // preview until the clerk closes it, and disconnects again (also when opening fails: the
-  // error then reaches the caller).
-  void ShowEMCReport(const std::string& folder, bool printerPrompt);
+  // error then reaches the caller). The report is made of one state of the tables, never of
+  // two builds. With fileClaims (the claims of the file just built) it is shown only when the
+  // tables still hold that file's rows: another workstation's build may have replaced them
+  // since, and the clerk is then told so instead of being shown another file's claims.
+  void ShowEMCReport(const std::string& folder, bool printerPrompt,
+                     const emc::FileClaims* fileClaims = nullptr);
 
   // The preview window, made on first use.
   report::PreviewWindow& Preview();

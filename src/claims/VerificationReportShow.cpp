@@ -16,14 +16,14 @@ TfrmReports& Reports() {
 
 }  // namespace
 
-void Tfrm837p::PrintEMCProf() {
+void Tfrm837p::PrintEMCProf(const emc::FileClaims* fileClaims) {
   TfrmReports& reports = Reports();
-  reports.ShowEMCReport(emc::TablesFolder(), Options().cbPrinterPrompt->isChecked());
+  reports.ShowEMCReport(emc::TablesFolder(), Options().cbPrinterPrompt->isChecked(), fileClaims);
 }
 
-void Tfrm837i::PrintEMCInst() {
+void Tfrm837i::PrintEMCInst(const emc::FileClaims* fileClaims) {
   // The builder's own work-table connection points at the practice tables folder once it has
   // built; before its first build that folder is the one to read.
   const std::string folder = connVelkar.ConnectPath.empty() ? emc::TablesFolder() : connVelkar.ConnectPath;
-  Reports().ShowEMCReport(folder, false);
+  Reports().ShowEMCReport(folder, false, fileClaims);
 }

@@ -1,8 +1,10 @@
 // The bill-status update: after a claim file is sent (or built to be sent by hand), its claims
 // are marked as billed in the practice database, claim by claim: the billing note, the initial
 // billing date, the claim status "sent" with the run's batch number, billing date and one more
-// submission, and the billed-to-insured flags of the charges. Other workstations may be editing
-// the same claims: a change their lock stops is tried again after the clerk's OK.
+// submission, and the billed-to-insured flags of the charges. The claims are those of the file
+// as its build recorded them, never what the shared EMC work tables hold by the time of the
+// marking: another workstation's build replaces those at any moment. Other workstations may be
+// editing the same claims: a change their lock stops is tried again after the clerk's OK.
 #include <exception>
 #include <functional>
 #include <optional>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "claims/EmcTables.h"
-#include "claims/VerificationReport.h"
 #include "platform/db/Date.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Messages.h"
@@ -63,46 +64,7 @@ const ClaimChange kNote2{kSecondaryNoteRetry, kSecondaryNoteLast, "billing note"
 
 constexpr int kAttempts = 3;
 
-// A claim of the run, as the build recorded it in the EMC work table Claims.
-struct RunClaim {
-  int64_t claimNumber = 0;
-  std::string chartNumber;
-  int64_t caseNumber = 0;
-  std::string insurance;  // the carrier code
-  std::string provider;
-  bool crossover = false;
-};
-
-// The claims of the last build, provider group by provider group, in the order of the
-// verification report: the groups in their report order, each group's claims in ID order.
-std::vector<std::vector<RunClaim>> ReadRun(TfrmReports& reports) {
-  db::Connection& folder = reports.connVelkarRep;
-  if (folder.ConnectPath != emc::TablesFolder()) {
-    folder.Disconnect();
-    folder.SetConnectPath(emc::TablesFolder());
-  }
-  reports.tblEMCProvidersRep.Open();
-  reports.tblEMCClaimsRep.Open();
-  reports.tblEMCProvidersRep.CancelRange();  // every receiver's groups
-  std::vector<std::vector<RunClaim>> groups;
-  for (reports.tblEMCProvidersRep.First(); !reports.tblEMCProvidersRep.Eof(); reports.tblEMCProvidersRep.Next()) {
-    reports.LinkClaimsToProvider();
-    db::Table& claims = reports.tblEMCClaimsRep;
-    std::vector<RunClaim>& group = groups.emplace_back();
-    for (; !claims.Eof(); claims.Next()) {
-      group.push_back({claims.FieldByName("ClaimNumber").AsInteger(), claims.FieldByName("ChartNumber").AsString(),
-                       claims.FieldByName("CaseNumber").AsInteger(), claims.FieldByName("INSURANCE").AsString(),
-                       claims.FieldByName("Provider").AsString(), claims.FieldByName("CrossOver").AsBoolean()});
-    }
-  }
-  return groups;
-}
-
-void CloseRun(TfrmReports& reports) {
-  reports.tblEMCProvidersRep.Close();
-  reports.tblEMCClaimsRep.Close();
-  reports.tblEMCTransactionsRep.Close();
-}
+using emc::FileClaim;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -203,21 +165,9 @@ class BillStatusRun {
   BillStatusRun(TfrmPracticeManagement& pm, bool secondaryRun)
       : pm_(pm), secondaryRun_(secondaryRun), today_(db::Date::Today()), writer_(pm.connMedisoftPM) {}
 
-  void Run(bool assumeProduction) {
+  void Run(const emc::FileClaims& claims, bool assumeProduction) {
     NormaliseSubmissionCounts();
-    if (Prepare(assumeProduction)) {
-      std::vector<std::vector<RunClaim>> groups;
-      bool read = false;
-      try {
-        groups = ReadRun(*frmReports);
-        read = true;
-      } catch (const std::exception& e) {
-        ui::ShowMessage(
-            std::string("The claims of the claim file could not be read, so none was marked as billed: ") + e.what());
-      }
-      if (read) Walk(groups);
-    }
-    CloseRun(*frmReports);
+    if (Prepare(assumeProduction)) Walk(claims);
     const std::vector<std::string> failures = writer_.Failures();
     if (failures.empty()) return;
     std::string text =
@@ -276,14 +226,14 @@ class BillStatusRun {
     return next;
   }
 
-  void Walk(const std::vector<std::vector<RunClaim>>& groups) {
+  void Walk(const emc::FileClaims& groups) {
     if (frmProgress) {
       frmProgress->gTotal->SetMaxValue(static_cast<int>(groups.size()));
       frmProgress->gTotal->SetProgress(0);
       frmProgress->Label1->setText("Marking claim status.");
       frmProgress->Show();
     }
-    for (const std::vector<RunClaim>& group : groups) {
+    for (const std::vector<FileClaim>& group : groups) {
       if (frmProgress) {
         if (frmProgress->Showing()) {
           frmProgress->BringToFront();
@@ -294,7 +244,7 @@ class BillStatusRun {
         frmProgress->gCurrent->SetMaxValue(static_cast<int>(group.size()));
         frmProgress->gCurrent->SetProgress(0);
       }
-      for (const RunClaim& claim : group) {
+      for (const FileClaim& claim : group) {
         if (frmProgress) frmProgress->gCurrent->AddProgress(1);
         ui::ProcessMessages();
         if (secondaryRun_) {
@@ -308,7 +258,7 @@ class BillStatusRun {
     if (frmProgress) frmProgress->Close();
   }
 
-  void MarkPrimaryClaim(const RunClaim& claim) {
+  void MarkPrimaryClaim(const FileClaim& claim) {
     std::optional<std::string> document;
     Note(claim, kNote1, claim.insurance + " Was Billed", document);
     InitialBillingDate(claim, pm_.updtInitBillDate1, kInitialDate1);
@@ -319,14 +269,14 @@ class BillStatusRun {
     Note(claim, kCrossoverNote, "2nd Ins Billed as Crossover", document);
   }
 
-  void MarkSecondaryClaim(const RunClaim& claim) {
+  void MarkSecondaryClaim(const FileClaim& claim) {
     std::optional<std::string> document;
     Note(claim, kNote2, claim.insurance + " Was Billed", document);
     MarkSecondInsurersSide(claim);
   }
 
   // The claim is billed to its second insurer: a secondary claim, or a crossover claim.
-  void MarkSecondInsurersSide(const RunClaim& claim) {
+  void MarkSecondInsurersSide(const FileClaim& claim) {
     InitialBillingDate(claim, pm_.updtInitBillDate2, kInitialDate2);
     MarkStatus(claim, pm_.updtClaimStatus2, secondaryBatch_, kStatus2);
     BilledToInsured(claim, pm_.updtTrnDate2, kBilled2);
@@ -334,7 +284,7 @@ class BillStatusRun {
 
   // The billing note, when the practice keeps them. The document number found for the claim's
   // first note is kept in document for its second (the crossover note).
-  void Note(const RunClaim& claim, const ClaimChange& change, const std::string& description,
+  void Note(const FileClaim& claim, const ClaimChange& change, const std::string& description,
             std::optional<std::string>& document) {
     if (!notes_.enabled) return;
     writer_.Change(claim.claimNumber, change, [&] {
@@ -350,7 +300,7 @@ class BillStatusRun {
     });
   }
 
-  void InitialBillingDate(const RunClaim& claim, db::Query& update, const ClaimChange& change) {
+  void InitialBillingDate(const FileClaim& claim, db::Query& update, const ClaimChange& change) {
     writer_.Change(claim.claimNumber, change, [&] {
       update.ClearParams();
       update.ParamByName("clm").SetInteger(claim.claimNumber);
@@ -359,7 +309,7 @@ class BillStatusRun {
     });
   }
 
-  void MarkStatus(const RunClaim& claim, db::Query& update, int64_t batch, const ClaimChange& change) {
+  void MarkStatus(const FileClaim& claim, db::Query& update, int64_t batch, const ClaimChange& change) {
     writer_.Change(claim.claimNumber, change, [&] {
       update.ClearParams();
       update.ParamByName("insstat").SetString(ClaimStatus::Sent);
@@ -372,7 +322,7 @@ class BillStatusRun {
     });
   }
 
-  void BilledToInsured(const RunClaim& claim, db::Query& update, const ClaimChange& change) {
+  void BilledToInsured(const FileClaim& claim, db::Query& update, const ClaimChange& change) {
     writer_.Change(claim.claimNumber, change, [&] {
       update.ClearParams();
       update.ParamByName("clm").SetInteger(claim.claimNumber);
@@ -390,6 +340,10 @@ class BillStatusRun {
 
 }  // namespace
 
-void Tfrm837Claims::SetBillStatus1() { BillStatusRun(*frmPracticeManagement, false).Run(cbProduction->isChecked()); }
+void Tfrm837Claims::SetBillStatus1(const emc::FileClaims& claims) {
+  BillStatusRun(*frmPracticeManagement, false).Run(claims, cbProduction->isChecked());
+}
 
-void Tfrm837Claims::SetBillStatus2() { BillStatusRun(*frmPracticeManagement, true).Run(cbProduction->isChecked()); }
+void Tfrm837Claims::SetBillStatus2(const emc::FileClaims& claims) {
+  BillStatusRun(*frmPracticeManagement, true).Run(claims, cbProduction->isChecked());
+}

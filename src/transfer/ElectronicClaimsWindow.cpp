@@ -327,10 +327,11 @@ void Tfrm837Claims::SendClaims() {
     return;
   }
 
+  // The report of this file's rows: another workstation may have built since.
   if (claimType == 0)
-    frm837p->PrintEMCProf();
+    frm837p->PrintEMCProf(&builder->FileClaims);
   else
-    frm837i->PrintEMCInst();
+    frm837i->PrintEMCInst(&builder->FileClaims);
   if (!ui::AskYesNo("Do you wish to send claims now?")) return;
 
   const bool buildOnly = frm837 && frm837->cbBuildOnly->isChecked();
@@ -347,10 +348,12 @@ void Tfrm837Claims::SendClaims() {
   ui::ShowingErrors([&] { CopyToExportFolder(path, transmitted ? sent.Path() : path, buildOnly); });
 
   if (thcic) return;
+  // The claims of this file, as its build recorded them: the work tables may hold another
+  // workstation's build by now.
   if (rgClaimSeq->ItemIndex() == 1)
-    SetBillStatus2();
+    SetBillStatus2(builder->FileClaims);
   else
-    SetBillStatus1();
+    SetBillStatus1(builder->FileClaims);
   if (transmitted) ReceiveOnly();
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "claims/EmcTables.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/RadioGroup.h"
 
@@ -122,15 +123,16 @@ class Tfrm837Claims : public ui::Form {
  public:
 
   // ---- The bill-status update of the claims of a sent claim file (BillStatus.cpp) ----
-  // Mark the claims of the last build, read from the EMC work tables through frmReports, as
-  // billed in the practice database: SetBillStatus1 the primary claims (and the secondary side
-  // of crossover claims), SetBillStatus2 the secondary claims. They mark only when the
-  // receiver's "Transmission Mode" is "Active" or "Production" or cbProduction is ticked. Every
-  // claim of a run gets the same new batch number. A change another user's lock stops is tried
-  // three times, the clerk clicking OK in between; a change that still cannot be made is left
-  // out for that claim alone, and after the walk one message lists each claim and change left out.
-  void SetBillStatus1();
-  void SetBillStatus2();
+  // Mark the claims of a sent (or built-only) claim file, as its build recorded them
+  // (ClaimBuilder::FileClaims), as billed in the practice database: SetBillStatus1 the primary
+  // claims (and the secondary side of crossover claims), SetBillStatus2 the secondary claims.
+  // They mark only when the receiver's "Transmission Mode" is "Active" or "Production" or
+  // cbProduction is ticked. Every claim of a run gets the same new batch number. A change
+  // another user's lock stops is tried three times, the clerk clicking OK in between; a change
+  // that still cannot be made is left out for that claim alone, and after the walk one message
+  // lists each claim and change left out.
+  void SetBillStatus1(const emc::FileClaims& claims);
+  void SetBillStatus2(const emc::FileClaims& claims);
   // ---- end of the bill-status update
 };
 

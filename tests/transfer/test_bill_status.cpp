@@ -1,6 +1,6 @@
-// Marking the claims of a claim file as billed after a send: a real build fills the EMC work
-// tables, then the Electronic Claims dialog marks the claims in the practice database, each
-// change waiting for claims another workstation holds.
+// Marking the claims of a claim file as billed after a send: a real build records the file's
+// claims, then the Electronic Claims dialog marks them in the practice database, each change
+// waiting for claims another workstation holds.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -101,7 +101,7 @@ TEST_F(BillStatus, marksOnlyForAnActiveOrProductionReceiverUnlessProductionIsAss
     BuildPrimary();
     SetMode(c.mode);
     claims->cbProduction->setChecked(c.assumeProduction);
-    claims->SetBillStatus1();
+    claims->SetBillStatus1(frm837p->FileClaims);
 
     const std::string n = std::to_string(claim);
     // The count without a value becomes 0 whether the claim is marked or not.
@@ -136,7 +136,7 @@ TEST_F(BillStatus, aPrimaryRunMarksEveryClaimWithOneBatchAndTheCrossoverClaimsSe
   ASSERT_EQ(WorkRows("Claims", "ClaimNumber").size(), 3u);
   ASSERT_EQ(Text(WorkRows("Claims", "ClaimNumber")[2], "CrossOver"), "True");
 
-  claims->SetBillStatus1();
+  claims->SetBillStatus1(frm837p->FileClaims);
 
   const std::string f = std::to_string(first), p = std::to_string(plain), x = std::to_string(crossover);
   EXPECT_EQ(ClaimRows(), (Rows{f + "|2|1|2/1/2024|12/4/2023|3|||||0|CLERK",
@@ -171,10 +171,10 @@ TEST_F(BillStatus, eachRunTakesTheNextBatchNumbers) {
   const int64_t old = AddClaim({{"Claim Status 1", "2"}, {"Batch Number 1", 41}, {"Batch Number 2", 7}});
   const int64_t a = AddCrossoverClaim(second);
   BuildPrimary();
-  claims->SetBillStatus1();
+  claims->SetBillStatus1(frm837p->FileClaims);
   const int64_t b = AddCrossoverClaim(second);
   BuildPrimary();
-  claims->SetBillStatus1();
+  claims->SetBillStatus1(frm837p->FileClaims);
 
   EXPECT_EQ(Select("Select [Claim Number], [Batch Number 1], [Batch Number 2] From MWCLA Order By 1"),
             (Rows{std::to_string(old) + "|41|7", std::to_string(a) + "|42|8", std::to_string(b) + "|43|9"}));
@@ -195,7 +195,7 @@ TEST_F(BillStatus, noNoteIsWrittenUnlessTheNoteCodeIsAKnownProcedure) {
     AddClaim();
     practice.SetOptions({{"Create Billing Notes", c.create}, {"Billing Note Code", c.code}});
     BuildPrimary();
-    claims->SetBillStatus1();
+    claims->SetBillStatus1(frm837p->FileClaims);
     EXPECT_EQ(Select("Select Count(*) From MWTRN"), Rows{"1"});
     EXPECT_EQ(Select("Select [Claim Status 1] From MWCLA"), Rows{"2"});
   }
@@ -215,7 +215,7 @@ TEST_F(BillStatus, aSecondaryRunMarksTheSecondInsurersSideOnly) {
   const Rows before = ClaimRows();
   BuildSecondary();
 
-  claims->SetBillStatus2();
+  claims->SetBillStatus2(frm837p->FileClaims);
 
   const std::string n = std::to_string(claim);
   Rows after = before;
@@ -247,7 +247,7 @@ TEST_F(BillStatus, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheRestIsStillMarke
   ASSERT_TRUE(claim.FindKey({db::Value(held)}));
   claim.Edit();
 
-  claims->SetBillStatus1();
+  claims->SetBillStatus1(frm837p->FileClaims);
 
   const std::string h = std::to_string(held);
   EXPECT_EQ(answers.Texts(),
@@ -274,7 +274,7 @@ TEST_F(BillStatus, aClaimReleasedWhileTheClerkWaitsIsMarkedOnTheNextAttempt) {
   clerk.releaseAfter = 1;
   clerk.release = [&] { claim.Cancel(); };
 
-  claims->SetBillStatus1();
+  claims->SetBillStatus1(frm837p->FileClaims);
 
   const std::string h = std::to_string(held);
   EXPECT_EQ(clerk.Texts(), Rows{"Claim " + h + " Record locked. Another user is editing the claim. Click OK to try again."});
@@ -307,7 +307,7 @@ TEST_F(BillStatus, aPracticeDatabaseAnotherWorkstationHoldsIsWaitedForUntilTheCl
     workstation.Wait();
   };
 
-  claims->SetBillStatus1();
+  claims->SetBillStatus1(frm837p->FileClaims);
 
   const std::string n = std::to_string(claim);
   const std::string retry = "Claim " + n + " Record locked. Another user is editing the claim. Click OK to try again.";
@@ -330,7 +330,7 @@ TEST_F(BillStatus, changesThatFailForOtherReasonsAreListedAfterTheWalk) {
   ASSERT_EQ(sqlite3_exec(practice.Db().Handle(), trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   Sql("Delete From MWCLA Where [Claim Number] = " + std::to_string(gone));
 
-  claims->SetBillStatus1();
+  claims->SetBillStatus1(frm837p->FileClaims);
 
   const std::string b = std::to_string(broken), g = std::to_string(gone);
   ASSERT_EQ(answers.Texts().size(), 1u);
@@ -348,15 +348,6 @@ TEST_F(BillStatus, changesThatFailForOtherReasonsAreListedAfterTheWalk) {
                                std::to_string(d) + "|2|1|2/1/2024|2/1/2024|1|||||0|"}));
   EXPECT_EQ(ChargeRows(), (Rows{std::to_string(a) + "|A|99213|True|", b + "|A|99213|False|",
                                 g + "|A|99213|True|", std::to_string(d) + "|A|99213|True|"}));
-}
-
-TEST_F(BillStatus, withoutTheWorkTablesNothingIsMarkedAndTheClerkIsTold) {
-  const int64_t claim = AddClaim();
-  claims->SetBillStatus1();  // no build has made the work tables
-  ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(answers.Texts()[0].rfind("The claims of the claim file could not be read, so none was marked as billed: ", 0),
-            0u);
-  EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|1||||0|||||0|"});
 }
 
 }  // namespace

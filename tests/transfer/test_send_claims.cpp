@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TransferFixture.h"
+#include "fixtures/ChildProcess.h"
 #include "fixtures/ClaimBuildFixture.h"
 #include "fixtures/FtpTestServer.h"
 #include "inbox/ReportInboxWindow.h"
@@ -763,6 +764,88 @@ TEST_F(SendClaims, fromTheModalDialogTheUploadRunsInTheTransferWindowShownOverTh
   EXPECT_EQ(ClaimFilesIn(ch.Root() + "/IN"), Rows{Name(kControlNumberP)});
   EXPECT_EQ(ClaimRows(), Rows{std::to_string(claim) + "|2|1|2/1/2024|||"});
   EXPECT_EQ(window->parentWidget(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Another workstation builds while this one sends
+
+// The other workstation, a process of its own on the same practice and so the same EMC work
+// tables, builds a file of the one claim.
+void OtherWorkstationBuilds(const fixtures::Practice& practice, const std::string& root,
+                            const std::string& receiver, int64_t claim) {
+  fixtures::TempDir appData;
+  const std::string n = std::to_string(claim);
+  fixtures::ChildProcess other({CLAIM_BUILD_WORKER, root, practice.DataDir(), practice.DictionaryPath(),
+                                appData.dir(), receiver, n, n});
+  EXPECT_EQ(other.ReadLine(120000).rfind("built ", 0), 0u);
+  EXPECT_EQ(other.Wait(), 0);
+}
+
+// The other workstation builds while this clerk looks at the verification report: the work
+// tables then hold its claim, not this file's. The claims marked are those of the file that went
+// up.
+TEST_F(SendClaims, theClaimsMarkedAreThoseOfTheFileSentWhateverAnotherWorkstationBuildsMeanwhile) {
+  const int64_t sentClaim = AddClaim();
+  FtpTestServer& ch = Clearinghouse();
+  int64_t othersClaim = 0;
+  std::string othersClaimBefore;
+  answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
+    othersClaim = AddClaim();
+    othersClaimBefore = ClaimRows().back();
+    OtherWorkstationBuilds(practice, root.dir(), receiver, othersClaim);
+  });
+  answers.Answer(ui::Button::Yes);
+
+  Send();
+
+  EXPECT_EQ(answers.Texts(), (Rows{kAskSend, "2 Reports downloaded."}));
+  // The work tables hold the other workstation's build by the time of the marking.
+  ASSERT_EQ(KeptWorkRows("Claims").size(), 1u);
+  EXPECT_EQ(Text(KeptWorkRows("Claims")[0], "ClaimNumber"), std::to_string(othersClaim));
+  // The file that went up holds this workstation's claim alone, and that claim is marked.
+  const Rows clm = SegmentsWith(ch.Root() + "/IN/" + Name(kControlNumberP), "CLM");
+  ASSERT_EQ(clm.size(), 1u);
+  EXPECT_TRUE(Elements(clm[0])[1].ends_with("-" + std::to_string(sentClaim))) << clm[0];
+  EXPECT_EQ(ClaimRows(), (Rows{std::to_string(sentClaim) + "|2|1|2/1/2024|||", othersClaimBefore}));
+}
+
+// The clerk is about to look at the verification report of the file just built when the other
+// workstation builds a file of its own: the report does not pass its claims off as this file's.
+TEST_F(SendClaims, theVerificationReportOfAFileIsNotShownOfAnotherWorkstationsBuild) {
+  AddClaim();
+  ASSERT_FALSE(Build(*frm837p).empty()) << frm837p->errString;
+  OtherWorkstationBuilds(practice, root.dir(), receiver, AddClaim());
+
+  frm837p->PrintEMCProf(&frm837p->FileClaims);
+
+  // No preview was shown (none was answered for), and the clerk is told why.
+  EXPECT_EQ(
+      answers.Texts(),
+      Rows{"The verification report of this claim file cannot be shown: another workstation has built claims "
+           "since, and the work tables now hold its claims. The claim file itself is unchanged."});
+}
+
+// The other workstation's build ends while this one is still writing its file: this build keeps
+// its file and its claims, and the work tables hold the build kept last.
+TEST_F(SendClaims, aBuildOvertakenByAnotherWorkstationsBuildStillKeepsItsFileAndItsRows) {
+  const int64_t claim = AddClaim();
+  const int64_t othersClaim = AddClaim({{"Claim Status 1", "2"}});
+  frm837p->WorkRowsWritten = [&](db::Connection&) {
+    OtherWorkstationBuilds(practice, root.dir(), receiver, othersClaim);
+  };
+
+  const std::string path = Build(*frm837p);
+
+  EXPECT_EQ(path, gWorkDir + Name(kControlNumberP));
+  ASSERT_EQ(frm837p->FileClaims.size(), 1u);
+  ASSERT_EQ(frm837p->FileClaims[0].size(), 1u);
+  EXPECT_EQ(frm837p->FileClaims[0][0].claimNumber, claim);
+  const std::vector<Columns> kept = KeptWorkRows("Claims");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Text(kept[0], "ClaimNumber"), std::to_string(claim));
+  const std::vector<Columns> groups = KeptWorkRows("Providers");
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(Text(groups[0], "BatchID"), std::to_string(kControlNumberP));
 }
 
 }  // namespace

@@ -370,9 +370,10 @@ void Connection::CreatePrivateCopy(const std::string& table) {
   }
 }
 
-int64_t Connection::MovePrivateRows(const std::string& table) {
+int64_t Connection::MovePrivateRows(const std::string& table, bool replace) {
   sqlite3* db = impl_->Db();
   const std::string name = QuoteName(table);
+  if (replace) detail::Exec(db, "DELETE FROM main." + name);
   // The rows keep their record numbers, so a table open on the copy stays on the same records.
   std::string columns = "rowid";
   for (const std::string& c : TableColumns(table)) columns += ", " + QuoteName(c);

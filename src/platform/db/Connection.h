@@ -103,9 +103,10 @@ class Connection {
   // DropPrivateCopy, so rows written there take no lock on the database and wait for no one.
   // MovePrivateRows adds the copy's rows to the table with their record numbers (inside the
   // caller's transaction; a number the table holds already is an error) and empties the copy;
-  // it returns the rows moved.
+  // it returns the rows moved. With replace the table's own rows are deleted first, so that it
+  // holds the copy's rows alone.
   void CreatePrivateCopy(const std::string& table);
-  int64_t MovePrivateRows(const std::string& table);
+  int64_t MovePrivateRows(const std::string& table, bool replace = false);
   void DropPrivateCopy(const std::string& table);  // no error when there is none
 
   // Runs a script (one or more statements separated by ';', Advantage dialect and DDL) without

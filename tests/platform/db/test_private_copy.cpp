@@ -99,6 +99,20 @@ TEST(PrivateCopy, aRecordNumberTheTableHoldsIsAnErrorAndMovesNothing) {
   EXPECT_EQ(w.Count(w.conn), 1);
 }
 
+TEST(PrivateCopy, replacingMovesTheCopysRowsInPlaceOfTheTablesOwn) {
+  WorkTable w;  // the table holds record 1
+  w.conn.CreatePrivateCopy("Claims");
+  w.conn.Execute("Insert Into Claims (Provider) Values ('A'), ('B')");
+  {
+    db::Connection::Transaction move(w.conn);
+    EXPECT_EQ(w.conn.MovePrivateRows("Claims", true), 2);
+    move.Commit();
+  }
+  w.conn.DropPrivateCopy("Claims");
+  EXPECT_EQ(w.Count(w.conn), 2);
+  EXPECT_EQ(w.Count(w.conn, " Where (rowid = 1 And Provider = 'A') Or (rowid = 2 And Provider = 'B')"), 2);
+}
+
 TEST(PrivateCopy, rowsNotMovedVanishWithTheCopyOrTheConnection) {
   WorkTable w;
   w.conn.CreatePrivateCopy("Claims");
