@@ -5,7 +5,9 @@
 // Which reader a report gets depends on its kind and the clearinghouse partner. A row is marked
 // Processed only when its reader ran to its end (a missing file's message included), or when its
 // kind has no reader for the partner; a row whose reader did not run, or ended on an error, stays
-// waiting, so that no list hides a report whose rejections were never applied.
+// waiting, so that no list hides a report whose rejections were never applied. The one exception
+// is a 999 in "Process unprocessed in this list": 999s are read one at a time, and the list's
+// command marks one Processed without reading it.
 #include <QCoreApplication>
 #include <exception>
 
@@ -175,8 +177,10 @@ bool TfrmPostTransmit::ProcessListedRow() {
   }
   if (ran && IsClearinghouseReport(ext) && gPartner == "AVAILITY") ran = ownRan = ReadClearinghouseReportRow();
   if (ran && ext == "997") ran = ownRan = ProcessSelectedAcknowledgment("997");
-  // A 999 is read one at a time only; a CLAIMMD IBR or DPR by "Process this report" only.
-  if (ran && (ownRan || own == RowReader::None)) MarkProcessed(name);
+  // A 999 is read one at a time only: a batch that meets one (only the list's can) counts it as
+  // dealt with unread. A CLAIMMD IBR or DPR waits for "Process this report".
+  const bool readByNoBatch = own == RowReader::None || own == RowReader::Ack999;
+  if (ran && (ownRan || readByNoBatch)) MarkProcessed(name);
   return ran;
 }
 

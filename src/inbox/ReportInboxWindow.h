@@ -510,7 +510,8 @@ class TfrmPostTransmit : public ui::Form {
   // is then marked Processed); false also for a row of another kind.
   bool ProcessSelectedAcknowledgment(const char* ext);
   // One row of the batches, made current: the CAREVU step, the clearinghouse report reader or
-  // the 997 step as the partner says; marked Processed when its own reader ran or it has none.
+  // the 997 step as the partner says; marked Processed when its own reader ran, or it has none,
+  // or it is a 999 (which no batch reads).
   // False when a reader ended on an error, which ends the batch.
   bool ProcessListedRow();
   void MarkProcessed(const std::string& fileName);

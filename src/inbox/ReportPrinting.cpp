@@ -127,7 +127,7 @@ void TfrmPostTransmit::PrintAllUnprinteda() {
     bool processed = false;  // when the run began
   };
   std::vector<Unprinted> rows;
-  bool failed = !ui::ShowingErrors([&] {
+  const bool listed = ui::ShowingErrors([&] {
     db::Query qryUnprinted(&connPostTransmit);
     qryUnprinted.SQL.Assign(catalogue::UnprintedStatement());
     qryUnprinted.Open();
@@ -135,9 +135,9 @@ void TfrmPostTransmit::PrintAllUnprinteda() {
       rows.push_back({qryUnprinted.FieldByName("FileName").AsString(), qryUnprinted.FieldByName("EXT").AsString(),
                       qryUnprinted.FieldByName("Processed").AsBoolean()});
   });
-  if (!failed && rows.empty()) {
+  if (listed && rows.empty()) {
     ui::ShowMessage("There are no unprinted reports.");
-  } else if (!failed && frmOutput->PrintDialog1.Execute()) {
+  } else if (listed && frmOutput->PrintDialog1.Execute()) {
     if (frmProgress) {
       frmProgress->gTotal->SetMinValue(0);
       frmProgress->gTotal->SetMaxValue(static_cast<int>(rows.size()));
@@ -151,7 +151,6 @@ void TfrmPostTransmit::PrintAllUnprinteda() {
       try {
         PrintRow(row.name, row.ext, false, false);
       } catch (const std::exception& e) {
-        failed = true;
         ui::ShowMessage(e.what());
         break;
       }
@@ -166,7 +165,8 @@ void TfrmPostTransmit::PrintAllUnprinteda() {
   if (frmProgress) frmProgress->Close();
   Refresh1Click();
   DisableButts(true);
-  if (!failed) ui::ShowMessage("Complete.");
+  // Every run ends so, a stopped one too: the report that was not printed has been named above.
+  ui::ShowMessage("Complete.");
 }
 
 void TfrmPostTransmit::AdjEPSReport(int linesAbove) {

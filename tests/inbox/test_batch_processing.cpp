@@ -19,9 +19,11 @@ using acktest::AckTest;
 using acktest::Interchange;
 using acktest::Rows;
 
-Rows Group997(const std::string& control, const Rows& body) {
-  Rows segments{"GS*FA*CLEARINGHOUSE*SUB001*20240202*0905*777*X*005010X230", "ST*997*0001",
-                "AK1*HC*" + control + "*005010X222A1"};
+// A functional group of a 997 or 999 acknowledging the claim file of the control number.
+Rows AckGroup(const std::string& kind, const std::string& control, const Rows& body) {
+  Rows segments{
+      "GS*FA*CLEARINGHOUSE*SUB001*20240202*0905*777*X*005010X23" + std::string(kind == "997" ? "0" : "1A1"),
+      "ST*" + kind + "*0001", "AK1*HC*" + control + "*005010X222A1"};
   segments.insert(segments.end(), body.begin(), body.end());
   segments.push_back("AK9*R*1*1*0");
   segments.push_back("SE*" + std::to_string(segments.size()) + "*0001");
@@ -35,7 +37,8 @@ class BatchProcessing : public AckTest {
     inbox->connPostTransmit.SetConnectPath(gReportDir);
     module.connPostTransmit.SetConnectPath(gReportDir);  // where the scratch table lies
     // A 997 rejecting the first transaction set of the sent file: A, B and C get '1'.
-    ack997 = TakeIn("REJ.997", Interchange(Group997(kControl, {"AK2*837*0001*005010X222A1", "AK5*R*5"})));
+    ack997 =
+        TakeIn("REJ.997", Interchange(AckGroup("997", kControl, {"AK2*837*0001*005010X222A1", "AK5*R*5"})));
   }
   ~BatchProcessing() override { inbox->tblReports.Close(); }
 
@@ -82,6 +85,11 @@ class BatchProcessing : public AckTest {
     return s;
   }
   std::string Missing(const std::string& name) const { return "Could not find " + gReportDir + name; }
+  // The texts shown since the first `before` of them.
+  Rows ShownSince(std::size_t before) const {
+    const Rows all = answers.Texts();
+    return Rows(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  }
 
   std::string ack997;
 };
@@ -111,8 +119,7 @@ TEST_F(BatchProcessing, processThisReportRunsTheReaderOfTheKindForThePartnerAndM
     Focus(c.name);
     const std::size_t before = answers.Texts().size();
     inbox->ToolButton1->trigger();
-    const Rows all = answers.Texts();
-    EXPECT_EQ(Rows(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.messages);
+    EXPECT_EQ(ShownSince(before), c.messages);
     EXPECT_EQ(Processed()[c.name], c.processed);
     for (QAction* item : inbox->MainMenu1->actions()) EXPECT_TRUE(item->isEnabled());
     Unprocess(c.name);
@@ -205,9 +212,7 @@ TEST_F(BatchProcessing, processAllUnprocessedWithNothingWaitingOrAnsweredNo) {
   ResetStatuses();
   const std::size_t before = answers.Texts().size();
   inbox->ToolButton2->trigger();
-  const Rows all = answers.Texts();
-  EXPECT_EQ(Rows(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
-            (Rows{"There are no unprocessed reports.", "Complete."}));
+  EXPECT_EQ(ShownSince(before), (Rows{"There are no unprocessed reports.", "Complete."}));
 
   Unprocess("REJ.997");
   answers.Answer(ui::Button::No);
@@ -238,9 +243,41 @@ TEST_F(BatchProcessing, processUnprocessedInThisListTakesTheRowsTheFilterShows) 
   inbox->Processunprocessedinthislist1->trigger();
   after = Processed();
   EXPECT_TRUE(after["REJ.997"]);
-  EXPECT_FALSE(after["C.999"]);  // a 999 is read one at a time only
+  EXPECT_TRUE(after["C.999"]);  // marked, not read: its missing file is never looked for
+  EXPECT_FALSE(answers.Saw(Missing("C.999")));
   EXPECT_EQ(Statuses(), "11122");
   EXPECT_EQ(answers.Texts().back(), "Complete.");
+}
+
+TEST_F(BatchProcessing, processUnprocessedInThisListMarksA999ProcessedWithoutReadingIt) {
+  // A 999 rejecting the second transaction set: D and E get '1' when it is read.
+  TakeIn("REJ.999", Interchange(AckGroup("999", kControl, {"AK2*837*0002*005010X222A1", "IK5*R*5"})));
+  for (const char* partner : {"CLAIMMD", "AVAILITY", "CAREVU", "ZIRMED"}) {
+    SCOPED_TRACE(partner);
+    gPartner = partner;
+    Unprocess("REJ.997");
+    Unprocess("REJ.999");
+    ResetStatuses();
+    OpenInbox();
+    inbox->AllFiles1->trigger();
+    const std::size_t before = answers.Texts().size();
+    answers.Answer(ui::Button::Yes);
+    inbox->Processunprocessedinthislist1->trigger();
+    EXPECT_EQ(ShownSince(before),
+              (Rows{"Would you like to process all unprocessed files for rejects?", "Complete."}));
+    const std::map<std::string, bool> after = Processed();
+    EXPECT_TRUE(after.at("REJ.999"));
+    EXPECT_TRUE(after.at("REJ.997"));
+    EXPECT_EQ(Statuses(), "11122");  // the 997 was read, the 999 was not
+  }
+
+  // "Process this report" reads it.
+  Unprocess("REJ.999");
+  OpenInbox();
+  Focus("REJ.999");
+  inbox->ToolButton1->trigger();
+  EXPECT_EQ(Statuses(), "11111");
+  EXPECT_TRUE(Processed().at("REJ.999"));
 }
 
 TEST_F(BatchProcessing, aCareVuBatchLoadsEveryRowAndReadsOnlyCareVuResponseReports) {

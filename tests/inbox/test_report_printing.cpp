@@ -235,17 +235,29 @@ TEST_F(ReportPrinting, aFailingPrintJobIsShownAndLeavesItsReportUnprinted) {
   EXPECT_FALSE(Row("A.RPT").printed);
   ExpectMenuEnabled();
 
-  // Print All stops at the first report and never says all went well.
+  // Print All stops at the first report, names it, and then ends its run as every run ends.
   answers.AnswerPrint(nowhere);
   inbox->tbPrintall->trigger();
-  ASSERT_EQ(answers.Texts().size(), 2u);
+  ASSERT_EQ(answers.Texts().size(), 3u);
   EXPECT_EQ(answers.Texts()[1].rfind("The report A.RPT was not printed: ", 0), 0u) << answers.Texts()[1];
-  EXPECT_FALSE(answers.Saw("Complete."));
+  EXPECT_EQ(answers.Texts()[2], "Complete.");
   for (const char* name : {"A.RPT", "B.RPT"}) {
     EXPECT_FALSE(Row(name).printed) << name;
     EXPECT_FALSE(Row(name).processed) << name;
   }
   EXPECT_FALSE(progress->isVisible());
+  ExpectMenuEnabled();
+}
+
+TEST_F(ReportPrinting, printAllOverACatalogueThatCannotBeReadSaysSoAndStillEndsItsRun) {
+  Catalogued("A.RPT", "RPT", "FIRST REPORT\n");
+  View("A.RPT");
+  Execute(gReportDir, "Drop Table ediFiles");
+  inbox->tbPrintall->trigger();  // no print dialog: it would find no answer
+  // The unprinted reports cannot be listed, nor the inbox shown afresh.
+  EXPECT_EQ(answers.Texts(),
+            (std::vector<std::string>{"no such table: ediFiles in \"Select * From ediFiles\"",
+                                      "Table \"ediFiles\" does not exist", "Complete."}));
   ExpectMenuEnabled();
 }
 
@@ -255,8 +267,10 @@ TEST_F(ReportPrinting, aMissingFileIsSaidAndItsRowStaysUnprinted) {
   View("GONE.RPT");
   answers.AnswerPrint(ToPdf("all.pdf"));
   inbox->tbPrintall->trigger();
-  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"The report GONE.RPT was not printed: Could not find " +
-                                                      gReportDir + "GONE.RPT"});
+  EXPECT_EQ(
+      answers.Texts(),
+      (std::vector<std::string>{
+          "The report GONE.RPT was not printed: Could not find " + gReportDir + "GONE.RPT", "Complete."}));
   EXPECT_FALSE(Row("GONE.RPT").printed);
   EXPECT_FALSE(fs::exists(pdfs.file("all.pdf")));
 }
@@ -289,7 +303,12 @@ TEST_F(ReportPrinting, theArchiveViewPrintsTheArchivedFilesAndNeverFollowsAFolde
   EXPECT_EQ(Printed("all.pdf").find("INSIDE A SUB FOLDER"), std::string::npos);
   EXPECT_TRUE(Row("A.RPT", true).printed);
   EXPECT_FALSE(Row("SUB/X.RPT", true).printed);  // the run stopped there
-  EXPECT_FALSE(answers.Saw("Complete."));
+  const std::vector<std::string> shown = answers.Texts();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()),
+            (std::vector<std::string>{
+                "The report SUB/X.RPT was not printed: Could not find " + gReportDir + "Archive/SUB/X.RPT",
+                "Complete."}));
 }
 
 // ---------------------------------------------------------------------------------------------
