@@ -17,6 +17,7 @@
 #include "inbox/ReportInboxWindow.h"
 #include "platform/ui/Messages.h"
 #include "shell/LockedWrites.h"
+#include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
 #include "shell/PracticeManagement.h"
 #include "x12/ClaimMap.h"
@@ -59,6 +60,35 @@ std::optional<ClaimRef> ClaimOfContext(const std::string& ctx01, char component)
   ClaimRef ref{claim, claimmap::ChartOf(value)};
   if (ref.chart.empty()) return std::nullopt;
   return ref;
+}
+
+// A file cut short (its interchange never closed) changes no claim at all.
+std::string NotEnded(const std::string& path) {
+  return "The acknowledgment " + path.substr(ExtractPathOf(path).size()) +
+         " is incomplete: it does not end with an IEA segment. No claim is marked for it.";
+}
+
+// Why each transaction set passed over changes no claim (none: acknowledgment segments that
+// stand outside every transaction set).
+std::string SetsPassedOver(const std::string& path,
+                           const std::vector<const claimmap::TransactionSet*>& sets) {
+  std::string text = "The acknowledgment " + path.substr(ExtractPathOf(path).size()) + " is incomplete: ";
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    if (i > 0) text += "; ";
+    if (!sets[i]) {
+      text += "it names a claim file outside every transaction set";
+      continue;
+    }
+    const claimmap::TransactionSet& set = *sets[i];
+    text += "transaction set " + (set.control.empty() ? std::string("(without number)") : set.control);
+    if (!set.count) {
+      text += " ends without an SE segment";
+    } else {
+      text += " holds " + std::to_string(set.segments) + " segments, but its SE segment gives " +
+              (set.count->empty() ? std::string("no count") : *set.count);
+    }
+  }
+  return text + (sets.size() == 1 ? ". No claim is marked for it." : ". No claim is marked for them.");
 }
 
 }  // namespace
@@ -116,6 +146,9 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
   const std::string errorSegment = is999 ? "IK3" : "AK3";
   const std::string setResponse = is999 ? "IK5" : "AK5";
   const std::vector<std::string> lines = claimmap::TextLines(ReadWhole(path));
+  // Only transaction sets that arrived whole, in a file that ends properly, change claims.
+  const claimmap::Closing closing = claimmap::ReadClosing(lines);
+  std::vector<const claimmap::TransactionSet*> passedOver;
 
   claimmap::Separators separators;
   bool interchange = false;              // an ISA has given the separators
@@ -142,7 +175,8 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
   };
 
   std::vector<std::string> e;
-  for (const std::string& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (claimmap::ReadSeparators(line, separators)) {
       interchange = true;
       newGroup();
@@ -152,6 +186,19 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
     SplitElements(line, separators.element, separators.terminator, e);
     auto element = [&e](std::size_t index) { return index < e.size() ? e[index] : std::string(); };
     const std::string& id = e[0];
+
+    const bool namesClaimFile = (id == "AK1" && element(1) == "HC") || (id == "TA1" && element(4) == "R");
+    if (namesClaimFile && !closing.ended) throw std::runtime_error(NotEnded(path));
+    if (id != "TA1") {
+      // A TA1 answers the interchange; everything else counts only inside a whole set.
+      const claimmap::TransactionSet* within = closing.SetAt(i);
+      if (!within || !within->whole) {
+        if (namesClaimFile && std::find(passedOver.begin(), passedOver.end(), within) == passedOver.end())
+          passedOver.push_back(within);
+        newGroup();
+        continue;
+      }
+    }
 
     if (id == "TA1") {
       if (step != AckStep::Batch || element(4) != "R") continue;
@@ -188,6 +235,8 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
       if (ref && std::find(named.begin(), named.end(), *ref) == named.end()) named.push_back(*ref);
     }
   }
+  // Said once, by the step the inbox runs first.
+  if (step == AckStep::Batch && !passedOver.empty()) ui::ShowMessage(SetsPassedOver(path, passedOver));
 }
 
 bool TfrmPracticeManagement::Process997BatchRej(const std::string& in997) {

@@ -1,5 +1,8 @@
 #include "x12/ClaimMap.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "x12/X12Text.h"
 
 namespace claimmap {
@@ -53,6 +56,54 @@ bool WholeNumber(std::string_view text, int64_t& value) {
 bool IsControlNumber(std::string_view text) {
   int64_t ignored = 0;
   return text.size() <= 9 && WholeNumber(text, ignored);
+}
+
+const TransactionSet* Closing::SetAt(std::size_t line) const {
+  auto after = std::upper_bound(sets.begin(), sets.end(), line,
+                                [](std::size_t l, const TransactionSet& set) { return l < set.firstLine; });
+  if (after == sets.begin()) return nullptr;
+  const TransactionSet& set = *std::prev(after);
+  return line < set.endLine ? &set : nullptr;
+}
+
+Closing ReadClosing(const std::vector<std::string>& lines) {
+  Closing out;
+  Separators separators;
+  bool interchange = false;
+  std::optional<TransactionSet> open;  // the set read so far, from its ST on
+  std::string last;                    // the identifier of the last segment
+  std::vector<std::string> elements;
+  auto close = [&](std::size_t endLine) {
+    open->endLine = endLine;
+    out.sets.push_back(std::move(*open));
+    open.reset();
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    if (ReadSeparators(line, separators)) {
+      interchange = true;
+      elements.assign(1, "ISA");
+    } else if (interchange) {
+      SplitElements(line, separators.element, separators.terminator, elements);
+    } else {
+      continue;
+    }
+    last = elements[0];
+    if (open && (last == "ST" || last == "GE" || last == "ISA" || last == "IEA")) close(i);
+    if (last == "ST")
+      open = TransactionSet{elements.size() > 2 ? elements[2] : std::string(), i, 0, 0, std::nullopt, false};
+    if (!open) continue;
+    ++open->segments;
+    if (last != "SE") continue;
+    open->count = elements.size() > 1 ? elements[1] : std::string();
+    int64_t count = 0;
+    open->whole = WholeNumber(*open->count, count) && count == open->segments;
+    close(i + 1);
+  }
+  if (open) close(lines.size());
+  out.ended = last == "IEA";
+  return out;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // the small readers of acknowledgment values it shares with the rejection processing. Pure
 // text work, safe on any bytes: nothing here touches disk or database.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,28 @@ bool WholeNumber(std::string_view text, int64_t& value);
 
 // A claim file control number as acknowledgments give it (AK102, TA101): 1 to 9 digits.
 bool IsControlNumber(std::string_view text);
+
+// How an acknowledgment stored one segment per line came to its end, so that only what arrived
+// whole changes claims. A transaction set runs from its ST to its SE, or, when the SE is
+// missing, to the line before the next ST, GE, ISA or IEA (or to the end of the file); it is
+// whole when it has its SE and SE01 counts its segments, ST and SE included. The file ends
+// properly when its last segment is an IEA. Lines before the first ISA and blank lines are no
+// segments.
+struct TransactionSet {
+  std::string control;               // ST02
+  std::size_t firstLine = 0;         // the line of its ST
+  std::size_t endLine = 0;           // the line after its last one
+  int64_t segments = 0;              // ST to its last segment
+  std::optional<std::string> count;  // SE01 as given; none when the set has no SE
+  bool whole = false;
+};
+struct Closing {
+  bool ended = false;
+  std::vector<TransactionSet> sets;  // in file order
+  // The transaction set that holds the line, or none.
+  const TransactionSet* SetAt(std::size_t line) const;
+};
+Closing ReadClosing(const std::vector<std::string>& lines);
 
 // The claim map of a claim file stored one segment per line. Empty unless the first line is
 // an ISA and the third the ST of an 837 set.

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "fixtures/ClaimBuildFixture.h"
+#include "inbox/ReportCatalogue.h"
 #include "inbox/ReportInboxWindow.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/os/Files.h"
 #include "platform/os/Strings.h"
@@ -128,6 +130,15 @@ class AckTest : public fixtures::ClaimBuildTest {
     return Select("Select [Claim Number], [Claim Status 1], Comment, [User Code] From MWCLA Order By [Claim Number]");
   }
   void ResetStatuses() { practice.Db().Execute("Update MWCLA Set [Claim Status 1] = '2'"); }
+  // The catalogue row of the report marked not yet processed.
+  void Unprocess(const std::string& name) {
+    db::Connection connection(gReportDir);
+    db::Query q(&connection);
+    q.SQL.Assign(catalogue::SetMarkStatement("Processed"));
+    q.ParamByName("mark").SetBoolean(false);
+    q.ParamByName("fil").SetString(name);
+    q.ExecSQL();
+  }
 
   std::unique_ptr<TfrmPostTransmit> inbox;
   std::vector<SentClaim> claims;

@@ -53,14 +53,6 @@ class BatchProcessing : public AckTest {
     row.processed = false;
     catalogue::Replace(connection, row);
   }
-  void Unprocess(const std::string& name) {
-    db::Connection connection(gReportDir);
-    db::Query q(&connection);
-    q.SQL.Assign(catalogue::SetMarkStatement("Processed"));
-    q.ParamByName("mark").SetBoolean(false);
-    q.ParamByName("fil").SetString(name);
-    q.ExecSQL();
-  }
   std::map<std::string, bool> Processed() {
     std::map<std::string, bool> marks;
     db::Connection connection(gReportDir);

@@ -550,7 +550,7 @@ class PrintAndProcess : public acktest::AckTest {
     ack997 = TakeIn("REJ.997", acktest::Interchange({"GS*FA*CLEARINGHOUSE*SUB001*20240202*0905*777*X*005010X230",
                                                      "ST*997*0001", std::string("AK1*HC*") + kControl + "*005010X222A1",
                                                      "AK2*837*0001*005010X222A1", "AK5*R*5", "AK9*R*1*1*0",
-                                                     "SE*7*0001", "GE*1*777"}));
+                                                     "SE*6*0001", "GE*1*777"}));
     inbox->connPostTransmit.SetConnectPath(gReportDir);
     module.connPostTransmit.SetConnectPath(gReportDir);
     inbox->tblReports.Open();
