@@ -3,8 +3,8 @@
 // the receiver data folder, or nowhere).
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "inbox/ReportCatalogue.h"
 #include "inbox/ReportInboxWindow.h"
@@ -27,11 +27,8 @@ namespace {
 constexpr std::size_t kX12TestBytes = 64 * 1024;
 
 std::string ReadStart(const std::string& path, std::size_t bytes) {
-  std::ifstream in(path, std::ios::binary);
-  std::string data(bytes, '\0');
-  if (in) in.read(data.data(), static_cast<std::streamsize>(bytes));
-  if (!in && !in.eof()) throw std::runtime_error("Unable to read " + path);
-  data.resize(static_cast<std::size_t>(in.gcount()));
+  std::string data;
+  if (!os::ReadRegularFile(path, data, false, bytes)) throw std::runtime_error("Unable to read " + path);
   return data;
 }
 
@@ -122,6 +119,17 @@ bool WaitsForOtherCase(const std::string& path, const std::string& storedName) {
   return false;
 }
 
+// Only a file itself is taken in: a named pipe would hold intake for ever, and a link would
+// bring a copy of a file from elsewhere into the report list. True, and the clerk is told, for
+// such an entry; it stays where it is. A sub folder is no report and is passed over unsaid.
+bool LeftAsNoFile(const std::string& path) {
+  const std::string odd = os::OddEntryKind(path);
+  if (odd.empty() || odd == "a folder") return false;
+  ui::ShowMessage(NameOf(path) + " is left in " + ExtractPathOf(path) + ": it is " + odd +
+                  ", not a file, and only files are taken in.");
+  return true;
+}
+
 using os::OneOf;
 
 }  // namespace
@@ -138,7 +146,7 @@ void TfrmPostTransmit::AddFile(const std::string& infile, bool Archiving, bool,
 
 void TfrmPostTransmit::TakeIn(const std::string& infile, bool Archiving, const std::string& FileGroup) {
   ERAExportDir = frmSetup ? IncludeSlashUpper(frmSetup->edtERAExport->text().toStdString()) : std::string();
-  if (!os::FileExists(infile)) return;
+  if (LeftAsNoFile(infile) || !os::FileExists(infile)) return;
 
   // The kind by name; the name the file is catalogued and stored under is upper case.
   std::string fileName = os::UpperAscii(NameOf(infile));
@@ -222,6 +230,8 @@ void TfrmPostTransmit::IntakeFailed(const std::string& text) {
 }
 
 void TfrmPostTransmit::AddFiles(std::vector<std::string>& tmpList, bool Archiving, bool Encrypted) {
+  // Before the test for encryption, which deletes the entries of no size.
+  std::erase_if(tmpList, LeftAsNoFile);
   if (Encrypted) {
     try {
       IsEncryptedLst(tmpList);
@@ -265,9 +275,12 @@ void TfrmPostTransmit::ImportNew(const std::string& LegacyPath, const std::strin
   const std::string legacy = IncludeSlashUpper(LegacyPath);
   if (frmProgress) frmProgress->Label1->setText("Importing Reports.");
   if (!legacy.empty() && os::DirectoryExists(legacy)) {
+    // The files, and the links of every kind, which intake leaves and names.
     std::vector<std::string> files;
-    ListFilesAsStored(legacy + "*.*", files);
-    for (std::string& name : files) name = legacy + name;
+    os::FindEntries(legacy + "*.*", [&](const os::DirEntry& entry) {
+      if (!entry.isFolder || entry.isLink) files.push_back(legacy + entry.name);
+      return true;
+    });
     if (!files.empty()) AddFiles(files, false, true);
     connPostTransmit.Disconnect();
   }

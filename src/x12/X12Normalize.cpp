@@ -1,8 +1,5 @@
 #include "x12/X12Normalize.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/os/Files.h"
 
 namespace {
@@ -34,11 +31,10 @@ size_t SkipLeading(const std::string& data) {
   return i;
 }
 
+// The file itself, never what a link in its place points to.
 std::string ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw std::runtime_error("Unable to read " + name);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Unable to read " + name);
+  std::string data;
+  if (!os::ReadRegularFile(name, data, false)) throw std::runtime_error("Unable to read " + name);
   return data;
 }
 

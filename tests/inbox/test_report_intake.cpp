@@ -177,13 +177,12 @@ TEST_F(ReportIntake, eachFileGoesWhereItsKindSays) {
 
 TEST_F(ReportIntake, anUnreadableFileStaysAndItsFailureIsShown) {
   // A file that cannot be read, whoever runs the test: the process's own memory at address 0.
-  fs::create_symlink("/proc/self/mem", gWorkDir + "report.txt");
   progress->Show();
-  inbox->AddFile(gWorkDir + "report.txt", false, false, "");
+  inbox->AddFile("/proc/self/mem", false, false, "");
   ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_NE(answers.Texts()[0].find("Unable to read"), std::string::npos) << answers.Texts()[0];
+  EXPECT_NE(answers.Texts()[0].find("Unable to read /proc/self/mem"), std::string::npos)
+      << answers.Texts()[0];
   EXPECT_FALSE(progress->Showing());
-  EXPECT_TRUE(fs::is_symlink(gWorkDir + "report.txt"));
   EXPECT_TRUE(Rows().empty());
   EXPECT_TRUE(Stored().empty());
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -161,6 +162,12 @@ bool IsFolder(const std::string& folder, const dirent* e) {
   return ::stat((folder + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const std::string& folder, const dirent* e) {
+  if (e->d_type != DT_UNKNOWN) return e->d_type == DT_LNK;
+  struct stat st {};
+  return ::lstat((folder + "/" + e->d_name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 std::string LastFileError() { return tLastError; }
@@ -181,12 +188,59 @@ std::int64_t FileSize(const std::string& path) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+std::string OddEntryKind(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return "";
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
+int OpenRegularFile(const std::string& path, bool followLinks) {
+  // Non-blocking, so that opening a named pipe does not wait for a writer.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+  Fd fd(::open(path.c_str(), flags));
+  struct stat st {};
+  if (fd.fd < 0 && !(errno == ELOOP && !followLinks)) {
+    Fail("Cannot open " + path, errno);
+    return -1;
+  }
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::string kind = fd.fd < 0 ? OddEntryKind(path) : "";
+    tLastError = "Cannot open " + path + ": it is " + (kind.empty() ? "not a file" : kind);
+    return -1;
+  }
+  // Reads from the file wait as reads of a file always do.
+  ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK);
+  Succeed();
+  const int opened = fd.fd;
+  fd.fd = -1;
+  return opened;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& data, bool followLinks, std::size_t limit) {
+  Fd fd(OpenRegularFile(path, followLinks));
+  if (fd.fd < 0) return false;
+  data.clear();
+  std::unique_ptr<char[]> buf(new char[1 << 16]);
+  while (data.size() < limit) {
+    ssize_t n = ::read(fd.fd, buf.get(), std::min<std::size_t>(1 << 16, limit - data.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail("Cannot read " + path, errno);
+    if (n == 0) break;
+    data.append(buf.get(), static_cast<size_t>(n));
+  }
+  return Succeed();
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  Fd src(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (src.fd < 0) return Fail("Cannot open " + from, errno);
+  Fd src(OpenRegularFile(from, false));
+  if (src.fd < 0) return false;
   struct stat st {};
   if (::fstat(src.fd, &st) != 0) return Fail("Cannot read " + from, errno);
-  if (S_ISDIR(st.st_mode)) return Fail("Cannot copy " + from, EISDIR);
   if (failIfExists && FileExists(to)) return Fail("Cannot copy to " + to, EEXIST);
 
   TempFile tmp(to);
@@ -276,7 +330,7 @@ void FindEntries(const std::string& mask, const std::function<bool(const DirEntr
     std::string name = e->d_name;
     if (name == "." || name == ".." || name.rfind(kTempPrefix, 0) == 0) continue;
     if (!MatchesMask(name, pattern)) continue;
-    if (!each(DirEntry{name, IsFolder(folder, e)})) return;
+    if (!each(DirEntry{name, IsFolder(folder, e), IsLink(folder, e)})) return;
   }
 }
 

@@ -23,8 +23,23 @@ bool DirectoryExists(const std::string& path);  // a folder of that name exists
 // Size in bytes of the file; -1 when there is no such file (folders included).
 std::int64_t FileSize(const std::string& path);
 
+// What the entry path names when it is not a file of its own, as the clerk is told it: "a
+// symbolic link", "a named pipe", "a folder", "a device", "a socket"; empty for a file and for
+// no entry. A link is looked at itself, never followed.
+std::string OddEntryKind(const std::string& path);
+// Opens a file for reading and gives its descriptor (the caller closes it), or -1 with
+// LastFileError. A named pipe, device, socket or folder is refused without waiting on it, and
+// so is a symbolic link unless followLinks. The kind is read from the descriptor opened, so an
+// entry put in the file's place after a check is never read.
+int OpenRegularFile(const std::string& path, bool followLinks);
+// Reads a file opened as OpenRegularFile opens it, the whole of it or its first limit bytes;
+// false with LastFileError.
+bool ReadRegularFile(const std::string& path, std::string& data, bool followLinks,
+                     std::size_t limit = static_cast<std::size_t>(-1));
+
 // Copies a file. With failIfExists an existing target is kept and the copy fails. The target
-// appears complete or not at all; the file's permissions and modification time are kept.
+// appears complete or not at all; the file's permissions and modification time are kept. Only
+// a file itself is copied: a symbolic link, named pipe or device in from is refused.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = false);
 // Moves a file: a rename on the same file system, else a copy followed by deleting the
 // source. Without replaceExisting an existing target makes the move fail.
@@ -48,8 +63,9 @@ void WriteFileAtomic(const std::string& path, const std::string& text);
 bool MatchesMask(const std::string& name, const std::string& pattern);
 
 struct DirEntry {
-  std::string name;  // as stored on disk, without folder
-  bool isFolder = false;
+  std::string name;       // as stored on disk, without folder
+  bool isFolder = false;  // a folder, or a symbolic link to one
+  bool isLink = false;    // a symbolic link, whatever it points to
 };
 
 // Calls each for every entry of the mask's folder whose name matches the mask's last component

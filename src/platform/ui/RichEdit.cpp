@@ -1,13 +1,13 @@
 #include "platform/ui/RichEdit.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPalette>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <stdexcept>
+
+#include "platform/os/Files.h"
 
 namespace ui {
 
@@ -79,16 +79,11 @@ std::string RichEdit::Text() const {
 void RichEdit::SetText(const std::string& text) { setPlainText(Normalized(QString::fromStdString(text))); }
 
 void RichEdit::LoadFromFile(const std::string& path) {
-  // Opening a named pipe would wait for a writer for ever; a folder has no text.
-  if (!QFileInfo(QString::fromStdString(path)).isFile())
-    throw std::runtime_error("Cannot read the file " + path + ": it is not a file");
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot read the file " + path + ": " + file.errorString().toStdString());
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw std::runtime_error("Cannot read the file " + path + ": " + file.errorString().toStdString());
-  setPlainText(Normalized(DecodeText(bytes)));
+  // The path's bytes name the file, whatever the encoding of its name; a named pipe is refused
+  // rather than waited on, and a folder has no text.
+  std::string bytes;
+  if (!os::ReadRegularFile(path, bytes, true)) throw std::runtime_error(os::LastFileError());
+  setPlainText(Normalized(DecodeText(QByteArray::fromStdString(bytes))));
 }
 
 // The palette's text colour is the colour of every character without one of its own, and

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "fixtures/PipeWatch.h"
 #include "fixtures/TempDir.h"
 #include "platform/os/Files.h"
 
@@ -76,6 +77,67 @@ TEST(Files, aFailedCopyLeavesTheTargetAsItWas) {
   EXPECT_FALSE(os::CopyFile(tmp.file("folder"), tmp.file("copy")));
   EXPECT_FALSE(os::CopyFile(to, tmp.file("no/such/dir/x.txt")));
   EXPECT_EQ(Names(tmp), (std::vector<std::string>{"folder", "kept.txt"}));
+}
+
+// A copy takes a file itself: never what a link points to, and never waits on a named pipe or
+// device; reading a file follows a link only when asked to.
+TEST(Files, onlyAFileItselfIsCopiedOrRead) {
+  TempDir tmp, elsewhere;
+  const std::string secret = elsewhere.write("secret.txt", "not for the report list");
+  fs::create_directory(elsewhere.file("folder"));
+  fs::create_symlink(secret, tmp.file("link.999"));
+  fs::create_symlink(elsewhere.file("folder"), tmp.file("folderlink.999"));
+  fixtures::PipeWatch pipe(tmp.file("pipe.999"));
+  ASSERT_TRUE(pipe.Made());
+  struct Case {
+    std::string path, kind, error;
+    bool readThroughLinks;  // a read that follows links gets the text
+  } cases[] = {
+      {tmp.file("link.999"), "a symbolic link", "it is a symbolic link", true},
+      {tmp.file("folderlink.999"), "a symbolic link", "it is a symbolic link", false},
+      {tmp.file("pipe.999"), "a named pipe", "it is not a file", false},
+      {"/dev/null", "a device", "it is not a file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(os::OddEntryKind(c.path), c.kind);
+    EXPECT_FALSE(os::CopyFile(c.path, tmp.file("copy")));
+    EXPECT_NE(os::LastFileError().find(c.error), std::string::npos) << os::LastFileError();
+    EXPECT_FALSE(fs::exists(tmp.file("copy")));
+    std::string data;
+    EXPECT_FALSE(os::ReadRegularFile(c.path, data, false));
+    EXPECT_EQ(os::ReadRegularFile(c.path, data, true), c.readThroughLinks);
+    if (c.readThroughLinks) {
+      EXPECT_EQ(data, "not for the report list");
+    }
+  }
+  EXPECT_FALSE(pipe.Waited());
+  EXPECT_EQ(os::OddEntryKind(secret), "");
+  EXPECT_EQ(os::OddEntryKind(elsewhere.file("folder")), "a folder");
+  EXPECT_EQ(os::OddEntryKind(tmp.file("missing")), "");
+  EXPECT_EQ(ReadAll(secret), "not for the report list");
+
+  // A listing tells links from what they point to.
+  std::vector<std::string> links;
+  for (const os::DirEntry& e : os::FindEntries(tmp.dir() + "*.999"))
+    if (e.isLink) links.push_back(e.name + (e.isFolder ? "/" : ""));
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ(links, (std::vector<std::string>{"folderlink.999/", "link.999"}));
+}
+
+TEST(Files, aFileIsReadWholeOrUpToALimit) {
+  TempDir tmp;
+  const std::string big(200000, 'x');
+  const std::string path = tmp.write("big.txt", big);
+  std::string data;
+  ASSERT_TRUE(os::ReadRegularFile(path, data, false));
+  EXPECT_EQ(data, big);
+  ASSERT_TRUE(os::ReadRegularFile(path, data, false, 70000));
+  EXPECT_EQ(data.size(), 70000u);
+  ASSERT_TRUE(os::ReadRegularFile(path, data, false, 0));
+  EXPECT_EQ(data, "");
+  EXPECT_FALSE(os::ReadRegularFile(tmp.file("missing.txt"), data, false));
+  EXPECT_NE(os::LastFileError().find("Cannot open " + tmp.file("missing.txt")), std::string::npos);
 }
 
 TEST(Files, moveRenamesAndKeepsAnExistingTargetUnlessReplacing) {
