@@ -371,9 +371,11 @@ class TfrmPostTransmit : public ui::Form {
   void PrintAllUnprinteda();
   // Fills the Information window's text with the report view's lines, every page (begun by a
   // line starting with "1") that another page follows filled up to seLinesPerPage + 1 lines
-  // with empty lines ("*" and the line counter in "Lines Per Page Test Mode"). linesAbove: the
-  // lines printed above the report on its first page (the heading), counted into that page.
-  void AdjEPSReport(int linesAbove = 0);
+  // with empty lines ("*" and the line counter in "Lines Per Page Test Mode"); the counter is 1
+  // at each page start, whatever lines of the report come before its first page.
+  // headingLines: the lines the printout puts above the report (its heading), which share the
+  // first printed page and so count into the first page.
+  void AdjEPSReport(int headingLines = 0);
   // "Summary Report by Payer": asks for the output file (started afresh), focuses the grid's
   // first row and opens the payer dialog (FindDialog3).
   void SummaryReportbyPayer1Click();

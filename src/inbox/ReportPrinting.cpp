@@ -169,25 +169,26 @@ void TfrmPostTransmit::PrintAllUnprinteda() {
   ui::ShowMessage("Complete.");
 }
 
-void TfrmPostTransmit::AdjEPSReport(int linesAbove) {
+void TfrmPostTransmit::AdjEPSReport(int headingLines) {
   if (!frmOutput || !frmSetup) return;
   const int perPage = frmSetup->seLinesPerPage->value();
   const bool testMode = frmSetup->cbLinesPerPageTest->isChecked();
   std::string text;
+  // The counter starts full, so the first page start adds nothing; every later one fills the
+  // page before it. Each page start sets the counter to 1, the first one plus the printout's
+  // heading lines, which take the top of the first printed page.
   int counter = perPage + 1;
   bool firstPage = true;
   for (const std::string& line : reportlines::LinesOf(*reFile)) {
     if (!line.empty() && line[0] == '1') {
-      // The first page start adds nothing; every later one fills the page before it.
-      while (!firstPage && counter < perPage + 1) {
+      while (counter < perPage + 1) {
         text += (testMode ? "*" + std::to_string(counter) : std::string()) + "\n";
         ++counter;
       }
-      counter = firstPage ? 1 + linesAbove : 1;
+      counter = firstPage ? 1 + headingLines : 1;
       firstPage = false;
     } else {
       ++counter;
-      if (firstPage) ++linesAbove;
     }
     text += line + "\n";
   }

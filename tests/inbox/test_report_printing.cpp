@@ -356,6 +356,12 @@ TEST_F(ReportPrinting, epsPagesAreFilledUpToTheLinesPerPageExceptTheLastAndLonge
   // In test mode the fillers show the counter: the third line of a page is followed by *3 to *5.
   EXPECT_EQ(OutputLines(), (std::vector<std::string>{"1PAGE 1", " line 1", " line 2", "*3", "*4", "*5", "1PAGE 2",
                                                      " line 1"}));
+  // Lines before the first page start are not counted into the first page: the counter is 1
+  // at each page start.
+  inbox->reFile->SetText("HEADER\n1PAGE 1\nline\n1PAGE 2\n");
+  inbox->AdjEPSReport();
+  EXPECT_EQ(OutputLines(),
+            (std::vector<std::string>{"HEADER", "1PAGE 1", "line", "*2", "*3", "*4", "*5", "1PAGE 2"}));
   // Without test mode the fillers are empty lines.
   setup->cbLinesPerPageTest->setChecked(false);
   inbox->reFile->SetText(EpsReport({1, 1}));
