@@ -1,6 +1,7 @@
 // The main window's utilities: the one-shot changes of the practice data and of the program's
 // settings, the backup and restore of the receiver data folder, the online help and the About
 // window. A failing statement is told to the clerk; the command stops there.
+#include <QStatusBar>
 #include <filesystem>
 
 #include "app/MainWindow.h"
@@ -57,7 +58,10 @@ void TfrmMain::BackupReports2Click() {
 
 void TfrmMain::updatePPNClick() {
   if (!frmPracticeManagement) return;
-  ui::ShowingErrors([] { UpdateInsuranceForPPN(*frmPracticeManagement, gPartner); });
+  std::string done;
+  ui::ShowingErrors([&done] { done = UpdateInsuranceForPPN(*frmPracticeManagement, gPartner); });
+  // The command asks its questions and writes without a message; the status bar says what it did.
+  if (!done.empty()) statusBar()->showMessage(QString::fromStdString(done));
 }
 
 void TfrmMain::Updatev3receiverstoV4Click() { RunUtility(UpdateV3ReceiversToV4); }

@@ -270,6 +270,11 @@ std::string TfrmPostTransmit::RowFile() const {
   return HasRow() ? FileOf(tblReports.FieldByName("FileName").AsString()) : std::string();
 }
 
+std::string TfrmPostTransmit::RowCaption(const std::string& fileName) const {
+  return std::string(ArchiveReports1->isEnabled() ? "Post Transmit" : "Post Transmit (Archived Reports)") +
+         "... " + fileName;
+}
+
 void TfrmPostTransmit::ApplyFilter(const ui::GridFilter& filter) {
   DisableButts(false);
   cxGrid1DBTableView1->SetFilter(filter);

@@ -10,6 +10,7 @@
 #include "platform/ui/AppControl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TabStops.h"
 #include "platform/ui/TaggedSettings.h"
 #include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
@@ -66,6 +67,7 @@ TfrmPostTransmit::TfrmPostTransmit(QWidget* parent)
   reFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   reFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   reFile->setFont(QFont("Courier New", 9));
+  ui::KeepCharacterTabStops(reFile);
   splitter->addWidget(reFile);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 3);
@@ -208,8 +210,7 @@ void TfrmPostTransmit::Refresh1Click() {
   chkDisplayReport->setChecked(true);
   if (!focused.empty() && tblReports.FindKey({focused})) {
     cxGrid1DBTableView1->SyncToTable();
-    setWindowTitle(
-        QString::fromStdString("Post Transmit... " + tblReports.FieldByName("FileName").AsString()));
+    setWindowTitle(QString::fromStdString(RowCaption(tblReports.FieldByName("FileName").AsString())));
   }
 }
 

@@ -498,6 +498,9 @@ class TfrmPostTransmit : public ui::Form {
   // The focused row's file in the folder in view; "" without a focused row, or when the row's
   // name holds a folder step.
   std::string RowFile() const;
+  // The window caption naming a row: "Post Transmit... " and the name, with "(Archived Reports)"
+  // after "Post Transmit" in the archive view, so that the clerk sees which catalogue is open.
+  std::string RowCaption(const std::string& fileName) const;
 
  protected:
   void showEvent(QShowEvent* event) override;

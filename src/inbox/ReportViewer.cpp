@@ -87,13 +87,18 @@ void TfrmPostTransmit::doloadf() {
   reFile->setLineWrapMode(QTextEdit::NoWrap);
 
   std::string fileName, ext;
-  if (tblReports.Active() && !tblReports.IsEmpty()) {
+  if (HasRow()) {
     fileName = tblReports.FieldByName("FileName").AsString();
     ext = tblReports.FieldByName("EXT").AsString();
   }
   const std::string path = RowFile();
 
-  if (path.empty() || !os::FileExists(path)) {
+  if (!HasRow()) {
+    // An empty catalogue (an archive that was never used, say) has no report to show, and no
+    // file that could not be found.
+    reFile->Clear();
+    reFile->raise();
+  } else if (path.empty() || !os::FileExists(path)) {
     reFile->Clear();
     reFile->raise();
     reFile->Add("File could not be found.");
@@ -118,7 +123,7 @@ void TfrmPostTransmit::doloadf() {
       ui::ShowMessage("An Error Occured in viewing the file " + path);
     }
   }
-  setWindowTitle(QString::fromStdString("Post Transmit... " + fileName));
+  setWindowTitle(QString::fromStdString(RowCaption(fileName)));
 }
 
 void TfrmPostTransmit::Convert997() {

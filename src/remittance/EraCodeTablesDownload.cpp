@@ -170,7 +170,11 @@ void Tfrm835View::DownloadERAAdjReasonCodes1Click() {
     UpdateERASupport();
   } catch (const std::exception& e) {
     ui::ShowMessage(e.what());
+    return;
   }
+  // The Progress window is gone by now: without a word the clerk could not tell an update from
+  // a command that did nothing.
+  ui::ShowMessage("The ERA support data was updated.");
 }
 
 void Tfrm835View::httpConnProgress(std::int64_t Position, std::int64_t Total) {

@@ -247,7 +247,8 @@ class Tfrm835View : public ui::Form {
   // Downloads the remittance companion program into the download folder and copies it into the
   // program folder unless one is there already. A failed download throws std::runtime_error.
   void DownloadFixPax();
-  // Tools > "Update ERA Support Data": UpdateERASupport, its failure shown as a message.
+  // Tools > "Update ERA Support Data": UpdateERASupport, its failure or its success shown as a
+  // message.
   void DownloadERAAdjReasonCodes1Click();
   // The HTTP component's progress: the Progress window's current-item gauge.
   void httpConnProgress(std::int64_t Position, std::int64_t Total);

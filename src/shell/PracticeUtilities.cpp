@@ -24,15 +24,19 @@ void TfrmPracticeManagement::SetUtilityStatements() {
        ":idtype3;"});
 }
 
-void UpdateInsuranceForPPN(TfrmPracticeManagement& pm, const std::string& partner) {
-  if (partner != "AVAILITY") return;
+std::string UpdateInsuranceForPPN(TfrmPracticeManagement& pm, const std::string& partner) {
+  if (partner != "AVAILITY")
+    return "Update Insurance for PPN is for AVAILITY receivers only: nothing was changed.";
   if (ui::MessageDlg("Add \"FY FPPN22\" to Insurance Extra 2?", ui::DlgType::Information, ui::kYesNo) !=
       ui::Button::Yes)
-    return;
+    return "";
   const bool overwrite =
       ui::MessageDlg("Do you wish to overwrite existing values?", ui::DlgType::Information, ui::kYesNo) ==
       ui::Button::Yes;
-  (overwrite ? pm.updtPPN_ow : pm.updtPPN_now).ExecSQL();
+  const std::int64_t changed = (overwrite ? pm.updtPPN_ow : pm.updtPPN_now).ExecSQL();
+  return "\"FY FPPN22\" was put in Insurance Extra 2 of " + std::to_string(changed) +
+         (changed == 1 ? " insurance carrier" : " insurance carriers") +
+         (overwrite ? "." : " that had no value there.");
 }
 
 std::string RunningProgramFile() {

@@ -16,8 +16,10 @@ inline constexpr const char* kV3ProgramFile4010 = "OSTREL3.EXE";
 
 // "Update Insurance for PPN" (AVAILITY receivers only; any other partner: nothing, no question):
 // asks whether to add "FY FPPN22" to the carriers' "EMC Extra 2", then whether to overwrite the
-// values there; No writes only the carriers without one.
-void UpdateInsuranceForPPN(TfrmPracticeManagement& pm, const std::string& partner);
+// values there; No writes only the carriers without one. Returns what was done, in a sentence
+// for the status bar: how many carriers were written, or that another partner's receiver
+// changes nothing; "" when the clerk declined.
+std::string UpdateInsuranceForPPN(TfrmPracticeManagement& pm, const std::string& partner);
 // "Update v3 receivers to V4": the receivers of the older program versions get this program.
 void UpdateV3ReceiversToV4(TfrmPracticeManagement& pm);
 // "Fix G2 qualifiers for loop 2010BB": legacy qualifiers G2 of provider and practice EDI rules

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/os/Files.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Messages.h"
@@ -66,4 +67,9 @@ bool EraseProductRegSection(const std::string& subKey) {
 
 std::string GetAppDataDir() { return ShellFolder("AppData", os::AppDataFolder()); }
 
-std::string GetMyDocumentsDir() { return ShellFolder("Personal", os::DocumentsFolder()); }
+std::string GetMyDocumentsDir() {
+  const std::string documents = ShellFolder("Personal", os::DocumentsFolder());
+  // A file dialog asked to start in a folder that is not there opens in the program's start
+  // folder; the home folder is the user's own.
+  return os::DirectoryExists(documents) ? documents : IncludeSlashUpper(os::HomeFolder());
+}

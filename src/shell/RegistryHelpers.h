@@ -22,6 +22,7 @@ bool EraseProductRegSection(const std::string& subKey);
 
 // The user's application-data and documents folders, ending with the separator: the
 // Explorer "Shell Folders" values "AppData" and "Personal" when the registry holds them,
-// else the desktop's own folders.
+// else the desktop's own folders. The documents folder is where the file dialogs start: when it
+// does not exist, the user's home folder is given instead.
 std::string GetAppDataDir();
 std::string GetMyDocumentsDir();

@@ -20,6 +20,7 @@
 #include "platform/os/ZipArchive.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WaitCursor.h"
+#include "shell/RegistryHelpers.h"
 
 namespace {
 
@@ -165,7 +166,8 @@ void TfrmReportBackup::Execute(const std::string& folder, const std::string& pro
 }
 
 void TfrmReportBackup::btnBackupClick() {
-  const std::string file = ui::SaveFile("Backup Reports", os::DocumentsFolder(), kBackupFilter, 1, proposedName_);
+  const std::string file =
+      ui::SaveFile("Backup Reports", GetMyDocumentsDir(), kBackupFilter, 1, proposedName_);
   if (file.empty()) return;
   try {
     {
@@ -179,7 +181,7 @@ void TfrmReportBackup::btnBackupClick() {
 }
 
 void TfrmReportBackup::btnRestoreClick() {
-  const std::string file = ui::OpenFile("Restore Reports", os::DocumentsFolder(), kBackupFilter);
+  const std::string file = ui::OpenFile("Restore Reports", GetMyDocumentsDir(), kBackupFilter);
   if (file.empty()) return;
   if (ui::MessageDlg("The reports in " + folder_ + " will be replaced with those of the backup " + file +
                          ". Do you want to continue?",

@@ -1,6 +1,7 @@
 // The main window's utility commands in a started program.
 #include <gtest/gtest.h>
 
+#include <QStatusBar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ TEST_F(StartupTest, utilityCommandsRunOnThePracticeAndTellTheirFailures) {
   EXPECT_EQ(ProgramFile(practice, "OLD"), "PAVRIN");
   frmMain->updatePPN->trigger();  // not an AVAILITY receiver: no question
   EXPECT_TRUE(answers.Texts().empty());
+  EXPECT_EQ(frmMain->statusBar()->currentMessage().toStdString(),
+            "Update Insurance for PPN is for AVAILITY receivers only: nothing was changed.");
 
   // A statement that fails is told; the program goes on.
   practice.Db().Execute("DROP TABLE MWEDI_ID");

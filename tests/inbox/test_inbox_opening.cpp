@@ -27,6 +27,8 @@ class InboxOpening : public IntakeTest {
     std::string focused;
     int rows = 0;
     bool displayReports = false;
+    std::string caption;
+    std::string report;
   };
   // Answers the next modal showing, noting the window's state.
   void AnswerShowing(WhileShown& seen) {
@@ -37,6 +39,8 @@ class InboxOpening : public IntakeTest {
         seen.focused = inbox->tblReports.FieldByName("FileName").AsString();
       if (seen.tableOpen) seen.rows = inbox->tblReports.RecordCount();
       seen.displayReports = inbox->chkDisplayReport->isChecked();
+      seen.caption = inbox->windowTitle().toStdString();
+      seen.report = inbox->reFile->Text();
     });
   }
 };
@@ -139,6 +143,9 @@ TEST_F(InboxOpening, theArchiveViewImportsNothing) {
   EXPECT_TRUE(seen.shown);
   EXPECT_TRUE(seen.tableOpen);
   EXPECT_EQ(seen.rows, 0);
+  // The clerk sees that the archive is open, and that it holds nothing: no file is missing.
+  EXPECT_EQ(seen.caption, "Post Transmit (Archived Reports)... ");
+  EXPECT_EQ(seen.report, "");
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"a.rsp"});
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(inbox->connPostTransmit.ConnectPath, gReportDir + "Archive/");

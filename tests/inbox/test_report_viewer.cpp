@@ -110,7 +110,8 @@ TEST_F(ReportView, eachKindReachesItsConverterForItsPartnersInTheMainAndTheArchi
                                                 : std::string(c.ext) == "PDF" ? std::vector<std::string>{kPdf}
                                                                               : LinesOf(c.content);
       EXPECT_EQ(Shown(), expected);
-      EXPECT_EQ(Caption(), std::string("Post Transmit... ") + c.name);
+      EXPECT_EQ(Caption(),
+                std::string(archive ? "Post Transmit (Archived Reports)... " : "Post Transmit... ") + c.name);
       EXPECT_EQ(inbox->reFile->lineWrapMode(), QTextEdit::NoWrap);
     }
   }
@@ -135,6 +136,12 @@ TEST_F(ReportView, eachViewReadsTheFileOfItsOwnFolder) {
   EXPECT_EQ(Shown(), std::vector<std::string>{"in the archive folder"});
   View("ONLY.RSP", true);
   EXPECT_EQ(Shown(), std::vector<std::string>{kNotFound});
+  EXPECT_EQ(Caption(), "Post Transmit (Archived Reports)... ONLY.RSP");
+  // Refresh names the row in the caption of its own view.
+  inbox->Refresh1Click();
+  EXPECT_EQ(Caption(), "Post Transmit (Archived Reports)... ONLY.RSP");
+  View("ONLY.RSP");
+  inbox->Refresh1Click();
   EXPECT_EQ(Caption(), "Post Transmit... ONLY.RSP");
 }
 
@@ -205,12 +212,19 @@ TEST_F(ReportView, aFileThatCannotBeReadIsSaidWithItsPathAndTheCaptionStillNames
   }
 }
 
-TEST_F(ReportView, anEmptyCatalogueShowsNoFile) {
-  inbox->connPostTransmit.SetConnectPath(gReportDir);
-  inbox->tblReports.Open();
-  inbox->doloadf();
-  EXPECT_EQ(Shown(), std::vector<std::string>{kNotFound});
-  EXPECT_EQ(Caption(), "Post Transmit... ");
+TEST_F(ReportView, anEmptyCatalogueShowsAnEmptyViewAndNoMissingFile) {
+  for (bool archive : {false, true}) {
+    SCOPED_TRACE(archive ? "archive view" : "main view");
+    inbox->tblReports.Close();
+    inbox->connPostTransmit.Disconnect();
+    inbox->connPostTransmit.SetConnectPath(FolderOf(archive));
+    inbox->ArchiveReports1->setEnabled(!archive);
+    inbox->tblReports.Open();
+    inbox->reFile->Add("the report of the row before");
+    inbox->doloadf();
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    EXPECT_EQ(Caption(), archive ? "Post Transmit (Archived Reports)... " : "Post Transmit... ");
+  }
   EXPECT_TRUE(answers.Texts().empty());
 }
 

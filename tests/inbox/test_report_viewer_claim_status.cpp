@@ -1,6 +1,10 @@
 // The 277CA report with the claim status texts of code tables made by the test (and fetched
 // from an update service on 127.0.0.1 when one is missing), and the 27S report with its TMHP
 // rules and the billed amount.
+#include <QFontMetricsF>
+#include <QTextDocument>
+#include <QTextLayout>
+
 #include "ReportViewFixture.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/os/CommandLine.h"
@@ -145,6 +149,44 @@ std::vector<std::string> JaneBlock(const std::string& status = "Accepted") {
           "   Billed Amount: 100\t\tType of Bill: 131",
           "Status Category: A2 Acknowledgement/Acceptance into adjudication system",
           "Status Code: 20 Accepted for processing."};
+}
+
+// Where each tab of a line ends against where the text before it ends, the line laid out as the
+// report view lays it out: in its font, with its tab stops.
+std::vector<qreal> TabWidths(const ui::RichEdit& view, const std::string& line) {
+  const QString text = QString::fromStdString(line);
+  QTextLayout layout(text, view.font());
+  layout.setTextOption(view.document()->defaultTextOption());
+  layout.beginLayout();
+  QTextLine laid = layout.createLine();
+  laid.setLineWidth(1e6);
+  layout.endLayout();
+  std::vector<qreal> widths;
+  for (int i = 0; i < text.size(); ++i)
+    if (text[i] == QLatin1Char('\t')) widths.push_back(laid.cursorToX(i + 1) - laid.cursorToX(i));
+  return widths;
+}
+
+TEST_F(ClaimStatusView, everyTabOfTheReportKeepsItsFieldsApartAtEveryFontSize) {
+  // The interchange and the billed amount of a clerk's report, whose header ran together
+  // ("Interchange: 000000902Billed Amount: 3033") where a stop fell just after the number.
+  std::string stored = Ack277("STC*A1:20*20240307*WQ*3033",
+                              {{"NM1*QC*1*DOE*JANE****MI*M1", "TRN*2*ACC1", "STC*A2:20*20240307*WQ*3033",
+                                "REF*D9*CLM1", "DTP*472*D8*20240301"}});
+  stored.replace(stored.find("*000000001*"), 11, "*000000902*");
+  for (int size = 6; size <= 16; ++size) {
+    SCOPED_TRACE("font size " + std::to_string(size));
+    // The font comes as the font dialog or the inbox settings give it.
+    inbox->reFile->setFont(QFont("Courier New", size));
+    Convert(stored, &TfrmPostTransmit::Convert277CA);
+    ASSERT_GT(inbox->reFile->Count(), 4);
+    EXPECT_EQ(inbox->reFile->Line(3),
+              " Date Time:\t03-07-24 : 09:05\t\tInterchange: 000000902\tBilled Amount: 3033");
+    const qreal character = QFontMetricsF(inbox->reFile->font()).horizontalAdvance(QLatin1Char(' '));
+    for (int i = 0; i < inbox->reFile->Count(); ++i)
+      for (qreal width : TabWidths(*inbox->reFile, inbox->reFile->Line(i)))
+        EXPECT_GE(width, character - 0.01) << inbox->reFile->Line(i);
+  }
 }
 
 struct Report277 {
@@ -321,9 +363,15 @@ std::vector<std::string> Report27S(const std::string& batch, const std::string& 
           "", "", kDashes, "   Patient:\tDOE, JANE\t\tMemberID:\tM1\tAccount:\tACC1",
           "     Claim:\tCLM1\t\tDOS: 03-01-2024\t\t      ICN:\tICN1",
           " Trace Num:\tTRACE1\tBilled Amount: 123.45\tStatus: Accepted",
-          "", "", "", kDashes, "   Patient:\t\t\tMemberID:\tM1\tAccount:\tACC1",
-          "     Claim:\tCLM2\t\tDOS: 03-02-2024\t\t      ICN:\tICN2", "Split ICN:\t",
-          " Trace Num:\tTRACE2\tBilled Amount: 0.05\tStatus: Rejected, BILLING PROVIDER NPI/API TO TPI COMBINATION "
+          "",
+          "",
+          "",
+          kDashes,
+          "   Patient:\t\t\tMemberID:\tM1\tAccount:\tACC1",
+          "     Claim:\tCLM2\t\tDOS: 03-02-2024\t\t      ICN:\tICN2",
+          "Split ICN:\t",
+          " Trace Num:\tTRACE2\tBilled Amount: 0.05\tStatus: Rejected, BILLING PROVIDER NPI/API TO TPI "
+          "COMBINATION "
           "OR NPI/API INFORMATION IS INVALID"};
 }
 

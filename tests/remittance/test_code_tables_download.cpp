@@ -157,20 +157,20 @@ TEST_F(DownloadTest, aFailedOrInvalidDownloadLeavesTheOldTablesAndTheLastGoodSet
   EXPECT_TRUE(answers.AllShown().empty());
 }
 
-TEST_F(DownloadTest, theMenuCommandShowsWhyAnUpdateFailed) {
+TEST_F(DownloadTest, theMenuCommandSaysThatTheUpdateWasMadeOrWhyItFailed) {
   Serve(TablesOf("v1"));
   viewer.DownloadERAAdjReasonCodes1Click();
-  EXPECT_TRUE(answers.AllShown().empty());
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"The ERA support data was updated."});
   EXPECT_EQ(InUse(), All("v1"));
 
   Serve(TablesOf("v2"));
   server.AnswerStatus(ServedPath("ERAadjReasons.tsv"), 404);
   viewer.DownloadERAAdjReasonCodes1Click();
-  ASSERT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(answers.Texts()[0].rfind(
+  ASSERT_EQ(answers.Texts().size(), 2u);
+  EXPECT_EQ(answers.Texts()[1].rfind(
                 "The ERA support data could not be downloaded: The server answered HTTP 404", 0),
             0u)
-      << answers.Texts()[0];
+      << answers.Texts()[1];
   EXPECT_EQ(InUse(), All("v1"));
 }
 

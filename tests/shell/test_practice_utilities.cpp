@@ -49,12 +49,28 @@ TEST_F(PracticeUtilities, ppnIsAddedToTheCarriersOfAvailityReceiversAsTheClerkCh
     std::vector<ui::Button> answers;
     std::vector<std::string> expected;  // "EMC Extra 2" of carriers EMPTY, NULL, OWN afterwards
     size_t questions;
+    std::string said;  // what the status bar is given
   };
   const Case cases[] = {
-      {"overwrite", "AVAILITY", {ui::Button::Yes, ui::Button::Yes}, {kPPN, kPPN, kPPN}, 2},
-      {"only empty values", "AVAILITY", {ui::Button::Yes, ui::Button::No}, {kPPN, kPPN, "PI 12345"}, 2},
-      {"declined", "AVAILITY", {ui::Button::No}, {"", "", "PI 12345"}, 1},
-      {"another partner", "GENERIC", {}, {"", "", "PI 12345"}, 0},
+      {"overwrite",
+       "AVAILITY",
+       {ui::Button::Yes, ui::Button::Yes},
+       {kPPN, kPPN, kPPN},
+       2,
+       "\"FY FPPN22\" was put in Insurance Extra 2 of 3 insurance carriers."},
+      {"only empty values",
+       "AVAILITY",
+       {ui::Button::Yes, ui::Button::No},
+       {kPPN, kPPN, "PI 12345"},
+       2,
+       "\"FY FPPN22\" was put in Insurance Extra 2 of 2 insurance carriers that had no value there."},
+      {"declined", "AVAILITY", {ui::Button::No}, {"", "", "PI 12345"}, 1, ""},
+      {"another partner",
+       "GENERIC",
+       {},
+       {"", "", "PI 12345"},
+       0,
+       "Update Insurance for PPN is for AVAILITY receivers only: nothing was changed."},
   };
   practice.AddCarrier({{"Code", "EMPTY"}});
   practice.AddCarrier({{"Code", "NULL"}});
@@ -68,7 +84,7 @@ TEST_F(PracticeUtilities, ppnIsAddedToTheCarriersOfAvailityReceiversAsTheClerkCh
     ui::ScriptedAnswerer scripted;
     for (ui::Button b : c.answers) scripted.Answer(b);
 
-    UpdateInsuranceForPPN(module, c.partner);
+    EXPECT_EQ(UpdateInsuranceForPPN(module, c.partner), c.said);
 
     std::vector<std::string> questions{"Add \"FY FPPN22\" to Insurance Extra 2?",
                                        "Do you wish to overwrite existing values?"};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
 #include "platform/os/Registry.h"
@@ -78,20 +80,50 @@ TEST(EraseProductRegSection, anEmptySubKeyKeepsTheProductKey) {
 
 TEST(ShellFolders, registryValuesWinAndKeepTheirCase) {
   ScopedRegistry reg;
+  TempDir clerk;
+  std::filesystem::create_directories(clerk.file("My Documents"));
   os::Registry r;
   const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   r.WriteString(key, "AppData", "/home/Clerk/AppData");
-  r.WriteString(key, "Personal", "/home/Clerk/My Documents/");
+  r.WriteString(key, "Personal", clerk.file("My Documents") + "/");
   EXPECT_EQ(GetAppDataDir(), "/home/Clerk/AppData/");
-  EXPECT_EQ(GetMyDocumentsDir(), "/home/Clerk/My Documents/");
+  EXPECT_EQ(GetMyDocumentsDir(), clerk.file("My Documents") + "/");
 }
 
 TEST(ShellFolders, withoutRegistryValuesTheDesktopFoldersAreUsed) {
   ScopedRegistry reg;
-  ScopedEnv home("HOME", "/home/Clerk");
+  TempDir clerk;
+  std::filesystem::create_directories(clerk.file("Documents"));
+  ScopedEnv home("HOME", clerk.dir());
   ScopedEnv data("XDG_DATA_HOME", std::nullopt);
-  EXPECT_EQ(GetAppDataDir(), "/home/Clerk/.local/share/");
-  EXPECT_EQ(GetMyDocumentsDir(), "/home/Clerk/Documents/");
+  EXPECT_EQ(GetAppDataDir(), clerk.dir() + ".local/share/");
+  EXPECT_EQ(GetMyDocumentsDir(), clerk.dir() + "Documents/");
   ScopedEnv data2("XDG_DATA_HOME", "/srv/Data");
   EXPECT_EQ(GetAppDataDir(), "/srv/Data/");
+}
+
+// The file dialogs start in the documents folder; one that is not there would leave them in the
+// program's start folder, so the home folder is given then.
+TEST(ShellFolders, aDocumentsFolderThatIsNotThereGivesTheHomeFolder) {
+  const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  struct Case {
+    const char* what;
+    bool documents;        // HOME holds Documents/
+    const char* personal;  // the registry's value, under HOME ("" for none)
+    const char* expected;  // under HOME
+  };
+  for (const Case& c :
+       {Case{"desktop folder there", true, "", "Documents/"}, Case{"desktop folder missing", false, "", ""},
+        Case{"registry folder there", true, "Documents/", "Documents/"},
+        Case{"registry folder missing", true, "My Documents/", ""},
+        Case{"registry value is a file", true, "notes.txt", ""}}) {
+    SCOPED_TRACE(c.what);
+    ScopedRegistry reg;
+    TempDir clerk;
+    ScopedEnv home("HOME", clerk.dir());
+    if (c.documents) std::filesystem::create_directories(clerk.file("Documents"));
+    clerk.write("notes.txt", "not a folder");
+    if (*c.personal) os::Registry().WriteString(key, "Personal", clerk.dir() + c.personal);
+    EXPECT_EQ(GetMyDocumentsDir(), clerk.dir() + c.expected);
+  }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -236,6 +237,31 @@ TEST_F(ReportBackup, theDialogBacksUpAndRestoresAfterAskingAndSaysHowItWent) {
   const auto& shown = answers.AllShown();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[1].file.proposedName, "AV_123.zip");
+}
+
+TEST_F(ReportBackup, theFileDialogsStartInTheDocumentsFolderOrElseInTheHomeFolder) {
+  for (bool documents : {true, false}) {
+    SCOPED_TRACE(documents ? "with Documents" : "without Documents");
+    ScopedRegistry reg;
+    fixtures::TempDir clerk;
+    ScopedEnv home("HOME", clerk.dir());
+    if (documents) fs::create_directories(clerk.file("Documents"));
+    ui::ScriptedAnswerer answers;
+    TfrmReportBackup dialog;
+    answers.AnswerModal(ui::ModalResult::Cancel, [&](ui::Form&) {
+      answers.AnswerFile("");  // cancelled
+      dialog.btnBackup->click();
+      answers.AnswerFile("");
+      dialog.btnRestore->click();
+    });
+    dialog.Execute(folder, "AV_123.zip");
+    const std::string start = documents ? clerk.dir() + "Documents/" : clerk.dir();
+    const auto& shown = answers.AllShown();
+    ASSERT_EQ(shown.size(), 3u);  // the dialog, then its two pickers
+    EXPECT_EQ(shown[1].file.initialDir, start);
+    EXPECT_EQ(shown[2].file.initialDir, start);
+    EXPECT_TRUE(answers.Texts().empty());
+  }
 }
 
 }  // namespace
