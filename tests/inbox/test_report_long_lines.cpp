@@ -108,7 +108,7 @@ TEST_F(LongLines, printingAReportWithAHugeLinePrintsItUnderItsHeading) {
   answers.AnswerPrint(ui::PrintSettings{1, "", pdfs.file("a.pdf")});
   inbox->tbPrint->trigger();
   // The Information window holds the report whole under its heading and prints it as shown.
-  std::vector<std::string> printed = {"File: A.RSP"};
+  std::vector<std::string> printed = {"File: A.RSP", ""};
   printed.insert(printed.end(), report.begin(), report.end());
   EXPECT_EQ(LinesOf(*frmOutput->mmoOutput), printed);
   EXPECT_EQ(ShownLines(*frmOutput->mmoOutput), ShownAs(printed));
