@@ -36,7 +36,8 @@ std::string Lf(const std::vector<std::string>& lines) {
 std::vector<std::string> ReportWithHugeLine(const std::string& huge) {
   std::vector<std::string> lines;
   for (int i = 0; lines.size() < 12000; ++i)
-    lines.push_back("PCN " + std::to_string(100000 + i) + "  SMITH, JOHN  " + std::string(50, ' ') + "ACCEPTED");
+    lines.push_back("PCN " + std::to_string(100000 + i) + "  SMITH, JOHN  " + std::string(50, ' ') +
+                    "ACCEPTED");
   lines.insert(lines.begin() + 5000, huge);
   return lines;
 }
@@ -57,8 +58,8 @@ TEST_F(LongLines, theViewShowsAFileWithAHugeLineCutAndItsOtherLinesAsTheyAre) {
   const std::vector<std::string> report = ReportWithHugeLine(huge);
   // An 835 of one segment of a megabyte, one segment per line as intake stores it.
   const std::string segment = "NTE*ADD*" + LongLine(1u << 20, "N");
-  const std::string remittance = X12Lines({"GS*HP*SENDER*RECEIVER*20240307*0905*1*X*005010X221A1", "ST*835*0001",
-                                           segment, "SE*3*0001", "GE*1*1"});
+  const std::string remittance = X12Lines({"GS*HP*SENDER*RECEIVER*20240307*0905*1*X*005010X221A1",
+                                           "ST*835*0001", segment, "SE*3*0001", "GE*1*1"});
   struct Case {
     const char* name;
     const char* ext;

@@ -59,9 +59,10 @@ QString CutLine(const QString& line) {
   qsizetype kept = RichEdit::kShownLineLength;
   // A character outside the Basic Multilingual Plane is kept whole or not at all.
   if (line[kept - 1].isHighSurrogate()) --kept;
-  return line.left(kept) + QStringLiteral(" \u2026 (line cut: only the first %1 of its %2 characters are shown)")
-                               .arg(kept)
-                               .arg(line.size());
+  return line.left(kept) +
+         QStringLiteral(" \u2026 (line cut: only the first %1 of its %2 characters are shown)")
+             .arg(kept)
+             .arg(line.size());
 }
 
 // text: lines parted by line feeds only.

@@ -251,8 +251,9 @@ TEST(RichEditLongLines, onlyLinesLongerThanTheLimitAreCut) {
     std::size_t length;
     bool cut;
   };
-  for (const Case& c : {Case{static_cast<std::size_t>(kLimit) - 1, false}, Case{static_cast<std::size_t>(kLimit), false},
-                        Case{static_cast<std::size_t>(kLimit) + 1, true}}) {
+  for (const Case& c :
+       {Case{static_cast<std::size_t>(kLimit) - 1, false}, Case{static_cast<std::size_t>(kLimit), false},
+        Case{static_cast<std::size_t>(kLimit) + 1, true}}) {
     const std::string line = LongLine(c.length, "X");
     ui::RichEdit memo;
     memo.SetText("before\r" + line + "\rafter");
@@ -269,9 +270,10 @@ TEST(RichEditLongLines, addedLinesAreCutAlikeWhereverTheyFall) {
   memo.SetText("loaded without a break");
   memo.Add(first);
   memo.Add("short\n" + second + "\nlast");
-  EXPECT_EQ(ReadLines(memo), (std::vector<std::string>{"loaded without a break", first, "short", second, "last"}));
-  EXPECT_EQ(ShownLines(memo), (std::vector<std::string>{"loaded without a break",
-                                                        ShownAs(first), "short", ShownAs(second), "last"}));
+  EXPECT_EQ(ReadLines(memo),
+            (std::vector<std::string>{"loaded without a break", first, "short", second, "last"}));
+  EXPECT_EQ(ShownLines(memo), (std::vector<std::string>{"loaded without a break", ShownAs(first), "short",
+                                                        ShownAs(second), "last"}));
   // Emptied, the area holds nothing of the long lines.
   memo.Clear();
   memo.Add("new");
@@ -293,6 +295,7 @@ TEST(RichEditLongLines, aCharacterOfTwoCodeUnitsIsNeverCutInHalf) {
   const std::string line = std::string(kLimit - 1, 'a') + "\xF0\x9F\x98\x80" + std::string(10, 'b');
   ui::RichEdit memo;
   memo.SetText(line);
-  EXPECT_EQ(ShownLines(memo), std::vector<std::string>{std::string(kLimit - 1, 'a') + CutNote(kLimit - 1, kLimit + 11)});
+  EXPECT_EQ(ShownLines(memo),
+            std::vector<std::string>{std::string(kLimit - 1, 'a') + CutNote(kLimit - 1, kLimit + 11)});
   EXPECT_EQ(memo.Line(0), line);
 }
