@@ -590,7 +590,8 @@ void TfrmPostTransmit::StartTextEditor() {
 
 void TfrmPostTransmit::CopytoClipboardandOpenWordpad1Click() {
   reFile->selectAll();
-  ToClipboard(reFile->toPlainText().toStdString());
+  // The lines whole, also those the view shows cut.
+  ToClipboard(reFile->Text());
   StartTextEditor();
 }
 
@@ -598,7 +599,7 @@ void TfrmPostTransmit::CopyFiletoClipboardandOpenWordpad1Click() {
   const std::string file = RowFile();
   if (file.empty()) return;
   if (!ui::ShowingErrors([&] { reFile->LoadFromFile(file); })) return;
-  ToClipboard(reFile->toPlainText().toStdString());
+  ToClipboard(reFile->Text());
   StartTextEditor();
   doloadf();
 }

@@ -220,7 +220,8 @@ void TfrmPostTransmit::FindDialog3Find(const ui::FindStep& step, const std::stri
     // The focused report is shown afresh: the view may hold another text since the focus came.
     doloadf();
     for (;;) {
-      if (reFile->toPlainText().contains(payer, Qt::CaseInsensitive))
+      // The report's lines whole: a payer ID past the end of a line the view shows cut counts.
+      if (QString::fromStdString(reFile->Text()).contains(payer, Qt::CaseInsensitive))
         written = ui::ShowingErrors([&] { CopyPayerContent(locFilename, step.text); });
       // The report view follows the focus while "Display Reports" is on; else it is loaded here.
       if (!written || !grid.FocusNext()) break;

@@ -348,4 +348,22 @@ TEST_F(BatchProcessing, list837ClaimsShowsTheMapOfA997sClaimFileAndMarksNothing)
   EXPECT_EQ(inbox->reFile->Count(), 0);
 }
 
+TEST_F(BatchProcessing, aCareVuReportWithALineOfMegabytesIsReadAsAnyOther) {
+  gPartner = "CAREVU";
+  const std::string name = "CAREVU2.RSP";
+  TakeIn(name, "CareVu Claim Response Report\nREMARKS: " + std::string(2u << 20, 'x') +
+                   "\nRESPONSE DATE: 03/15/2024 10:22 AM\n"
+                   "PATIENT: SMITH, JOHN          PCN: " + Clm01('A') + "      REJECTED\n"
+                   "PAYER CLAIM: 99    OTHER: " + Number('A') + std::string(15 - Number('A').size(), ' ') +
+                   "REPRICED: N\n"
+                   "   R MSG-0042 Subscriber ID is invalid\nEND OF REPORT\n");
+  OpenInbox();
+  Focus(name);
+  answers.Answer(ui::Button::Yes);
+  inbox->ToolButton1->trigger();
+  EXPECT_EQ(answers.Texts().back(), "Complete.");
+  EXPECT_EQ(Statuses(), "32222");
+  EXPECT_TRUE(Processed()[name]);
+}
+
 }  // namespace

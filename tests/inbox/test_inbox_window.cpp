@@ -783,4 +783,20 @@ TEST_F(InboxWindow, theArchiveViewsFileCommandsTakeTheFileFromTheArchiveFolder) 
   EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"Delete report(s)?", "Delete report from report directory?"}));
 }
 
+TEST_F(InboxWindow, theClipboardTakesALineTheViewShowsCutWhole) {
+  const std::string line = "NTE*" + std::string(ui::RichEdit::kShownLineLength * 3, 'X') + "*END";
+  Catalogue("A.RSP", "RSP", 10, 0, "first\n" + line + "\nlast\n");
+  fixtures::TempDir programs;
+  ScopedEnv editor("QUORVANE_TEXT_EDITOR", RecordingProgram(programs, "editor", programs.file("log")));
+  std::string view, file;
+  WhileShown([&] {
+    inbox->CopytoClipboardandOpenWordpad1->trigger();
+    view = QApplication::clipboard()->text().toStdString();
+    inbox->CopyFiletoClipboardandOpenWordpad1->trigger();
+    file = QApplication::clipboard()->text().toStdString();
+  });
+  EXPECT_EQ(view, "first\n" + line + "\nlast\n");
+  EXPECT_EQ(file, "first\n" + line + "\nlast\n");
+}
+
 }  // namespace

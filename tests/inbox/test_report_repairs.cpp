@@ -307,4 +307,18 @@ TEST_F(LegacyConversion, withoutTheRemittanceSideNothingMoves) {
   EXPECT_TRUE(inbox->Tools1->menuAction()->isEnabled());
 }
 
+TEST_F(LegacyConversion, anXmlOnOneLineOfManyKilobytesCarriesItsMarksAsAShortOneDoes) {
+  // The payer's name runs to 50000 characters before the amount and date.
+  std::string xml = RemittanceXml("150.00", "20240301");
+  xml.insert(xml.find("<BPR>"), "<N1><N102>" + std::string(50000, 'N') + "</N102></N1>");
+  Legacy("A.835", 5, "835", 1, Remittance("150.00", "20240301"));
+  Legacy("A.XML", 9, "XML", 1, xml, true);
+  View("A.835");
+
+  inbox->ConvertLegacy835s(0);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Conversion Complete."});
+  EXPECT_EQ(Eobs(), std::vector<std::string>{"A.835|150.00|2024-03-01|T|T|T|T"});
+  EXPECT_TRUE(Stored().empty());
+}
+
 }  // namespace

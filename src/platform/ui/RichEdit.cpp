@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/os/Files.h"
 
@@ -38,6 +40,56 @@ QString Normalized(QString text) {
   return text;
 }
 
+// The whole text of a line that is shown cut, and the text it is shown as: while the line
+// still reads as shown, it is read back whole.
+struct WholeLine : QTextBlockUserData {
+  WholeLine(QString whole, QString shown) : whole(std::move(whole)), shown(std::move(shown)) {}
+  QString whole;
+  QString shown;
+};
+
+// Text with its lines as they are shown, and the lines that are shown cut (their index in the
+// text, and their whole text).
+struct ShownText {
+  QString text;
+  std::vector<std::pair<int, QString>> cut;
+};
+
+QString CutLine(const QString& line) {
+  qsizetype kept = RichEdit::kShownLineLength;
+  // A character outside the Basic Multilingual Plane is kept whole or not at all.
+  if (line[kept - 1].isHighSurrogate()) --kept;
+  return line.left(kept) +
+         QStringLiteral(" \u2026 (line cut: only the first %1 of its %2 characters are shown)")
+             .arg(kept)
+             .arg(line.size());
+}
+
+// text: lines parted by line feeds only.
+ShownText Shown(const QString& text) {
+  ShownText shown;
+  qsizetype start = 0;
+  qsizetype copied = 0;  // text up to here is in shown.text
+  for (int index = 0; start <= text.size(); ++index) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = text.size();
+    if (end - start > RichEdit::kShownLineLength) {
+      QString line = text.mid(start, end - start);
+      shown.text += QStringView(text).mid(copied, start - copied);
+      shown.text += CutLine(line);
+      shown.cut.emplace_back(index, std::move(line));
+      copied = end;
+    }
+    start = end + 1;
+  }
+  // A text without long lines is shown as it is, uncopied.
+  if (shown.cut.empty())
+    shown.text = text;
+  else
+    shown.text += QStringView(text).mid(copied);
+  return shown;
+}
+
 }  // namespace
 
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
@@ -55,8 +107,25 @@ void RichEdit::Add(const std::string& line) {
   // a last line typed or loaded without one gets its break first.
   if (!cursor.block().text().isEmpty()) cursor.insertBlock();
   // A line holding line breaks becomes several lines, as in any text area.
-  cursor.insertText(Normalized(QString::fromStdString(line)));
+  const int first = cursor.blockNumber();
+  const ShownText shown = Shown(Normalized(QString::fromStdString(line)));
+  cursor.insertText(shown.text);
   cursor.insertBlock();
+  KeepWholeLines(first, shown.cut);
+}
+
+void RichEdit::ShowText(const QString& text) {
+  const ShownText shown = Shown(text);
+  setPlainText(shown.text);
+  KeepWholeLines(0, shown.cut);
+}
+
+void RichEdit::KeepWholeLines(int first, const std::vector<std::pair<int, QString>>& cut) {
+  for (const auto& [index, whole] : cut) {
+    QTextBlock block = document()->findBlockByNumber(first + index);
+    QString shown = CutLine(whole);
+    if (block.text() == shown) block.setUserData(new WholeLine(whole, std::move(shown)));
+  }
 }
 
 int RichEdit::Count() const {
@@ -67,7 +136,10 @@ int RichEdit::Count() const {
 
 std::string RichEdit::Line(int index) const {
   if (index < 0 || index >= Count()) return {};
-  return document()->findBlockByNumber(index).text().toStdString();
+  const QTextBlock block = document()->findBlockByNumber(index);
+  const auto* whole = dynamic_cast<const WholeLine*>(block.userData());
+  if (whole && block.text() == whole->shown) return whole->whole.toStdString();
+  return block.text().toStdString();
 }
 
 std::string RichEdit::Text() const {
@@ -76,14 +148,14 @@ std::string RichEdit::Text() const {
   return text;
 }
 
-void RichEdit::SetText(const std::string& text) { setPlainText(Normalized(QString::fromStdString(text))); }
+void RichEdit::SetText(const std::string& text) { ShowText(Normalized(QString::fromStdString(text))); }
 
 void RichEdit::LoadFromFile(const std::string& path) {
   // The path's bytes name the file, whatever the encoding of its name; a named pipe is refused
   // rather than waited on, and a folder has no text.
   std::string bytes;
   if (!os::ReadRegularFile(path, bytes, true)) throw std::runtime_error(os::LastFileError());
-  setPlainText(Normalized(DecodeText(QByteArray::fromStdString(bytes))));
+  ShowText(Normalized(DecodeText(QByteArray::fromStdString(bytes))));
 }
 
 // The palette's text colour is the colour of every character without one of its own, and

@@ -2,9 +2,16 @@
 // A rich-text area whose text is also a list of lines: callers clear it, add lines, load
 // a file into it and read a line by its index, and use it as a list of lines without
 // showing it. Lines are added as plain text, never read as markup.
+//
+// Laying out one line takes time that grows faster than its length: a received file with a
+// segment of a megabyte would hold the window for minutes. So a line longer than
+// kShownLineLength characters is shown cut, followed by a note of its whole length; Line(),
+// Text() and everything that reads the lines still get it whole, until it is edited.
 #include <QColor>
 #include <QTextEdit>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -12,6 +19,8 @@ class RichEdit : public QTextEdit {
   Q_OBJECT
 
  public:
+  static constexpr qsizetype kShownLineLength = 10000;
+
   explicit RichEdit(QWidget* parent = nullptr);
 
   void Clear();
@@ -19,7 +28,8 @@ class RichEdit : public QTextEdit {
   void Add(const std::string& line);
   // The number of lines; a line break at the very end starts no further line.
   int Count() const;
-  // The line at index; empty text for an index beyond the end (or below zero).
+  // The line at index, whole even when it is shown cut; empty text for an index beyond the end
+  // (or below zero).
   std::string Line(int index) const;
   // All lines, each followed by a line break.
   std::string Text() const;
@@ -34,6 +44,12 @@ class RichEdit : public QTextEdit {
   // it is set again.
   void SetTextColor(const QColor& color);
   QColor TextColor() const;
+
+ private:
+  // Replaces the text (lines parted by line feeds) with its lines as they are shown.
+  void ShowText(const QString& text);
+  // Keeps the whole text of each line shown cut, counted from block first.
+  void KeepWholeLines(int first, const std::vector<std::pair<int, QString>>& cut);
 };
 
 }  // namespace ui

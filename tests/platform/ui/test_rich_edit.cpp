@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <QTextCursor>
 #include <cstdlib>
 #include <filesystem>
 
+#include "fixtures/LongLines.h"
 #include "fixtures/TempDir.h"
 #include "platform/ui/RichEdit.h"
 
@@ -183,4 +185,117 @@ TEST(RichEditColour, oneColourCoversTheWholeTextAndWhatComesLater) {
   ink = InkOf(memo, blue);
   EXPECT_GT(ink.inColour, 50);
   EXPECT_EQ(ink.otherDark, 0);
+}
+
+namespace {
+
+using fixtures::CutNote;
+using fixtures::LongLine;
+using fixtures::ShownAs;
+using fixtures::ShownLines;
+
+constexpr qsizetype kLimit = ui::RichEdit::kShownLineLength;
+
+std::vector<std::string> ReadLines(const ui::RichEdit& memo) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < memo.Count(); ++i) lines.push_back(memo.Line(i));
+  return lines;
+}
+
+// The area drawn as the clerk sees it: every line in view laid out.
+void Draw(ui::RichEdit& memo) {
+  memo.resize(600, 400);
+  (void)memo.viewport()->grab();
+}
+
+}  // namespace
+
+// A received file with one segment of megabytes: shown with that line cut and a note, every
+// other line as it is, and every line read back whole.
+TEST(RichEditLongLines, aFileWithAHugeLineIsShownCutAndReadWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  };
+  const std::string huge = LongLine(2u << 20, "S");  // 2 MiB
+  std::vector<std::string> report;
+  for (int i = 0; report.size() < 12000; ++i)  // about a megabyte of ordinary report lines
+    report.push_back("CLM" + std::to_string(i) + " PATIENT NAME " + std::string(60, '.') + " REJECTED A7:21");
+  std::vector<std::string> reportWithHuge = report;
+  reportWithHuge.insert(reportWithHuge.begin() + 6000, huge);
+  const Case cases[] = {
+      {"one 2 MiB line", {huge}},
+      {"a 3 MB report with a 2 MiB line", reportWithHuge},
+      {"a huge first and last line", {huge, "ISA*00~", huge}},
+  };
+  fixtures::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    for (const std::string& line : c.lines) file += line + "\r\n";
+    const std::string path = dir.write("received.txt", file);
+    ui::RichEdit memo;
+    memo.LoadFromFile(path);
+    Draw(memo);
+
+    EXPECT_EQ(ShownLines(memo), ShownAs(c.lines));
+    EXPECT_EQ(ReadLines(memo), c.lines);
+    std::string text;
+    for (const std::string& line : c.lines) text += line + "\n";
+    EXPECT_EQ(memo.Text(), text);
+  }
+}
+
+TEST(RichEditLongLines, onlyLinesLongerThanTheLimitAreCut) {
+  struct Case {
+    std::size_t length;
+    bool cut;
+  };
+  for (const Case& c :
+       {Case{static_cast<std::size_t>(kLimit) - 1, false}, Case{static_cast<std::size_t>(kLimit), false},
+        Case{static_cast<std::size_t>(kLimit) + 1, true}}) {
+    const std::string line = LongLine(c.length, "X");
+    ui::RichEdit memo;
+    memo.SetText("before\r" + line + "\rafter");
+    EXPECT_EQ(ShownLines(memo), (std::vector<std::string>{"before", c.cut ? ShownAs(line) : line, "after"}))
+        << c.length;
+    EXPECT_EQ(ReadLines(memo), (std::vector<std::string>{"before", line, "after"})) << c.length;
+  }
+}
+
+TEST(RichEditLongLines, addedLinesAreCutAlikeWhereverTheyFall) {
+  const std::string first = LongLine(static_cast<std::size_t>(kLimit) * 3, "A");
+  const std::string second = LongLine(static_cast<std::size_t>(kLimit) + 7, "B");
+  ui::RichEdit memo;
+  memo.SetText("loaded without a break");
+  memo.Add(first);
+  memo.Add("short\n" + second + "\nlast");
+  EXPECT_EQ(ReadLines(memo),
+            (std::vector<std::string>{"loaded without a break", first, "short", second, "last"}));
+  EXPECT_EQ(ShownLines(memo), (std::vector<std::string>{"loaded without a break", ShownAs(first), "short",
+                                                        ShownAs(second), "last"}));
+  // Emptied, the area holds nothing of the long lines.
+  memo.Clear();
+  memo.Add("new");
+  EXPECT_EQ(ReadLines(memo), std::vector<std::string>{"new"});
+}
+
+TEST(RichEditLongLines, aCutLineEditedInTheAreaReadsAsEdited) {
+  const std::string line = LongLine(static_cast<std::size_t>(kLimit) * 2, "E");
+  ui::RichEdit memo;
+  memo.Add(line);
+  QTextCursor cursor(memo.document());
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  cursor.insertText("!");
+  EXPECT_EQ(memo.Line(0), ShownAs(line) + "!");
+}
+
+TEST(RichEditLongLines, aCharacterOfTwoCodeUnitsIsNeverCutInHalf) {
+  // U+1F600 takes two UTF-16 code units; placed so that the limit falls between them.
+  const std::string line = std::string(kLimit - 1, 'a') + "\xF0\x9F\x98\x80" + std::string(10, 'b');
+  ui::RichEdit memo;
+  memo.SetText(line);
+  EXPECT_EQ(ShownLines(memo),
+            std::vector<std::string>{std::string(kLimit - 1, 'a') + CutNote(kLimit - 1, kLimit + 11)});
+  EXPECT_EQ(memo.Line(0), line);
 }
