@@ -3,6 +3,9 @@
 #include "claims/ClaimBuilder.h"
 #include "claims/EmcTables.h"
 #include "platform/db/Date.h"
+#include "platform/db/Query.h"
+#include "platform/os/Files.h"
+#include "platform/os/Strings.h"
 #include "shell/PathHelpers.h"
 
 namespace batchindex {
@@ -45,6 +48,28 @@ void AddBatchIndex(ClaimBuilder& builder, const std::string& claimFilePath) {
   insert.ParamByName("bdat").SetDate(db::Date::Today());
   insert.ParamByName("btyp").SetString("837");
   insert.ExecSQL();
+}
+
+std::vector<std::string> SentFileNames(const std::string& controlNumber) {
+  const std::string folder = emc::TablesFolder();
+  if (controlNumber.empty() || !os::DirectoryExists(folder)) return {};
+  db::Connection tables(folder);
+  // Looking never makes the folder's database.
+  if (!os::FileExists(tables.DatabaseFile()) || !tables.TableExists("BatchIndex")) return {};
+  db::Query rows(&tables);
+  rows.SQL.Assign({"Select FileName, BatchID From BatchIndex", "Order By BatchDate Desc"});
+  rows.Open();
+  std::vector<std::string> names;
+  const std::string suffix = "_" + controlNumber;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const std::string id = os::Trim(rows.FieldByName("BatchID").AsString());
+    const bool ofNumber =
+        id == controlNumber ||
+        (id.size() > suffix.size() && id.compare(id.size() - suffix.size(), suffix.size(), suffix) == 0);
+    const std::string name = os::Trim(rows.FieldByName("FileName").AsString());
+    if (ofNumber && !name.empty() && name.find_first_of("/\\") == std::string::npos) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace batchindex

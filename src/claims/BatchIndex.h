@@ -1,7 +1,8 @@
 #pragma once
 // BatchIndex: the system's own log of the claim files it sent or built for sending, one row per
 // file, in the practice tables folder beside the EMC work tables. Written by the send flow;
-// nothing in the system reads it back. Both builders carry its two statements (mkBatchTable,
+// read back by the acknowledgment rejections, which find a sent claim file by its control number
+// whatever name its partner gave it. Both builders carry its two statements (mkBatchTable,
 // addBatchIndex on connVelkar).
 #include <string>
 #include <vector>
@@ -25,5 +26,11 @@ std::string BatchIdOf(const std::string& fileName);
 // batch ID, today's date and "837". Runs mkBatchTable first when the folder has no BatchIndex
 // table. A failure of either statement reaches the caller (db::DbError).
 void AddBatchIndex(ClaimBuilder& builder, const std::string& claimFilePath);
+
+// The names (without folder, as recorded) of the sent claim files of a control number, the
+// latest first: the rows whose batch ID is the number, or ends with "_" and the number (a name
+// the receiver's file name begins). None when the tables folder or its BatchIndex is missing.
+// A database error reaches the caller (db::DbError).
+std::vector<std::string> SentFileNames(const std::string& controlNumber);
 
 }  // namespace batchindex

@@ -1,8 +1,9 @@
 // Acknowledgment rejections: a TA1, 997 or 999 that rejects an interchange, a transaction set
 // or a claim of a claim file the practice sent sets "Claim Status 1" of those claims ('1' to
 // send them again, '3' for a claim an error points into). The sent claim file is found in the
-// receiver data folder by its control number and mapped claim by claim, so that the positions
-// of the acknowledgment's errors name claims.
+// receiver data folder by its control number, under the name the send flow recorded for it in
+// BatchIndex (partners that name claim files otherwise) or else as the number + ".837", and
+// mapped claim by claim, so that the positions of the acknowledgment's errors name claims.
 //
 // These are methods of the practice database module, which owns the claim map and the claim
 // writes; they live with the report inbox because they read X12 with the X12 text utilities,
@@ -13,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "claims/BatchIndex.h"
 #include "inbox/RejectionRuns.h"
 #include "inbox/ReportInboxWindow.h"
+#include "platform/os/Files.h"
+#include "platform/os/Strings.h"
 #include "platform/ui/Messages.h"
 #include "shell/LockedWrites.h"
 #include "shell/PathHelpers.h"
@@ -104,33 +108,67 @@ void TfrmPracticeManagement::MarkClaimMapEntry(std::size_t index) {
   ANSIFileMap[index] = claimmap::EntryText(claimMap_[index]);
 }
 
-bool TfrmPracticeManagement::MapClaimFile(const std::string& path) {
+bool TfrmPracticeManagement::MapClaimFile(const std::string& path, bool say) {
   // The map of an earlier file never stands in for this one.
   SetClaimMap({});
   try {
     SetClaimMap(claimmap::MapClaimText(ReadWhole(path)));
     return true;
   } catch (const std::exception& e) {
-    ui::ShowMessage(e.what());
+    if (say) ui::ShowMessage(e.what());
     return false;
   }
 }
 
-bool TfrmPracticeManagement::MapSentClaimFile(const std::string& controlNumber) {
+namespace {
+
+// The sent claim file of a control number in the receiver data folder: the first that exists of
+// the files BatchIndex records for the number (intake stores them under their names in upper
+// case; names are matched without regard to case), then the number + ".837"; when none exists,
+// the first of them, so that the message names the file the partner's name gave.
+std::string SentClaimFile(const std::string& controlNumber) {
+  std::vector<std::string> candidates;
+  for (const std::string& name : batchindex::SentFileNames(controlNumber))
+    candidates.push_back(os::MatchFileCase(gReportDir + os::UpperAscii(name)));
+  candidates.push_back(gReportDir + controlNumber + ".837");
+  for (const std::string& path : candidates)
+    if (os::FileExists(path)) return path;
+  return candidates.front();
+}
+
+}  // namespace
+
+bool TfrmPracticeManagement::MapSentClaimFile(const std::string& controlNumber, bool say) {
   if (!claimmap::IsControlNumber(controlNumber)) {
     SetClaimMap({});
-    ui::ShowMessage("The acknowledgment names the sent claim file \"" + controlNumber +
-                    "\", which is not a control number (1 to 9 digits); no claim is marked for it.");
+    if (say)
+      ui::ShowMessage("The acknowledgment names the sent claim file \"" + controlNumber +
+                      "\", which is not a control number (1 to 9 digits); no claim is marked for it.");
     return false;
   }
-  return MapClaimFile(gReportDir + controlNumber + ".837");
+  return MapClaimFile(SentClaimFile(controlNumber), say);
 }
 
 void TfrmPracticeManagement::MapANSI837(const std::string& filename) { MapClaimFile(filename); }
 
-void TfrmPracticeManagement::SetClaimStatus1(int64_t claim, const std::string& chartNumber, const char* status) {
-  const std::string locked = "Claim " + std::to_string(claim) + " Record locked. Another user is editing this claim. ";
-  WriteRetryingLocks(
+void TfrmPracticeManagement::LeftUnmarked(int64_t claim) {
+  if (std::find(unmarked_.begin(), unmarked_.end(), claim) == unmarked_.end()) unmarked_.push_back(claim);
+}
+
+RejectionRun TfrmPracticeManagement::RunRejections(const std::function<void()>& run) {
+  unmarked_.clear();
+  RejectionRun result;
+  result.ran = Reporting(run);
+  result.unmarked = std::move(unmarked_);
+  unmarked_.clear();
+  return result;
+}
+
+void TfrmPracticeManagement::SetClaimStatus1(int64_t claim, const std::string& chartNumber,
+                                             const char* status) {
+  const std::string locked =
+      "Claim " + std::to_string(claim) + " Record locked. Another user is editing this claim. ";
+  const bool written = WriteRetryingLocks(
       [&] {
         updtJustClaimStatusWChart.ClearParams();
         updtJustClaimStatusWChart.ParamByName("stat").SetString(status);
@@ -139,6 +177,7 @@ void TfrmPracticeManagement::SetClaimStatus1(int64_t claim, const std::string& c
         updtJustClaimStatusWChart.ExecSQL();
       },
       locked + "Click OK to try again.", locked + "Claim Status not set.");
+  if (!written) LeftUnmarked(claim);
 }
 
 void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckKind kind, AckStep step) {
@@ -149,6 +188,8 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
   // Only transaction sets that arrived whole, in a file that ends properly, change claims.
   const claimmap::Closing closing = claimmap::ReadClosing(lines);
   std::vector<const claimmap::TransactionSet*> passedOver;
+  // A claim file that cannot be found is said once, by the step the inbox runs first.
+  const bool sayMissing = step == AckStep::Batch;
 
   claimmap::Separators separators;
   bool interchange = false;              // an ISA has given the separators
@@ -204,10 +245,11 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
       if (step != AckStep::Batch || element(4) != "R") continue;
       // The whole interchange is rejected, whether or not a group of it is answered.
       newGroup();
-      if (MapSentClaimFile(element(1))) setStatus(ClaimStatus::ReadyToSend, [](const auto&) { return true; }, {});
+      if (MapSentClaimFile(element(1), sayMissing))
+        setStatus(ClaimStatus::ReadyToSend, [](const auto&) { return true; }, {});
     } else if (id == "AK1") {
       newGroup();
-      groupMapped = element(1) == "HC" && MapSentClaimFile(element(2));
+      groupMapped = element(1) == "HC" && MapSentClaimFile(element(2), sayMissing);
     } else if (id == "AK2") {
       named.clear();
       set.reset();
@@ -239,20 +281,21 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
   if (step == AckStep::Batch && !passedOver.empty()) ui::ShowMessage(SetsPassedOver(path, passedOver));
 }
 
-bool TfrmPracticeManagement::Process997BatchRej(const std::string& in997) {
-  return Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Batch); });
+RejectionRun TfrmPracticeManagement::Process997BatchRej(const std::string& in997) {
+  return RunRejections([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Batch); });
 }
 
-bool TfrmPracticeManagement::Process999BatchRej(const std::string& in999) {
-  return Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Batch); });
+RejectionRun TfrmPracticeManagement::Process999BatchRej(const std::string& in999) {
+  return RunRejections([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Batch); });
 }
 
-bool TfrmPracticeManagement::Process997ClaimRej(const std::string& in997) {
-  return Reporting([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Claim); });
+RejectionRun TfrmPracticeManagement::Process997ClaimRej(const std::string& in997) {
+  return RunRejections([&] { ProcessAcknowledgment(in997, AckKind::k997, AckStep::Claim); });
 }
 
-bool TfrmPracticeManagement::Process999ClaimRej(const std::string& in999) {
-  const bool ran = Reporting([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Claim); });
+RejectionRun TfrmPracticeManagement::Process999ClaimRej(const std::string& in999) {
+  const RejectionRun ran =
+      RunRejections([&] { ProcessAcknowledgment(in999, AckKind::k999, AckStep::Claim); });
   // The claims of the file as the acknowledgment left them, also after an error.
   AddMapToReportView(ANSIFileMap);
   return ran;

@@ -3,13 +3,17 @@
 // the CAREVU step; the 997 and 999 steps; "List 837 Claims".
 //
 // Which reader a report gets depends on its kind and the clearinghouse partner. A row is marked
-// Processed only when its reader ran to its end (a missing file's message included), or when its
-// kind has no reader for the partner; a row whose reader did not run, or ended on an error, stays
-// waiting, so that no list hides a report whose rejections were never applied. The one exception
+// Processed only when its reader ran to its end (a missing file's message included) and wrote
+// every claim it was to write, or when its kind has no reader for the partner; a row whose reader
+// did not run, ended on an error, or left claims unwritten because another user held them stays
+// waiting (the clerk is told which claims), so that no list hides a report whose rejections were
+// never applied, and processing it again later writes them. The one exception
 // is a 999 in "Process unprocessed in this list": 999s are read one at a time, and the list's
 // command marks one Processed without reading it.
 #include <QCoreApplication>
+#include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "inbox/ReportCatalogue.h"
 #include "inbox/ReportInboxWindow.h"
@@ -39,6 +43,17 @@ void StartProgress(int count) {
   frmProgress->Show();
 }
 
+// Why a report stays unprocessed: the claims another user kept its reader from writing.
+std::string UnmarkedText(const std::string& report, const std::vector<int64_t>& claims) {
+  std::string numbers;
+  for (std::size_t i = 0; i < claims.size(); ++i) numbers += (i > 0 ? ", " : "") + std::to_string(claims[i]);
+  const bool one = claims.size() == 1;
+  return std::string(one ? "Claim " : "Claims ") + numbers + " of " + report + (one ? " was" : " were") +
+         " not marked: another user was editing " + (one ? "it" : "them") +
+         ". The report stays unprocessed; process it again when " +
+         (one ? "the claim is" : "the claims are") + " free.";
+}
+
 }  // namespace
 
 TfrmPostTransmit::RowReader TfrmPostTransmit::ReaderOf(const std::string& ext) {
@@ -51,12 +66,12 @@ TfrmPostTransmit::RowReader TfrmPostTransmit::ReaderOf(const std::string& ext) {
   return RowReader::None;
 }
 
-bool TfrmPostTransmit::ReadClearinghouseReportRow() {
+RejectionRun TfrmPostTransmit::ReadClearinghouseReportRow() {
   const std::string ext = tblReports.FieldByName("EXT").AsString();
   const std::string path = RowFile();
   if (path.empty() || !os::FileExists(path)) {
     ui::ShowMessage("Could not find " + ViewFolder() + tblReports.FieldByName("FileName").AsString());
-    return true;
+    return {};
   }
   if (ext == "IBR") return frmPracticeManagement->ProcessRejectsIBR(path);
   if (ext == "DPR") return frmPracticeManagement->ProcessRejectsDPR(path);
@@ -64,6 +79,12 @@ bool TfrmPostTransmit::ReadClearinghouseReportRow() {
 }
 
 void TfrmPostTransmit::MarkProcessed(const std::string& fileName) { SetMarks("Processed", true, {fileName}); }
+
+bool TfrmPostTransmit::ConcludeRow(const std::string& fileName, const RejectionRun& run) {
+  if (!run.unmarked.empty()) ui::ShowMessage(UnmarkedText(fileName, run.unmarked));
+  if (run.Complete()) MarkProcessed(fileName);
+  return run.ran;
+}
 
 TfrmPostTransmit::CareVuOutcome TfrmPostTransmit::ProcessRejects(const std::string& filename) {
   const std::string path = FileOf(filename);
@@ -97,32 +118,37 @@ TfrmPostTransmit::CareVuOutcome TfrmPostTransmit::ProcessRejects(const std::stri
   return read ? CareVuOutcome::DealtWith : CareVuOutcome::Failed;
 }
 
-bool TfrmPostTransmit::CareVuStep(const std::string& filename) {
+RejectionRun TfrmPostTransmit::CareVuRun(const std::string& filename) {
   const CareVuOutcome outcome = ProcessRejects(filename);
   if (outcome == CareVuOutcome::Failed) {
     frmPracticeManagement->CheckRejects();  // lets other workstations have the scratch table
-    return false;
+    return {false, {}};
   }
   // What the report held reaches the claims before its row counts as processed.
-  const bool applied = frmPracticeManagement->CheckRejects();
-  if (applied && outcome == CareVuOutcome::DealtWith) MarkProcessed(filename);
+  const RejectionRun applied = frmPracticeManagement->CheckRejects();
+  if (outcome == CareVuOutcome::DealtWith) ConcludeRow(filename, applied);
   return applied;
 }
 
-bool TfrmPostTransmit::ProcessSelectedAcknowledgment(const char* ext) {
-  if (!HasRow() || tblReports.FieldByName("EXT").AsString() != ext) return false;
+bool TfrmPostTransmit::CareVuStep(const std::string& filename) { return CareVuRun(filename).Complete(); }
+
+RejectionRun TfrmPostTransmit::ProcessSelectedAcknowledgment(const char* ext) {
+  if (!HasRow() || tblReports.FieldByName("EXT").AsString() != ext) return {false, {}};
   const std::string name = tblReports.FieldByName("FileName").AsString();
   const std::string path = RowFile();
-  bool ran = true;
+  RejectionRun run;
   if (path.empty() || !os::FileExists(path)) {
     ui::ShowMessage("Could not find " + ViewFolder() + name);
   } else if (std::string(ext) == "997") {
-    ran = frmPracticeManagement->Process997BatchRej(path) && frmPracticeManagement->Process997ClaimRej(path);
+    run = frmPracticeManagement->Process997BatchRej(path);
+    // A claim another user held in the batch step does not keep the others from the claim step.
+    if (run.ran) run.Add(frmPracticeManagement->Process997ClaimRej(path));
   } else {
-    ran = frmPracticeManagement->Process999BatchRej(path) && frmPracticeManagement->Process999ClaimRej(path);
+    run = frmPracticeManagement->Process999BatchRej(path);
+    if (run.ran) run.Add(frmPracticeManagement->Process999ClaimRej(path));
   }
-  if (ran) MarkProcessed(name);
-  return ran;
+  ConcludeRow(name, run);
+  return run;
 }
 
 void TfrmPostTransmit::N9972Click() { ProcessSelectedAcknowledgment("997"); }
@@ -150,7 +176,7 @@ void TfrmPostTransmit::ToolButton1Click() {
       }
       break;
     case RowReader::ClearinghouseReport:
-      if (ReadClearinghouseReportRow()) MarkProcessed(name);
+      ConcludeRow(name, ReadClearinghouseReportRow());
       break;
     case RowReader::Ack997:
       N9972Click();
@@ -169,19 +195,22 @@ bool TfrmPostTransmit::ProcessListedRow() {
   const std::string ext = tblReports.FieldByName("EXT").AsString();
   const std::string name = tblReports.FieldByName("FileName").AsString();
   const RowReader own = ReaderOf(ext);
-  bool ran = true;
-  bool ownRan = false;
   if (gPartner == "CAREVU") {
-    ran = CareVuStep(name);
-    ownRan = ran && own == RowReader::CareVu;
+    // Every row goes to the CAREVU step, which reads only CAREVU's own response reports.
+    const RejectionRun careVu = CareVuRun(name);
+    if (!careVu.ran) return false;
+    if (own == RowReader::CareVu) {
+      if (careVu.Complete()) MarkProcessed(name);
+      return true;
+    }
   }
-  if (ran && IsClearinghouseReport(ext) && gPartner == "AVAILITY") ran = ownRan = ReadClearinghouseReportRow();
-  if (ran && ext == "997") ran = ownRan = ProcessSelectedAcknowledgment("997");
+  if (IsClearinghouseReport(ext) && gPartner == "AVAILITY")
+    return ConcludeRow(name, ReadClearinghouseReportRow());
+  if (ext == "997") return ProcessSelectedAcknowledgment("997").ran;
   // A 999 is read one at a time only: a batch that meets one (only the list's can) counts it as
   // dealt with unread. A CLAIMMD IBR or DPR waits for "Process this report".
-  const bool readByNoBatch = own == RowReader::None || own == RowReader::Ack999;
-  if (ran && (ownRan || readByNoBatch)) MarkProcessed(name);
-  return ran;
+  if (own == RowReader::None || own == RowReader::Ack999) MarkProcessed(name);
+  return true;
 }
 
 void TfrmPostTransmit::ToolButton2Click() {

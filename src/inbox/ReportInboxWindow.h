@@ -26,6 +26,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/RichEdit.h"
 
+struct RejectionRun;
+
 class TfrmPostTransmit : public ui::Form {
   Q_OBJECT
 
@@ -301,7 +303,8 @@ class TfrmPostTransmit : public ui::Form {
   enum class CareVuOutcome { NotCareVu, DealtWith, Failed };
   CareVuOutcome ProcessRejects(const std::string& filename);
   // The CAREVU step, then CheckRejects; the row is marked Processed when a report it dealt with
-  // reached the claims. True unless an error ended either.
+  // reached every claim (the claims another user held are named, the row left unprocessed).
+  // True when neither ended on an error and every claim was written.
   bool CareVuStep(const std::string& filename);
 
   // Enables or disables every top-level item of the main menu.
@@ -508,15 +511,21 @@ class TfrmPostTransmit : public ui::Form {
   // --- end of the inbox window ----------------------------------------------------------------
 
  private:
-  // The IBR, DPR or EBR reader on the focused row's file; a missing file is said. True when it
-  // ran to its end.
-  bool ReadClearinghouseReportRow();
-  // "Process Selected 997" or "999" on the focused row; true when it ran to its end (the row
-  // is then marked Processed); false also for a row of another kind.
-  bool ProcessSelectedAcknowledgment(const char* ext);
+  // The IBR, DPR or EBR reader on the focused row's file; a missing file is said (and counts as
+  // dealt with).
+  RejectionRun ReadClearinghouseReportRow();
+  // "Process Selected 997" or "999" on the focused row, concluded by ConcludeRow; not run for a
+  // row of another kind.
+  RejectionRun ProcessSelectedAcknowledgment(const char* ext);
+  // CareVuStep, telling what the run did.
+  RejectionRun CareVuRun(const std::string& filename);
+  // The end of a row's reading: the claims another user kept the reader from writing are named,
+  // and the row is marked Processed only when the reader ran to its end and wrote every claim.
+  // True when the reader ran to its end.
+  bool ConcludeRow(const std::string& fileName, const RejectionRun& run);
   // One row of the batches, made current: the CAREVU step, the clearinghouse report reader or
-  // the 997 step as the partner says; marked Processed when its own reader ran, or it has none,
-  // or it is a 999 (which no batch reads).
+  // the 997 step as the partner says; marked Processed when its own reader ran to its end and
+  // wrote every claim, or it has none, or it is a 999 (which no batch reads).
   // False when a reader ended on an error, which ends the batch.
   bool ProcessListedRow();
   void MarkProcessed(const std::string& fileName);

@@ -44,8 +44,9 @@ void TfrmPracticeManagement::WriteClaimRejection(int64_t claim, const std::strin
     q.ParamByName("clm").SetInteger(claim);
     if (chart) q.ParamByName("chart").SetString(*chart);
   };
-  const std::string locked = "Claim " + std::to_string(claim) + " Record locked. Another user is editing this claim. ";
-  WriteRetryingLocks(
+  const std::string locked =
+      "Claim " + std::to_string(claim) + " Record locked. Another user is editing this claim. ";
+  const bool written = WriteRetryingLocks(
       [&] {
         // The old Comment is read in the same change that writes the new one, so that a Comment
         // another workstation writes meanwhile is kept, not overwritten.
@@ -67,6 +68,7 @@ void TfrmPracticeManagement::WriteClaimRejection(int64_t claim, const std::strin
       },
       locked + "Click OK to try again.",
       locked + (rejected ? "Claim Status and Comment not set." : "Comment not set."));
+  if (!written) LeftUnmarked(claim);
 }
 
 void TfrmPracticeManagement::WriteReportClaims(const std::vector<rejections::ReportClaim>& claims) {
@@ -74,18 +76,20 @@ void TfrmPracticeManagement::WriteReportClaims(const std::vector<rejections::Rep
     WriteClaimRejection(c.claimNumber, &c.chartNumber, c.rejected, c.commentPrefix);
 }
 
-bool TfrmPracticeManagement::ProcessRejectsIBR(const std::string& filename) {
-  return Reporting([&] {
+RejectionRun TfrmPracticeManagement::ProcessRejectsIBR(const std::string& filename) {
+  return RunRejections([&] {
     WriteReportClaims(rejections::ReadIbr(ReadWhole(filename), FileNameOf(filename), gPartner == "CLAIMMD"));
   });
 }
 
-bool TfrmPracticeManagement::ProcessRejectsEBR(const std::string& filename) {
-  return Reporting([&] { WriteReportClaims(rejections::ReadEbr(ReadWhole(filename), FileNameOf(filename))); });
+RejectionRun TfrmPracticeManagement::ProcessRejectsEBR(const std::string& filename) {
+  return RunRejections(
+      [&] { WriteReportClaims(rejections::ReadEbr(ReadWhole(filename), FileNameOf(filename))); });
 }
 
-bool TfrmPracticeManagement::ProcessRejectsDPR(const std::string& filename) {
-  return Reporting([&] { WriteReportClaims(rejections::ReadDpr(ReadWhole(filename), FileNameOf(filename))); });
+RejectionRun TfrmPracticeManagement::ProcessRejectsDPR(const std::string& filename) {
+  return RunRejections(
+      [&] { WriteReportClaims(rejections::ReadDpr(ReadWhole(filename), FileNameOf(filename))); });
 }
 
 bool TfrmPracticeManagement::HoldRejectionsTable() {
@@ -149,9 +153,9 @@ bool TfrmPracticeManagement::ProcessRejectsCareVu(const std::string& filename) {
   return ran && held;
 }
 
-bool TfrmPracticeManagement::CheckRejects() {
-  if (!tblRejections.Active()) return true;
-  const bool ran = Reporting([&] {
+RejectionRun TfrmPracticeManagement::CheckRejects() {
+  if (!tblRejections.Active()) return {};
+  const RejectionRun ran = RunRejections([&] {
     struct Row {
       std::string claimNumber, rejected, message, secondId;
     };

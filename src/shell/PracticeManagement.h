@@ -2,6 +2,7 @@
 // The practice database module: never shown. While it is created it finds the practice
 // context; from then on it owns the connection to the practice's Medisoft database and the
 // statements that several subsystems run through its global instance.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,22 @@ inline constexpr const char* Challenge = "4";
 inline constexpr const char* Alert = "5";  // also a denied claim
 inline constexpr const char* Done = "6";   // a payment was posted
 }  // namespace ClaimStatus
+
+// What one rejection run over a returned report did: whether it ran to its end (an error ends
+// it with its own message), and the claims it was to write but could not, because another user
+// held them through every try.
+struct RejectionRun {
+  bool ran = true;
+  std::vector<int64_t> unmarked;
+  // Ran to its end and wrote every claim: only then has the report been dealt with.
+  bool Complete() const { return ran && unmarked.empty(); }
+  // A later run over the same report: it ran only when both did; the claims of both, each once.
+  void Add(const RejectionRun& later) {
+    ran = ran && later.ran;
+    for (int64_t claim : later.unmarked)
+      if (std::find(unmarked.begin(), unmarked.end(), claim) == unmarked.end()) unmarked.push_back(claim);
+  }
+};
 
 // What a caller knows of the billing note it writes (for a sent or a denied claim).
 struct BillingNote {
@@ -127,16 +144,18 @@ class TfrmPracticeManagement {
   // The batch steps of a 997 or 999 at the full path: the claims of an interchange that a TA1
   // rejects, and of a transaction set that an AK5 (997) or IK5 (999) rejects, get "Claim
   // Status 1" '1'. The claim files are found in gReportDir by the control numbers TA101 and
-  // AK102.
-  // Each step is true when it ran to its end; an error ends it with its message and false.
-  bool Process997BatchRej(const std::string& in997);
-  bool Process999BatchRej(const std::string& in999);
+  // AK102: under the name BatchIndex records for the number, else as the number + ".837".
+  // A claim file that cannot be found is said by the batch step only, so once per acknowledgment.
+  // Each step tells whether it ran to its end (an error ends it with its message) and which
+  // claims another user kept it from marking.
+  RejectionRun Process997BatchRej(const std::string& in997);
+  RejectionRun Process999BatchRej(const std::string& in999);
   // The claim steps, run after the batch step of the same file: at an AK5 (997) or IK5 (999)
   // that is not "A", the claims its set's AK3 or IK3 positions point into (and, in a 999, the
   // claims its CTX segments name) get '3'. The 999 step then adds the claim map, marks
   // included, to the report view of the inbox.
-  bool Process997ClaimRej(const std::string& in997);
-  bool Process999ClaimRej(const std::string& in999);
+  RejectionRun Process997ClaimRej(const std::string& in997);
+  RejectionRun Process999ClaimRej(const std::string& in999);
   // "List 837 Claims": for each group of claims that the 997 at the full path answers (AK1 HC),
   // the claim map of its sent claim file is added to the report view of the inbox; a missing
   // claim file or a control number that is not one is said. Nothing is marked anywhere.
@@ -146,10 +165,11 @@ class TfrmPracticeManagement {
   // The claims an IBR, EBR or DPR report at the full path lists get the report's messages in
   // front of their Comment (with the user stamp), and those it rejects "Claim Status 1" '3'. A
   // claim is found by its number and chart.
-  // Each reader is true when it ran to its end; an error ends it with its message and false.
-  bool ProcessRejectsIBR(const std::string& filename);
-  bool ProcessRejectsEBR(const std::string& filename);
-  bool ProcessRejectsDPR(const std::string& filename);
+  // Each reader tells whether it ran to its end (an error ends it with its message) and which
+  // claims another user kept it from writing.
+  RejectionRun ProcessRejectsIBR(const std::string& filename);
+  RejectionRun ProcessRejectsEBR(const std::string& filename);
+  RejectionRun ProcessRejectsDPR(const std::string& filename);
   // Reads the CAREVU response report at the full path into the scratch table Rejectionstmp,
   // emptied first; no claim changes. The table is held for this workstation from here until
   // CheckRejects: another workstation's reading waits for it, so the rows of two reports never
@@ -158,8 +178,8 @@ class TfrmPracticeManagement {
   bool ProcessRejectsCareVu(const std::string& filename);
   // Writes every row of the scratch table into its claim (UpdateClaimMemoStatus), in ClaimNumber
   // order, closes the table and lets other workstations have it. Nothing when no report was read.
-  // True unless an error ended it.
-  bool CheckRejects();
+  // Tells whether it ran to its end and which claims another user kept it from writing.
+  RejectionRun CheckRejects();
   // One scratch row into its claim, found by its number alone: cStatus "3" sets "Claim Status 1"
   // '3'; mMemo goes in front of the Comment, with the user stamp. A number that is not a whole
   // number above 0 changes nothing. SecondID is not used.
@@ -263,18 +283,27 @@ class TfrmPracticeManagement {
   void SetClaimMap(std::vector<claimmap::Entry> entries);
   void MarkClaimMapEntry(std::size_t index);
   // Maps the claim file an acknowledgment names by its control number (AK102, TA101); false,
-  // with the map empty, when the number is not one or the file cannot be read.
-  bool MapSentClaimFile(const std::string& controlNumber);
-  bool MapClaimFile(const std::string& path);
+  // with the map empty, when the number is not one or the file cannot be read, which is said
+  // when say is set.
+  bool MapSentClaimFile(const std::string& controlNumber, bool say = true);
+  bool MapClaimFile(const std::string& path, bool say = true);
+  // Runs one rejection operation: an error ends it with its own message; the claims the writes
+  // of SetClaimStatus1 and WriteClaimRejection could not write meanwhile are its unmarked ones.
+  RejectionRun RunRejections(const std::function<void()>& run);
   enum class AckKind { k997, k999 };
   enum class AckStep { Batch, Claim };
   void ProcessAcknowledgment(const std::string& path, AckKind kind, AckStep step);
-  // "Claim Status 1" := status for the claim and chart, retried while another user holds it.
+  // "Claim Status 1" := status for the claim and chart, retried while another user holds it; a
+  // claim held through every try is added to unmarked_.
   void SetClaimStatus1(int64_t claim, const std::string& chartNumber, const char* status);
   std::vector<claimmap::Entry> claimMap_;
+  // The claims the current rejection run could not write (RunRejections), each once.
+  std::vector<int64_t> unmarked_;
+  void LeftUnmarked(int64_t claim);
   // Writes what a report says of one claim, as one change of its row retried while another user
   // holds it: status '3' when rejected, then prefix in front of the Comment with the user stamp.
-  // With chart the claim is found by number and chart, without by number alone.
+  // With chart the claim is found by number and chart, without by number alone. A claim held
+  // through every try is added to unmarked_.
   void WriteClaimRejection(int64_t claim, const std::string* chart, bool rejected, const std::string& prefix);
   // Holds Rejectionstmp for this workstation (waiting while another holds it, then asking the
   // clerk, three tries); false when it stayed held elsewhere.

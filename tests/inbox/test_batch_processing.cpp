@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "claims/BatchIndex.h"
+#include "claims/EmcTables.h"
 #include "inbox/AckFixture.h"
 #include "inbox/ReportCatalogue.h"
 #include "platform/db/Query.h"
@@ -77,6 +81,17 @@ class BatchProcessing : public AckTest {
     return s;
   }
   std::string Missing(const std::string& name) const { return "Could not find " + gReportDir + name; }
+  // A CAREVU response report that rejects claim A with one message.
+  std::string CareVuReport() const {
+    return "CareVu Claim Response Report\nRESPONSE DATE: 03/15/2024 10:22 AM\n"
+           "PATIENT: SMITH, JOHN          PCN: " +
+           Clm01('A') + "      REJECTED\n" + "PAYER CLAIM: 99    OTHER: " + Number('A') +
+           std::string(15 - Number('A').size(), ' ') +
+           "REPRICED: N\n"
+           "FIRST DOS: 01/05/2024   MEDRECNO: MR-1001        CHARGES: 100.00\n"
+           "   R MSG-0042 Subscriber ID is invalid\n"
+           "------------------------------------------------------------\nEND OF REPORT\n";
+  }
   // The texts shown since the first `before` of them.
   Rows ShownSince(std::size_t before) const {
     const Rows all = answers.Texts();
@@ -303,13 +318,7 @@ TEST_F(BatchProcessing, aCareVuBatchLoadsEveryRowAndReadsOnlyCareVuResponseRepor
 TEST_F(BatchProcessing, processThisCareVuReportAppliesItsRejectionsBeforeItsRowCountsAsProcessed) {
   gPartner = "CAREVU";
   const std::string name = "CAREVU1.RSP";
-  TakeIn(name, "CareVu Claim Response Report\nRESPONSE DATE: 03/15/2024 10:22 AM\n"
-               "PATIENT: SMITH, JOHN          PCN: " + Clm01('A') + "      REJECTED\n"
-               "PAYER CLAIM: 99    OTHER: " + Number('A') + std::string(15 - Number('A').size(), ' ') +
-               "REPRICED: N\n"
-               "FIRST DOS: 01/05/2024   MEDRECNO: MR-1001        CHARGES: 100.00\n"
-               "   R MSG-0042 Subscriber ID is invalid\n"
-               "------------------------------------------------------------\nEND OF REPORT\n");
+  TakeIn(name, CareVuReport());
   EXPECT_FALSE(Processed()[name]);  // a CAREVU report waits to be processed
   OpenInbox();
   Focus(name);
@@ -364,6 +373,160 @@ TEST_F(BatchProcessing, aCareVuReportWithALineOfMegabytesIsReadAsAnyOther) {
   EXPECT_EQ(answers.Texts().back(), "Complete.");
   EXPECT_EQ(Statuses(), "32222");
   EXPECT_TRUE(Processed()[name]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Claims another user holds while a report is read
+
+// An IBR "3" record: a claim with its CLM01, number and status.
+std::string Ibr3(const std::string& clm01, const std::string& number, const std::string& status) {
+  std::string record;
+  for (const std::string& field :
+       {std::string("3"), std::string("DOE, JANE"), std::string("20240105"), std::string(), clm01,
+        std::string("100.00"), std::string("SMITH"), number, std::string("OTHER"), std::string("TRACE"),
+        std::string(), status, std::string("x")})
+    record += field + "|";
+  return record;
+}
+
+TEST_F(BatchProcessing, aReportWhoseRejectionsAnotherUserKeptFromAClaimStaysUnprocessedUntilReadAgain) {
+  const std::string ibr =
+      Ibr3(Clm01('A'), Number('A'), "R") + "\n" + Ibr3(Clm01('B'), Number('B'), "R") + "\n";
+  const std::string ik3 = "IK3*CLM*" + std::to_string(ClmPosition('B')) + "*2300*8";
+  TakeIn("REJ.999", Interchange(AckGroup("999", kControl, {"AK2*837*0001*005010X222A1", ik3, "IK5*R*5"})));
+  struct Case {
+    std::string name;
+    std::string partner;
+    std::string report;   // the row read, taken in before (the 997 and 999) or by the case
+    std::string content;  // the report's text, when the case takes it in
+    QAction* command;
+    bool asks;                     // the command asks before it reads
+    std::string held;              // the claims another user holds through every try
+    std::string whileHeld, after;  // "Claim Status 1" of A to E
+  };
+  const std::vector<Case> cases = {
+      {"Process this report on a 997", "CLAIMMD", "REJ.997", "", inbox->ToolButton1, false, "B", "12122",
+       "11122"},
+      {"Process Selected 997", "CLAIMMD", "REJ.997", "", inbox->N9972, false, "B", "12122", "11122"},
+      {"Process Selected 999, batch and claim step", "ZIRMED", "REJ.999", "", inbox->ProcessSelected9991,
+       false, "B", "12122", "13122"},
+      {"Process all unprocessed reports on a 997", "CLAIMMD", "REJ.997", "", inbox->ToolButton2, true, "B",
+       "12122", "11122"},
+      {"Process this report on an AVAILITY IBR, two claims held", "AVAILITY", "HELD1.IBR", ibr,
+       inbox->ToolButton1, false, "AB", "22222", "33222"},
+      {"Process all unprocessed reports on an AVAILITY IBR", "AVAILITY", "HELD2.IBR", ibr, inbox->ToolButton2,
+       true, "B", "32222", "33222"},
+      {"Process unprocessed in this list on an AVAILITY IBR", "AVAILITY", "HELD3.IBR", ibr,
+       inbox->Processunprocessedinthislist1, true, "B", "32222", "33222"},
+      {"Process this report on a CAREVU report", "CAREVU", "HELD1.RSP", CareVuReport(), inbox->ToolButton1,
+       true, "A", "22222", "32222"},
+      {"Process all unprocessed reports on a CAREVU report", "CAREVU", "HELD2.RSP", CareVuReport(),
+       inbox->ToolButton2, true, "A", "22222", "32222"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gPartner = c.partner;
+    if (!c.content.empty()) TakeIn(c.report, c.content);
+    Unprocess(c.report);
+    ResetStatuses();
+    auto run = [&] {
+      OpenInbox();
+      inbox->AllFiles1->trigger();
+      Focus(c.report);
+      if (c.asks) answers.Answer(ui::Button::Yes);
+      c.command->trigger();
+    };
+
+    std::vector<std::unique_ptr<acktest::HeldClaim>> held;
+    for (char name : c.held)
+      held.push_back(std::make_unique<acktest::HeldClaim>(practice.DictionaryPath(), Of(name).number));
+    const std::size_t before = answers.Texts().size();
+    run();
+    const std::string unmarked = c.held.size() == 1 ? "Claim " + Number(c.held[0]) + " of " + c.report +
+                                                          " was not marked: another user was editing it. The "
+                                                          "report stays unprocessed; process it again "
+                                                          "when the claim is free."
+                                                    : "Claims " + Number(c.held[0]) + ", " +
+                                                          Number(c.held[1]) + " of " + c.report +
+                                                          " were not marked: another user was editing them. "
+                                                          "The report stays unprocessed; process it again "
+                                                          "when the claims are free.";
+    const Rows shown = ShownSince(before);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), unmarked), 1) << ::testing::PrintToString(shown);
+    EXPECT_EQ(Statuses(), c.whileHeld);
+    EXPECT_FALSE(Processed()[c.report]);  // back in every "unprocessed" list
+    for (const auto& claim : held) claim->Release();
+    held.clear();
+
+    // Read again once the claims are free: marked, and the report processed.
+    const std::size_t again = answers.Texts().size();
+    run();
+    for (const std::string& text : ShownSince(again))
+      EXPECT_EQ(text.find("not marked"), std::string::npos) << text;
+    EXPECT_EQ(Statuses(), c.after);
+    EXPECT_TRUE(Processed()[c.report]);
+  }
+  EXPECT_EQ(answers.Pending(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Claim files named otherwise than by their control number
+
+TEST_F(BatchProcessing, anAcknowledgmentFindsItsClaimFileUnderTheNameTheSendFlowRecordedForItsControlNumber) {
+  gPartner = "ZIRMED";
+  const std::string ik3 = "IK3*CLM*" + std::to_string(ClmPosition('B')) + "*2300*8";
+  const std::string ack =
+      Interchange(AckGroup("999", kControl, {"AK2*837*0001*005010X222A1", ik3, "IK5*R*5"}));
+  const std::string sent = fixtures::ReadAll(sentFile);
+  ASSERT_TRUE(os::DeleteFile(sentFile));
+  os::ForceDirectories(emc::TablesFolder());
+  struct Case {
+    std::string name;
+    Rows recorded;  // BatchIndex rows, in the order sent
+    Rows stored;    // claim files taken in (the sent file's text)
+    std::string statuses;
+    Rows messages;
+  };
+  const std::vector<Case> cases = {
+      {"the control number and .CLP", {"603200005.CLP"}, {"603200005.CLP"}, "13122", {}},
+      {"the receiver's file name, _, the control number, as recorded in lower case",
+       {"acme_603200005.CLP"},
+       {"acme_603200005.CLP"},
+       "13122",
+       {}},
+      {"the old name still, beside a recorded file that is gone",
+       {"603200005.CLP"},
+       {"603200005.837"},
+       "13122",
+       {}},
+      {"a recorded file that is gone, beside files of other numbers ending in the same digits",
+       {"603200005.CLP", "9603200005.CLP", "X9603200005.CLP"},
+       {"9603200005.CLP", "X9603200005.CLP"},
+       "22222",
+       {Missing("603200005.CLP")}},
+  };
+  int taken = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetStatuses();
+    {
+      db::Connection tables(emc::TablesFolder());
+      if (tables.TableExists("BatchIndex")) tables.Execute("Delete From BatchIndex");
+    }
+    for (const std::string& name : c.recorded) batchindex::AddBatchIndex(*frm837p, gWorkDir + name);
+    std::vector<std::string> paths;
+    for (const std::string& name : c.stored) paths.push_back(TakeIn(name, sent));
+    const std::string report = "Z" + std::to_string(++taken) + ".999";
+    TakeIn(report, ack);
+    OpenInbox();
+    Focus(report);
+    const std::size_t before = answers.Texts().size();
+    inbox->ToolButton1->trigger();
+    EXPECT_EQ(ShownSince(before), c.messages);  // a missing claim file is said once
+    EXPECT_EQ(Statuses(), c.statuses);
+    EXPECT_TRUE(Processed()[report]);
+    for (const std::string& path : paths) os::DeleteFile(path);
+  }
 }
 
 }  // namespace

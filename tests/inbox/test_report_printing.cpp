@@ -601,4 +601,22 @@ TEST_F(PrintAndProcess, theReportIsProcessedAfterAPrintedOrCancelledJobButNotAft
   }
 }
 
+TEST_F(PrintAndProcess, aReportWhoseClaimAnotherUserHeldStaysUnprocessedUntilPrintedAndProcessedAgain) {
+  Execute(gReportDir, "Update ediFiles Set Printed = False, Processed = False");
+  auto claim = std::make_unique<acktest::HeldClaim>(practice.DictionaryPath(), Of('B').number);
+  answers.AnswerPrint(false);
+  inbox->tbPrint->trigger();
+  EXPECT_TRUE(answers.Saw("Claim " + Number('B') +
+                          " of REJ.997 was not marked: another user was editing it. The report stays "
+                          "unprocessed; process it again when the claim is free."));
+  EXPECT_FALSE(Ack().processed);
+  EXPECT_EQ(ClaimRows(), Expected("12122"));
+
+  claim->Release();
+  answers.AnswerPrint(false);
+  inbox->tbPrint->trigger();
+  EXPECT_TRUE(Ack().processed);
+  EXPECT_EQ(ClaimRows(), Expected("11122"));
+}
+
 }  // namespace
