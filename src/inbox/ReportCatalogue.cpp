@@ -1,10 +1,12 @@
 #include "inbox/ReportCatalogue.h"
 
+#include <stdexcept>
+
 #include "platform/db/Query.h"
 #include "platform/db/SharedWrites.h"
+#include "platform/os/Files.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/os/Strings.h"
-
-#include <stdexcept>
 
 namespace catalogue {
 namespace {
@@ -107,8 +109,17 @@ std::vector<std::string> WorkStatement(const std::string& where) {
           "From ediFiles", where, "Order By Date, Type, FileName"};
 }
 
+bool OwnFile(const std::string& name) {
+  const std::string upper = os::UpperAscii(name);
+  const auto begins = [&](const char* start) { return upper.starts_with(os::UpperAscii(start)); };
+  return begins(db::kFolderDatabase) || begins(os::kTempPrefix) ||
+         upper.ends_with(os::UpperAscii(os::kLockFileSuffix));
+}
+
 std::string FileIn(const std::string& folder, const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) return {};
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
+      OwnFile(name))
+    return {};
   return folder + name;
 }
 

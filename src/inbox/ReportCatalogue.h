@@ -57,8 +57,15 @@ std::vector<std::string> UnprintedPdfStatement();
 // "Where ..." line whose values are bound as parameters).
 std::vector<std::string> WorkStatement(const std::string& where);
 
+// Whether a file of a catalogue's folder is one the program keeps there for itself, in any
+// letter case: the folder's tables (its database file and SQLite's journals beside it), the lock
+// files of its holds (the one on Rejectionstmp among them) and unfinished copies. No report is
+// such a file, so no maintenance command catalogues, renames, moves or deletes one.
+bool OwnFile(const std::string& name);
+
 // The file a row of that name stands for in folder; "" when the name is empty or holds a folder
-// step ("/", "\\", or is "." or ".."), so that no row leads out of its folder.
+// step ("/", "\\", or is "." or ".."), so that no row leads out of its folder, and when it is
+// one of the folder's own files (OwnFile), which no row stands for.
 std::string FileIn(const std::string& folder, const std::string& name);
 
 // Whether the catalogue in the connection's folder has every index of IndexScript.

@@ -7,7 +7,6 @@
 // "Archive/" is complete.
 #include <QCoreApplication>
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -245,12 +244,12 @@ void TfrmPostTransmit::RecoverFilesRemovedfromIndex1Click() {
   ui::ShowingErrors([this] {
     std::vector<std::string> names;
     ListFilesAsStored(gReportDir + "*.*", names);
-    // The folder's own database files are no reports.
-    const std::string tables = os::UpperAscii(std::filesystem::path(connPostTransmit.DatabaseFile()).filename().string());
     for (const std::string& stored : names) {
       const std::string name = os::UpperAscii(stored);
       const std::string ext = GetExt3(name);
-      if (name.find(".IDENTCACHE") != std::string::npos || name.rfind(tables, 0) == 0 || Passed(ext) ||
+      // The folder's own files (its tables, the holds' lock files) are no reports: renaming the
+      // lock file of a hold would let a second workstation take the hold while the first has it.
+      if (name.find(".IDENTCACHE") != std::string::npos || catalogue::OwnFile(name) || Passed(ext) ||
           name.size() > catalogue::kFileNameWidth || Catalogued(connPostTransmit, name))
         continue;
       // A row names its file in upper case, as intake stores files; a file of another spelling

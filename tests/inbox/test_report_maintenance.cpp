@@ -7,9 +7,11 @@
 
 #include "IntakeFixture.h"
 #include "fixtures/ChildProcess.h"
+#include "fixtures/Practice.h"
 #include "inbox/ReportCatalogue.h"
 #include "platform/db/DataSet.h"
 #include "platform/os/Clock.h"
+#include "platform/os/InstanceLock.h"
 
 namespace {
 
@@ -192,6 +194,66 @@ TEST_F(ReportMaintenance, recoverCataloguesOnlyReportFilesWithoutARow) {
   EXPECT_EQ(rows[0].date, LocalDateOf(kArrived));
   EXPECT_FALSE(rows[1].printed);
   EXPECT_EQ(rows[1].date, kToday.AddDays(-5));
+}
+
+// A workstation between reading a CAREVU report and applying it holds Rejectionstmp through a
+// lock file in the receiver data folder. Recover takes none of the folder's own files for a
+// report: the lock files keep their names and get no row, the report beside them does, and
+// another workstation still cannot take the hold until the first lets it go.
+TEST_F(ReportMaintenance, recoverLeavesTheFoldersOwnFilesAloneWhileAnotherWorkstationHoldsRejectionstmp) {
+  fixtures::Practice practice;
+  const std::string report = gWorkDir + "HELD.RSP";
+  os::WriteFileAtomic(report, "END OF REPORT\r\n");
+  fixtures::ChildProcess holder({REJECTIONS_WORKER, practice.DictionaryPath(), gReportDir, report, "WS1"});
+  ASSERT_EQ(holder.ReadLine(), "READY");
+  ASSERT_EQ(holder.ReadLine(), "READ");
+  os::InstanceLock other("Rejectionstmp", gReportDir);
+  ASSERT_TRUE(fs::exists(other.FileName()));
+  ASSERT_FALSE(other.Acquire());
+  // The lock file of a hold of another name, in another spelling, and a report without a row.
+  os::WriteFileAtomic(gReportDir + "Intake.LOCK", "");
+  os::WriteFileAtomic(gReportDir + "000000123.997", "ISA");
+
+  inbox->RecoverFilesRemovedfromIndex1Click();
+  EXPECT_TRUE(answers.Saw("Done."));
+  EXPECT_EQ(NamesOf(Rows()), (Names{"000000123.997"}));
+  EXPECT_EQ(Stored(), (Names{"000000123.997", "Intake.LOCK", "Rejectionstmp.lock"}));
+  EXPECT_FALSE(other.Acquire());
+  EXPECT_EQ(other.Error(), "");
+
+  holder.CloseInput();
+  EXPECT_EQ(holder.ReadAllLines(), Names{"DONE"});
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_TRUE(other.Acquire());
+}
+
+// Rows that name the folder's own files (as an earlier Recover made them of the hold's lock file
+// and the database's journals) lead to no file: the archive and the purges leave those files
+// where they are, and Fix Broken links removes the rows.
+TEST_F(ReportMaintenance, rowsNamingTheFoldersOwnFilesArchiveOrPurgeNoFile) {
+  const Names own = {"REJECTIONSTMP.LOCK", "TABLES.SQLITE-SHM"};
+  for (const std::string& name : own) Catalogue(name, "837", 5, 200);
+  Catalogue("OLD.RSP", "RSP", 10, 200);
+
+  inbox->Purge837filesolderthan180days1Click();
+  EXPECT_EQ(NamesOf(Rows()), (Names{"OLD.RSP", own[0], own[1]}));
+  EXPECT_EQ(Stored(), (Names{"OLD.RSP", own[0], own[1]}));
+
+  answers.Answer(Button::Yes);
+  inbox->ArchiveReports1Click();
+  EXPECT_EQ(NamesOf(RowsOf(Archive())), Names{"OLD.RSP"});
+  EXPECT_EQ(FilesIn(Archive()), Names{"OLD.RSP"});
+  EXPECT_EQ(NamesOf(Rows()), own);
+  EXPECT_EQ(Stored(), own);
+  for (const std::string& name : own) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(
+        answers.Saw("\"" + name + "\" does not name a file of " + gReportDir + ": it is not archived."));
+  }
+
+  inbox->FixBrokenlinks1Click();
+  EXPECT_EQ(NamesOf(Rows()), Names{});
+  EXPECT_EQ(Stored(), own);
 }
 
 TEST_F(ReportMaintenance, fixBrokenLinksRemovesTheRowsWithoutTheirFile) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -334,7 +335,10 @@ TEST_F(CareVuRejections, aHoldThatCannotBeMadeIsSaidAsSuchAndReadsNothing) {
   EXPECT_EQ(ClaimRows(), After({}));
 }
 
-TEST_F(CareVuRejections, twoWorkstationsApplyingReportsAtOnceGiveEachClaimOnlyItsReportsMessages) {
+// Two workstations with overlapping reports, the second starting while the first is between
+// reading its report and applying it: the second reads nothing until the first has applied its
+// own rows, so that each claim gets its own reports' messages once each, the later in front.
+TEST_F(CareVuRejections, aSecondWorkstationWaitsWhileTheFirstHoldsTheTableBetweenReadingAndApplying) {
   // 90 claims more: the first report lists 0-59, the second 30-89.
   constexpr int kClaims = 90;
   std::vector<int64_t> numbers;
@@ -355,48 +359,44 @@ TEST_F(CareVuRejections, twoWorkstationsApplyingReportsAtOnceGiveEachClaimOnlyIt
     return Report(name, lines);
   };
   const std::string paths[2] = {report("WS1.RSP", 0, 60, "WS1"), report("WS2.RSP", 30, 90, "WS2")};
+  auto start = [&](int w) {
+    auto worker = std::make_unique<fixtures::ChildProcess>(Rows{
+        REJECTIONS_WORKER, practice.DictionaryPath(), gReportDir, paths[w], "WS" + std::to_string(w + 1)});
+    EXPECT_EQ(worker->ReadLine(), "READY");
+    return worker;
+  };
 
-  std::vector<std::unique_ptr<fixtures::ChildProcess>> workers;
-  for (int w = 0; w < 2; ++w) {
-    workers.push_back(std::make_unique<fixtures::ChildProcess>(
-        Rows{REJECTIONS_WORKER, practice.DictionaryPath(), gReportDir, paths[w], "WS" + std::to_string(w + 1)}));
-    ASSERT_EQ(workers.back()->ReadLine(), "READY");
-  }
-  for (auto& worker : workers) worker->CloseInput();  // both start now
-  for (auto& worker : workers) {
-    const Rows said = worker->ReadAllLines(120000);
-    ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.back(), "DONE");
-    for (const std::string& line : said)
-      EXPECT_EQ(line.find("were not read"), std::string::npos) << line;
-    EXPECT_EQ(worker->Wait(), 0);
-  }
+  // The first has read its report and holds the table until the test lets it apply.
+  const auto first = start(0);
+  ASSERT_EQ(first->ReadLine(), "READ");
+  const auto second = start(1);
+  EXPECT_EQ(second->ReadLine(1000), "")
+      << "the second workstation read its report into the first one's table";
+  first->CloseInput();
+  EXPECT_EQ(first->ReadAllLines(120000), Rows{"DONE"});
+  EXPECT_EQ(first->Wait(), 0);
+  EXPECT_EQ(second->ReadLine(), "READ");
+  second->CloseInput();
+  const Rows said = second->ReadAllLines(120000);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "DONE");
+  for (const std::string& line : said) EXPECT_EQ(line.find("were not read"), std::string::npos) << line;
+  EXPECT_EQ(second->Wait(), 0);
 
   std::vector<rejections::ScratchRow> read[2];
   for (int w = 0; w < 2; ++w) read[w] = rejections::ReadCareVuReport(fixtures::ReadAll(paths[w]), paths[w]);
   ASSERT_EQ(read[0].size(), 60u);
   ASSERT_EQ(read[1].size(), 60u);
-  // Each report is applied whole before the other: the claims both list show the same order.
-  std::string firstApplied;
   for (int i = 0; i < kClaims; ++i) {
     SCOPED_TRACE(i);
     db::Query q(&practice.Db());
     q.SQL.Assign({"Select Comment, [User Code], [Claim Status 1] From MWCLA Where [Claim Number] = :clm"});
     q.ParamByName("clm").SetInteger(numbers[static_cast<std::size_t>(i)]);
     q.Open();
-    const std::string old = "old " + std::to_string(i);
-    const std::string first = i < 60 ? read[0][static_cast<std::size_t>(i)].message : "";
-    const std::string second = i >= 30 ? read[1][static_cast<std::size_t>(i - 30)].message : "";
-    const std::string comment = q.FieldByName("Comment").AsString();
-    std::string user = i < 30 ? "WS1" : "WS2";
-    if (i >= 30 && i < 60) {
-      if (firstApplied.empty()) firstApplied = comment == first + second + old ? "WS2" : "WS1";
-      EXPECT_EQ(comment, firstApplied == "WS2" ? first + second + old : second + first + old);
-      user = firstApplied == "WS2" ? "WS1" : "WS2";
-    } else {
-      EXPECT_EQ(comment, first + second + old);
-    }
-    EXPECT_EQ(q.FieldByName("User Code").AsString(), user);
+    const std::string fromFirst = i < 60 ? read[0][static_cast<std::size_t>(i)].message : "";
+    const std::string fromSecond = i >= 30 ? read[1][static_cast<std::size_t>(i - 30)].message : "";
+    EXPECT_EQ(q.FieldByName("Comment").AsString(), fromSecond + fromFirst + "old " + std::to_string(i));
+    EXPECT_EQ(q.FieldByName("User Code").AsString(), i < 30 ? "WS1" : "WS2");
     EXPECT_EQ(q.FieldByName("Claim Status 1").AsString(), i % 2 ? "3" : "2");
   }
 }

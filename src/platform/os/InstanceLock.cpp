@@ -21,7 +21,7 @@ InstanceLock::InstanceLock(const std::string& name, const std::string& folder) {
   }
   std::string dir = folder.empty() ? RuntimeFolder() : folder;
   if (dir.back() != '/') dir += '/';
-  fileName_ = dir + safe + ".lock";
+  fileName_ = dir + safe + kLockFileSuffix;
 }
 
 InstanceLock::~InstanceLock() { Release(); }

@@ -7,6 +7,9 @@
 
 namespace os {
 
+// What every lock file's name ends with.
+inline constexpr const char* kLockFileSuffix = ".lock";
+
 class InstanceLock {
  public:
   // folder empty: RuntimeFolder(). Characters other than letters, digits, "-", "_" and "."

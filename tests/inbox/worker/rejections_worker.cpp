@@ -4,8 +4,10 @@
 //
 //   rejections_worker DICTIONARY REPORT_DIR REPORT USER_CODE
 //
-// It prints "READY" once set up and starts when its input ends, so that a test can start several
-// workers at one moment. Output lines then: "MESSAGE <text>" for every message shown, "DONE".
+// It prints "READY" once set up, reads the report into the scratch table at once and prints
+// "READ" (or "NOT READ") when it is done, and applies what it read only when its input ends: a
+// test holds it between reading and applying for as long as it likes, as a workstation busy
+// between the two steps. Output lines then: "MESSAGE <text>" for every message shown, "DONE".
 #include <QApplication>
 #include <cstdio>
 #include <iostream>
@@ -34,9 +36,10 @@ int main(int argc, char** argv) {
 
   std::printf("READY\n");
   std::fflush(stdout);
+  std::printf(module.ProcessRejectsCareVu(argv[3]) ? "READ\n" : "NOT READ\n");
+  std::fflush(stdout);
   for (std::string line; std::getline(std::cin, line);) {
   }
-  module.ProcessRejectsCareVu(argv[3]);
   module.CheckRejects();
   for (const std::string& text : answers.Texts()) std::printf("MESSAGE %s\n", text.c_str());
   std::printf("DONE\n");
