@@ -1,15 +1,16 @@
-// One stored 835 file, as a payer might send it, read by the EOB preparation of the 835 viewer
-// into a fresh working folder: the transaction set asked for is the first ISA13 and ST02 the
-// text holds (found naively, so that a reading really reads a set), the EOB's carrier one with
-// default posting codes. Whatever its bytes, the preparation must end in a reading (the working
-// tables in the EOB's folder) or a message (no folder left), the stored file kept, never a
-// crash, a hang or a sanitizer report. The working folder goes after every input.
+// One 835 text, as a payer might send it, read by the 835 reader of the EOB preparation into
+// working tables of a database in memory: the transaction set asked for is the first ISA13 and
+// ST02 the text holds (found naively, so that a reading really reads a set), the EOB's carrier
+// one with default posting codes. Whatever its bytes, the reading must end in the working tables
+// or in its error with nothing kept, never a crash, a hang or a sanitizer report. Each input gets
+// a fresh database in memory: nothing touches a disk but the practice's carrier mappings and the
+// code tables.
 #include <QApplication>
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "EobReaderPractice.h"
 #include "SilentAnswers.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Messages.h"
 #include "remittance/WorkingTables.h"
 
@@ -28,7 +30,6 @@ struct Workstation {
   std::unique_ptr<QApplication> app;
   fuzzsupport::SilentAnswers answers;
   std::unique_ptr<bench::EobReaderPractice> practice;
-  int64_t id = 0;
 
   Workstation() {
     static int argc = 1;
@@ -73,27 +74,34 @@ std::string FirstElement(std::string_view text, std::string_view tag, size_t n) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Workstation& w = TheWorkstation();
+  TheWorkstation();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::string fileName = "FUZZ.835";
-  std::ofstream(Tfrm835View::EraFolder() + fileName, std::ios::binary | std::ios::trunc)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
-  const int64_t id = ++w.id;
-  // PrepareEob shows its own failure as a message and throws nothing.
-  const bool read = frm835View->PrepareEob(id, fileName, FirstElement(text, "ISA", 13), FirstElement(text, "ST", 2),
-                                           bench::EobReaderPractice::kCarrier);
-  // A reading leaves the working tables in the EOB's folder, a failure no folder at all; the
-  // stored file stays either way.
-  const std::string folder = frm835View->EobWorkingFolder(id);
-  bool holdsReading = false;
-  if (fs::exists(folder)) {
-    db::Connection working(folder);
-    holdsReading = working::HoldsReading(working);
+  // One database in memory for the whole run, its working tables made once and emptied before
+  // every input: each reading finds them as in a folder read before.
+  db::Connection& working = frm835View->conn835Post;
+  if (working.ConnectPath != ":memory:") {
+    working.Disconnect();
+    working.AllowCreate = true;
+    working.SetConnectPath(":memory:");
+    frm835View->mkAutopostTables.ExecSQL();
   }
-  if (read != holdsReading || (!read && fs::exists(folder)) || !fs::exists(Tfrm835View::EraFolder() + fileName)) {
-    std::abort();
+  for (const std::string& table : working::TableNames()) working.Execute("DELETE FROM " + table);
+  bool read = true;
+  try {
+    frm835View->ReadEob(text, FirstElement(text, "ST", 2), FirstElement(text, "ISA", 13),
+                        bench::EobReaderPractice::kCarrier);
+  } catch (const std::exception&) {
+    // The reader's error is what the clerk is shown: a good outcome for a broken file.
+    read = false;
   }
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  // A reading keeps its rows; a failure leaves no row of this EOB.
+  if (!read) {
+    for (const std::string& table : working::TableNames()) {
+      db::Query rows(&working);
+      rows.SQL.Assign({"Select Count(*) As N From " + table});
+      rows.Open();
+      if (rows.FieldByName("N").AsInteger() != 0) std::abort();
+    }
+  }
   return 0;
 }

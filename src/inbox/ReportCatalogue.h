@@ -74,6 +74,10 @@ bool HasIndexes(db::Connection& connection);
 // The Type of a report kind: 5 for the sent claim files and other transmission files (837, 835,
 // XMT, ARF, EXT, 277, TA1), 10 for every other kind, the empty one included.
 int TypeOf(const std::string& kind);
+// The report kind intake gives an X12 text held one segment per line (as intake rewrites it):
+// "835", "270", "271", "997", "999", "837", "277CA" or "277" by the ST segment of its line 3 or
+// 4, or "" when those lines give none. terminator: NUL when line breaks end the segments.
+std::string KindOfX12(const std::string& text, char element, char terminator);
 // Whether a new row starts as processed: the reports (Type 10) of the AVAILITY and CAREVU
 // partners wait to be processed; everything else starts processed.
 bool ProcessedAtIntake(const std::string& partner, int type);

@@ -89,7 +89,7 @@ bool ReadX12(const std::string& path, Separators& separators, std::string& kind)
   }
   if (hasTime) os::SetFileModified(path, arrived);
   if (separators.terminator == '\r' || separators.terminator == '\n') separators.terminator = '\0';
-  kind = ContentKind(FirstLines(ReadStart(path, kX12TestBytes)), separators);
+  kind = catalogue::KindOfX12(ReadStart(path, kX12TestBytes), separators.element, separators.terminator);
   return true;
 }
 
@@ -133,6 +133,10 @@ bool LeftAsNoFile(const std::string& path) {
 using os::OneOf;
 
 }  // namespace
+
+std::string catalogue::KindOfX12(const std::string& text, char element, char terminator) {
+  return ContentKind(FirstLines(text), Separators{element, '\0', terminator});
+}
 
 void TfrmPostTransmit::AddFile(const std::string& infile, bool Archiving, bool,
                                const std::string& FileGroup) {

@@ -449,9 +449,21 @@ bool Tfrm835View::ReadIn835(const std::string& inFile, const std::string& Transa
                             const std::string& InterchangeControl, const std::string& PMInsuranceCode, int64_t fID) {
   conn835Post.Disconnect();
   conn835Post.SetConnectPath(EobWorkingFolder(fID));
-  const std::string whose = "The EOB could not be read from the 835 file " + inFile + ": ";
   try {
-    const std::string content = rejectionruns::ReadWhole(inFile);
+    ReadEob(rejectionruns::ReadWhole(inFile), TransactionSet, InterchangeControl, PMInsuranceCode);
+  } catch (const std::exception& e) {
+    std::string why = e.what();
+    // A reason that is a sentence of its own (a missing code table) already ends with its period.
+    if (why.empty() || why.back() != '.') why += '.';
+    throw std::runtime_error("The EOB could not be read from the 835 file " + inFile + ": " + why +
+                             " Nothing of this EOB was kept.");
+  }
+  return true;
+}
+
+void Tfrm835View::ReadEob(std::string_view content, const std::string& TransactionSet,
+                          const std::string& InterchangeControl, const std::string& PMInsuranceCode) {
+  try {
     const std::vector<std::string_view> lines = eobreader::Lines(content);
     if (frmPostTransmit) frmPostTransmit->PointCodeTables();
     conn835Post.BeginTransaction();
@@ -471,15 +483,11 @@ bool Tfrm835View::ReadIn835(const std::string& inFile, const std::string& Transa
     // they are what the next reading would add anyway.
     connVelkar.Commit();
     conn835Post.Commit();
-  } catch (const std::exception& e) {
+  } catch (...) {
     if (connVelkar.InTransaction()) connVelkar.Rollback();
     if (conn835Post.InTransaction()) conn835Post.Rollback();
-    std::string why = e.what();
-    // A reason that is a sentence of its own (a missing code table) already ends with its period.
-    if (why.empty() || why.back() != '.') why += '.';
-    throw std::runtime_error(whose + why + " Nothing of this EOB was kept.");
+    throw;
   }
-  return true;
 }
 
 bool Tfrm835View::PrepareEob(int64_t id, const std::string& fileName, const std::string& InterchangeControl,

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -71,6 +72,12 @@ class Tfrm835View : public ui::Form {
   // Leaves conn835Post connected; the Progress window is closed either way.
   bool ReadIn835(const std::string& inFile, const std::string& TransactionSet, const std::string& InterchangeControl,
                  const std::string& PMInsuranceCode, int64_t fID);
+  // The reading itself, of an 835 text held in memory, into the database conn835Post points at
+  // (a working folder, or one in memory): all or nothing as above. Throws std::runtime_error
+  // (or db::DbError) whose text says what is wrong, without the file's name; conn835Post and
+  // connVelkar are then as they were.
+  void ReadEob(std::string_view content, const std::string& TransactionSet, const std::string& InterchangeControl,
+               const std::string& PMInsuranceCode);
 
   // EOB preparation, for Apply, Record and print: when the working folder of the EOB id holds
   // no reading yet, creates it and reads the EOB (from fileName in the ERA folder) into it;

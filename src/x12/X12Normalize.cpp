@@ -63,11 +63,8 @@ void AppendSegments(std::string& out, const std::string& data, size_t from, char
 
 bool BeginsWithISA(const std::string& text) { return text.compare(SkipLeading(text), 3, "ISA") == 0; }
 
-std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator, char& componentSeparator,
-                                char& terminator) {
-  if (!os::FileExists(name)) return name;
-  const std::string data = ReadBytes(name);
-
+std::string NormalizeANSIText(const std::string& data, const std::string& name, char& elementSeparator,
+                             char& componentSeparator, char& terminator) {
   size_t i = SkipLeading(data);
   RequireISA(data.substr(i, 3), name);
   // The ISA up to its component separator, line breaks dropped.
@@ -106,7 +103,17 @@ std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator,
 
   if (!IsLineBreak(end)) out += '\r';
   AppendSegments(out, data, i, end, '\n');
-  os::WriteFileAtomic(name, out);
+  elementSeparator = element;
+  componentSeparator = component;
+  terminator = end;
+  return out;
+}
+
+std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator, char& componentSeparator,
+                                char& terminator) {
+  if (!os::FileExists(name)) return name;
+  char element = 0, component = 0, end = 0;
+  os::WriteFileAtomic(name, NormalizeANSIText(ReadBytes(name), name, element, component, end));
   elementSeparator = element;
   componentSeparator = component;
   terminator = end;
@@ -118,11 +125,9 @@ std::string NormalizeANSIFile(const std::string& name) {
   return NormalizeANSIFileEx(name, element, component, end);
 }
 
-std::string NewNormalizeEx(const std::string& name, char& elementSeparator, char& componentSeparator,
-                           char& terminator) {
-  if (!os::FileExists(name)) return name;
+std::string NewNormalizeText(const std::string& data, const std::string& name, char& elementSeparator,
+                             char& componentSeparator, char& terminator) {
   elementSeparator = componentSeparator = terminator = '\0';
-  const std::string data = ReadBytes(name);
   if (data.size() < 4) {
     if (data.size() >= 3) RequireISA(data, name);
     throw X12FormatError("The file " + name + " does not begin with an ISA segment.");
@@ -141,10 +146,16 @@ std::string NewNormalizeEx(const std::string& name, char& elementSeparator, char
 
   if (!IsLineBreak(end)) out += '\r';
   AppendSegments(out, data, i + 2, end, '\r');
-  os::WriteFileAtomic(name, out);
   elementSeparator = element;
   componentSeparator = component;
   terminator = end;
+  return out;
+}
+
+std::string NewNormalizeEx(const std::string& name, char& elementSeparator, char& componentSeparator,
+                           char& terminator) {
+  if (!os::FileExists(name)) return name;
+  os::WriteFileAtomic(name, NewNormalizeText(ReadBytes(name), name, elementSeparator, componentSeparator, terminator));
   return name;
 }
 
@@ -153,13 +164,16 @@ std::string NewNormalize(const std::string& name) {
   return NewNormalizeEx(name, element, component, end);
 }
 
-std::string StripCRLF(const std::string& name) {
-  if (!os::FileExists(name)) return name;
-  const std::string data = ReadBytes(name);
+std::string StripCRLFText(const std::string& data) {
   std::string out;
   out.reserve(data.size());
   for (char c : data)
     if (!IsLineBreak(c)) out += c;
-  os::WriteFileAtomic(name, out);
+  return out;
+}
+
+std::string StripCRLF(const std::string& name) {
+  if (!os::FileExists(name)) return name;
+  os::WriteFileAtomic(name, StripCRLFText(ReadBytes(name)));
   return name;
 }

@@ -33,6 +33,10 @@ bool BeginsWithISA(const std::string& text);
 // complete standard-width ISA segment whose three separators differ from one another and are
 // neither letters nor digits; std::runtime_error when it cannot be read or written.
 std::string NormalizeANSIFile(const std::string& name);
+// The same rewriting of a file's bytes held in memory: returns the new content. name is the
+// file's name as the messages give it.
+std::string NormalizeANSIText(const std::string& data, const std::string& name, char& elementSeparator,
+                             char& componentSeparator, char& terminator);
 std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator, char& componentSeparator,
                                 char& terminator);
 
@@ -41,8 +45,13 @@ std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator,
 // as read, and every segment, the ISA included, ends its line with CR. The separators are set
 // to NUL first and to the ones found when the file is rewritten.
 std::string NewNormalize(const std::string& name);
+// The same rewriting of a file's bytes held in memory: returns the new content.
+std::string NewNormalizeText(const std::string& data, const std::string& name, char& elementSeparator,
+                             char& componentSeparator, char& terminator);
 std::string NewNormalizeEx(const std::string& name, char& elementSeparator, char& componentSeparator,
                            char& terminator);
 
 // Removes every CR and LF from the file. Returns the file name.
 std::string StripCRLF(const std::string& name);
+// The bytes without their CR and LF characters.
+std::string StripCRLFText(const std::string& data);
