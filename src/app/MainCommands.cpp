@@ -31,8 +31,7 @@ void TfrmMain::Updates1Click() { CheckUpdates(false); }
 
 void TfrmMain::FileMaintenace1Click() {
   if (!frmPostTransmit) return;
-  frmPostTransmit->FileMaintenance();
-  ui::ShowMessage("Done.");
+  if (frmPostTransmit->FileMaintenance()) ui::ShowMessage("Done.");
 }
 
 void TfrmMain::Exit1Click() { close(); }

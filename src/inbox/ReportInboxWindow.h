@@ -416,8 +416,9 @@ class TfrmPostTransmit : public ui::Form {
   QAction* DeleteXML9971;
   QAction* ConvertDateToTimeStamp1;
   QAction* ConvertTimeStamptoDate1;
-  // Reindexes and packs the report catalogue and rebuilds the EOB catalogue's index.
-  void FileMaintenance();
+  // Reindexes and packs the report catalogue and rebuilds the EOB catalogue's index. False when
+  // it stopped on an error, which it has shown.
+  bool FileMaintenance();
   void PackandIndex2Click();
   void Purge837filesolderthan180days1Click();
   void Purge997filesolderthan180days1Click();

@@ -72,14 +72,14 @@ db::Date TfrmPostTransmit::ArchiveLimit() { return db::Date::Today().AddDays(-18
 
 // --- Pack and Index ---------------------------------------------------------------------------
 
-void TfrmPostTransmit::FileMaintenance() {
+bool TfrmPostTransmit::FileMaintenance() {
   if (frmProgress) {
     frmProgress->gTotal->SetMinValue(0);
     frmProgress->gTotal->SetMaxValue(3);
     frmProgress->gTotal->SetProgress(0);
     frmProgress->Show();
   }
-  ui::ShowingErrors([this] {
+  const bool done = ui::ShowingErrors([this] {
     // The inbox lets go of the catalogue; the exclusive use fails while another workstation
     // writes to it or holds one of its rows.
     tblReports.Close();
@@ -105,11 +105,12 @@ void TfrmPostTransmit::FileMaintenance() {
     ProgressAdvance();
   });
   if (frmProgress) frmProgress->Close();
+  return done;
 }
 
 void TfrmPostTransmit::PackandIndex2Click() {
-  FileMaintenance();
-  ui::ShowMessage("Done.");
+  // "Done." only after a maintenance that finished: after an error the clerk has its message.
+  if (FileMaintenance()) ui::ShowMessage("Done.");
   Close();
 }
 

@@ -325,7 +325,7 @@ TEST_F(ReportMaintenance, fileMaintenanceRebuildsMissingIndexesAndKeepsTheRows) 
   }
   Names eobFolders;
   inbox->IndexEobs = [&](const std::string& folder) { eobFolders.push_back(folder); };
-  inbox->FileMaintenance();
+  EXPECT_TRUE(inbox->FileMaintenance());
   db::Connection connection(gReportDir);
   EXPECT_TRUE(catalogue::HasIndexes(connection));
   EXPECT_EQ(NamesOf(Rows()), (Names{"A.997", "B.837"}));
@@ -336,7 +336,8 @@ TEST_F(ReportMaintenance, fileMaintenanceRebuildsMissingIndexesAndKeepsTheRows) 
 }
 
 // Another workstation writing to the catalogue's folder, or holding one of its rows: File
-// Maintenance ends with the lock conflict's message, the Progress window closed, nothing changed.
+// Maintenance ends with the lock conflict's message, the Progress window closed, nothing changed;
+// "Pack and Index" then does not say "Done.".
 TEST_F(ReportMaintenance, fileMaintenanceWhileAnotherWorkstationHoldsTheCatalogueEndsWithTheError) {
   Catalogue("A.997", "997", 10, 3);
   const std::string file = db::Connection(gReportDir).DatabaseFile();
@@ -350,12 +351,17 @@ TEST_F(ReportMaintenance, fileMaintenanceWhileAnotherWorkstationHoldsTheCatalogu
     SCOPED_TRACE(args[2]);
     fixtures::ChildProcess peer(args);
     ASSERT_FALSE(peer.ReadLine().empty());
-    const std::size_t shown = answers.Texts().size();
-    inbox->FileMaintenance();
-    ASSERT_EQ(answers.Texts().size(), shown + 1);
-    EXPECT_NE(answers.Texts().back().find("NativeError = 5035"), std::string::npos) << answers.Texts().back();
-    EXPECT_FALSE(progress->Showing());
-    EXPECT_FALSE(eobsIndexed);
+    for (const bool fromMenu : {false, true}) {
+      const std::size_t shown = answers.Texts().size();
+      if (fromMenu)
+        inbox->PackandIndex2Click();
+      else
+        EXPECT_FALSE(inbox->FileMaintenance());
+      ASSERT_EQ(answers.Texts().size(), shown + 1);
+      EXPECT_NE(answers.Texts().back().find("NativeError = 5035"), std::string::npos) << answers.Texts().back();
+      EXPECT_FALSE(progress->Showing());
+      EXPECT_FALSE(eobsIndexed);
+    }
     peer.CloseInput();
     peer.Wait();
   }
