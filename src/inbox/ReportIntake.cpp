@@ -120,13 +120,22 @@ bool WaitsForOtherCase(const std::string& path, const std::string& storedName) {
 }
 
 // Only a file itself is taken in: a named pipe would hold intake for ever, and a link would
-// bring a copy of a file from elsewhere into the report list. True, and the clerk is told, for
-// such an entry; it stays where it is. A sub folder is no report and is passed over unsaid.
+// bring a copy of a file from elsewhere into the report list. Nor is a file whose name the report
+// folder keeps for the program's own files (its tables, the hold's lock file): stored there, it
+// would take their place. True, and the clerk is told, for such an entry; it stays where it is.
+// A sub folder is no report and is passed over unsaid.
 bool LeftAsNoFile(const std::string& path) {
   const std::string odd = os::OddEntryKind(path);
-  if (odd.empty() || odd == "a folder") return false;
-  ui::ShowMessage(NameOf(path) + " is left in " + ExtractPathOf(path) + ": it is " + odd +
-                  ", not a file, and only files are taken in.");
+  if (odd == "a folder") return false;
+  if (!odd.empty()) {
+    ui::ShowMessage(NameOf(path) + " is left in " + ExtractPathOf(path) + ": it is " + odd +
+                    ", not a file, and only files are taken in.");
+    return true;
+  }
+  if (!catalogue::OwnFile(NameOf(path))) return false;
+  ui::ShowMessage(NameOf(path) + " is left in " + ExtractPathOf(path) +
+                  ": the report folder keeps a file of that name for the program's own use, so it is not "
+                  "taken in.");
   return true;
 }
 

@@ -51,6 +51,30 @@ TEST_F(ReportView, intakeLeavesPipesAndLinksInTheWorkFolderAndSaysWhy) {
   EXPECT_EQ(fixtures::ReadAll(outside.file("reports/INSIDE.TXT")), "a report in a linked folder");
 }
 
+// A file named as one of the report folder's own files (its tables, the hold's lock file) would
+// take that file's place there: it is left where it is, and said.
+TEST_F(ReportView, aFileNamedAsOneOfTheReportFoldersOwnFilesIsLeftAndSaid) {
+  const char* names[] = {"tables.sqlite", "TABLES.SQLITE-WAL", "Rejectionstmp.lock"};
+  for (const char* name : names) Waiting(name, "not a report");
+  Waiting("REPORT.TXT", "a report");
+  const std::size_t before = answers.Texts().size();
+  inbox->ImportNew(gWorkDir, gReportDir);
+  const std::vector<std::string> texts = answers.Texts();
+  std::vector<std::string> said(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end());
+  std::sort(said.begin(), said.end());
+  const std::string why = ": the report folder keeps a file of that name for the program's own use, so it is not "
+                          "taken in.";
+  EXPECT_EQ(said, (std::vector<std::string>{"Rejectionstmp.lock is left in " + gWorkDir + why,
+                                            "TABLES.SQLITE-WAL is left in " + gWorkDir + why,
+                                            "tables.sqlite is left in " + gWorkDir + why}));
+  for (const char* name : names) EXPECT_TRUE(fs::exists(gWorkDir + name)) << name;
+  const std::vector<CatalogueRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].fileName, "REPORT.TXT");
+  EXPECT_FALSE(fs::exists(gReportDir + "TABLES.SQLITE"));
+  EXPECT_FALSE(fs::exists(gReportDir + "REJECTIONSTMP.LOCK"));
+}
+
 // The transfer methods hand each downloaded file to intake one by one.
 TEST_F(ReportView, aPipeOrALinkHandedOverByATransferIsLeftAndSaid) {
   fixtures::TempDir outside;
