@@ -39,6 +39,10 @@ struct Workstation {
     app = std::make_unique<QApplication>(argc, argv);
     ui::InstallService(&answers);
     practice = std::make_unique<bench::EobReaderPractice>("quorvane-fuzz");
+    // The reading shows no progress: a window painted for every input would cost more than
+    // reading it.
+    delete frmProgress;
+    frmProgress = nullptr;
   }
 };
 

@@ -65,7 +65,8 @@ void TfrmPostTransmit::ConvertCAREVUCSV() {
   dxMemData1.LoadFromTextFile(folder + "tmpcsv.csv");
   // Every line after the header should be one claim; a line of another number of values was
   // not loaded, and the clerk should know that the summary leaves it out.
-  if (reportText->Count() != dxMemData1.RecordCount() + 1) ui::ShowMessage("Record Count failed double check");
+  if (reportText->Count() != dxMemData1.RecordCount() + 1)
+    ui::ShowMessage("Record Count failed double check");
 
   reportText->Clear();
   reportText->Add(std::string(28, ' ') + "Submission Summary");

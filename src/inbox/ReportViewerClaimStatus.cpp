@@ -65,8 +65,8 @@ std::string WithoutLeadingZeros(const std::string& digits) {
 // The title of a claim response and what both reports keep of its ISA: the interchange's date
 // and control number; the claims that follow start outside any loop.
 template <class Values>
-void ReadInterchange(ui::TextLines& view, const std::string& line, const Separators& isa, const std::string& title,
-                     Values& v) {
+void ReadInterchange(ui::TextLines& view, const std::string& line, const Separators& isa,
+                     const std::string& title, Values& v) {
   std::vector<std::string> e;
   SplitElements(line, isa.element, isa.terminator, e);
   view.Add(title);

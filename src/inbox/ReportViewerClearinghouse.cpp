@@ -137,16 +137,18 @@ void TfrmPostTransmit::ConvertEBR() {
     if (type == "1") {
       reportText->Add("");
       reportText->Add("Batch Received:    " + f[1] + " : " + f[2]);
-      reportText->Add("Availity Batch ID: " + f[4] + "   Availity File ID: " + f[7] + "   File Control Number: " + f[5]);
+      reportText->Add("Availity Batch ID: " + f[4] + "   Availity File ID: " + f[7] +
+                      "   File Control Number: " + f[5]);
       reportText->Add("Customer ID : " + f[6] + "\tOriginal File Name : " + f[8]);
       TakeCustomerID(f[6]);
     } else if (type == "2") {
       reportText->Add("");
       reportText->Add("Payer: " + f[8] + " " + RightPadded(f[1], 15) + "   Total Claims Received: " + f[2] +
-                  "  Claims Accepted: " + f[3]);
+                      "  Claims Accepted: " + f[3]);
     } else if (type == "3") {
       reportText->Add(kDashes90);
-      reportText->Add(" Patient:  " + RightPadded(f[1], 38) + "    PCN: " + f[4] + "   Amount: " + FormatStrAmt(f[5]));
+      reportText->Add(" Patient:  " + RightPadded(f[1], 38) + "    PCN: " + f[4] +
+                      "   Amount: " + FormatStrAmt(f[5]));
       reportText->Add(" Provider: " + f[6] + std::string(32, ' ') + "DOS: " + f[2]);
       std::string other = " Other ID: " + f[7];
       if (!f[8].empty()) other += "  Payer CN: " + f[8];
@@ -184,17 +186,19 @@ void TfrmPostTransmit::ConvertIBR() {
     } else if (type == "3") {
       if (f[11] == "R") reportText->SetTextColor(reportcolor::Rejected);
       reportText->Add(kDashes90);
-      reportText->Add(" Patient:  " + RightPadded(f[1], 34) + "\tPCN: " + f[4] + "\tStatus: " + ClaimStatusText(f[11]));
+      reportText->Add(" Patient:  " + RightPadded(f[1], 34) + "\tPCN: " + f[4] +
+                      "\tStatus: " + ClaimStatusText(f[11]));
       std::string other = " Other Claim ID: " + f[7];
       if (!f[9].empty()) other += "\t\t\tAvaility Trace: " + f[9];
       reportText->Add(other);
-      reportText->Add(" Provider: " + f[6] + "\t\t\tDOS: " + MonthDayYear(f[2]) + "\tAmount: " + FormatStrAmt(f[5]));
+      reportText->Add(" Provider: " + f[6] + "\t\t\tDOS: " + MonthDayYear(f[2]) +
+                      "\tAmount: " + FormatStrAmt(f[5]));
     } else if (type == "3e") {
       // An error marked "R" rejects the claim for CLAIMMD; an AVAILITY report says so in the
       // claim's own record.
       if (gPartner == "CLAIMMD" && f[1] == "R") reportText->SetTextColor(reportcolor::Rejected);
       reportText->Add(" RMSG: " + f[1] + " " + f[2] + f[3] + "  Loop: " + f[5] + "     Segment: " + f[6] +
-                  "     Element: " + f[7]);
+                      "     Element: " + f[7]);
       AddMessage(*reportText, f[4]);
     }
   }
@@ -238,7 +242,8 @@ void TfrmPostTransmit::ConvertRSPpi() {
     // The acknowledgments of one patient account follow each other under one header.
     if (f[3] != lastAccount) {
       reportText->Add(kDashes90);
-      reportText->Add(" Patient Account:  " + f[3] + "\tClaim Number: " + f[2] + "\tPI Claim Number: " + f[1]);
+      reportText->Add(" Patient Account:  " + f[3] + "\tClaim Number: " + f[2] +
+                      "\tPI Claim Number: " + f[1]);
       lastAccount = f[3];
     }
     reportText->Add("\t" + f[5] + "  " + f[8]);
