@@ -17,6 +17,7 @@
 
 #include "EobReaderPractice.h"
 #include "SilentAnswers.h"
+#include "TempInMemory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Messages.h"
@@ -38,6 +39,7 @@ struct Workstation {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QApplication>(argc, argv);
     ui::InstallService(&answers);
+    fuzzsupport::TempInMemory();
     practice = std::make_unique<bench::EobReaderPractice>("quorvane-fuzz");
     // The reading shows no progress: a window painted for every input would cost more than
     // reading it.

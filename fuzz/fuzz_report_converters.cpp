@@ -23,6 +23,7 @@
 #include "platform/ui/TextLines.h"
 #include "remittance/EraCodeTables.h"
 #include "SilentAnswers.h"
+#include "TempInMemory.h"
 #include "shell/PracticeContext.h"
 #include "x12/ClaimMap.h"
 
@@ -40,6 +41,7 @@ struct Viewer {
   ui::LineList lines;
 
   Viewer() {
+    fuzzsupport::TempInMemory();
     std::string tmpl = (fs::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
