@@ -2,9 +2,9 @@
 // working tables of a database in memory: the transaction set asked for is the first ISA13 and
 // ST02 the text holds (found naively, so that a reading really reads a set), the EOB's carrier
 // one with default posting codes. Whatever its bytes, the reading must end in the working tables
-// or in its error with nothing kept, never a crash, a hang or a sanitizer report. Each input gets
-// a fresh database in memory: nothing touches a disk but the practice's carrier mappings and the
-// code tables.
+// or in its error with nothing kept, never a crash, a hang or a sanitizer report. Each input finds
+// the working tables of the database in memory empty; the practice's carrier mappings and the
+// code tables are files of the temporary folder (in memory where the system allows).
 #include <QApplication>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "EobReaderPractice.h"
 #include "SilentAnswers.h"
+#include "TempInMemory.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Messages.h"
@@ -38,7 +39,12 @@ struct Workstation {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QApplication>(argc, argv);
     ui::InstallService(&answers);
+    fuzzsupport::TempInMemory();
     practice = std::make_unique<bench::EobReaderPractice>("quorvane-fuzz");
+    // The reading shows no progress: a window painted for every input would cost more than
+    // reading it.
+    delete frmProgress;
+    frmProgress = nullptr;
   }
 };
 

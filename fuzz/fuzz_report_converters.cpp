@@ -20,8 +20,10 @@
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TextLines.h"
 #include "remittance/EraCodeTables.h"
 #include "SilentAnswers.h"
+#include "TempInMemory.h"
 #include "shell/PracticeContext.h"
 #include "x12/ClaimMap.h"
 
@@ -34,8 +36,12 @@ struct Viewer {
   std::unique_ptr<QApplication> app;
   fuzzsupport::SilentAnswers answers;
   std::unique_ptr<TfrmPostTransmit> inbox;
+  // What the converters read and write: a list of lines in memory, as laying their text out in
+  // the window would cost far more than converting it.
+  ui::LineList lines;
 
   Viewer() {
+    fuzzsupport::TempInMemory();
     std::string tmpl = (fs::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
@@ -56,6 +62,7 @@ struct Viewer {
     inbox = std::make_unique<TfrmPostTransmit>();
     frmPostTransmit = inbox.get();
     inbox->PointCodeTables();
+    inbox->reportText = &lines;
     // The tables are there; a download would mean they were lost.
     inbox->UpdateERASupport = [] { std::abort(); };
   }
@@ -89,12 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          Run{"PRACTICEINSIGHT", &TfrmPostTransmit::ConvertRSPpi},
                          Run{"CAREVU", &TfrmPostTransmit::ConvertCAREVUCSV}}) {
     gPartner = run.partner;
-    inbox.reFile->SetText(text);
+    v.lines.SetText(text);
     try {
       (inbox.*run.convert)();
     } catch (const std::exception&) {
       // The loader shows a converter's error as its message: a good outcome for a broken file.
     }
   }
+  // Nothing of this input is kept for the next: an input that leaves more or fewer blocks
+  // allocated than it found makes the fuzzer scan the whole heap for leaks after it.
+  v.lines.Clear();
+  inbox.dxMemData1.Clear();
+  std::string().swap(gAvailityCustID);
   return 0;
 }

@@ -62,6 +62,7 @@ TfrmPostTransmit::TfrmPostTransmit(QWidget* parent)
   splitter->addWidget(cxGrid1DBTableView1);
 
   reFile = Named(new ui::RichEdit(splitter), "reFile", 100);
+  reportText = reFile;
   reFile->setReadOnly(true);
   reFile->setLineWrapMode(QTextEdit::NoWrap);
   reFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

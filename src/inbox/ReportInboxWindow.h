@@ -130,12 +130,15 @@ class TfrmPostTransmit : public ui::Form {
   // in the main view and from its "Archive" folder in the archive view: raw, or turned into a
   // readable report by the converter of its kind. A missing file, a PDF, and a file that cannot
   // be read or converted are said in the view or in a message; the caption names the row in
-  // every case. A converter finds the raw file in reFile one line per line (an X12 file one
-  // segment per line, as intake stores it), clears reFile, adds the report's lines and may set
+  // every case. A converter finds the raw file in reportText one line per line (an X12 file one
+  // segment per line, as intake stores it), clears it, adds the report's lines and may set
   // the colour of the whole text (reportcolor::Rejected when the report rejects something,
   // reportcolor::PartlyAccepted when it accepts only part). Viewing writes nothing to the
   // catalogue.
 
+  // The lines the converters read and write: the report view (reFile); a ui::LineList where a
+  // report's text is wanted without laying it out in the window.
+  ui::TextLines* reportText = nullptr;
   // The converters of the report view, one for each kind of report that is shown readable.
   enum class ReportConverter {
     None,  // the file is shown as it was read

@@ -30,7 +30,7 @@ const std::string& Needed(const std::vector<std::string>& segment, std::size_t i
   return segment[index];
 }
 
-std::vector<std::string> LinesOf(const ui::RichEdit& view) {
+std::vector<std::string> LinesOf(const ui::TextLines& view) {
   std::vector<std::string> lines;
   for (int i = 0, n = view.Count(); i < n; ++i) lines.push_back(view.Line(i));
   return lines;
@@ -59,7 +59,7 @@ std::string MonthDayYear(const std::string& ccyymmdd) {
   return Mid(ccyymmdd, 4, 2) + "-" + Mid(ccyymmdd, 6, 2) + "-" + Mid(ccyymmdd, 0, 4);
 }
 
-void SignalAcceptance(ui::RichEdit& view, const std::string& code) {
+void SignalAcceptance(ui::TextLines& view, const std::string& code) {
   if (code == "R")
     view.SetTextColor(reportcolor::Rejected);
   else if (code != "A" && view.TextColor() != reportcolor::Rejected)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/RichEdit.h"
+#include "platform/ui/TextLines.h"
 
 namespace reportlines {
 
@@ -22,7 +22,7 @@ const std::string& Needed(const std::vector<std::string>& segment, std::size_t i
 inline bool Has(const std::vector<std::string>& segment, std::size_t index) { return index < segment.size(); }
 
 // The lines the view holds, one per line; the view is left as it was.
-std::vector<std::string> LinesOf(const ui::RichEdit& view);
+std::vector<std::string> LinesOf(const ui::TextLines& view);
 
 // The separators an ISA line gives: the element separator is its 4th character. The ISA has a
 // fixed width: a line of exactly the segment ends with the component separator and the
@@ -44,13 +44,13 @@ std::string MonthDayYear(const std::string& ccyymmdd);
 
 // A rejection ("R") turns the whole report red; a partial acceptance (any code but "A" and
 // "R") turns it blue, unless something was already rejected.
-void SignalAcceptance(ui::RichEdit& view, const std::string& code);
+void SignalAcceptance(ui::TextLines& view, const std::string& code);
 
 // The walk of a 997 or 999 acknowledgment: what it keeps between segments and the segments
 // whose report lines both acknowledgments show alike.
 class Acknowledgment {
  public:
-  explicit Acknowledgment(ui::RichEdit& view) : view_(view) {}
+  explicit Acknowledgment(ui::TextLines& view) : view_(view) {}
 
   // The segment handler of one kind of acknowledgment, for the segments Common does not show.
   using Segment = std::function<void(const std::vector<std::string>& e, const Separators& sep)>;
@@ -68,7 +68,7 @@ class Acknowledgment {
   void BatchStatus(const std::vector<std::string>& e, const std::string& errorLine);
 
  private:
-  ui::RichEdit& view_;
+  ui::TextLines& view_;
   std::string reportDate_, sender_, receiver_;
 };
 

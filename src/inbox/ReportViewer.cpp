@@ -127,7 +127,7 @@ void TfrmPostTransmit::doloadf() {
 }
 
 void TfrmPostTransmit::Convert997() {
-  Acknowledgment ack(*reFile);
+  Acknowledgment ack(*reportText);
   ack.Convert("\t\t\t997 Functional Acknowledgment", [&](const std::vector<std::string>& e, const Separators&) {
     if (e[0] == "TA1")
       ack.FileStatus(e, "File Status: REJECTED");

@@ -93,7 +93,7 @@ std::string TextOf(const CodeTexts& texts, const std::string& code) {
 }  // namespace
 
 void TfrmPostTransmit::Convert999() {
-  Acknowledgment ack(*reFile);
+  Acknowledgment ack(*reportText);
   std::vector<std::string> parts;
   ack.Convert("\t\t\t999 5010 Acknowledgment", [&](const std::vector<std::string>& e, const Separators& sep) {
     const std::string& id = e[0];
@@ -105,26 +105,26 @@ void TfrmPostTransmit::Convert999() {
       if (Has(e, 2)) text += "  Pos: " + e[2];
       if (Has(e, 3)) text += "  Loop: " + e[3];
       if (Has(e, 4)) text += TextOf(kSegmentErrors, e[4]);
-      reFile->Add(text);
+      reportText->Add(text);
     } else if (id == "CTX") {
       SplitByChar(Needed(e, 1), sep.component, parts);
       if (parts[0] == "CLM01")
-        reFile->Add(" Claim Identifier: " + (parts.size() > 1 ? parts[1] : std::string()));
+        reportText->Add(" Claim Identifier: " + (parts.size() > 1 ? parts[1] : std::string()));
       else
-        reFile->Add("Context: " + e[1]);
+        reportText->Add("Context: " + e[1]);
       static const char* const kContextParts[] = {" Segment: ", " Position in Tran Set: ", " Loop: ",
                                                   " Element: ", " Reference: "};
       std::string where;
       for (std::size_t i = 2; i <= 6 && Has(e, i); ++i) where += kContextParts[i - 2] + e[i];
-      reFile->Add(where);
+      reportText->Add(where);
     } else if (id == "IK4") {
       SplitByChar(Needed(e, 1), sep.component, parts);
       std::string text = " Pos: " + parts[0];
       if (parts.size() > 1) text += " Sub-Pos: " + parts[1];
       if (parts.size() > 2) text += " Repeat: " + parts[2];
       if (Has(e, 3)) text += TextOf(kElementErrors, e[3]);
-      reFile->Add(text);
-      if (Has(e, 4)) reFile->Add("   Bad Data: " + e[4]);
+      reportText->Add(text);
+      if (Has(e, 4)) reportText->Add("   Bad Data: " + e[4]);
     } else if (id == "IK5") {
       // The set's first error with its text, on a line of its own below the status.
       ack.BatchStatus(e, Has(e, 2) ? "Error: " + e[2] + TextOf(kSetErrors, e[2]) : "");

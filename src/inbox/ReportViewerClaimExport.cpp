@@ -48,7 +48,7 @@ ui::MemData TfrmPostTransmit::ClaimExportTable() {
 }
 
 void TfrmPostTransmit::ConvertCAREVUCSV() {
-  std::vector<std::string> lines = LinesOf(*reFile);
+  std::vector<std::string> lines = LinesOf(*reportText);
   // An export of its header alone has no claim to summarise.
   if (lines.size() == 1) throw std::runtime_error("The claim export has no line after its header.");
   if (lines.size() > 1 && lines[1].starts_with('"'))
@@ -65,19 +65,20 @@ void TfrmPostTransmit::ConvertCAREVUCSV() {
   dxMemData1.LoadFromTextFile(folder + "tmpcsv.csv");
   // Every line after the header should be one claim; a line of another number of values was
   // not loaded, and the clerk should know that the summary leaves it out.
-  if (reFile->Count() != dxMemData1.RecordCount() + 1) ui::ShowMessage("Record Count failed double check");
+  if (reportText->Count() != dxMemData1.RecordCount() + 1)
+    ui::ShowMessage("Record Count failed double check");
 
-  reFile->Clear();
-  reFile->Add(std::string(28, ' ') + "Submission Summary");
-  reFile->Add(kEquals);
-  reFile->Add(std::string(16, ' ') + "---Submitted---      ---Rejected---       ---Accepted---");
-  reFile->Add("Payer ID      Count       Amount   Count       Amount   Count       Amount");
-  reFile->Add(kEquals);
+  reportText->Clear();
+  reportText->Add(std::string(28, ' ') + "Submission Summary");
+  reportText->Add(kEquals);
+  reportText->Add(std::string(16, ' ') + "---Submitted---      ---Rejected---       ---Accepted---");
+  reportText->Add("Payer ID      Count       Amount   Count       Amount   Count       Amount");
+  reportText->Add(kEquals);
   // The records are in payer order, so each payer's claims follow each other.
   for (int i = 0, n = dxMemData1.RecordCount(); i < n;) {
     const std::string payer = dxMemData1.Value(i, "PayerID");
     int count = 0;
     for (; i < n && dxMemData1.Value(i, "PayerID") == payer; ++i) ++count;
-    reFile->Add("  " + PadString(payer, " ", 9, false) + PadString(std::to_string(count), " ", 5, true));
+    reportText->Add("  " + PadString(payer, " ", 9, false) + PadString(std::to_string(count), " ", 5, true));
   }
 }

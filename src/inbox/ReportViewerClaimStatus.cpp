@@ -65,8 +65,8 @@ std::string WithoutLeadingZeros(const std::string& digits) {
 // The title of a claim response and what both reports keep of its ISA: the interchange's date
 // and control number; the claims that follow start outside any loop.
 template <class Values>
-void ReadInterchange(ui::RichEdit& view, const std::string& line, const Separators& isa, const std::string& title,
-                     Values& v) {
+void ReadInterchange(ui::TextLines& view, const std::string& line, const Separators& isa,
+                     const std::string& title, Values& v) {
   std::vector<std::string> e;
   SplitElements(line, isa.element, isa.terminator, e);
   view.Add(title);
@@ -94,7 +94,7 @@ struct Claim277 {
   std::string billedAmount, status, categoryLine, statusCodeLine, stc12Line;
 };
 
-void ProviderBlock(ui::RichEdit& view, const Claim277& v) {
+void ProviderBlock(ui::TextLines& view, const Claim277& v) {
   view.Add(" Date Time:\t" + v.interchangeDate + "\t\t" + "Interchange: " + v.interchangeNumber + "\t" +
            "Billed Amount: " + v.billedAmount);
   view.Add(" Sender:\t" + v.senderName + "(" + v.senderID + ")" + "\t\t" + "   Receiver: " + "\t" +
@@ -104,7 +104,7 @@ void ProviderBlock(ui::RichEdit& view, const Claim277& v) {
   view.Add(" Provider: " + v.providerName + " (" + v.providerID + ")" + "\t\t");
 }
 
-void ClaimBlock(ui::RichEdit& view, const Claim277& v) {
+void ClaimBlock(ui::TextLines& view, const Claim277& v) {
   view.Add(kDashes);
   view.Add("  Patient:\t" + v.patientName + "\t\t" + "MemberID:" + "\t" + v.memberID + "\t" + "Account: " +
            v.account);
@@ -118,8 +118,8 @@ void ClaimBlock(ui::RichEdit& view, const Claim277& v) {
 }  // namespace
 
 void TfrmPostTransmit::Convert277CA() {
-  reFile->SetTextColor(reportcolor::Black);
-  const std::vector<std::string> lines = LinesOf(*reFile);
+  reportText->SetTextColor(reportcolor::Black);
+  const std::vector<std::string> lines = LinesOf(*reportText);
   try {
     if (!connRepRoot.TableExists(kClaimStatusCategoryCodes) || !connRepRoot.TableExists(kClaimStatusCodes)) {
       if (!UpdateERASupport) throw std::runtime_error("The ERA code tables cannot be downloaded here.");
@@ -128,13 +128,13 @@ void TfrmPostTransmit::Convert277CA() {
     OpenTables open{tblClaimStatusCatCode, tblClaimStatusCode};
     tblClaimStatusCatCode.Open();
     tblClaimStatusCode.Open();
-    reFile->Clear();
-    reFile->Add("");
+    reportText->Clear();
+    reportText->Add("");
     Write277CA(lines);
   } catch (const std::exception& e) {
     // The clerk still sees the acknowledgment, as it came, and why it is not readable.
-    reFile->Clear();
-    for (const std::string& line : lines) reFile->Add(line);
+    reportText->Clear();
+    for (const std::string& line : lines) reportText->Add(line);
     ui::ShowMessage("The 277CA report is shown as it was received: " + std::string(e.what()));
   }
 }
@@ -148,14 +148,14 @@ void TfrmPostTransmit::Write277CA(const std::vector<std::string>& lines) {
   auto flush = [&] {
     if (v.loop == "1000" || v.loop == "2200A" || v.loop == "2200B") return;
     if (v.loop == "2100C" || v.loop == "2200C")
-      ProviderBlock(*reFile, v);
+      ProviderBlock(*reportText, v);
     else
-      ClaimBlock(*reFile, v);
+      ClaimBlock(*reportText, v);
   };
   for (const std::string& line : lines) {
     if (line.starts_with("ISA")) {
       sep = IsaSeparators(line);
-      ReadInterchange(*reFile, line, sep, "\t\t277CA Health Care Claim Acknowledgement\n", v);
+      ReadInterchange(*reportText, line, sep, "\t\t277CA Health Care Claim Acknowledgement\n", v);
       continue;
     }
     SplitElements(line, sep.element, sep.terminator, e);
@@ -210,7 +210,7 @@ void TfrmPostTransmit::Write277CA(const std::vector<std::string>& lines) {
       v.billedAmount = e[4];
       if (e[3] == "U") {
         v.status = "Rejected";
-        reFile->SetTextColor(reportcolor::Rejected);
+        reportText->SetTextColor(reportcolor::Rejected);
       } else {
         v.status = e[3] == "WQ" ? "Accepted" : "Unknown";
       }
@@ -229,7 +229,7 @@ void TfrmPostTransmit::Write277CA(const std::vector<std::string>& lines) {
     } else if (id == "REF") {
       const std::string& qualifier = Needed(e, 1);
       if (qualifier == "BT")
-        reFile->Add("");
+        reportText->Add("");
       else if (qualifier == "D9")
         v.claim = Needed(e, 2);
       else if (qualifier == "EJ")
@@ -255,7 +255,7 @@ struct Response27S {
   std::string billedAmount, statusText;
 };
 
-void HeaderBlock(ui::RichEdit& view, const Response27S& v) {
+void HeaderBlock(ui::TextLines& view, const Response27S& v) {
   view.Add(" Date Time:\t" + v.interchangeDate + "\t\t" + "Interchange: " + v.interchangeNumber);
   view.Add(" Sender:\t" + v.sender + "\t\t" + "   Receiver: " + v.receiver);
   view.Add(" Batch ID:\t" + v.batchID + "\t\t\t" + "     FileID: " + v.fileID);
@@ -266,7 +266,7 @@ void HeaderBlock(ui::RichEdit& view, const Response27S& v) {
   view.Add("\t\t" + v.cityLine);
 }
 
-void ClaimBlock(ui::RichEdit& view, const Response27S& v) {
+void ClaimBlock(ui::TextLines& view, const Response27S& v) {
   view.Add("");
   view.Add(kDashes);
   view.Add("   Patient:\t" + v.patient + "\t\t" + "MemberID:" + "\t" + v.memberID + "\t" + "Account:" + "\t" +
@@ -305,9 +305,9 @@ std::string TfrmPostTransmit::Amount27S(const std::string& stc04) {
 }
 
 void TfrmPostTransmit::Convert27S() {
-  std::vector<std::string> lines = LinesOf(*reFile);
-  reFile->Clear();
-  reFile->Add("");
+  std::vector<std::string> lines = LinesOf(*reportText);
+  reportText->Clear();
+  reportText->Add("");
 
   const bool tmhp = gPartner == "TMHP";
   Separators sep;
@@ -320,7 +320,7 @@ void TfrmPostTransmit::Convert27S() {
     if (line.starts_with("ISA")) {
       // An ISA that kept its own terminator keeps it although a carriage return follows.
       sep = IsaSeparators(tmhp && line.size() == 107 ? line.substr(0, 106) : line);
-      ReadInterchange(*reFile, line, sep, "\t\t27S Health Care Claim Response Notification\n", v);
+      ReadInterchange(*reportText, line, sep, "\t\t27S Health Care Claim Response Notification\n", v);
       continue;
     }
     SplitElements(line, sep.element, sep.terminator, e);
@@ -337,14 +337,14 @@ void TfrmPostTransmit::Convert27S() {
     } else if (id == "HL") {
       const std::string& level = Needed(e, 1);
       if (level == "2") {
-        HeaderBlock(*reFile, v);
+        HeaderBlock(*reportText, v);
         v.loop = "1000";
       } else if (level != "1") {
-        ClaimBlock(*reFile, v);
+        ClaimBlock(*reportText, v);
         v.loop = "2000";
       }
     } else if (id == "SE") {
-      ClaimBlock(*reFile, v);
+      ClaimBlock(*reportText, v);
       v.loop = "2000";
     } else if (id == "NM1") {
       if (Needed(e, 1) == "QC") v.patient = Has(e, 4) ? e[3] + ", " + e[4] : "";
@@ -363,11 +363,11 @@ void TfrmPostTransmit::Convert27S() {
       } else if (v.loop != "1000") {
         v.loop = "2220";
       }
-      reFile->Add("");
+      reportText->Add("");
     } else if (id == "REF") {
       const std::string& qualifier = Needed(e, 1);
       if (qualifier == "BT") {
-        reFile->Add("");
+        reportText->Add("");
       } else if (qualifier == "XX") {
         v.provider = Needed(e, 2);
       } else if (qualifier == "EA") {
@@ -380,7 +380,7 @@ void TfrmPostTransmit::Convert27S() {
       }
     } else if (id == "PRV") {
       if (Has(e, 3) && e[1] == "BI" && e[2] == "ZZ") v.taxonomy = e[3];
-      reFile->Add("");
+      reportText->Add("");
     } else if (id == "N3") {
       if (v.loop == "1000") {
         v.address1 = Needed(e, 1);

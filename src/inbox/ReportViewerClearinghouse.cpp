@@ -48,7 +48,7 @@ constexpr std::size_t kBatchReportFields = 20;
 const std::string kDashes90(90, '-');
 
 // The lines of a report that the view held, and the view cleared for the report.
-std::vector<std::string> TakeLines(ui::RichEdit& view) {
+std::vector<std::string> TakeLines(ui::TextLines& view) {
   std::vector<std::string> lines = LinesOf(view);
   view.Clear();
   return lines;
@@ -59,7 +59,7 @@ std::vector<std::string> TakeLines(ui::RichEdit& view) {
 void TakeCustomerID(const std::string& customerID) { gAvailityCustID = customerID; }
 
 // A message, in lines of 85 characters, each indented by two blanks.
-void AddMessage(ui::RichEdit& view, const std::string& message) {
+void AddMessage(ui::TextLines& view, const std::string& message) {
   for (const std::string& piece : CutIntoPieces(message, 85)) view.Add("  " + piece);
 }
 
@@ -76,7 +76,7 @@ std::string ClaimStatusText(const std::string& code) {
 
 // The payer summary of an IBR: the payer, then the counts and amounts it has, the payer ID at
 // the end of the last line when the report gives no rejected count.
-void IbrPayer(ui::RichEdit& view, const Record& f) {
+void IbrPayer(ui::TextLines& view, const Record& f) {
   std::vector<std::string> lines = {"", "Payer: " + RightPadded(f[1], 15)};
   if (!f[2].empty()) lines.push_back("   Total Claims Received: " + f[2] + "\tTotal Amount Received: " + f[4]);
   if (!f[3].empty()) lines.push_back("   Claims Accepted: " + f[3] + "\t\tAccepted Amount: " + f[5]);
@@ -97,7 +97,7 @@ std::string DprCharges(const std::string& charges) {
 
 // The messages of a DPR claim, written with "\" and one character (for example "\n") between
 // them: each message on a line of its own, indented by one blank.
-void AddDprMessages(ui::RichEdit& view, const std::string& messages) {
+void AddDprMessages(ui::TextLines& view, const std::string& messages) {
   std::size_t start = 0;
   for (std::size_t slash; (slash = messages.find('\\', start)) != std::string::npos;) {
     view.Add(" " + messages.substr(start, slash - start));
@@ -106,7 +106,7 @@ void AddDprMessages(ui::RichEdit& view, const std::string& messages) {
   view.Add(" " + messages.substr(start));
 }
 
-void DprClaim(ui::RichEdit& view, const Record& f) {
+void DprClaim(ui::TextLines& view, const Record& f) {
   const bool complete = f.Count() >= 12;
   if (!complete) {
     view.SetTextColor(reportcolor::Rejected);
@@ -129,118 +129,123 @@ void DprClaim(ui::RichEdit& view, const Record& f) {
 }  // namespace
 
 void TfrmPostTransmit::ConvertEBR() {
-  const std::vector<std::string> lines = TakeLines(*reFile);
-  reFile->Add("");
+  const std::vector<std::string> lines = TakeLines(*reportText);
+  reportText->Add("");
   for (const std::string& line : lines) {
     const Record f(line, '|', kBatchReportFields);
     const std::string& type = f.Type();
     if (type == "1") {
-      reFile->Add("");
-      reFile->Add("Batch Received:    " + f[1] + " : " + f[2]);
-      reFile->Add("Availity Batch ID: " + f[4] + "   Availity File ID: " + f[7] + "   File Control Number: " + f[5]);
-      reFile->Add("Customer ID : " + f[6] + "\tOriginal File Name : " + f[8]);
+      reportText->Add("");
+      reportText->Add("Batch Received:    " + f[1] + " : " + f[2]);
+      reportText->Add("Availity Batch ID: " + f[4] + "   Availity File ID: " + f[7] +
+                      "   File Control Number: " + f[5]);
+      reportText->Add("Customer ID : " + f[6] + "\tOriginal File Name : " + f[8]);
       TakeCustomerID(f[6]);
     } else if (type == "2") {
-      reFile->Add("");
-      reFile->Add("Payer: " + f[8] + " " + RightPadded(f[1], 15) + "   Total Claims Received: " + f[2] +
-                  "  Claims Accepted: " + f[3]);
+      reportText->Add("");
+      reportText->Add("Payer: " + f[8] + " " + RightPadded(f[1], 15) + "   Total Claims Received: " + f[2] +
+                      "  Claims Accepted: " + f[3]);
     } else if (type == "3") {
-      reFile->Add(kDashes90);
-      reFile->Add(" Patient:  " + RightPadded(f[1], 38) + "    PCN: " + f[4] + "   Amount: " + FormatStrAmt(f[5]));
-      reFile->Add(" Provider: " + f[6] + std::string(32, ' ') + "DOS: " + f[2]);
+      reportText->Add(kDashes90);
+      reportText->Add(" Patient:  " + RightPadded(f[1], 38) + "    PCN: " + f[4] +
+                      "   Amount: " + FormatStrAmt(f[5]));
+      reportText->Add(" Provider: " + f[6] + std::string(32, ' ') + "DOS: " + f[2]);
       std::string other = " Other ID: " + f[7];
       if (!f[8].empty()) other += "  Payer CN: " + f[8];
       if (!f[9].empty()) other += "  Availity: " + f[9];
-      reFile->Add(other);
+      reportText->Add(other);
     } else if (type == "3e") {
-      reFile->SetTextColor(reportcolor::Rejected);
-      reFile->Add(" RMSG: " + f[1] + " " + f[2] + f[3]);
-      AddMessage(*reFile, f[4]);
-      reFile->Add("  Loop: " + f[5] + "     Segment: " + f[6] + "     Element: " + f[7]);
+      reportText->SetTextColor(reportcolor::Rejected);
+      reportText->Add(" RMSG: " + f[1] + " " + f[2] + f[3]);
+      AddMessage(*reportText, f[4]);
+      reportText->Add("  Loop: " + f[5] + "     Segment: " + f[6] + "     Element: " + f[7]);
     } else if (type == "3c") {
-      reFile->Add(" MSG: " + f[1] + " Type: " + f[2] + " " + f[3]);
-      AddMessage(*reFile, f[4]);
+      reportText->Add(" MSG: " + f[1] + " Type: " + f[2] + " " + f[3]);
+      AddMessage(*reportText, f[4]);
     }
   }
 }
 
 void TfrmPostTransmit::ConvertIBR() {
-  const std::vector<std::string> lines = TakeLines(*reFile);
+  const std::vector<std::string> lines = TakeLines(*reportText);
   for (const std::string& line : lines) {
     const Record f(line, '|', kBatchReportFields);
     const std::string& type = f.Type();
     if (type == "1") {
-      reFile->Add("\r" + std::string(94, '*'));
-      reFile->Add("Batch Received:    " + f[1] + " : " + f[2]);
-      reFile->Add("Availity Batch ID: " + f[4] + "   File Control Number: " + f[5]);
-      reFile->Add("Customer ID : " + f[13] + "\tOriginal File Name : " + f[15]);
+      reportText->Add("\r" + std::string(94, '*'));
+      reportText->Add("Batch Received:    " + f[1] + " : " + f[2]);
+      reportText->Add("Availity Batch ID: " + f[4] + "   File Control Number: " + f[5]);
+      reportText->Add("Customer ID : " + f[13] + "\tOriginal File Name : " + f[15]);
       TakeCustomerID(f[13]);
-      reFile->Add("   Total Claims Received: " + f[6] + "\tTotal Amount Received: " + f[7]);
-      reFile->Add("   Claims Accepted: " + f[8] + "\t\tAccepted Amount: " + f[9]);
-      reFile->Add("   Claims Rejected: " + f[10] + "\t\tRejected Amount: " + f[11]);
-      if (!f[12].empty()) reFile->Add(f[12]);
+      reportText->Add("   Total Claims Received: " + f[6] + "\tTotal Amount Received: " + f[7]);
+      reportText->Add("   Claims Accepted: " + f[8] + "\t\tAccepted Amount: " + f[9]);
+      reportText->Add("   Claims Rejected: " + f[10] + "\t\tRejected Amount: " + f[11]);
+      if (!f[12].empty()) reportText->Add(f[12]);
     } else if (type == "2") {
-      IbrPayer(*reFile, f);
+      IbrPayer(*reportText, f);
     } else if (type == "3") {
-      if (f[11] == "R") reFile->SetTextColor(reportcolor::Rejected);
-      reFile->Add(kDashes90);
-      reFile->Add(" Patient:  " + RightPadded(f[1], 34) + "\tPCN: " + f[4] + "\tStatus: " + ClaimStatusText(f[11]));
+      if (f[11] == "R") reportText->SetTextColor(reportcolor::Rejected);
+      reportText->Add(kDashes90);
+      reportText->Add(" Patient:  " + RightPadded(f[1], 34) + "\tPCN: " + f[4] +
+                      "\tStatus: " + ClaimStatusText(f[11]));
       std::string other = " Other Claim ID: " + f[7];
       if (!f[9].empty()) other += "\t\t\tAvaility Trace: " + f[9];
-      reFile->Add(other);
-      reFile->Add(" Provider: " + f[6] + "\t\t\tDOS: " + MonthDayYear(f[2]) + "\tAmount: " + FormatStrAmt(f[5]));
+      reportText->Add(other);
+      reportText->Add(" Provider: " + f[6] + "\t\t\tDOS: " + MonthDayYear(f[2]) +
+                      "\tAmount: " + FormatStrAmt(f[5]));
     } else if (type == "3e") {
       // An error marked "R" rejects the claim for CLAIMMD; an AVAILITY report says so in the
       // claim's own record.
-      if (gPartner == "CLAIMMD" && f[1] == "R") reFile->SetTextColor(reportcolor::Rejected);
-      reFile->Add(" RMSG: " + f[1] + " " + f[2] + f[3] + "  Loop: " + f[5] + "     Segment: " + f[6] +
-                  "     Element: " + f[7]);
-      AddMessage(*reFile, f[4]);
+      if (gPartner == "CLAIMMD" && f[1] == "R") reportText->SetTextColor(reportcolor::Rejected);
+      reportText->Add(" RMSG: " + f[1] + " " + f[2] + f[3] + "  Loop: " + f[5] + "     Segment: " + f[6] +
+                      "     Element: " + f[7]);
+      AddMessage(*reportText, f[4]);
     }
   }
 }
 
 void TfrmPostTransmit::ConvertDPR() {
-  const std::vector<std::string> lines = TakeLines(*reFile);
-  reFile->Add("");
+  const std::vector<std::string> lines = TakeLines(*reportText);
+  reportText->Add("");
   for (const std::string& line : lines) {
     const Record f(line, '|');
     const std::string& type = f.Type();
     if (type == "DPR") {
-      reFile->Add("");
-      reFile->Add("Date Received: \t\t" + MonthDayYear(f[1]));
-      reFile->Add("Availity Batch ID: \t" + f[2] + "\tFile Control Number: \t" + f[3]);
+      reportText->Add("");
+      reportText->Add("Date Received: \t\t" + MonthDayYear(f[1]));
+      reportText->Add("Availity Batch ID: \t" + f[2] + "\tFile Control Number: \t" + f[3]);
       if (f.Count() > 6) {
-        reFile->Add("Customer ID : " + f[4] + "\tOriginal File Name : " + f[6]);
+        reportText->Add("Customer ID : " + f[4] + "\tOriginal File Name : " + f[6]);
         TakeCustomerID(f[4]);
       }
-      reFile->Add("");
+      reportText->Add("");
     } else if (type == "CST") {
-      DprClaim(*reFile, f);
+      DprClaim(*reportText, f);
     } else {
       // Any other line (an empty one, free text) shows what follows its last "|", or all of it.
       const std::size_t bar = line.rfind('|');
-      reFile->Add(bar == std::string::npos ? line : line.substr(bar + 1));
+      reportText->Add(bar == std::string::npos ? line : line.substr(bar + 1));
     }
   }
 }
 
 void TfrmPostTransmit::ConvertRSPpi() {
-  const std::vector<std::string> lines = TakeLines(*reFile);
+  const std::vector<std::string> lines = TakeLines(*reportText);
   std::string lastAccount;
   for (const std::string& line : lines) {
     const Record f(line + "*", '*');
     if (f.Type() != "ACK") continue;
     if (f.Count() < 8) {
-      reFile->Add(line);
+      reportText->Add(line);
       continue;
     }
     // The acknowledgments of one patient account follow each other under one header.
     if (f[3] != lastAccount) {
-      reFile->Add(kDashes90);
-      reFile->Add(" Patient Account:  " + f[3] + "\tClaim Number: " + f[2] + "\tPI Claim Number: " + f[1]);
+      reportText->Add(kDashes90);
+      reportText->Add(" Patient Account:  " + f[3] + "\tClaim Number: " + f[2] +
+                      "\tPI Claim Number: " + f[1]);
       lastAccount = f[3];
     }
-    reFile->Add("\t" + f[5] + "  " + f[8]);
+    reportText->Add("\t" + f[5] + "  " + f[8]);
   }
 }

@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/TextLines.h"
+
 namespace ui {
 
-class RichEdit : public QTextEdit {
+class RichEdit : public QTextEdit, public TextLines {
   Q_OBJECT
 
  public:
@@ -23,14 +25,14 @@ class RichEdit : public QTextEdit {
 
   explicit RichEdit(QWidget* parent = nullptr);
 
-  void Clear();
+  void Clear() override;
   // Appends one line.
-  void Add(const std::string& line);
+  void Add(const std::string& line) override;
   // The number of lines; a line break at the very end starts no further line.
-  int Count() const;
+  int Count() const override;
   // The line at index, whole even when it is shown cut; empty text for an index beyond the end
   // (or below zero).
-  std::string Line(int index) const;
+  std::string Line(int index) const override;
   // All lines, each followed by a line break.
   std::string Text() const;
   // Replaces the text; it is split into lines at CR LF, LF and CR.
@@ -42,8 +44,8 @@ class RichEdit : public QTextEdit {
 
   // One colour for the whole text: what is there and every line added or loaded later, until
   // it is set again.
-  void SetTextColor(const QColor& color);
-  QColor TextColor() const;
+  void SetTextColor(const QColor& color) override;
+  QColor TextColor() const override;
 
  private:
   // Replaces the text (lines parted by line feeds) with its lines as they are shown.
