@@ -1,29 +1,32 @@
 // One returned file, as a clearinghouse might send it, put into the report view of the inbox one
-// line per line and turned into each readable report: the 997, the 999 (which also reads a TA1
-// alone), the 277CA with claim status code tables in a temporary code tables folder, the 27S for
-// TMHP and for another partner, the clearinghouses' own reports (EBR, IBR for AVAILITY and
-// CLAIMMD, DPR, RSP) and the CAREVU claim export, saved in a temporary work folder; and read as a
-// sent claim file by the claim map reader of the acknowledgment rejections. Whatever its bytes, a
-// converter must end in a report or its own clear error, and the map reader in a map, never a
-// crash, a hang or a sanitizer report.
-#include <QApplication>
+// line per line and turned into a readable report by one converter, as the inbox gives each file
+// to one viewer: the input's first byte chooses the converter (its value modulo the number of
+// converters below) and the rest is the file. The converters: the 997, the 999 (which also reads
+// a TA1 alone), the 277CA with claim status code tables in a temporary code tables folder, the 27S
+// for TMHP and for another partner, the clearinghouses' own reports (EBR, IBR for AVAILITY and
+// CLAIMMD, DPR, RSP) and the CAREVU claim export, saved in a temporary work folder. Every file is
+// also read as a sent claim file by the claim map reader of the acknowledgment rejections.
+// Whatever its bytes, a converter must end in a report or its own clear error, and the map
+// reader in a map, never a crash, a hang or a sanitizer report.
 #include <unistd.h>
 
+#include <QApplication>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "SilentAnswers.h"
+#include "TempInMemory.h"
 #include "inbox/CodeTableLookups.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TextLines.h"
 #include "remittance/EraCodeTables.h"
-#include "SilentAnswers.h"
-#include "TempInMemory.h"
 #include "shell/PracticeContext.h"
 #include "x12/ClaimMap.h"
 
@@ -80,28 +83,29 @@ Viewer& TheViewer() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   Viewer& v = TheViewer();
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   for (const claimmap::Entry& entry : claimmap::MapClaimText(text)) (void)claimmap::EntryText(entry);
   TfrmPostTransmit& inbox = *v.inbox;
   struct Run {
     const char* partner;
     void (TfrmPostTransmit::*convert)();
   };
-  for (const Run& run : {Run{"CLAIMMD", &TfrmPostTransmit::Convert997}, Run{"CLAIMMD", &TfrmPostTransmit::Convert999},
-                         Run{"CLAIMMD", &TfrmPostTransmit::Convert277CA}, Run{"TMHP", &TfrmPostTransmit::Convert277CA},
-                         Run{"CLAIMMD", &TfrmPostTransmit::Convert27S}, Run{"TMHP", &TfrmPostTransmit::Convert27S},
-                         Run{"AVAILITY", &TfrmPostTransmit::ConvertEBR}, Run{"AVAILITY", &TfrmPostTransmit::ConvertIBR},
-                         Run{"CLAIMMD", &TfrmPostTransmit::ConvertIBR}, Run{"AVAILITY", &TfrmPostTransmit::ConvertDPR},
-                         Run{"PRACTICEINSIGHT", &TfrmPostTransmit::ConvertRSPpi},
-                         Run{"CAREVU", &TfrmPostTransmit::ConvertCAREVUCSV}}) {
-    gPartner = run.partner;
-    v.lines.SetText(text);
-    try {
-      (inbox.*run.convert)();
-    } catch (const std::exception&) {
-      // The loader shows a converter's error as its message: a good outcome for a broken file.
-    }
+  static const Run runs[] = {
+      {"CLAIMMD", &TfrmPostTransmit::Convert997},           {"CLAIMMD", &TfrmPostTransmit::Convert999},
+      {"CLAIMMD", &TfrmPostTransmit::Convert277CA},         {"TMHP", &TfrmPostTransmit::Convert277CA},
+      {"CLAIMMD", &TfrmPostTransmit::Convert27S},           {"TMHP", &TfrmPostTransmit::Convert27S},
+      {"AVAILITY", &TfrmPostTransmit::ConvertEBR},          {"AVAILITY", &TfrmPostTransmit::ConvertIBR},
+      {"CLAIMMD", &TfrmPostTransmit::ConvertIBR},           {"AVAILITY", &TfrmPostTransmit::ConvertDPR},
+      {"PRACTICEINSIGHT", &TfrmPostTransmit::ConvertRSPpi}, {"CAREVU", &TfrmPostTransmit::ConvertCAREVUCSV}};
+  const Run& run = runs[data[0] % std::size(runs)];
+  gPartner = run.partner;
+  v.lines.SetText(text);
+  try {
+    (inbox.*run.convert)();
+  } catch (const std::exception&) {
+    // The loader shows a converter's error as its message: a good outcome for a broken file.
   }
   // Nothing of this input is kept for the next: an input that leaves more or fewer blocks
   // allocated than it found makes the fuzzer scan the whole heap for leaks after it.

@@ -50,14 +50,15 @@ class SegmentError : public std::runtime_error {
 // insert statement, every one null when the row is emptied.
 class PendingRow {
  public:
-  PendingRow(db::Query& insert, const std::vector<std::string>& columns) : insert_(insert), columns_(columns) {}
+  // The row's parameters are found once: a reading empties the row after every insert.
+  PendingRow(db::Query& insert, const std::vector<std::string>& columns);
   void Empty();
   void Set(const std::string& column, const db::Value& value) { insert_.ParamByName(column).SetValue(value); }
   void Insert() { insert_.ExecSQL(); }
 
  private:
   db::Query& insert_;
-  const std::vector<std::string>& columns_;
+  std::vector<db::Param*> columns_;  // the insert's parameters stay where they are
 };
 
 const std::vector<std::string>& HeaderColumns();

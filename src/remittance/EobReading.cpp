@@ -75,8 +75,13 @@ class ReadingProgress {
 
 }  // namespace
 
+PendingRow::PendingRow(db::Query& insert, const std::vector<std::string>& columns) : insert_(insert) {
+  columns_.reserve(columns.size());
+  for (const std::string& c : columns) columns_.push_back(&insert_.ParamByName(c));
+}
+
 void PendingRow::Empty() {
-  for (const std::string& c : columns_) insert_.ParamByName(c).Clear();
+  for (db::Param* c : columns_) c->Clear();
 }
 
 Reading::Reading(Tfrm835View& v, std::string transactionSet, std::string interchangeControl,
