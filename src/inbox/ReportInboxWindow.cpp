@@ -10,7 +10,6 @@
 #include "platform/ui/AppControl.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/TabStops.h"
 #include "platform/ui/TaggedSettings.h"
 #include "shell/PathHelpers.h"
 #include "shell/PracticeContext.h"
@@ -68,7 +67,6 @@ TfrmPostTransmit::TfrmPostTransmit(QWidget* parent)
   reFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   reFile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   reFile->setFont(QFont("Courier New", 9));
-  ui::KeepCharacterTabStops(reFile);
   splitter->addWidget(reFile);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 3);

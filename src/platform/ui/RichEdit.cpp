@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "platform/ui/TabStops.h"
 
 namespace ui {
 
@@ -96,6 +97,8 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
   setAcceptRichText(false);
   // Callers fill it line by line, often as a scratch list: an undo history would only grow.
   setUndoRedoEnabled(false);
+  // Reports line their fields up with tabs, here and when printed from here.
+  KeepCharacterTabStops(this);
 }
 
 void RichEdit::Clear() { clear(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextCursor>
 #include <cstdlib>
@@ -298,4 +299,16 @@ TEST(RichEditLongLines, aCharacterOfTwoCodeUnitsIsNeverCutInHalf) {
   EXPECT_EQ(ShownLines(memo),
             std::vector<std::string>{std::string(kLimit - 1, 'a') + CutNote(kLimit - 1, kLimit + 11)});
   EXPECT_EQ(memo.Line(0), line);
+}
+
+// Every text area keeps its tab stops at eight characters of its font, as the font changes: a
+// report's tab never shrinks to a pixel between two fields, in the report view or in the
+// Information window that prints it.
+TEST(RichEditTabs, tabStopsFollowTheFontAtEightCharacters) {
+  ui::RichEdit area;
+  for (const int size : {6, 9, 12}) {
+    SCOPED_TRACE(size);
+    area.setFont(QFont("Courier New", size));
+    EXPECT_DOUBLE_EQ(area.tabStopDistance(), 8 * QFontMetricsF(area.font()).horizontalAdvance(QLatin1Char(' ')));
+  }
 }
