@@ -91,7 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     working.SetConnectPath(":memory:");
     frm835View->mkAutopostTables.ExecSQL();
   }
-  for (const std::string& table : working::TableNames()) working.Execute("DELETE FROM " + table);
+  // Only a reading that was kept left rows: a failed one is checked below to have left none.
+  static bool kept = false;
+  if (kept) {
+    for (const std::string& table : working::TableNames()) working.Execute("DELETE FROM " + table);
+  }
   bool read = true;
   try {
     frm835View->ReadEob(text, FirstElement(text, "ST", 2), FirstElement(text, "ISA", 13),
@@ -100,14 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader's error is what the clerk is shown: a good outcome for a broken file.
     read = false;
   }
-  // A reading keeps its rows; a failure leaves no row of this EOB.
+  // A reading keeps its rows; a failure leaves no row of this EOB (one query counts the rows of
+  // every working table).
+  kept = read;
   if (!read) {
-    for (const std::string& table : working::TableNames()) {
-      db::Query rows(&working);
-      rows.SQL.Assign({"Select Count(*) As N From " + table});
-      rows.Open();
-      if (rows.FieldByName("N").AsInteger() != 0) std::abort();
-    }
+    static const std::string count = [] {
+      std::string sql;
+      for (const std::string& table : working::TableNames())
+        sql += (sql.empty() ? "Select " : " + ") + std::string("(Select Count(*) From ") + table + ")";
+      return sql + " As N";
+    }();
+    db::Query rows(&working);
+    rows.SQL.Assign({count});
+    rows.Open();
+    if (rows.FieldByName("N").AsInteger() != 0) std::abort();
   }
   return 0;
 }

@@ -48,6 +48,9 @@ void TfrmPostTransmit::PointCodeTables() {
   qryMOAREMARKS.Close();
   tblClaimStatusCatCode.Close();
   tblClaimStatusCode.Close();
+  // Updates of the code tables rewrite their rows in place, so a connection to the same folder
+  // sees them: it is kept, and every reading of an 835 does not set one up afresh.
+  if (connRepRoot.ConnectPath == CodeTablesFolder()) return;
   connRepRoot.Disconnect();
   connRepRoot.SetConnectPath(CodeTablesFolder());
 }

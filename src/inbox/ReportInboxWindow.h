@@ -60,7 +60,8 @@ class TfrmPostTransmit : public ui::Form {
   CodeKeyTable tblClaimStatusCatCode{&connRepRoot, kClaimStatusCategoryCodes};
   CodeKeyTable tblClaimStatusCode{&connRepRoot, kClaimStatusCodes};
   // Points connRepRoot at the code tables folder gReportRoot (the window's creation does it,
-  // once the practice context is complete); the lookups are closed first.
+  // once the practice context is complete); the lookups are closed first. A connection to the
+  // folder it already names stays as it is.
   void PointCodeTables();
 
   // --- Report catalogue and intake ----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Currency.h"
@@ -50,15 +51,18 @@ class SegmentError : public std::runtime_error {
 // insert statement, every one null when the row is emptied.
 class PendingRow {
  public:
-  // The row's parameters are found once: a reading empties the row after every insert.
+  // The row's parameters are found once: a reading empties the row after every insert. columns
+  // is one of the column lists below, which live as long as the program.
   PendingRow(db::Query& insert, const std::vector<std::string>& columns);
   void Empty();
-  void Set(const std::string& column, const db::Value& value) { insert_.ParamByName(column).SetValue(value); }
+  void Set(const std::string& column, const db::Value& value);
   void Insert() { insert_.ExecSQL(); }
 
  private:
   db::Query& insert_;
   std::vector<db::Param*> columns_;  // the insert's parameters stay where they are
+  // The list's names sorted, each with its place in columns_ (made once for each list).
+  const std::vector<std::pair<std::string_view, size_t>>& byName_;
 };
 
 const std::vector<std::string>& HeaderColumns();

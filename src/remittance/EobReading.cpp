@@ -73,11 +73,31 @@ class ReadingProgress {
   }
 };
 
+// The names of a column list sorted, each with its place in the list: made once for each list
+// (the lists live as long as the program), so a reading does not sort them again.
+const std::vector<std::pair<std::string_view, size_t>>& SortedNames(const std::vector<std::string>& columns) {
+  static std::map<const std::vector<std::string>*, std::vector<std::pair<std::string_view, size_t>>> lists;
+  auto& sorted = lists[&columns];
+  if (sorted.empty()) {
+    for (size_t i = 0; i < columns.size(); ++i) sorted.emplace_back(columns[i], i);
+    std::sort(sorted.begin(), sorted.end());
+  }
+  return sorted;
+}
+
 }  // namespace
 
-PendingRow::PendingRow(db::Query& insert, const std::vector<std::string>& columns) : insert_(insert) {
+PendingRow::PendingRow(db::Query& insert, const std::vector<std::string>& columns)
+    : insert_(insert), byName_(SortedNames(columns)) {
   columns_.reserve(columns.size());
   for (const std::string& c : columns) columns_.push_back(&insert_.ParamByName(c));
+}
+
+void PendingRow::Set(const std::string& column, const db::Value& value) {
+  const auto known = std::lower_bound(byName_.begin(), byName_.end(), std::string_view(column),
+                                      [](const auto& entry, std::string_view name) { return entry.first < name; });
+  const bool listed = known != byName_.end() && known->first == column;
+  (listed ? *columns_[known->second] : insert_.ParamByName(column)).SetValue(value);
 }
 
 void PendingRow::Empty() {

@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
 
+#include <algorithm>
+
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
@@ -30,13 +32,34 @@ void SqlLines::SetText(const std::string& text) {
 
 namespace {
 
-// The values of a query's parameters by name, for the statements that name them.
-detail::ParamSource SourceOf(const std::deque<Param>& params) {
-  return [&params](const std::string& name) -> const Value* {
-    for (const Param& p : params) {
-      if (SameName(p.Name(), name)) return p.IsSet() ? &p.GetValue() : nullptr;
+// The parameter of params named name (without regard to case), or params.size(). Callers set a
+// statement's parameters mostly in the same order each time, so the search starts after the
+// parameter found last (next) and goes round.
+size_t FindParam(const std::deque<Param>& params, std::string_view name, size_t& next) {
+  if (next >= params.size()) next = 0;
+  const auto from = params.begin() + static_cast<std::ptrdiff_t>(next);
+  auto found = std::find_if(from, params.end(), [&](const Param& p) { return SameName(p.Name(), name); });
+  if (found == params.end()) {
+    found = std::find_if(params.begin(), from, [&](const Param& p) { return SameName(p.Name(), name); });
+    if (found == from) return params.size();
+  }
+  next = static_cast<size_t>(found - params.begin()) + 1;
+  return next - 1;
+}
+
+// The values of a query's parameters by name, for the statements that name them. A statement
+// asks for its parameters in the same order every time it runs: found keeps the parameter that
+// answered each ask of the last run, so a row is bound without a search of every parameter.
+detail::ParamSource SourceOf(const std::deque<Param>& params, std::vector<size_t>& found) {
+  return [&params, &found, ask = size_t{0}](std::string_view name) mutable -> const Value* {
+    if (ask == found.size()) found.push_back(params.size());
+    size_t& i = found[ask++];
+    if (i >= params.size() || !SameName(params[i].Name(), name)) {
+      size_t next = i < params.size() ? i + 1 : 0;
+      i = FindParam(params, name, next);
+      if (i == params.size()) return nullptr;
     }
-    return nullptr;
+    return params[i].IsSet() ? &params[i].GetValue() : nullptr;
   };
 }
 
@@ -54,14 +77,17 @@ void Query::SetConnection(Connection* c) {
 }
 
 Param& Query::ParamByName(std::string_view name) {
-  for (Param& p : params_) {
-    if (SameName(p.Name(), name)) return p;
-  }
+  const size_t i = FindParam(params_, name, nextParam_);
+  if (i < params_.size()) return params_[i];
   params_.emplace_back(std::string(name));
   return params_.back();
 }
 
-void Query::ClearParams() { params_.clear(); }
+void Query::ClearParams() {
+  params_.clear();
+  nextParam_ = 0;
+  bound_.clear();
+}
 
 int64_t Query::Run(bool keepRows) {
   if (!conn_) throw DbError("The query has no connection");
@@ -78,7 +104,7 @@ int64_t Query::Run(bool keepRows) {
   if (keepRows && UniDirectional) {
     std::vector<Row> first(1);
     bool hasRow = false;
-    cursor_ = c.OpenCursor(*plan, SourceOf(params_), first[0], &hasRow);
+    cursor_ = c.OpenCursor(*plan, SourceOf(params_, bound_), first[0], &hasRow);
     if (!hasRow) first.clear();
     ColumnSetPtr columns = cursor_->columns;
     if (!hasRow) cursor_.reset();  // nothing more to read: the statement is done
@@ -87,7 +113,7 @@ int64_t Query::Run(bool keepRows) {
     return 0;
   }
   detail::Result result;
-  const int64_t changes = c.RunPlan(*plan, SourceOf(params_), keepRows ? &result : nullptr);
+  const int64_t changes = c.RunPlan(*plan, SourceOf(params_, bound_), keepRows ? &result : nullptr);
   if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
   return changes;
 }

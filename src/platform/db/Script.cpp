@@ -77,9 +77,9 @@ void BindParams(sqlite3_stmt* st, const std::string& stmt, const detail::ParamSo
   for (int i = 1; i <= count; ++i) {
     const char* raw = sqlite3_bind_parameter_name(st, i);
     if (!raw) throw DbError("Unnamed parameter in \"" + FirstLine(stmt) + "\"");
-    const std::string name = raw + 1;
+    const std::string_view name = raw + 1;
     const Value* v = params ? params(name) : nullptr;
-    if (!v) throw DbError("Parameter '" + name + "' not set in \"" + FirstLine(stmt) + "\"");
+    if (!v) throw DbError("Parameter '" + std::string(name) + "' not set in \"" + FirstLine(stmt) + "\"");
     detail::Bind(st, i, *v);
   }
 }

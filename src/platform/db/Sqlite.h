@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,7 +51,7 @@ std::string Lower(std::string s);
 // (a decimal comma in many countries) at start-up.
 double StrToDouble(const char* text, char** end = nullptr);
 
-using ParamSource = std::function<const Value*(const std::string& name)>;
+using ParamSource = std::function<const Value*(std::string_view name)>;
 struct Result {
   ColumnSetPtr columns;
   std::vector<Row> rows;

@@ -51,6 +51,45 @@ TEST(Query, aParameterThatWasNotSetIsAnError) {
   EXPECT_EQ(q.RecordCount(), 3);
 }
 
+// A query run again and again binds each parameter by its name, whatever order the caller sets
+// them in and the statement names them in, also when the text changes to name them in another
+// order, names one twice, or leaves one out.
+TEST(Query, eachParameterBindsItsOwnValueWhateverTheOrderOfSettingAndNaming) {
+  Receivers r;
+  Query q(&r.conn);
+  const struct {
+    std::vector<std::string> lines;
+    std::vector<std::string> expected;  // Code, Name, Program File of the selected row
+  } cases[] = {
+      {{"Select :a As Code, :b As Name, :c As Prog"}, {"1", "2", "3"}},
+      {{"Select :c As Code, :a As Name, :b As Prog"}, {"3", "1", "2"}},
+      {{"Select :B As Code, :b As Name, :A As Prog"}, {"2", "2", "1"}},
+      {{"Select :c As Code, 'x' As Name, :a As Prog"}, {"3", "x", "1"}},
+      {{"Select :a As Code, :b As Name, :c As Prog"}, {"1", "2", "3"}},
+  };
+  for (const auto& c : cases) {
+    q.SQL.Assign(c.lines);
+    for (int round = 0; round < 2; ++round) {
+      // Set in an order unlike the statement's, and differently in each round.
+      for (const char* name : round == 0 ? std::vector<const char*>{"c", "a", "b"} : std::vector<const char*>{"b", "c", "a"})
+        q.ParamByName(name).SetString(std::string(1, static_cast<char>('1' + (name[0] - 'a'))));
+      q.Open();
+      EXPECT_EQ((std::vector<std::string>{q.FieldByName("Code").AsString(), q.FieldByName("Name").AsString(),
+                                          q.FieldByName("Prog").AsString()}),
+                c.expected)
+          << c.lines[0] << " (round " << round << ")";
+    }
+  }
+  // A parameter added after the query ran is found as well, and one never set is still an error.
+  q.SQL.Assign({"Select :d As Code, :a As Name, :e As Prog"});
+  q.ParamByName("d").SetString("4");
+  EXPECT_THROW(q.Open(), db::DbError);
+  q.ParamByName("E").SetString("5");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("Code").AsString() + q.FieldByName("Name").AsString() + q.FieldByName("Prog").AsString(),
+            "415");
+}
+
 TEST(Query, clearedParametersMustBeSetAgain) {
   Receivers r;
   Query q(&r.conn);
