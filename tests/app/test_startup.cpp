@@ -3,6 +3,7 @@
 
 #include <QTimer>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "claims/ClaimOptionsWindow.h"
 #include "claims/VerificationReport.h"
 #include "inbox/ReportInboxWindow.h"
+#include "platform/os/FileSystems.h"
 #include "platform/os/InstanceLock.h"
 #include "remittance/EobReportWindow.h"
 #include "remittance/EraAdjustmentsWindow.h"
@@ -380,4 +382,31 @@ TEST_F(StartupTest, everyStartThePracticeModuleCannotCompleteEndsWithAFailureSta
     apptest::ForgetProgramEnd();
     fs::remove_all(root.path() / "Quorvane");
   }
+}
+
+// A practice whose data folder is on a shared network folder: the start ends with the message
+// that says so and what to do, and nothing in the practice's folder is written.
+TEST_F(StartupTest, aPracticeOnASharedNetworkFolderEndsTheStartWithoutWritingIt) {
+  practice.AddReceiver({{"Code", "R1"}});
+  const std::string shared = practice.DataDir();
+  const auto contents = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(shared))
+      files[entry.path().string()] = entry.is_regular_file() ? fixtures::ReadAll(entry.path().string()) : "";
+    return files;
+  };
+  const auto before = contents();
+  os::SetNetworkFileSystemProbe([&](const std::string& path) { return path.rfind(shared, 0) == 0 ? "nfs" : ""; });
+  const bool started = Start({"R1", shared});
+  os::SetNetworkFileSystemProbe(nullptr);
+
+  EXPECT_FALSE(started);
+  ASSERT_EQ(answers.AllShown().size(), 1u);
+  const std::string& text = answers.Last().text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), "The practice database " + practice.DictionaryPath() + " could not be opened.");
+  EXPECT_NE(text.find("is on a shared network folder (nfs)"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"A practice with several computers\""), std::string::npos) << text;
+  ExpectEndedStart(5);
+  EXPECT_EQ(ui::ExitCode(), 1);
+  EXPECT_EQ(contents(), before);
 }

@@ -9,6 +9,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
+#include "platform/os/FileSystems.h"
 
 namespace db {
 namespace fs = std::filesystem;
@@ -38,6 +39,21 @@ std::string ExistingDatabaseFile(const std::string& path, bool allowCreate) {
     throw DbError("The data dictionary \"" + path + "\" does not exist");
   }
   return DatabaseFileOf(path);
+}
+
+// A database file on a network file system is not opened: SQLite's write-ahead log keeps its
+// index in memory that only the processes of one computer share, so two computers writing the
+// file through the share can damage it. The clerk is told where the data is and what to do.
+void RefuseNetworkFileSystem(const std::string& file) {
+  if (file == ":memory:") return;
+  const std::string network = os::NetworkFileSystemOf(file);
+  if (network.empty()) return;
+  const std::string folder = fs::path(file).parent_path().string();
+  throw DbError("The practice's data in " + folder + " is on a shared network folder (" + network +
+                "). Its database files cannot be used there: workstations on several computers would "
+                "damage them. Nothing was opened or changed. Workstations on several computers need the "
+                "practice's tables on a database server: the section \"A practice with several computers\" "
+                "of the README says what to do.");
 }
 
 void LimitPageCache(sqlite3* raw, const std::string& schema, int kib) {
@@ -79,6 +95,7 @@ void Connection::Connect() {
   if (IsConnected()) return;
   if (ConnectPath.empty()) throw DbError("No database path is set for the connection");
   const std::string file = ExistingDatabaseFile(ConnectPath, AllowCreate);
+  RefuseNetworkFileSystem(file);
   sqlite3* raw = nullptr;
   // A connection is used by one thread at a time (the window thread): SQLite need not lock
   // the connection around every call.
@@ -243,6 +260,7 @@ void Connection::Attach(const std::string& connectPath, const std::string& alias
   if (impl_->inTransaction) throw DbError("Cannot attach \"" + connectPath + "\" inside a transaction");
   if (connectPath.empty()) throw DbError("No database path is given to attach as \"" + alias + "\"");
   const std::string file = ExistingDatabaseFile(connectPath, false);
+  RefuseNetworkFileSystem(file);
   try {
     detail::StmtPtr st = detail::Prepare(db, "ATTACH DATABASE ?1 AS " + QuoteName(alias));
     detail::Bind(st.get(), 1, Value(file));
