@@ -14,6 +14,18 @@ namespace {
 // The adjustments of a CAS: reason code, amount and quantity at elements 2-4, 5-7 ... 17-19.
 constexpr size_t kTriplets = 6;
 
+// The widths the carrier's mapping tables keep of a code (APADJS, APREMS). A longer code would be
+// cut there, and the mapping of the cut code, another code's, would be found and posted for it:
+// the reading stops instead.
+constexpr size_t kGroupCodeWidth = 2, kReasonCodeWidth = 5, kRemarkQualifierWidth = 2, kRemarkCodeWidth = 5;
+
+void CheckWidth(const std::string& code, size_t width, const char* what) {
+  if (code.size() > width) {
+    throw SegmentError("has the " + std::string(what) + " \"" + code + "\", which is longer than " +
+                       std::to_string(width) + " characters");
+  }
+}
+
 std::string Looked(std::map<std::string, std::string>& texts, CodeLookupQuery& lookup, const std::string& code) {
   const auto known = texts.find(code);
   if (known != texts.end()) return known->second;
@@ -63,6 +75,7 @@ const Reading::CarrierCodes& Reading::Carrier() {
 
 void Reading::Cas(const Elements& el) {
   const std::string& group = At(el, 1);
+  CheckWidth(group, kGroupCodeWidth, "adjustment group code");
   const bool lineLevel = loop_ == "2110";
   for (size_t t = 0; t < kTriplets; ++t) {
     const size_t at = 2 + 3 * t;
@@ -75,6 +88,7 @@ void Reading::Cas(const Elements& el) {
         throw SegmentError("has the adjustment amount \"" + el[at + 1] + "\" without a reason code");
       continue;
     }
+    CheckWidth(reason, kReasonCodeWidth, "adjustment reason code");
     db::Currency amount;
     if (!At(el, at + 1).empty()) {
       const std::optional<db::Currency> a = Amount(el[at + 1]);
@@ -189,6 +203,8 @@ void Reading::MoaRemarks(const Elements& el) {
 }
 
 std::string Reading::LqRemark(const std::string& qualifier, const std::string& code) {
+  CheckWidth(qualifier, kRemarkQualifierWidth, "remark code qualifier");
+  CheckWidth(code, kRemarkCodeWidth, "remark code");
   const std::string text = RemarkText(code);
   if (!remarkCodes_.insert({qualifier, code}).second) return text;
   db::Query& known = v_.qryRemarkCodes;

@@ -358,3 +358,50 @@ TEST_F(EobCodesTest, aReadingThatStopsAddsNoMappings) {
   EXPECT_NE(answers.Texts()[0].find("The CAS segment on line 13"), std::string::npos) << answers.Texts()[0];
   EXPECT_NE(answers.Texts()[0].find("\"ABC\""), std::string::npos) << answers.Texts()[0];
 }
+
+// A code longer than the carrier's mappings keep would be cut there and take another code's
+// mapping (a write-off posted for a code that is not one), and a new row of it would be added at
+// every reading: the reading stops and says which code. Codes of the full width are read, and
+// mapped once however often they are read.
+TEST_F(EobCodesTest, aCodeLongerThanTheMappingsKeepStopsTheReading) {
+  const struct {
+    const char* segment;
+    int line;
+    const char* why;
+  } cases[] = {
+      {"CAS*CO*45678*50", 0, ""},
+      {"CAS*COX*45*50", 12, "has the adjustment group code \"COX\", which is longer than 2 characters"},
+      {"CAS*CO*450000*50", 12, "has the adjustment reason code \"450000\", which is longer than 5 characters"},
+      {"CAS*CO*97*10*1*453000*40", 12, "has the adjustment reason code \"453000\", which is longer than 5 characters"},
+      {"CAS*PR*1*10*1*1XXXXX*40", 12, "has the adjustment reason code \"1XXXXX\", which is longer than 5 characters"},
+      {"LQ*HE*N1301", 0, ""},
+      {"LQ*HEX*N130", 12, "has the remark code qualifier \"HEX\", which is longer than 2 characters"},
+      {"LQ*HE*N13000", 12, "has the remark code \"N13000\", which is longer than 5 characters"},
+  };
+  int64_t id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.segment);
+    const size_t shown = answers.Texts().size();
+    const auto mappingsBefore = SetupRows("APADJS").size() + SetupRows("APREMS").size();
+    const std::string name = "W" + std::to_string(++id) + ".835";
+    Store(name, Remittance({"CLP*PC1*1*150*100*0*12*CLM1", "SVC*HC:99213*150*100", "CAS*CO*45*50", c.segment}));
+    if (c.line == 0) {
+      // Read twice: the code's mapping is added by the first reading only.
+      ASSERT_TRUE(Prepare(name, "0001", "000000001", "ACME1", id)) << ::testing::PrintToString(answers.Texts());
+      const auto mappings = SetupRows("APADJS").size() + SetupRows("APREMS").size();
+      ASSERT_TRUE(Prepare(name, "0001", "000000001", "ACME1", ++id));
+      EXPECT_EQ(SetupRows("APADJS").size() + SetupRows("APREMS").size(), mappings);
+      continue;
+    }
+    EXPECT_FALSE(Prepare(name, "0001", "000000001", "ACME1", id));
+    EXPECT_FALSE(os::DirectoryExists(Folder(id)));
+    EXPECT_EQ(SetupRows("APADJS").size() + SetupRows("APREMS").size(), mappingsBefore);
+    ASSERT_EQ(answers.Texts().size(), shown + 1);
+    const std::string expected = "The " + std::string(c.segment).substr(0, std::string(c.segment).find('*')) +
+                                 " segment on line " + std::to_string(c.line) + " " + c.why;
+    EXPECT_NE(answers.Texts().back().find(expected), std::string::npos) << answers.Texts().back();
+  }
+  // The first write-off of the carrier and the codes of the full width, each once.
+  EXPECT_EQ(SetupRows("APADJS").size(), 2u);
+  EXPECT_EQ(SetupRows("APREMS").size(), 1u);
+}

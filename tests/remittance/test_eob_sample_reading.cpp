@@ -186,8 +186,9 @@ const Refusal kRefusals[] = {
     // SVC01 holds the qualifier only; the procedure code stands nowhere.
     {"835_tertiary-payment__lfh.835", "0001", "The SVC segment on line 20 has no procedure code in \"HC\"",
      nullptr},
-    // A claim adjustment holding the placeholder text of a template instead of an amount.
-    {"835_sample_PLB__affect.txt", "1002", "The CAS segment on line 23 has the adjustment amount \"amount\"",
+    // A claim adjustment holding the placeholder texts of a template instead of its codes and amount.
+    {"835_sample_PLB__affect.txt", "1002",
+     "The CAS segment on line 23 has the adjustment group code \"grp_code\", which is longer than 2 characters",
      "1001"},
 };
 
