@@ -69,13 +69,21 @@ std::string Unescaped(const std::string& field) {
   return out;
 }
 
-// The type of the file system mounted nearest above folder, from /proc/self/mountinfo ("" when
-// it cannot be read).
+// The type of the file system mounted nearest above folder ("" when it cannot be read).
 std::string MountTypeOf(const std::string& folder) {
   std::error_code ec;
   const std::string real = fs::canonical(folder, ec).string();
   if (ec) return "";
-  std::ifstream table("/proc/self/mountinfo");
+  std::ifstream file("/proc/self/mountinfo");
+  std::stringstream table;
+  table << file.rdbuf();
+  return MountTypeIn(table.str(), real);
+}
+
+}  // namespace
+
+std::string MountTypeIn(const std::string& mountInfo, const std::string& realFolder) {
+  std::istringstream table(mountInfo);
   std::string line, best, bestType;
   while (std::getline(table, line)) {
     // id parent major:minor root mount-point options [optional...] - type source super-options
@@ -88,7 +96,7 @@ std::string MountTypeOf(const std::string& folder) {
     std::string type;
     rest >> type;
     point = Unescaped(point);
-    const bool above = point == "/" || real == point || real.rfind(point + "/", 0) == 0;
+    const bool above = point == "/" || realFolder == point || realFolder.rfind(point + "/", 0) == 0;
     // The last mount of the longest matching point is the one in use.
     if (above && point.size() >= best.size()) {
       best = point;
@@ -97,8 +105,6 @@ std::string MountTypeOf(const std::string& folder) {
   }
   return bestType;
 }
-
-}  // namespace
 
 std::string NetworkFileSystemName(long magic, const std::string& mountType) {
   if (magic == kFuseMagic) {

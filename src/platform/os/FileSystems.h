@@ -15,6 +15,10 @@ std::string NetworkFileSystemOf(const std::string& path);
 // system's type as the mount table gives it ("fuse.sshfs"; "" when not known). "" for a local one.
 std::string NetworkFileSystemName(long magic, const std::string& mountType);
 
+// The type of the file system mounted nearest above realFolder (a path without links) in a mount
+// table of the form of /proc/self/mountinfo; "" when no line covers it.
+std::string MountTypeIn(const std::string& mountInfo, const std::string& realFolder);
+
 // Replaces NetworkFileSystemOf for the tests (an empty function restores it). Not thread-safe:
 // set it before connections are opened.
 void SetNetworkFileSystemProbe(std::function<std::string(const std::string& path)> probe);
