@@ -112,6 +112,7 @@ void Connection::Connect() {
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(raw, BusyTimeoutMs);
   impl_->db = std::move(db);
+  impl_->ownTables = IsFolderPath(ConnectPath) || file == ":memory:";
   try {
     // WAL: readers never wait for a writer, and a writer waits only for another writer.
     UseWriteAheadLog(raw, "main");
@@ -296,9 +297,12 @@ std::string Connection::Impl::SchemaOf(const std::string& table) {
   std::vector<std::string> schemas = {"main"};
   schemas.insert(schemas.end(), attached.begin(), attached.end());
   for (const std::string& schema : schemas) {
+    // Asked before every reading and posting: the statement is kept.
     const std::string sql = "SELECT 1 FROM " + QuoteName(schema) +
                             ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
-    if (!detail::QueryCell(d, sql, {Value(table)}).IsNull()) return schema;
+    detail::StatementLease lease(*this, sql);
+    detail::Bind(lease.get(), 1, Value(table));
+    if (detail::Step(d, lease.get(), sql)) return schema;
   }
   return "";
 }
@@ -393,11 +397,21 @@ int64_t Connection::MovePrivateRows(const std::string& table, bool replace) {
   const std::string name = QuoteName(table);
   if (replace) detail::Exec(db, "DELETE FROM main." + name);
   // The rows keep their record numbers, so a table open on the copy stays on the same records.
-  std::string columns = "rowid";
-  for (const std::string& c : TableColumns(table)) columns += ", " + QuoteName(c);
+  // Rows changed in the copy were not cut: a file that does not cut inserted values has them cut
+  // on the way.
+  const std::shared_ptr<const Impl::TableCuts> cuts = impl_->CutsForInsert("main", table);
+  std::string columns = "rowid", values = "rowid";
+  for (const std::string& c : TableColumns(table)) {
+    columns += ", " + QuoteName(c);
+    std::string value = QuoteName(c);
+    for (size_t k = 0; cuts && k < cuts->columns.size(); ++k) {
+      if (detail::Lower(cuts->columns[k].name) == detail::Lower(c)) value = detail::CutExpression(value, cuts->columns[k]);
+    }
+    values += ", " + value;
+  }
   // A table with triggers takes the rows of a statement into a temporary store first: they are
   // moved a slice at a time, so that store never holds a whole build's rows.
-  const std::string move = "INSERT INTO main." + name + " (" + columns + ") SELECT " + columns + " FROM temp." + name +
+  const std::string move = "INSERT INTO main." + name + " (" + columns + ") SELECT " + values + " FROM temp." + name +
                            " WHERE rowid > ?1 AND rowid <= ?2";
   const std::string sliceEnd = "SELECT max(rowid) FROM (SELECT rowid FROM temp." + name +
                                " WHERE rowid > ?1 ORDER BY rowid LIMIT 1000)";

@@ -114,7 +114,10 @@ const std::string kTables =
 // Of those, the ones without cuts.
 const std::string kTablesWithoutCuts =
     kTables + " AND NOT EXISTS (SELECT 1 FROM main.sqlite_master g WHERE g.type = 'trigger' AND g.name = m.name || "
-              "'$trim_ins')";
+              "'$trim_upd')";
+// The insert cuts earlier versions kept in the files of the program's own tables.
+const char* const kInsertCuts =
+    "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name = tbl_name || '$trim_ins'";
 // The lock triggers connections used to keep in the file: they call sql_lock_foreign, a function
 // other programs lack, so that every change they made to a row failed.
 const char* const kFileLockTriggers =
@@ -151,36 +154,28 @@ struct Cuts {
 };
 
 Cuts CutsOf(sqlite3* d, const std::string& table) {
-  std::string sets, when, cols;
-  detail::StmtPtr st = detail::Prepare(d, "SELECT name, type FROM pragma_table_info(?1, 'main')");
-  detail::Bind(st.get(), 1, Value(table));
-  while (detail::Step(d, st.get(), "table_info")) {
-    const std::string name = detail::ReadCell(st.get(), 0).text, type = detail::ReadCell(st.get(), 1).text;
-    int width = 0;
-    const ColumnKind kind = detail::KindOfDeclaredType(type, &width);
-    if ((kind != ColumnKind::Char && kind != ColumnKind::VarChar) || width <= 0) continue;
-    const std::string c = QuoteName(name);
-    const std::string cut = "substr(" + c + ", 1, " + std::to_string(width) + ")";
-    const std::string fixed = kind == ColumnKind::Char ? "rtrim(" + cut + ")" : cut;
-    sets += (sets.empty() ? "" : ", ") + c + " = " + fixed;
-    const std::string newFixed = kind == ColumnKind::Char ? "rtrim(substr(NEW." + c + ", 1, " + std::to_string(width) + "))"
-                                                          : "substr(NEW." + c + ", 1, " + std::to_string(width) + ")";
-    when += (when.empty() ? "" : " OR ") + std::string("(NEW.") + c + " COLLATE BINARY) IS NOT " + newFixed;
-    cols += (cols.empty() ? "" : ", ") + c;
+  Cuts cuts;
+  for (const detail::ColumnCut& cut : detail::ColumnCutsOf(d, "main", table)) {
+    const std::string c = QuoteName(cut.name);
+    cuts.sets += (cuts.sets.empty() ? "" : ", ") + c + " = " + detail::CutExpression(c, cut);
+    cuts.when += (cuts.when.empty() ? "" : " OR ") + std::string("(NEW.") + c + " COLLATE BINARY) IS NOT " +
+                 detail::CutExpression("NEW." + c, cut);
+    cuts.cols += (cuts.cols.empty() ? "" : ", ") + c;
   }
-  return {sets, when, cols};
+  return cuts;
 }
 
-// Makes the cuts of a table as triggers that run after an insert or an update; cuts made before
-// are dropped first.
-void CutChars(sqlite3* d, const std::string& table, const Cuts& cuts) {
+// Makes the cuts of a table as triggers that run after an update and, in a file other programs
+// write (insertToo), after an insert; cuts made before are dropped first. The program cuts the
+// values it inserts itself (InsertCuts.cpp).
+void CutChars(sqlite3* d, const std::string& table, const Cuts& cuts, bool insertToo) {
   const std::string q = QuoteName(table);
   const std::string trimIns = QuoteName(table + "$trim_ins"), trimUpd = QuoteName(table + "$trim_upd");
   for (const std::string& t : {trimIns, trimUpd}) detail::Exec(d, "DROP TRIGGER IF EXISTS main." + t);
   if (cuts.sets.empty()) return;
   const std::string body =
       " FOR EACH ROW WHEN " + cuts.when + " BEGIN UPDATE " + q + " SET " + cuts.sets + " WHERE rowid = NEW.rowid; END";
-  detail::Exec(d, "CREATE TRIGGER " + trimIns + " AFTER INSERT ON " + q + body);
+  if (insertToo) detail::Exec(d, "CREATE TRIGGER " + trimIns + " AFTER INSERT ON " + q + body);
   detail::Exec(d, "CREATE TRIGGER " + trimUpd + " AFTER UPDATE OF " + cuts.cols + " ON " + q + body);
 }
 
@@ -280,11 +275,20 @@ void Connection::Impl::RegisterFunctions() {
   sqlite3_commit_hook(
       d,
       [](void* arg) {
-        static_cast<Connection::Impl*>(arg)->guardedInTransaction.clear();
+        auto* self = static_cast<Connection::Impl*>(arg);
+        self->guardedInTransaction.clear();
+        ++self->transactionSerial;
         return 0;
       },
       this);
-  sqlite3_rollback_hook(d, [](void* arg) { static_cast<Connection::Impl*>(arg)->LoseGuardsOfTransaction(); }, this);
+  sqlite3_rollback_hook(
+      d,
+      [](void* arg) {
+        auto* self = static_cast<Connection::Impl*>(arg);
+        self->LoseGuardsOfTransaction();
+        ++self->transactionSerial;
+      },
+      this);
 }
 
 void Connection::Impl::InstallTriggers(const std::string& tableName, bool force) {
@@ -294,21 +298,24 @@ void Connection::Impl::InstallTriggers(const std::string& tableName, bool force)
   if (stored.IsNull()) return;
   const Cuts cuts = CutsOf(d, stored.text);
   if (!force && cuts.sets.empty()) return;
-  InSavepoint(d, [&] { CutChars(d, stored.text, cuts); });
+  InSavepoint(d, [&] { CutChars(d, stored.text, cuts, !ownTables); });
 }
 
 void Connection::Impl::InstallAllTriggers() {
   sqlite3* d = db.get();
-  const std::vector<std::string> fileLocks = Texts(d, kFileLockTriggers);
+  std::vector<std::string> dropped = Texts(d, kFileLockTriggers);
+  if (ownTables) {
+    for (std::string& t : Texts(d, kInsertCuts)) dropped.push_back(std::move(t));
+  }
   std::vector<std::pair<std::string, Cuts>> uncut;
   for (const std::string& t : Texts(d, kTablesWithoutCuts, {Value()})) {
     if (Cuts cuts = CutsOf(d, t); !cuts.sets.empty()) uncut.emplace_back(t, std::move(cuts));
   }
-  if (fileLocks.empty() && uncut.empty()) return;
+  if (dropped.empty() && uncut.empty()) return;
   try {
     InSavepoint(d, [&] {
-      for (const std::string& t : fileLocks) detail::Exec(d, "DROP TRIGGER IF EXISTS main." + QuoteName(t));
-      for (const auto& [table, cuts] : uncut) CutChars(d, table, cuts);
+      for (const std::string& t : dropped) detail::Exec(d, "DROP TRIGGER IF EXISTS main." + QuoteName(t));
+      for (const auto& [table, cuts] : uncut) CutChars(d, table, cuts, !ownTables);
     });
   } catch (const DbError&) {
     // Another connection is writing: the next connect tries again.

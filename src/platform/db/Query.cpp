@@ -50,18 +50,28 @@ size_t FindParam(const std::deque<Param>& params, std::string_view name, size_t&
 // The values of a query's parameters by name, for the statements that name them. A statement
 // asks for its parameters in the same order every time it runs: found keeps the parameter that
 // answered each ask of the last run, so a row is bound without a search of every parameter.
-detail::ParamSource SourceOf(const std::deque<Param>& params, std::vector<size_t>& found) {
-  return [&params, &found, ask = size_t{0}](std::string_view name) mutable -> const Value* {
-    if (ask == found.size()) found.push_back(params.size());
+// trusted: the last run of the same plan answered every ask, and no parameter was taken away
+// since (parameters are only ever added), so each ask is answered as then without comparing names.
+struct ParamAsks {
+  const std::deque<Param>& params;
+  std::vector<size_t>& found;
+  bool trusted;
+  size_t ask = 0;
+
+  const Value* Answer(std::string_view name) {
+    if (ask == found.size()) {
+      found.push_back(params.size());
+      trusted = false;
+    }
     size_t& i = found[ask++];
-    if (i >= params.size() || !SameName(params[i].Name(), name)) {
+    if (!trusted && (i >= params.size() || !SameName(params[i].Name(), name))) {
       size_t next = i < params.size() ? i + 1 : 0;
       i = FindParam(params, name, next);
       if (i == params.size()) return nullptr;
     }
     return params[i].IsSet() ? &params[i].GetValue() : nullptr;
-  };
-}
+  }
+};
 
 }  // namespace
 
@@ -87,6 +97,7 @@ void Query::ClearParams() {
   params_.clear();
   nextParam_ = 0;
   bound_.clear();
+  boundPlan_.reset();
 }
 
 int64_t Query::Run(bool keepRows) {
@@ -101,10 +112,15 @@ int64_t Query::Run(bool keepRows) {
   }
   // The plan is held while it runs: a statement of it may make the connection forget its plans.
   const std::shared_ptr<const detail::ScriptPlan> plan = plan_;
+  ParamAsks asks{params_, bound_, boundPlan_ == plan};
+  // Trusted again only when this run answers every ask.
+  boundPlan_.reset();
+  const detail::ParamSource source = [a = &asks](std::string_view name) { return a->Answer(name); };
   if (keepRows && UniDirectional) {
     std::vector<Row> first(1);
     bool hasRow = false;
-    cursor_ = c.OpenCursor(*plan, SourceOf(params_, bound_), first[0], &hasRow);
+    cursor_ = c.OpenCursor(*plan, source, first[0], &hasRow);
+    boundPlan_ = plan;
     if (!hasRow) first.clear();
     ColumnSetPtr columns = cursor_->columns;
     if (!hasRow) cursor_.reset();  // nothing more to read: the statement is done
@@ -113,7 +129,8 @@ int64_t Query::Run(bool keepRows) {
     return 0;
   }
   detail::Result result;
-  const int64_t changes = c.RunPlan(*plan, SourceOf(params_, bound_), keepRows ? &result : nullptr);
+  const int64_t changes = c.RunPlan(*plan, source, keepRows ? &result : nullptr);
+  boundPlan_ = plan;
   if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
   return changes;
 }

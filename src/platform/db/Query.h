@@ -102,6 +102,8 @@ class Query : public DataSet {
   std::deque<Param> params_;  // references stay valid as parameters are added
   size_t nextParam_ = 0;      // where ParamByName's search starts: after the one found last
   std::vector<size_t> bound_;  // the parameters the last run's statements asked for, in turn
+  // The plan whose run last answered every ask from bound_; none after a failed run.
+  std::shared_ptr<const detail::ScriptPlan> boundPlan_;
   std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
   // How the text last run runs, kept while the lines stay the same: a query run for every claim
   // does not look its text up again.

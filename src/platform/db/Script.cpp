@@ -72,7 +72,9 @@ namespace {
 
 // Binds the statement's :parameters, runs it and reads its rows into result (when it returns
 // columns and a result is wanted). lease: the kept statement the rows are read from, or null.
-void BindParams(sqlite3_stmt* st, const std::string& stmt, const detail::ParamSource& params) {
+// copy false: the values stay unchanged until the statement is reset (they are the query's own,
+// and the statement runs to its end before the query's caller can change them).
+void BindParams(sqlite3_stmt* st, const std::string& stmt, const detail::ParamSource& params, bool copy) {
   const int count = sqlite3_bind_parameter_count(st);
   for (int i = 1; i <= count; ++i) {
     const char* raw = sqlite3_bind_parameter_name(st, i);
@@ -80,13 +82,13 @@ void BindParams(sqlite3_stmt* st, const std::string& stmt, const detail::ParamSo
     const std::string_view name = raw + 1;
     const Value* v = params ? params(name) : nullptr;
     if (!v) throw DbError("Parameter '" + std::string(name) + "' not set in \"" + FirstLine(stmt) + "\"");
-    detail::Bind(st, i, *v);
+    detail::Bind(st, i, *v, copy);
   }
 }
 
 void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, const std::string& stmt,
                  const detail::ParamSource& params, detail::Result* result) {
-  BindParams(st, stmt, params);
+  BindParams(st, stmt, params, false);
   // The columns are read after the first step: a statement SQLite re-prepared for a changed
   // schema has its new columns by then.
   bool row = detail::Step(d, st, stmt);
@@ -130,6 +132,7 @@ std::shared_ptr<const detail::ScriptPlan> Connection::Impl::PlanOf(const std::st
     part.dml = IsDmlWord(sig[0]);
     part.query = sig[0].Is("SELECT") || sig[0].Is("WITH");
     if (part.kept) part.sql = TranslateSql(stmt);
+    if (part.kept && !sig[0].Is("SELECT")) part.shape = detail::ShapeOfInsert(part.sql);
     plan->parts.push_back(std::move(part));
   }
   if (scripts.size() >= kMostPlans) scripts.clear();
@@ -169,7 +172,9 @@ std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const detail::Scrip
   cursor->stmt = PrepareStatement(last.sql, last.stmt);
   cursor->generation = generation;
   cursor->shownSql = last.stmt;
-  BindParams(cursor->stmt.get(), last.stmt, params);
+  // The cursor's statement is read after this returns, when the caller may have changed the
+  // values: SQLite keeps copies.
+  BindParams(cursor->stmt.get(), last.stmt, params, true);
   *hasRow = detail::Step(d, cursor->stmt.get(), last.stmt);
   cursor->columns = detail::DescribeResult(cursor->stmt.get());
   if (*hasRow) detail::ReadRow(cursor->stmt.get(), firstRow);
@@ -185,9 +190,45 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
     RunOnce(part.stmt, Significant(Tokenize(part.stmt)), params, result, changes);
     return;
   }
-  detail::StatementLease lease(*this, part.sql, part.stmt);
-  RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
-  if (part.dml) changes += sqlite3_changes(d);
+  if (!part.shape.insert) {
+    detail::StatementLease lease(*this, part.sql, part.stmt);
+    RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
+    if (part.dml) changes += sqlite3_changes(d);
+    return;
+  }
+  // An insert into a table whose file does not cut its values: the VALUES form runs with its
+  // values cut; any other form has the rows it added cut after it ran.
+  const std::shared_ptr<const TableCuts> cuts =
+      part.shape.valuesForm ? CutsForInsert(part.shape.schema, part.shape.table) : nullptr;
+  if (part.shape.valuesForm && !(cuts && cuts->longDefaults)) {
+    const std::string* sql = &part.sql;
+    if (cuts) {
+      CutStatement& cut = cutStatements[part.sql];
+      if (cut.cuts != cuts) cut = {cuts, SqlCuttingValues(part, *cuts)};
+      sql = &cut.sql;
+    }
+    detail::StatementLease lease(*this, *sql, part.stmt);
+    RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
+    if (part.dml) changes += sqlite3_changes(d);
+    return;
+  }
+  std::vector<InsertedRow> added;
+  sqlite3_update_hook(
+      d,
+      [](void* arg, int op, const char* schema, const char* table, sqlite3_int64 rowid) {
+        if (op == SQLITE_INSERT) static_cast<std::vector<InsertedRow>*>(arg)->push_back({schema, table, rowid});
+      },
+      &added);
+  try {
+    detail::StatementLease lease(*this, part.sql, part.stmt);
+    RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
+    if (part.dml) changes += sqlite3_changes(d);
+  } catch (...) {
+    sqlite3_update_hook(d, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_update_hook(d, nullptr, nullptr);
+  CutInsertedRows(added);
 }
 
 void Connection::Impl::RunOnce(const std::string& stmt, const std::vector<SqlToken>& sig,

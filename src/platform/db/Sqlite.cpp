@@ -57,7 +57,7 @@ Cell QueryCell(sqlite3* db, const std::string& sql, const std::vector<Value>& bi
   return ReadCell(st.get(), 0);
 }
 
-void Bind(sqlite3_stmt* st, int index, const Value& v) {
+void Bind(sqlite3_stmt* st, int index, const Value& v, bool copy) {
   switch (v.kind) {
     case Value::Kind::Null: sqlite3_bind_null(st, index); break;
     case Value::Kind::Integer:
@@ -65,7 +65,9 @@ void Bind(sqlite3_stmt* st, int index, const Value& v) {
     case Value::Kind::Real: sqlite3_bind_double(st, index, v.real); break;
     // Money is stored as REAL: the nearest double of the exact decimal, so "Amount" = :amt matches.
     case Value::Kind::Currency: sqlite3_bind_double(st, index, v.currency.ToDouble()); break;
-    case Value::Kind::Text: sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT); break;
+    case Value::Kind::Text:
+      sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+      break;
     case Value::Kind::Date: {
       const std::string s = v.date.Iso();
       sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -207,6 +209,9 @@ void Connection::Impl::ForgetStatements() {
     }
   }
   scripts.clear();
+  insertCuts.clear();
+  cutStatements.clear();
+  schemaVersions.clear();
 }
 
 }  // namespace db

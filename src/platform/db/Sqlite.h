@@ -36,7 +36,9 @@ void Exec(sqlite3* db, const std::string& sql);
 // Runs a one-value query; a NULL Cell when there is no row.
 Cell QueryCell(sqlite3* db, const std::string& sql, const std::vector<Value>& binds = {});
 
-void Bind(sqlite3_stmt* st, int index, const Value& v);
+// copy false: SQLite reads a text where it is, which stays unchanged until the statement is
+// reset or bound again.
+void Bind(sqlite3_stmt* st, int index, const Value& v, bool copy = true);
 void BindCell(sqlite3_stmt* st, int index, const Cell& c);
 Cell ReadCell(sqlite3_stmt* st, int index);
 // Columns of a result, names made unique with "_1", "_2" ... (first result column index: from).
@@ -80,6 +82,34 @@ struct Cursor {
 // Reads the current row of st into row (resized to the column count, cells reused).
 void ReadRow(sqlite3_stmt* st, Row& row, int from = 0);
 
+// The cut of a Char(n) or VarChar(n) column: a value written to it is cut to width characters,
+// and a Char value loses its trailing blanks.
+struct ColumnCut {
+  std::string name;
+  bool blankTrimmed = false;
+  int width = 0;
+};
+// The cuts of a table's columns, in column order (none for a table without such columns).
+std::vector<ColumnCut> ColumnCutsOf(sqlite3* db, const std::string& schema, const std::string& table);
+// expr cut as a value written to the column is.
+std::string CutExpression(const std::string& expr, const ColumnCut& cut);
+
+// What an INSERT statement (SQLite text) writes: the table it names and, for the VALUES form, the
+// place of each value in the text and the column it fills (its place in the column list, or in
+// the table's own order when the statement lists none).
+struct InsertShape {
+  struct Value {
+    size_t at = 0, size = 0;
+    size_t column = 0;
+  };
+  bool insert = false;      // the statement inserts rows (INSERT, REPLACE, WITH ... INSERT)
+  bool valuesForm = false;  // INSERT INTO table [(columns)] VALUES (...)[, (...)]: values is filled
+  std::string schema, table;
+  std::vector<std::string> columns;
+  std::vector<Value> values;
+};
+InsertShape ShapeOfInsert(const std::string& sql);
+
 // How a script of the dialect runs: its statements, each with its SQLite text when it is kept
 // prepared. It depends on the text alone, so a query keeps it for as long as its text stays.
 struct ScriptPlan {
@@ -89,6 +119,7 @@ struct ScriptPlan {
     bool dml = false;   // changes rows: its changes are counted
     bool query = false; // SELECT or WITH: may be read forward
     std::string sql;    // the SQLite text of a kept statement
+    InsertShape shape;  // of a kept statement that inserts rows
   };
   std::vector<Part> parts;
 };
@@ -145,14 +176,56 @@ struct Connection::Impl {
                      const std::string& type);
 
   // The layer's triggers in the database file: Char(n) and VarChar(n) values cut to their width.
-  // They are plain SQL, so the writes of every program that opens the file are cut alike.
+  // They are plain SQL, so the writes of every program that opens the file are cut alike. In the
+  // files of the program's own tables (ownTables) only updates are cut by trigger: the program
+  // cuts the values it inserts.
   // force: recreate them (after the columns changed); otherwise only a table that lacks them
   // gets them.
   void InstallTriggers(const std::string& table, bool force);
   // On connect, best effort (when another connection is writing, the next connect tries again):
-  // the cuts of tables that lack them, and the lock triggers earlier versions kept in the file
-  // (they call a function only this program has, so other programs could not write) dropped.
+  // the cuts of tables that lack them, and dropped: the lock triggers earlier versions kept in
+  // the file (they call a function only this program has, so other programs could not write),
+  // and in the files of the program's own tables the insert cuts earlier versions made.
   void InstallAllTriggers();
+
+  // Char(n) values cut on insert by the layer (InsertCuts.cpp), for the tables whose file has
+  // no insert cut of its own. ownTables: the connection's file is a folder's tables or a
+  // database in memory, which only this program writes: its tables get no insert cut.
+  bool ownTables = false;
+  struct TableCuts {
+    std::string schema, table;  // as stored
+    int64_t version = 0;        // the schema's version when they were read
+    std::vector<detail::ColumnCut> columns;  // none: the file cuts, or nothing to cut
+    std::vector<std::string> names;          // every column, in order (when there are cuts)
+    bool longDefaults = false;               // a column's default is longer than its width
+  };
+  // "schema.table" in lower case (schema "" when the statement names none) -> its cuts, and the
+  // transaction they were last found current in (a transaction sees one schema throughout).
+  struct KnownCuts {
+    std::shared_ptr<const TableCuts> cuts;
+    uint64_t checkedIn = 0;
+  };
+  std::unordered_map<std::string, KnownCuts> insertCuts;
+  uint64_t transactionSerial = 1;  // counts the transactions that ended
+  std::unordered_map<std::string, detail::StmtPtr> schemaVersions;
+  std::shared_ptr<const TableCuts> InsertCutsOf(const std::string& schema, const std::string& table);
+  int64_t SchemaVersion(const std::string& schema);
+  // The cuts the layer makes on insert into the table; null when there is nothing to cut.
+  std::shared_ptr<const TableCuts> CutsForInsert(const std::string& schema, const std::string& table);
+  // A VALUES statement's text with its values cut (part.shape.valuesForm).
+  std::string SqlCuttingValues(const detail::ScriptPlan::Part& part, const TableCuts& cuts);
+  struct CutStatement {
+    std::shared_ptr<const TableCuts> cuts;
+    std::string sql;
+  };
+  std::unordered_map<std::string, CutStatement> cutStatements;  // part.sql -> its text with cuts
+  // Rows another form of insert added (INSERT ... SELECT, DEFAULT VALUES), cut after it ran.
+  struct InsertedRow {
+    std::string schema, table;
+    int64_t rowid = 0;
+  };
+  std::vector<InsertedRow> insertedRows;
+  void CutInsertedRows(const std::vector<InsertedRow>& rows);
 
   // Record locks: rows of the lock table, taken by Table::Edit. A connection refuses to change a
   // record another live connection has locked through guards of its own: TEMP triggers, which

@@ -390,12 +390,20 @@ void Table::Post() {
   }
   int64_t rowid = editRowid_;
   std::string sql;
+  // A table whose file does not cut inserted values has them cut here.
+  std::shared_ptr<const Connection::Impl::TableCuts> cuts;
   if (state_ == State::Insert) {
+    cuts = Conn().CutsForInsert("", TableName);
     sql = "INSERT INTO " + QuoteName(TableName);
     if (names.empty()) {
       sql += " DEFAULT VALUES";
     } else {
       std::vector<std::string> qs(names.size(), "?");
+      for (size_t i = 0; cuts && i < names.size(); ++i) {
+        for (const detail::ColumnCut& c : cuts->columns) {
+          if (detail::Lower(QuoteName(c.name)) == detail::Lower(names[i])) qs[i] = detail::CutExpression("?", c);
+        }
+      }
       sql += " (" + Join(names, ", ") + ") VALUES (" + Join(qs, ", ") + ")";
     }
   } else if (!names.empty()) {
@@ -410,6 +418,8 @@ void Table::Post() {
     detail::Step(d, st.get(), sql);
     if (state_ == State::Insert) rowid = sqlite3_last_insert_rowid(d);
   }
+  // Defaults are cut as any inserted value is.
+  if (cuts && (names.empty() || cuts->longDefaults)) Conn().CutInsertedRows({{cuts->schema, cuts->table, rowid}});
   if (state_ == State::Edit && RecordLocks && rowid != HeldRowid()) Conn().ReleaseRecordLock(TableName, rowid);
   // An edit that leaves the index fields as they were leaves the record where it was, in the
   // order and in the range: it is read back in place, and the other rows are not read again.

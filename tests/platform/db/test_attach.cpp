@@ -154,8 +154,9 @@ TEST(Attach, queryJoinsAPracticeTableWithAnAttachedOneAndWritesIt) {
             "L21,L31");
 }
 
-// The file's own cuts fire for a write through the attaching connection, though it made none.
-TEST(Attach, charValueWrittenThroughTheAttachingConnectionIsCutByTheFilesTrigger) {
+// A write through the attaching connection is cut as the folder's own connection cuts it, though
+// the practice file holds no cuts for the folder's tables.
+TEST(Attach, charValueWrittenThroughTheAttachingConnectionIsCut) {
   PostingFiles f;
   f.AttachWork();
   f.Exec("Update EobClaims Set Chart = :c Where ID = 1",

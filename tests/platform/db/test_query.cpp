@@ -80,6 +80,16 @@ TEST(Query, eachParameterBindsItsOwnValueWhateverTheOrderOfSettingAndNaming) {
           << c.lines[0] << " (round " << round << ")";
     }
   }
+  // Parameters cleared and made again in other orders: each still binds its own value.
+  q.SQL.Assign({"Select :a As Code, :b As Name, :c As Prog"});
+  for (const std::string order : {"abc", "cab", "bca"}) {
+    q.ClearParams();
+    for (const char n : order) q.ParamByName(std::string(1, n)).SetString(std::string(1, static_cast<char>('1' + (n - 'a'))));
+    q.Open();
+    EXPECT_EQ(q.FieldByName("Code").AsString() + q.FieldByName("Name").AsString() + q.FieldByName("Prog").AsString(),
+              "123")
+        << order;
+  }
   // A parameter added after the query ran is found as well, and one never set is still an error.
   q.SQL.Assign({"Select :d As Code, :a As Name, :e As Prog"});
   q.ParamByName("d").SetString("4");
@@ -88,6 +98,21 @@ TEST(Query, eachParameterBindsItsOwnValueWhateverTheOrderOfSettingAndNaming) {
   q.Open();
   EXPECT_EQ(q.FieldByName("Code").AsString() + q.FieldByName("Name").AsString() + q.FieldByName("Prog").AsString(),
             "415");
+}
+
+// Rows read forward are those of the values the query was opened with, though the caller
+// changes the values while it reads.
+TEST(Query, rowsReadForwardKeepTheValuesTheQueryWasOpenedWith) {
+  Receivers r;
+  Query q(&r.conn);
+  q.UniDirectional = true;
+  q.SQL.SetText("Select Code From MWECR Where [Program File] = :prog Order By Code");
+  q.ParamByName("prog").SetString("PAVRIN.EXE");
+  q.Open();
+  q.ParamByName("prog").SetString(std::string(200, 'X'));  // a longer text, stored elsewhere
+  std::vector<std::string> codes;
+  for (; !q.Eof(); q.Next()) codes.push_back(q.FieldByName("Code").AsString());
+  EXPECT_EQ(codes, (std::vector<std::string>{"R1", "R3"}));
 }
 
 TEST(Query, clearedParametersMustBeSetAgain) {

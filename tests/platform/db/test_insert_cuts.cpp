@@ -1,0 +1,209 @@
+// Char(n) and VarChar(n) values are cut to their width whatever writes them and wherever the table
+// lives: the practice database cuts in the file (for other programs too), the program's own
+// folders of tables and databases in memory are cut by the program's statements.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "DbTestSupport.h"
+#include "platform/db/Table.h"
+
+using db::Connection;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const char* const kTable =
+    "Create Table T( ID Integer, C Char(5), V VarChar(5), D Char(3) Default 'ABCDEF', N Integer );"
+    "Create Table SOURCE( A Char(20), B Char(20) );"
+    "Insert Into SOURCE Values ('ABCDEFGHIJ', 'VWXYZ123 ')";
+
+// Where the table lives, and the connection that writes it.
+struct Place {
+  fixtures::TempDir dir;
+  std::unique_ptr<Connection> conn = std::make_unique<Connection>();
+  std::unique_ptr<Connection> practice;  // attaching the folder
+  std::string table = "T";
+
+  explicit Place(const std::string& kind) {
+    if (kind == "practice database") {
+      conn->ConnectPath = dir.file("MWDDF.ADD");
+    } else if (kind == "folder of tables") {
+      conn->ConnectPath = dir.dir();
+    } else if (kind == "database in memory") {
+      conn->ConnectPath = ":memory:";
+    } else {  // a folder attached to a practice database connection
+      conn->ConnectPath = dir.dir();
+    }
+    conn->AllowCreate = true;
+    conn->BusyTimeoutMs = 100;
+    conn->Execute(kTable);
+    if (kind == "folder attached to the practice database") {
+      practice = std::make_unique<Connection>();
+      practice->ConnectPath = dir.file("MWDDF.ADD");
+      practice->AllowCreate = true;
+      practice->Connect();
+      practice->Attach(dir.dir(), "work");
+    }
+  }
+  Connection& Writer() { return practice ? *practice : *conn; }
+  // The stored values of T, ordered by ID: "[C|V|D|N]", NULL as "-".
+  Strings Stored() {
+    db::Query q(conn.get());
+    dbtest::OpenSql(q, "Select '[' || IfNull(C, '-') || '|' || IfNull(V, '-') || '|' || IfNull(D, '-') || '|' || "
+                       "IfNull(N, '-') || ']' As R From T Order By ID");
+    Strings out;
+    for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName("R").AsString());
+    return out;
+  }
+};
+
+const char* const kPlaces[] = {"practice database", "folder of tables", "database in memory",
+                               "folder attached to the practice database"};
+
+void Exec(Connection& c, const std::string& sql, const std::function<void(db::Query&)>& bind = {}) {
+  db::Query q(&c);
+  q.SQL.Add(sql);
+  if (bind) bind(q);
+  q.ExecSQL();
+}
+
+struct WriteCase {
+  const char* name;
+  std::function<void(Connection&)> write;
+  Strings stored;
+};
+
+}  // namespace
+
+TEST(InsertCuts, everyFormOfInsertStoresCutValuesWhereverTheTableLives) {
+  const WriteCase cases[] = {
+      {"parameters with a column list",
+       [](Connection& c) {
+         Exec(c, "Insert Into T (ID, C, V) Values (1, :c, :v)", [](db::Query& q) {
+           q.ParamByName("c").SetString("ABCDEFGHIJ");
+           q.ParamByName("v").SetString("VWXYZ123 ");
+         });
+       },
+       {"[ABCDE|VWXYZ|ABC|-]"}},
+      {"literals in the table's own order, blanks inside the width",
+       [](Connection& c) { Exec(c, "Insert Into T Values (1, 'AB   ', 'AB  ', 'X  ', 7)"); }, {"[AB|AB  |X|7]"}},
+      {"several rows, expressions with commas and parentheses",
+       [](Connection& c) {
+         Exec(c, "Insert Into T (ID, C, V, N) Values (1, 'AB' || 'CDEFGH', Upper(Substring('vwxyz123', 1, 7)), 1),"
+                 " (2, (Select A From SOURCE), 'Q', (2 + 3) * 2)");
+       },
+       {"[ABCDE|VWXYZ|ABC|1]", "[ABCDE|Q|ABC|10]"}},
+      {"a number and a NULL into text columns",
+       [](Connection& c) { Exec(c, "Insert Into T (ID, C, V, D) Values (1, 1234567, NULL, NULL)"); },
+       {"[12345|-|-|-]"}},
+      {"INSERT ... SELECT", [](Connection& c) { Exec(c, "Insert Into T (ID, C, V) Select 1, A, B From SOURCE"); },
+       {"[ABCDE|VWXYZ|ABC|-]"}},
+      {"INSERT OR REPLACE",
+       [](Connection& c) { Exec(c, "Insert Or Replace Into T (ID, C) Values (1, 'LONGVALUE')"); }, {"[LONGV|-|ABC|-]"}},
+      {"WITH ... INSERT",
+       [](Connection& c) {
+         Exec(c, "With S As (Select A, B From SOURCE) Insert Into T (ID, C, V) Select 1, A, B From S");
+       },
+       {"[ABCDE|VWXYZ|ABC|-]"}},
+      {"two statements of a script",
+       [](Connection& c) {
+         Exec(c, "Insert Into T (ID, C) Values (1, 'ABCDEFG'); Insert Into T (ID, C) Select 2, B From SOURCE");
+       },
+       {"[ABCDE|-|ABC|-]", "[VWXYZ|-|ABC|-]"}},
+      {"a table's Append and Post",
+       [](Connection& c) {
+         db::Table t(&c, "T");
+         t.RecordLocks = false;
+         t.Open();
+         t.Append();
+         t.FieldByName("ID").SetInteger(1);
+         t.FieldByName("C").SetString("AB   ");
+         t.FieldByName("V").SetString("VWX  ");
+         t.Post();
+         t.Append();  // nothing set: the defaults, cut too
+         t.Post();
+       },
+       {"[-|-|ABC|-]", "[AB|VWX  |ABC|-]"}},
+  };
+  for (const char* where : kPlaces) {
+    for (const WriteCase& c : cases) {
+      SCOPED_TRACE(std::string(where) + ": " + c.name);
+      Place place(where);
+      c.write(place.Writer());
+      EXPECT_EQ(place.Stored(), c.stored);
+      // Written a second time, by the statements the connection kept: cut alike.
+      place.conn->Execute("Delete From T");
+      c.write(place.Writer());
+      EXPECT_EQ(place.Stored(), c.stored);
+    }
+  }
+}
+
+// The program's own tables are cut by its statements, not by a trigger run for every inserted
+// row; the practice database keeps its insert cuts for the other programs that write it.
+TEST(InsertCuts, onlyThePracticeDatabaseCutsInsertsInTheFile) {
+  for (const char* where : {"practice database", "folder of tables"}) {
+    SCOPED_TRACE(where);
+    Place place(where);
+    dbtest::PlainConnection plain(place.conn->DatabaseFile());
+    const bool practice = std::string(where) == "practice database";
+    EXPECT_EQ(plain.Text("SELECT count(*) FROM sqlite_master WHERE name = 'T$trim_ins'"), practice ? "1" : "0");
+    EXPECT_EQ(plain.Text("SELECT count(*) FROM sqlite_master WHERE name = 'T$trim_upd'"), "1");
+    // An update by another program is cut in both.
+    EXPECT_EQ(plain.Run("INSERT INTO T (ID, C) VALUES (1, 'AB'); UPDATE T SET C = 'ABCDEFGH'"), "");
+    EXPECT_EQ(plain.Text("SELECT C FROM T"), "ABCDE");
+  }
+}
+
+TEST(InsertCuts, aFolderFileWithTheInsertCutsOfEarlierVersionsLosesThemAtTheNextConnect) {
+  Place place("folder of tables");
+  const std::string file = place.conn->DatabaseFile();
+  place.conn->Disconnect();
+  {
+    dbtest::PlainConnection plain(file);
+    ASSERT_EQ(plain.Run("CREATE TRIGGER \"T$trim_ins\" AFTER INSERT ON T FOR EACH ROW WHEN length(NEW.C) > 5 BEGIN "
+                        "UPDATE T SET C = substr(C, 1, 5) WHERE rowid = NEW.rowid; END"),
+              "");
+  }
+  place.conn->Connect();
+  Exec(*place.conn, "Insert Into T (ID, C) Values (1, 'ABCDEFGH')");
+  EXPECT_EQ(place.Stored(), Strings{"[ABCDE|-|ABC|-]"});
+  dbtest::PlainConnection plain(file);
+  EXPECT_EQ(plain.Text("SELECT count(*) FROM sqlite_master WHERE name = 'T$trim_ins'"), "0");
+}
+
+// Another workstation makes the table again with other widths: the next insert of this one cuts
+// to the new widths, though it kept its statement.
+TEST(InsertCuts, aTableMadeAgainByAnotherConnectionIsCutToItsNewWidths) {
+  Place place("folder of tables");
+  const auto insert = [&](int id) {
+    Exec(*place.conn, "Insert Into T (ID, C) Values (:id, 'ABCDEFGH')",
+         [&](db::Query& q) { q.ParamByName("id").SetInteger(id); });
+  };
+  insert(1);
+  {
+    Connection other;
+    other.ConnectPath = place.conn->ConnectPath;
+    other.Execute("Drop Table T; Create Table T( ID Integer, C Char(3), V VarChar(5), D Char(3), N Integer )");
+  }
+  insert(2);
+  EXPECT_EQ(place.Stored(), Strings{"[ABC|-|-|-]"});
+}
+
+TEST(InsertCuts, rowsOfAPrivateCopyAreCutWhenTheyReachTheTable) {
+  Place place("folder of tables");
+  Connection& c = *place.conn;
+  c.CreatePrivateCopy("T");
+  Exec(c, "Insert Into T (ID, C) Values (1, 'ABCDEFGH')");
+  // A private copy's updates are not cut on the way: the move cuts them.
+  c.Execute("Update T Set V = 'VWXYZ123'");
+  {
+    Connection::Transaction move(c);
+    EXPECT_EQ(c.MovePrivateRows("T"), 1);
+    move.Commit();
+  }
+  c.DropPrivateCopy("T");
+  EXPECT_EQ(place.Stored(), Strings{"[ABCDE|VWXYZ|ABC|-]"});
+}
