@@ -1,0 +1,145 @@
+#include "platform/db/RemoteServer.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/db/Errors.h"
+#include "platform/db/SqlTranslate.h"
+
+namespace db::remote {
+namespace {
+
+constexpr const char* kHidden = "********";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The keyword form: keyword = value pairs; a value is bare (up to a blank) or 'quoted' with \'
+// and \\ inside.
+std::string RedactedKeywords(const std::string& s) {
+  std::string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (IsBlank(s[i])) {
+      out += s[i++];
+      continue;
+    }
+    const size_t keyStart = i;
+    while (i < s.size() && s[i] != '=' && !IsBlank(s[i])) ++i;
+    const std::string key = s.substr(keyStart, i - keyStart);
+    out += key;
+    while (i < s.size() && IsBlank(s[i])) out += s[i++];
+    if (i >= s.size() || s[i] != '=') continue;
+    out += s[i++];
+    while (i < s.size() && IsBlank(s[i])) out += s[i++];
+    const size_t valueStart = i;
+    if (i < s.size() && s[i] == '\'') {
+      for (++i; i < s.size() && s[i] != '\''; ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      }
+      if (i < s.size()) ++i;
+    } else {
+      while (i < s.size() && !IsBlank(s[i])) ++i;
+    }
+    out += key == "password" ? std::string(kHidden) : s.substr(valueStart, i - valueStart);
+  }
+  return out;
+}
+
+// The URI form: the password between the user and '@', and any password= among its options.
+std::string RedactedUri(const std::string& s) {
+  std::string out = s;
+  const size_t scheme = out.find("://");
+  const size_t authorityEnd = out.find_first_of("/?", scheme + 3);
+  const size_t at = out.rfind('@', authorityEnd == std::string::npos ? out.size() : authorityEnd);
+  if (at != std::string::npos && at > scheme) {
+    const size_t colon = out.find(':', scheme + 3);
+    if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, kHidden);
+  }
+  for (size_t p = out.find("password="); p != std::string::npos; p = out.find("password=", p + 1)) {
+    if (p == 0 || (out[p - 1] != '?' && out[p - 1] != '&')) continue;
+    const size_t end = out.find('&', p);
+    out.replace(p + 9, (end == std::string::npos ? out.size() : end) - p - 9, kHidden);
+  }
+  return out;
+}
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+std::string Field(const PGresult* r, int code) {
+  const char* v = PQresultErrorField(r, code);
+  return v ? v : "";
+}
+
+}  // namespace
+
+std::string Redacted(const std::string& connectionString) {
+  const bool uri = connectionString.rfind("postgresql://", 0) == 0 || connectionString.rfind("postgres://", 0) == 0;
+  return uri ? RedactedUri(connectionString) : RedactedKeywords(connectionString);
+}
+
+Session::Session(const std::string& connectionString) : shown_(Redacted(connectionString)) {
+  conn_ = PQconnectdb(connectionString.c_str());
+  if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
+    while (!why.empty() && IsBlank(why.back())) why.pop_back();
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    throw DbError("The database server (" + shown_ + ") cannot be reached: " + why);
+  }
+  // Texts travel as UTF-8 whatever the server's own settings, and the server's notices ("the
+  // schema does not exist, skipping") are not the clerk's concern: they are not printed.
+  PQsetClientEncoding(conn_, "UTF8");
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+}
+
+Session::~Session() {
+  if (conn_) PQfinish(conn_);
+}
+
+Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& params) {
+  std::vector<std::string> texts;
+  std::vector<const char*> values;
+  texts.reserve(params.size());
+  for (const Value& v : params) texts.push_back(v.ToText());
+  for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].IsNull() ? nullptr : texts[i].c_str());
+  ResultPtr r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0));
+  const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const std::string state = r ? Field(r.get(), PG_DIAG_SQLSTATE) : "";
+    std::string message = r ? Field(r.get(), PG_DIAG_MESSAGE_PRIMARY) : "";
+    if (message.empty()) message = PQerrorMessage(conn_);
+    while (!message.empty() && IsBlank(message.back())) message.pop_back();
+    const std::string where = " in \"" + FirstLine(sql) + "\"";
+    // lock_not_available (a lock_timeout or NOWAIT), deadlock_detected, serialization_failure.
+    if (state == "55P03" || state == "40P01" || state == "40001") throw LockConflict(message + where + ".");
+    throw DbError(message + where);
+  }
+  Rows out;
+  const char* affected = PQcmdTuples(r.get());
+  changes_ = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
+  if (status == PGRES_TUPLES_OK) {
+    const int columns = PQnfields(r.get()), rows = PQntuples(r.get());
+    for (int c = 0; c < columns; ++c) out.columns.emplace_back(PQfname(r.get(), c));
+    out.rows.resize(rows);
+    for (int row = 0; row < rows; ++row) {
+      out.rows[row].reserve(columns);
+      for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(r.get(), row, c)) {
+          out.rows[row].emplace_back(std::nullopt);
+        } else {
+          out.rows[row].emplace_back(std::string(PQgetvalue(r.get(), row, c), PQgetlength(r.get(), row, c)));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace db::remote

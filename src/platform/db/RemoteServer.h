@@ -1,0 +1,47 @@
+#pragma once
+// The practice's tables on a database server (PostgreSQL, through libpq), for practices whose
+// workstations are on several computers: a workstation's session with the server, its
+// statements, and its errors in the layer's terms.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Value.h"
+
+struct pg_conn;
+
+namespace db::remote {
+
+// The connection string as it may be shown or written to a log: every password replaced by
+// "********" (the keyword form, password=... bare or quoted, and the URI form
+// postgresql://user:password@host/...).
+std::string Redacted(const std::string& connectionString);
+
+class Session {
+ public:
+  // Opens a session with the server the connection string names. DbError when it cannot be
+  // reached: the message names the server, never its password.
+  explicit Session(const std::string& connectionString);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  struct Rows {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::optional<std::string>>> rows;  // a value's text; nullopt: NULL
+  };
+  // Runs one statement whose parameters are $1, $2 ... . A lock the server could not take in
+  // time, a deadlock or a serialization failure raises the lock conflict the callers retry
+  // (NativeError = 5035); any other failure DbError with the server's message and the
+  // statement's first line.
+  Rows Exec(const std::string& sql, const std::vector<Value>& params = {});
+  // Rows affected by the last statement Exec ran.
+  int64_t Changes() const { return changes_; }
+
+ private:
+  pg_conn* conn_ = nullptr;
+  std::string shown_;  // the connection string, redacted
+  int64_t changes_ = 0;
+};
+
+}  // namespace db::remote

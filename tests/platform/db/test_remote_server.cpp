@@ -1,0 +1,121 @@
+// A workstation's session with the database server: statements and their parameters, the lock
+// conflict the callers retry, and connection strings that never show a password.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fixtures/PgTestServer.h"
+#include "platform/db/Errors.h"
+#include "platform/db/RemoteServer.h"
+
+using db::remote::Redacted;
+using db::remote::Session;
+
+TEST(RemoteServer, aConnectionStringIsShownWithoutItsPassword) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {
+      {"host=srv dbname=practice user=clerk password=topsecret", "host=srv dbname=practice user=clerk password=********"},
+      {"password = 'top secret \\' quoted' host=srv", "password = ******** host=srv"},
+      {"host=srv password=a password=b", "host=srv password=******** password=********"},
+      {"host=srv user=clerk", "host=srv user=clerk"},
+      {"postgresql://clerk:topsecret@srv:5432/practice", "postgresql://clerk:********@srv:5432/practice"},
+      {"postgres://clerk@srv/practice?password=topsecret&sslmode=require",
+       "postgres://clerk@srv/practice?password=********&sslmode=require"},
+      {"postgresql://srv/practice", "postgresql://srv/practice"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Redacted(c.given), c.shown) << c.given;
+}
+
+TEST(RemoteServer, aServerThatCannotBeReachedIsNamedWithoutThePassword) {
+  const std::string given = "host=127.0.0.1 port=1 user=clerk password=topsecret dbname=practice connect_timeout=5";
+  try {
+    Session session(given);
+    FAIL() << "port 1 answered";
+  } catch (const db::DbError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("The database server (host=127.0.0.1 port=1 user=clerk password=******** dbname=practice"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("topsecret"), std::string::npos) << message;
+    EXPECT_FALSE(e.IsLockConflict());
+  }
+}
+
+TEST(RemoteServer, statementsTakeTheirValuesAsParametersAndGiveRowsBack) {
+  Session s(fixtures::PgTestServer::Instance().ConnectionString());
+  s.Exec("DROP SCHEMA IF EXISTS t_rows CASCADE");
+  s.Exec("CREATE SCHEMA t_rows");
+  s.Exec("CREATE TABLE t_rows.claims (id integer, chart varchar(8), amount numeric(12,4), paid boolean, note text)");
+  const std::string hostile = "O'Brien'; DROP TABLE t_rows.claims; --";
+  s.Exec("INSERT INTO t_rows.claims VALUES ($1, $2, $3, $4, $5), ($6, $7, $8, $9, $10)",
+         {db::Value(1), db::Value("AAAA0001"), db::Value(db::Currency::Parse("1234.5678").value()), db::Value(true),
+          db::Value(hostile), db::Value(2), db::Value(nullptr), db::Value(db::Currency::Parse("-0.01").value()),
+          db::Value(false), db::Value(nullptr)});
+  EXPECT_EQ(s.Changes(), 2);
+  const Session::Rows rows = s.Exec("SELECT id, chart, amount, paid, note FROM t_rows.claims ORDER BY id");
+  EXPECT_EQ(rows.columns, (std::vector<std::string>{"id", "chart", "amount", "paid", "note"}));
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0], (std::vector<std::optional<std::string>>{"1", "AAAA0001", "1234.5678", "t", hostile}));
+  EXPECT_EQ(rows.rows[1], (std::vector<std::optional<std::string>>{"2", std::nullopt, "-0.0100", "f", std::nullopt}));
+  try {
+    s.Exec("SELECT nothing FROM t_rows.claims");
+    FAIL() << "a missing column ran";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("in \"SELECT nothing FROM t_rows.claims\""), std::string::npos) << e.what();
+    EXPECT_FALSE(e.IsLockConflict());
+  }
+  s.Exec("DROP SCHEMA t_rows CASCADE");
+}
+
+// A row another workstation holds: the write waits for the server's lock timeout and raises the
+// lock conflict the callers' retry rules know; a deadlock does too.
+TEST(RemoteServer, aRowAnotherSessionHoldsIsALockConflict) {
+  const std::string server = fixtures::PgTestServer::Instance().ConnectionString();
+  Session a(server), b(server);
+  a.Exec("DROP SCHEMA IF EXISTS t_locks CASCADE");
+  a.Exec("CREATE SCHEMA t_locks");
+  a.Exec("CREATE TABLE t_locks.claims (id integer PRIMARY KEY, status text)");
+  a.Exec("INSERT INTO t_locks.claims VALUES (1, '1'), (2, '1')");
+  a.Exec("BEGIN");
+  a.Exec("UPDATE t_locks.claims SET status = '2' WHERE id = 1");
+  b.Exec("SET lock_timeout = '200ms'");
+  try {
+    b.Exec("UPDATE t_locks.claims SET status = '3' WHERE id = 1");
+    FAIL() << "the held row was written";
+  } catch (const db::DbError& e) {
+    EXPECT_TRUE(e.IsLockConflict()) << e.what();
+    EXPECT_NE(std::string(e.what()).find("NativeError = 5035"), std::string::npos) << e.what();
+  }
+  a.Exec("ROLLBACK");
+  b.Exec("UPDATE t_locks.claims SET status = '3' WHERE id = 1");
+  EXPECT_EQ(b.Changes(), 1);
+
+  // Each session holds one row and asks for the other's: the server ends one of them.
+  b.Exec("SET lock_timeout = 0");
+  a.Exec("BEGIN");
+  b.Exec("BEGIN");
+  a.Exec("UPDATE t_locks.claims SET status = 'a' WHERE id = 1");
+  b.Exec("UPDATE t_locks.claims SET status = 'b' WHERE id = 2");
+  bool aConflict = false, bConflict = false;
+  std::thread other([&] {
+    try {
+      b.Exec("UPDATE t_locks.claims SET status = 'b' WHERE id = 1");
+    } catch (const db::DbError& e) {
+      bConflict = e.IsLockConflict();
+      b.Exec("ROLLBACK");  // its row is free for the other session
+    }
+  });
+  try {
+    a.Exec("UPDATE t_locks.claims SET status = 'a' WHERE id = 2");
+  } catch (const db::DbError& e) {
+    aConflict = e.IsLockConflict();
+  }
+  if (aConflict) a.Exec("ROLLBACK");
+  other.join();
+  EXPECT_TRUE(aConflict != bConflict) << "one session, and one only, ends in a lock conflict";
+  (aConflict ? b : a).Exec("ROLLBACK");
+  a.Exec("DROP SCHEMA t_locks CASCADE");
+}
