@@ -2,7 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +80,32 @@ std::string Field(const PGresult* r, int code) {
 }
 
 }  // namespace
+
+std::optional<std::string> SchemaOf(const std::string& path, const std::string& dataRoot) {
+  namespace fs = std::filesystem;
+  const auto names = [](const std::string& p) {
+    std::vector<std::string> out;
+    for (const fs::path& part : fs::path(p).lexically_normal()) {
+      if (!part.empty() && part != "/") out.push_back(part.string());
+    }
+    return out;
+  };
+  if (path.empty() || dataRoot.empty() || path[0] != '/' || dataRoot[0] != '/') return std::nullopt;
+  const std::vector<std::string> root = names(dataRoot), inside = names(path);
+  if (inside.size() < root.size() || !std::equal(root.begin(), root.end(), inside.begin())) return std::nullopt;
+  std::string relative;
+  for (size_t i = root.size(); i < inside.size(); ++i) relative += (relative.empty() ? "" : "/") + inside[i];
+  if (relative.empty()) return ".";
+  constexpr size_t kLongest = 63, kKept = 46;
+  if (relative.size() <= kLongest) return relative;
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : relative) hash = (hash ^ c) * 1099511628211ull;
+  size_t kept = kKept;
+  while (kept > 0 && (static_cast<unsigned char>(relative[kept]) & 0xC0) == 0x80) --kept;  // a character's middle
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return relative.substr(0, kept) + "~" + hex;
+}
 
 std::string Redacted(const std::string& connectionString) {
   const bool uri = connectionString.rfind("postgresql://", 0) == 0 || connectionString.rfind("postgres://", 0) == 0;

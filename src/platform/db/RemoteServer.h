@@ -17,6 +17,14 @@ namespace db::remote {
 // postgresql://user:password@host/...).
 std::string Redacted(const std::string& connectionString);
 
+// The server schema that holds the tables of a folder (or of a database file) of the practice's
+// data: its path relative to the data root, with "/" between names ("PRACTICE1/EMC",
+// "PRACTICE1/MWDDF.ADD"; "." for the root itself), so that workstations which reach the data
+// under different paths meet in the same schema. A name longer than the server's 63 bytes keeps
+// its first 46 bytes (never half a character) and "~" and 16 hex digits of a hash of the whole.
+// nullopt when the path does not lie under the data root.
+std::optional<std::string> SchemaOf(const std::string& path, const std::string& dataRoot);
+
 class Session {
  public:
   // Opens a session with the server the connection string names. DbError when it cannot be

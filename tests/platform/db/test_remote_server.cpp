@@ -29,6 +29,41 @@ TEST(RemoteServer, aConnectionStringIsShownWithoutItsPassword) {
   for (const auto& c : cases) EXPECT_EQ(Redacted(c.given), c.shown) << c.given;
 }
 
+TEST(RemoteServer, aFolderOfThePracticesDataHasTheSchemaOfItsPathBelowTheDataRoot) {
+  const struct {
+    const char* path;
+    const char* root;
+    std::optional<std::string> schema;
+  } cases[] = {
+      {"/srv/medisoft/DATA/PRACTICE1/EMC/", "/srv/medisoft/DATA/", "PRACTICE1/EMC"},
+      {"/mnt/share/DATA/PRACTICE1/EMC", "/mnt/share/DATA", "PRACTICE1/EMC"},  // another mount point
+      {"/srv/medisoft/DATA/PRACTICE1/MWDDF.ADD", "/srv/medisoft/DATA/", "PRACTICE1/MWDDF.ADD"},
+      {"/srv/medisoft/DATA//Practice1/./emc//", "/srv/medisoft/DATA", "Practice1/emc"},  // letter case kept
+      {"/srv/medisoft/DATA/", "/srv/medisoft/DATA/", "."},
+      {"/srv/medisoft/DATA/PRACTICE1/../PRACTICE2/EMC", "/srv/medisoft/DATA/", "PRACTICE2/EMC"},
+      {"/srv/medisoft/DATA/../ELSEWHERE/EMC", "/srv/medisoft/DATA/", std::nullopt},
+      {"/srv/medisoft/DATA2/PRACTICE1", "/srv/medisoft/DATA", std::nullopt},  // a sibling, not inside
+      {"/tmp/EMC", "/srv/medisoft/DATA", std::nullopt},
+      {"PRACTICE1/EMC", "/srv/medisoft/DATA", std::nullopt},  // not a whole path
+      {"/srv/medisoft/DATA/PRACTICE1", "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::remote::SchemaOf(c.path, c.root), c.schema) << c.path << " under " << c.root;
+
+  // Longer than the server's names: cut, and told apart by the hash of the whole path.
+  const std::string root = "/data/", deep = "PRACTICE1/" + std::string(40, 'F') + "/EOB/";
+  const auto a = db::remote::SchemaOf(root + deep + "CHECK0000000001", root);
+  const auto b = db::remote::SchemaOf(root + deep + "CHECK0000000002", root);
+  ASSERT_TRUE(a && b);
+  EXPECT_LE(a->size(), 63u);
+  EXPECT_EQ(a->substr(0, 46), deep.substr(0, 46));
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(db::remote::SchemaOf(root + deep + "CHECK0000000001", root), a);  // the same every time
+  // A cut never falls in the middle of a character.
+  const auto accented = db::remote::SchemaOf(root + std::string(45, 'A') + "\xc3\xa9" + std::string(30, 'B'), root);
+  ASSERT_TRUE(accented);
+  EXPECT_EQ(accented->substr(0, 46), std::string(45, 'A') + "~");
+}
+
 TEST(RemoteServer, aServerThatCannotBeReachedIsNamedWithoutThePassword) {
   const std::string given = "host=127.0.0.1 port=1 user=clerk password=topsecret dbname=practice connect_timeout=5";
   try {
