@@ -404,9 +404,7 @@ int64_t Connection::MovePrivateRows(const std::string& table, bool replace) {
   for (const std::string& c : TableColumns(table)) {
     columns += ", " + QuoteName(c);
     std::string value = QuoteName(c);
-    for (size_t k = 0; cuts && k < cuts->columns.size(); ++k) {
-      if (detail::Lower(cuts->columns[k].name) == detail::Lower(c)) value = detail::CutExpression(value, cuts->columns[k]);
-    }
+    if (const detail::ColumnCut* cut = cuts ? detail::FindCut(cuts->columns, c) : nullptr) value = detail::CutExpression(value, *cut);
     values += ", " + value;
   }
   // A table with triggers takes the rows of a statement into a temporary store first: they are

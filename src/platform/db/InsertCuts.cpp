@@ -30,6 +30,23 @@ std::string CutExpression(const std::string& expr, const ColumnCut& cut) {
   return cut.blankTrimmed ? "rtrim(" + cutToWidth + ")" : cutToWidth;
 }
 
+const ColumnCut* FindCut(const std::vector<ColumnCut>& cuts, const std::string& name) {
+  const std::string lower = Lower(name);
+  auto cut = std::find_if(cuts.begin(), cuts.end(), [&](const ColumnCut& c) { return Lower(c.name) == lower; });
+  return cut == cuts.end() ? nullptr : &*cut;
+}
+
+CutText CutTextOf(const std::vector<ColumnCut>& cuts, const std::string& prefix) {
+  CutText text;
+  for (const ColumnCut& cut : cuts) {
+    const std::string c = QuoteName(cut.name);
+    text.sets += (text.sets.empty() ? "" : ", ") + c + " = " + CutExpression(c, cut);
+    text.differs += (text.differs.empty() ? "" : " OR ") + ("(" + prefix + c + " COLLATE BINARY) IS NOT ") +
+                    CutExpression(prefix + c, cut);
+  }
+  return text;
+}
+
 namespace {
 
 bool IsName(const SqlToken& t) {
@@ -154,9 +171,8 @@ std::shared_ptr<const Connection::Impl::TableCuts> Connection::Impl::InsertCutsO
       // A default longer than its column: a statement that leaves the column out has its rows
       // cut after it ran.
       for (const auto& [name, dflt] : defaults) {
-        for (const detail::ColumnCut& c : cuts->columns) {
-          if (detail::Lower(c.name) != name) continue;
-          const std::string check = "SELECT ((" + dflt + ") COLLATE BINARY) IS NOT " + detail::CutExpression("(" + dflt + ")", c);
+        if (const detail::ColumnCut* c = detail::FindCut(cuts->columns, name)) {
+          const std::string check = "SELECT ((" + dflt + ") COLLATE BINARY) IS NOT " + detail::CutExpression("(" + dflt + ")", *c);
           if (detail::QueryCell(d, check).integer != 0) cuts->longDefaults = true;
         }
       }
@@ -205,10 +221,8 @@ std::string Connection::Impl::SqlCuttingValues(const detail::ScriptPlan::Part& p
   // From the last value back, so the earlier values' places hold.
   for (auto v = part.shape.values.rbegin(); v != part.shape.values.rend(); ++v) {
     if (v->column >= columns.size()) continue;  // more values than columns: SQLite says so
-    const std::string name = detail::Lower(columns[v->column]);
-    auto cut = std::find_if(cuts.columns.begin(), cuts.columns.end(),
-                            [&](const detail::ColumnCut& c) { return detail::Lower(c.name) == name; });
-    if (cut == cuts.columns.end()) continue;
+    const detail::ColumnCut* cut = detail::FindCut(cuts.columns, columns[v->column]);
+    if (!cut) continue;
     sql.replace(v->at, v->size, detail::CutExpression(sql.substr(v->at, v->size), *cut));
   }
   return sql;
@@ -221,14 +235,9 @@ void Connection::Impl::CutInsertedRows(const std::vector<InsertedRow>& rows) {
     size_t to = from + 1;
     while (to < rows.size() && rows[to].schema == rows[from].schema && rows[to].table == rows[from].table) ++to;
     if (const std::shared_ptr<const TableCuts> cuts = CutsForInsert(rows[from].schema, rows[from].table)) {
-      std::string sets, when;
-      for (const detail::ColumnCut& c : cuts->columns) {
-        const std::string name = QuoteName(c.name), fixed = detail::CutExpression(name, c);
-        sets += (sets.empty() ? "" : ", ") + name + " = " + fixed;
-        when += (when.empty() ? "" : " OR ") + std::string("(") + name + " COLLATE BINARY) IS NOT " + fixed;
-      }
-      const std::string sql = "UPDATE " + QuoteName(cuts->schema) + "." + QuoteName(cuts->table) + " SET " + sets +
-                              " WHERE rowid = ?1 AND (" + when + ")";
+      const detail::CutText text = detail::CutTextOf(cuts->columns);
+      const std::string sql = "UPDATE " + QuoteName(cuts->schema) + "." + QuoteName(cuts->table) + " SET " +
+                              text.sets + " WHERE rowid = ?1 AND (" + text.differs + ")";
       detail::StatementLease lease(*this, sql);
       for (size_t k = from; k < to; ++k) {
         detail::Bind(lease.get(), 1, Value(rows[k].rowid));

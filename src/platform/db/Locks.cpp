@@ -154,14 +154,10 @@ struct Cuts {
 };
 
 Cuts CutsOf(sqlite3* d, const std::string& table) {
-  Cuts cuts;
-  for (const detail::ColumnCut& cut : detail::ColumnCutsOf(d, "main", table)) {
-    const std::string c = QuoteName(cut.name);
-    cuts.sets += (cuts.sets.empty() ? "" : ", ") + c + " = " + detail::CutExpression(c, cut);
-    cuts.when += (cuts.when.empty() ? "" : " OR ") + std::string("(NEW.") + c + " COLLATE BINARY) IS NOT " +
-                 detail::CutExpression("NEW." + c, cut);
-    cuts.cols += (cuts.cols.empty() ? "" : ", ") + c;
-  }
+  const std::vector<detail::ColumnCut> columns = detail::ColumnCutsOf(d, "main", table);
+  detail::CutText text = detail::CutTextOf(columns, "NEW.");
+  Cuts cuts{std::move(text.sets), std::move(text.differs), ""};
+  for (const detail::ColumnCut& cut : columns) cuts.cols += (cuts.cols.empty() ? "" : ", ") + QuoteName(cut.name);
   return cuts;
 }
 

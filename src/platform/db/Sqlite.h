@@ -93,6 +93,14 @@ struct ColumnCut {
 std::vector<ColumnCut> ColumnCutsOf(sqlite3* db, const std::string& schema, const std::string& table);
 // expr cut as a value written to the column is.
 std::string CutExpression(const std::string& expr, const ColumnCut& cut);
+// The cut of the column named name (letter case aside); null when it has none.
+const ColumnCut* FindCut(const std::vector<ColumnCut>& cuts, const std::string& name);
+// The cuts as SQL over a row's columns: sets, "C" = <C cut>, ... for an UPDATE; differs, true when
+// a value of the row (its columns read as prefix + "C") differs from its cut.
+struct CutText {
+  std::string sets, differs;
+};
+CutText CutTextOf(const std::vector<ColumnCut>& cuts, const std::string& prefix = "");
 
 // What an INSERT statement (SQLite text) writes: the table it names and, for the VALUES form, the
 // place of each value in the text and the column it fills (its place in the column list, or in

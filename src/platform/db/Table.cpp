@@ -383,9 +383,11 @@ void Table::Post() {
   sqlite3* d = Conn().Db();
   std::vector<std::string> names;
   std::vector<const Cell*> cells;
+  std::vector<std::string> plainNames;
   for (size_t i = 0; i < Columns().size(); ++i) {
     if (!changed_[i]) continue;
     names.push_back(QuoteName(Columns()[i].name));
+    plainNames.push_back(Columns()[i].name);
     cells.push_back(&buffer_[i]);
   }
   int64_t rowid = editRowid_;
@@ -400,9 +402,7 @@ void Table::Post() {
     } else {
       std::vector<std::string> qs(names.size(), "?");
       for (size_t i = 0; cuts && i < names.size(); ++i) {
-        for (const detail::ColumnCut& c : cuts->columns) {
-          if (detail::Lower(QuoteName(c.name)) == detail::Lower(names[i])) qs[i] = detail::CutExpression("?", c);
-        }
+        if (const detail::ColumnCut* c = detail::FindCut(cuts->columns, plainNames[i])) qs[i] = detail::CutExpression("?", *c);
       }
       sql += " (" + Join(names, ", ") + ") VALUES (" + Join(qs, ", ") + ")";
     }
