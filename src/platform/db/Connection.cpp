@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/db/Errors.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
 #include "platform/os/FileSystems.h"
@@ -94,6 +95,14 @@ std::string Connection::DatabaseFile() const { return DatabaseFileOf(ConnectPath
 void Connection::Connect() {
   if (IsConnected()) return;
   if (ConnectPath.empty()) throw DbError("No database path is set for the connection");
+  if (std::optional<remote::ServerPlace> place = remote::ServerPlaceOf(ConnectPath)) {
+    // The folder's files (claims, reports, EOB files) stay in it: the folder must be there.
+    if (IsFolderPath(ConnectPath) && !fs::is_directory(ConnectPath)) {
+      throw DbError("The folder \"" + ConnectPath + "\" does not exist");
+    }
+    impl_->ConnectServer(*place);
+    return;
+  }
   const std::string file = ExistingDatabaseFile(ConnectPath, AllowCreate);
   RefuseNetworkFileSystem(file);
   sqlite3* raw = nullptr;
@@ -147,6 +156,17 @@ void Connection::UseWriteAheadLog(sqlite3* raw, const std::string& schema) {
 }
 
 void Connection::Disconnect() {
+  if (impl_->server) {
+    // Closing the session rolls back its open transaction and ends its locks.
+    impl_->server.reset();
+    impl_->inTransaction = false;
+    impl_->serverWriteLock = false;
+    impl_->serverAttached.clear();
+    impl_->serverScripts.clear();
+    impl_->serverColumns.clear();
+    ++impl_->generation;
+    return;
+  }
   if (!impl_->db) return;
   if (impl_->inTransaction) {
     sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -166,7 +186,7 @@ void Connection::Disconnect() {
   impl_->db.reset();
 }
 
-bool Connection::IsConnected() const { return impl_->db != nullptr; }
+bool Connection::IsConnected() const { return impl_->db != nullptr || impl_->server != nullptr; }
 
 sqlite3* Connection::Handle() {
   if (!IsConnected()) Connect();
@@ -174,7 +194,11 @@ sqlite3* Connection::Handle() {
 }
 
 sqlite3* Connection::Impl::Db() {
-  if (!db) self->Connect();
+  if (!db && !server) self->Connect();
+  if (server) {
+    throw DbError("This use of the table is not available while the practice's tables are on the database server (" +
+                  self->ConnectPath + ")");
+  }
   sqlite3_busy_timeout(db.get(), self->BusyTimeoutMs);
   // Tables a statement prepared elsewhere wrote, or whose guards a rollback undid.
   if (!unguardedWrites.empty()) GuardTables();
@@ -182,6 +206,7 @@ sqlite3* Connection::Impl::Db() {
 }
 
 void Connection::BeginTransaction() {
+  if (ServerBegin(true)) return;
   sqlite3* db = impl_->Db();
   if (impl_->inTransaction) throw DbError("A transaction is already active");
   detail::Exec(db, "BEGIN IMMEDIATE");
@@ -189,6 +214,7 @@ void Connection::BeginTransaction() {
 }
 
 void Connection::BeginDeferredTransaction() {
+  if (ServerBegin(false)) return;
   sqlite3* db = impl_->Db();
   if (impl_->inTransaction) throw DbError("A transaction is already active");
   detail::Exec(db, "BEGIN DEFERRED");
@@ -197,6 +223,11 @@ void Connection::BeginDeferredTransaction() {
 
 void Connection::Commit() {
   if (!impl_->inTransaction) throw DbError("No transaction is active");
+  if (impl_->server) {
+    impl_->server->Exec("COMMIT");
+    impl_->inTransaction = impl_->serverWriteLock = false;
+    return;
+  }
   detail::Exec(impl_->Db(), "COMMIT");
   impl_->inTransaction = false;
 }
@@ -204,6 +235,11 @@ void Connection::Commit() {
 void Connection::Rollback() {
   if (!impl_->inTransaction) return;
   impl_->inTransaction = false;
+  if (impl_->server) {
+    impl_->serverWriteLock = false;
+    impl_->server->Exec("ROLLBACK");
+    return;
+  }
   detail::Exec(impl_->Db(), "ROLLBACK");
 }
 
@@ -226,8 +262,20 @@ void Connection::Transaction::Commit() {
 }
 
 Connection::ReadTransaction::ReadTransaction(Connection& c) : c_(c) {
-  sqlite3* db = c_.impl_->Db();
+  if (!c_.IsConnected()) c_.Connect();
   if (c_.impl_->inTransaction) return;
+  if (c_.impl_->server) {
+    c_.BeginDeferredTransaction();
+    try {
+      c_.impl_->server->Exec("SELECT 1");
+    } catch (const DbError&) {
+      c_.Rollback();
+      throw;
+    }
+    session_ = c_.impl_->server.get();
+    return;
+  }
+  sqlite3* db = c_.impl_->Db();
   c_.BeginDeferredTransaction();
   try {
     // BEGIN alone takes no snapshot; the first read does.
@@ -240,6 +288,15 @@ Connection::ReadTransaction::ReadTransaction(Connection& c) : c_(c) {
 }
 
 Connection::ReadTransaction::~ReadTransaction() {
+  if (session_) {
+    if (c_.impl_->server.get() != session_ || !c_.impl_->inTransaction) return;
+    try {
+      c_.Commit();
+    } catch (const DbError&) {
+      // A read-only transaction that cannot commit ends with its session.
+    }
+    return;
+  }
   // Disconnected meanwhile: the transaction ended with the handle.
   if (!db_ || !c_.impl_->inTransaction || c_.impl_->db.get() != db_) return;
   c_.impl_->inTransaction = false;
@@ -252,6 +309,11 @@ void Connection::Attach(const std::string& connectPath, const std::string& alias
   if (!PlainAlias(alias)) {
     throw DbError("\"" + alias +
                   "\" cannot name an attached database: use letters, digits and '_' (not main or temp)");
+  }
+  if (!IsConnected()) Connect();
+  if (impl_->server) {
+    ServerAttach(connectPath, alias);
+    return;
   }
   sqlite3* db = impl_->Db();
   const std::string lower = detail::Lower(alias);
@@ -284,6 +346,10 @@ void Connection::Detach(const std::string& alias) {
   const std::string lower = detail::Lower(alias);
   auto it = std::find_if(impl_->attached.begin(), impl_->attached.end(),
                          [&](const std::string& a) { return detail::Lower(a) == lower; });
+  if (impl_->server) {
+    ServerDetach(alias);
+    return;
+  }
   if (it == impl_->attached.end()) return;
   if (impl_->inTransaction) throw DbError("Cannot detach \"" + alias + "\" inside a transaction");
   sqlite3* db = impl_->Db();
@@ -307,9 +373,15 @@ std::string Connection::Impl::SchemaOf(const std::string& table) {
   return "";
 }
 
-bool Connection::TableExists(const std::string& name) { return !impl_->SchemaOf(name).empty(); }
+bool Connection::TableExists(const std::string& name) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) return !impl_->ServerSchemaOf(name).empty();
+  return !impl_->SchemaOf(name).empty();
+}
 
 std::vector<std::string> Connection::TableColumns(const std::string& name) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) return ServerTableColumns(name);
   sqlite3* db = impl_->Db();
   detail::StmtPtr st = detail::Prepare(db, "SELECT name FROM pragma_table_info(?1)");
   detail::Bind(st.get(), 1, Value(name));
@@ -319,6 +391,11 @@ std::vector<std::string> Connection::TableColumns(const std::string& name) {
 }
 
 void Connection::DropTable(const std::string& name) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) {
+    ServerDropTable(name);
+    return;
+  }
   sqlite3* db = impl_->Db();
   // A statement kept for the table would be prepared again for a table of that name made later,
   // without passing the guards on the way.
@@ -334,11 +411,19 @@ void Connection::DropTable(const std::string& name) {
 void Connection::PackTable(const std::string& name) {
   if (!TableExists(name)) throw DbError("Table \"" + name + "\" does not exist");
   if (impl_->inTransaction) return;  // VACUUM cannot run inside a transaction; packing is only tidying
+  if (impl_->server) {
+    impl_->server->Exec("VACUUM " + QuoteName(detail::Lower(name)));
+    return;
+  }
   detail::Exec(impl_->Db(), "VACUUM");
 }
 
 void Connection::ZapTable(const std::string& name) {
   if (!TableExists(name)) throw DbError("Table \"" + name + "\" does not exist");
+  if (impl_->server) {
+    impl_->RunOnServer("DELETE FROM " + QuoteName(name), {}, nullptr);
+    return;
+  }
   const std::string sql = "DELETE FROM " + QuoteName(name);
   detail::StmtPtr st = impl_->PrepareStatement(sql);
   detail::Step(impl_->Db(), st.get(), sql);
@@ -346,10 +431,18 @@ void Connection::ZapTable(const std::string& name) {
 
 void Connection::ReindexTable(const std::string& name) {
   if (!TableExists(name)) throw DbError("Table \"" + name + "\" does not exist");
+  if (impl_->server) {
+    impl_->server->Exec("REINDEX TABLE " + QuoteName(detail::Lower(name)));
+    return;
+  }
   detail::Exec(impl_->Db(), "REINDEX " + QuoteName(name));
 }
 
-int64_t Connection::Execute(const std::string& sql) { return impl_->RunScript(sql, {}, nullptr); }
+int64_t Connection::Execute(const std::string& sql) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) return impl_->RunOnServer(sql, {}, nullptr);
+  return impl_->RunScript(sql, {}, nullptr);
+}
 
 namespace {
 // The text of a CREATE statement from the opening parenthesis of its column or index list on.

@@ -8,6 +8,10 @@
 
 struct sqlite3;
 
+namespace db::remote {
+class Session;
+}
+
 namespace db {
 
 // The file in a folder of free tables that holds all of them.
@@ -131,9 +135,16 @@ class Connection {
    private:
     Connection& c_;
     sqlite3* db_ = nullptr;  // the handle it began on; null when it began nothing
+    const remote::Session* session_ = nullptr;  // the server session it began on
   };
 
  private:
+  // The same on the database server (ServerConnection.cpp).
+  bool ServerBegin(bool writeLock);  // false: the tables are in the files
+  void ServerAttach(const std::string& connectPath, const std::string& alias);
+  void ServerDetach(const std::string& alias);
+  std::vector<std::string> ServerTableColumns(const std::string& name);
+  void ServerDropTable(const std::string& name);
   void UseWriteAheadLog(sqlite3* db, const std::string& schema);
   friend class Query;
   friend class Table;

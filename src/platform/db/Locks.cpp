@@ -372,6 +372,7 @@ void Connection::Impl::ForgetGuards() {
 }
 
 bool Connection::Impl::LockTableExists() {
+  if (server) return false;  // record locks on the server: not yet kept
   return !detail::QueryCell(db.get(), "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'qv_record_locks'")
               .IsNull();
 }

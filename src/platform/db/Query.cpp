@@ -103,6 +103,36 @@ void Query::ClearParams() {
 int64_t Query::Run(bool keepRows) {
   if (!conn_) throw DbError("The query has no connection");
   Connection::Impl& c = *conn_->impl_;
+  if (!conn_->IsConnected()) conn_->Connect();
+  if (c.server) {
+    // On the database server the whole result is read at once, read forward or not.
+    const std::string text = SQL.Text();
+    what_ = FirstLine(text);
+    const detail::ParamSource source = [this](std::string_view name) -> const Value* {
+      size_t next = 0;
+      const size_t i = FindParam(params_, name, next);
+      return i < params_.size() && params_[i].IsSet() ? &params_[i].GetValue() : nullptr;
+    };
+    detail::Result result;
+    const bool forward = keepRows && UniDirectional;
+    const int64_t changes = c.RunOnServer(text, source, keepRows ? &result : nullptr, forward);
+    if (forward) {
+      // Read forward as in the files: the rows are handed out one at a time.
+      std::vector<Row> first;
+      if (!result.rows.empty()) first.push_back(std::move(result.rows[0]));
+      if (result.rows.size() > 1) {
+        cursor_ = std::make_unique<detail::Cursor>();
+        cursor_->rows = std::move(result.rows);
+        cursor_->next = 1;
+        cursor_->generation = c.generation;
+      }
+      SetResult(std::move(result.columns), std::move(first));
+      forwardOnly_ = true;
+      return 0;
+    }
+    if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
+    return changes;
+  }
   if (!plan_ || planLines_ != SQL.Lines()) {
     const std::string text = SQL.Text();
     plan_.reset();
@@ -154,12 +184,17 @@ void Query::Close() {
 bool Query::FetchNext() {
   if (!cursor_) return false;
   Connection::Impl& c = *conn_->impl_;
-  if (!c.db || c.generation != cursor_->generation) {
+  if ((!c.db && !c.server) || c.generation != cursor_->generation) {
     cursor_.reset();
     throw DbError("The connection was closed while the query was read (" + what_ + ")");
   }
   if (rows_.size() != 1) rows_.resize(1);
-  if (detail::Step(c.db.get(), cursor_->stmt.get(), cursor_->shownSql)) {
+  if (!cursor_->stmt) {
+    if (cursor_->next < cursor_->rows.size()) {
+      rows_[0] = std::move(cursor_->rows[cursor_->next++]);
+      return true;
+    }
+  } else if (detail::Step(c.db.get(), cursor_->stmt.get(), cursor_->shownSql)) {
     detail::ReadRow(cursor_->stmt.get(), rows_[0]);
     return true;
   }

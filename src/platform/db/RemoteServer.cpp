@@ -107,6 +107,28 @@ std::optional<std::string> SchemaOf(const std::string& path, const std::string& 
   return relative.substr(0, kept) + "~" + hex;
 }
 
+namespace {
+struct ServerSetting {
+  std::string connectionString, dataRoot;
+};
+ServerSetting& Setting() {
+  static ServerSetting setting;
+  return setting;
+}
+}  // namespace
+
+void SetServer(std::string connectionString, std::string dataRoot) {
+  Setting() = {std::move(connectionString), std::move(dataRoot)};
+}
+
+std::optional<ServerPlace> ServerPlaceOf(const std::string& connectPath) {
+  const ServerSetting& setting = Setting();
+  if (setting.connectionString.empty()) return std::nullopt;
+  std::optional<std::string> schema = SchemaOf(connectPath, setting.dataRoot);
+  if (!schema) return std::nullopt;
+  return ServerPlace{setting.connectionString, *schema};
+}
+
 std::string Redacted(const std::string& connectionString) {
   const bool uri = connectionString.rfind("postgresql://", 0) == 0 || connectionString.rfind("postgres://", 0) == 0;
   return uri ? RedactedUri(connectionString) : RedactedKeywords(connectionString);
@@ -155,7 +177,12 @@ Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& pa
   changes_ = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
   if (status == PGRES_TUPLES_OK) {
     const int columns = PQnfields(r.get()), rows = PQntuples(r.get());
-    for (int c = 0; c < columns; ++c) out.columns.emplace_back(PQfname(r.get(), c));
+    for (int c = 0; c < columns; ++c) {
+      out.columns.emplace_back(PQfname(r.get(), c));
+      out.types.push_back(PQftype(r.get(), c));
+      out.tables.push_back(PQftable(r.get(), c));
+      out.tableColumns.push_back(PQftablecol(r.get(), c));
+    }
     out.rows.resize(rows);
     for (int row = 0; row < rows; ++row) {
       out.rows[row].reserve(columns);

@@ -25,6 +25,17 @@ std::string Redacted(const std::string& connectionString);
 // nullopt when the path does not lie under the data root.
 std::optional<std::string> SchemaOf(const std::string& path, const std::string& dataRoot);
 
+// The database server that keeps the practice's tables, for this process: its connection string,
+// and the data root below which every folder and database file has its tables on the server.
+// An empty connection string: no server; every table stays in its folder's file.
+void SetServer(std::string connectionString, std::string dataRoot);
+// The server and schema of a connection path (a folder or a database file); nullopt when no
+// server is set or the path lies outside the data root.
+struct ServerPlace {
+  std::string connectionString, schema;
+};
+std::optional<ServerPlace> ServerPlaceOf(const std::string& connectPath);
+
 class Session {
  public:
   // Opens a session with the server the connection string names. DbError when it cannot be
@@ -36,6 +47,9 @@ class Session {
 
   struct Rows {
     std::vector<std::string> columns;
+    std::vector<unsigned> types;       // each column's server type (its oid)
+    std::vector<unsigned> tables;      // the table a column is read from (its oid); 0: computed
+    std::vector<int> tableColumns;     // its number in that table
     std::vector<std::vector<std::optional<std::string>>> rows;  // a value's text; nullopt: NULL
   };
   // Runs one statement whose parameters are $1, $2 ... . A lock the server could not take in

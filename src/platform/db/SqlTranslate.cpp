@@ -26,7 +26,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// 'm/d/yyyy' (optionally with a time) in a string literal, rewritten to ISO; other literals unchanged.
+}  // namespace
+
 std::string RewriteDateLiteral(const std::string& literal) {
   if (literal.size() < 10 || literal.size() > 40) return literal;
   const std::string body = literal.substr(1, literal.size() - 2);
@@ -38,6 +39,8 @@ std::string RewriteDateLiteral(const std::string& literal) {
   }
   return literal;
 }
+
+namespace {
 
 // The translated type of a column definition's tokens [b, e): type word, optional (args), and
 // whatever constraints follow.

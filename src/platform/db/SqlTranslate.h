@@ -1,5 +1,6 @@
 #pragma once
 // Translation of the Advantage SQL dialect into SQLite, token by token.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,54 @@ std::string TranslateSql(const std::string& statement);
 // "Money" -> "MONEY REAL", "AutoInc" -> "INTEGER PRIMARY KEY AUTOINCREMENT" ...); other types are
 // returned unchanged.
 std::string TranslateColumnType(const std::string& type);
+
+// A string literal holding a 'm/d/yyyy' date (optionally with a time) rewritten to ISO; any other
+// literal unchanged.
+std::string RewriteDateLiteral(const std::string& literal);
+
+// A statement of the dialect as the database server (PostgreSQL) runs it: names in lower case
+// (the server keeps every table and column name so, so that names match without regard to case
+// as they do in the files), :parameters as $1, $2 ... in the order of params, LIKE without
+// regard to case, the dialect's functions as the server's, 'm/d/yyyy' literals as ISO dates.
+struct ServerStatement {
+  std::string sql;
+  std::vector<std::string> params;  // the name of $1, $2 ... (a name used twice has one number)
+  // The spellings of the names given to result columns (AS Name), by their lower-case form.
+  std::vector<std::pair<std::string, std::string>> labels;
+  bool namesRowid = false;  // the statement names the record number (rowid) itself
+};
+ServerStatement TranslateForServer(const std::string& statement);
+// The parameters that stand for the workstation's clock (CurDate(), Now(), CurTime()) in a
+// statement for the server: the connection gives them the program's date and time, as the files'
+// functions do.
+inline constexpr const char* kServerToday = "\x01today";
+inline constexpr const char* kServerNow = "\x01now";
+inline constexpr const char* kServerTime = "\x01time";
+
+// A column's type on the server: its server type, and the declared type kept with it (the
+// layer's own spelling, as TranslateColumnType gives it for the files) from which its kind and
+// width are read back.
+struct ServerColumnType {
+  std::string type, declared;
+  int cutWidth = 0;       // Char(n) and VarChar(n): values are cut to n
+  bool blankTrimmed = false;  // Char(n): values lose their trailing blanks
+};
+ServerColumnType ServerTypeOf(const std::string& type);
+
+// CREATE TABLE name (definitions) of the dialect for the server: the table (in lower case, like
+// every name there) and the columns as declared, and after them the record number, rowid, that
+// every table of the files has and callers read.
+struct ServerTable {
+  struct Column {
+    std::string name;  // as written
+    ServerColumnType type;
+  };
+  std::string name;
+  std::vector<Column> columns;
+  std::string sql;
+};
+// nullopt: not the form of CREATE TABLE with a list of definitions.
+std::optional<ServerTable> ServerCreateTable(const std::string& statement);
 
 // The first line of a statement, trimmed, for error messages.
 std::string FirstLine(const std::string& sql);

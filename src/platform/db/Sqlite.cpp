@@ -163,16 +163,9 @@ ColumnKind KindOfDeclaredType(const std::string& decl, int* width) {
   return it->second;
 }
 
-ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from) {
-  std::vector<Column> cols;
+void GiveUniqueNames(std::vector<Column>& columns) {
   std::unordered_map<std::string, int> seen;  // lower-case name -> times used
-  const int n = sqlite3_column_count(st);
-  for (int i = from; i < n; ++i) {
-    Column c;
-    const char* name = sqlite3_column_name(st, i);
-    c.name = name ? name : "";
-    const char* decl = sqlite3_column_decltype(st, i);
-    c.kind = KindOfDeclaredType(decl ? decl : "", &c.width);
+  for (Column& c : columns) {
     int& used = seen[Lower(c.name)];
     if (used > 0) {
       // A repeated name (SELECT * over a join): Name, Name_1, Name_2 ... skipping names in use.
@@ -185,8 +178,21 @@ ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from) {
     } else {
       used = 1;
     }
+  }
+}
+
+ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from) {
+  std::vector<Column> cols;
+  const int n = sqlite3_column_count(st);
+  for (int i = from; i < n; ++i) {
+    Column c;
+    const char* name = sqlite3_column_name(st, i);
+    c.name = name ? name : "";
+    const char* decl = sqlite3_column_decltype(st, i);
+    c.kind = KindOfDeclaredType(decl ? decl : "", &c.width);
     cols.push_back(std::move(c));
   }
+  GiveUniqueNames(cols);
   return std::make_shared<const ColumnSet>(std::move(cols));
 }
 

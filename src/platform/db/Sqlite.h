@@ -43,6 +43,8 @@ void BindCell(sqlite3_stmt* st, int index, const Cell& c);
 Cell ReadCell(sqlite3_stmt* st, int index);
 // Columns of a result, names made unique with "_1", "_2" ... (first result column index: from).
 ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from = 0);
+// Repeated names made unique: the second "Name" becomes "Name_1" (skipping names in use) ...
+void GiveUniqueNames(std::vector<Column>& columns);
 ColumnKind KindOfDeclaredType(const std::string& decl, int* width);
 
 // Lower-case ASCII, for names compared without case.
@@ -73,7 +75,9 @@ struct KeptStatement {
 // open between rows. generation: the connection's when it was opened; a connection closed and
 // opened again since has a new one, and the cursor is no longer read.
 struct Cursor {
-  StmtPtr stmt;
+  StmtPtr stmt;         // none on the database server: the rows were read whole
+  std::vector<Row> rows;  // the rows still to read, on the server
+  size_t next = 0;
   ColumnSetPtr columns;
   uint64_t generation = 0;
   std::string shownSql;
@@ -134,6 +138,11 @@ struct ScriptPlan {
 
 }  // namespace db::detail
 
+namespace db::remote {
+class Session;
+struct ServerPlace;
+}
+
 namespace db {
 
 struct Connection::Impl {
@@ -154,7 +163,41 @@ struct Connection::Impl {
   std::unordered_map<std::string, std::shared_ptr<const detail::ScriptPlan>> scripts;
   void ForgetStatements();
 
-  sqlite3* Db();  // the open handle; DbError when not connected
+  sqlite3* Db();  // the open handle; DbError when not connected, or the tables are on the server
+
+  // The practice's tables on the database server (ServerConnection.cpp): the connection's session
+  // when its path lies in the practice's data and a server is set; no SQLite handle is open then.
+  std::unique_ptr<remote::Session> server;
+  std::string serverSchema;
+  std::vector<std::pair<std::string, std::string>> serverAttached;  // alias, schema (Attach)
+  bool serverWriteLock = false;  // the open transaction holds the write lock of its schemas
+  int serverLockTimeoutMs = -1;  // the lock timeout the session has
+  struct ServerPart {
+    std::string stmt;  // in the dialect
+    ServerStatement statement;
+    std::vector<SqlToken> sig;  // the dialect statement's significant tokens
+    bool dml = false, query = false;
+  };
+  // script -> its statements as the server runs them; forgotten when the schema changes.
+  std::unordered_map<std::string, std::shared_ptr<const std::vector<ServerPart>>> serverScripts;
+  // A table's columns as declared (table oid -> by column number), for describing results.
+  std::unordered_map<unsigned, std::vector<Column>> serverColumns;
+  void ConnectServer(const remote::ServerPlace& place);
+  void ServerSearchPath();
+  // Runs a script of the dialect on the server, as RunScript does in the file.
+  // forwardOnly: the last statement must be a query (it is read forward), checked before any runs.
+  int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result,
+                      bool forwardOnly = false);
+  void RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
+                     int64_t& changes);
+  void CreateServerTable(const ServerTable& table);
+  // Takes the write lock of the connection's schemas for the open transaction: one writer at a
+  // time, as the files have, so that a transaction sees every write before its own.
+  void TakeServerWriteLock();
+  void ServerLockTimeout();
+  // The schema that holds the table, or "" when none of the connection's does.
+  std::string ServerSchemaOf(const std::string& table);
+  const std::vector<Column>& ServerColumnsOf(unsigned tableOid);
 
   // The aliases of the attached files (Attach), in attach order; forgotten at disconnect.
   std::vector<std::string> attached;

@@ -2,14 +2,45 @@
 // A practice database (one SQLite file) in a temporary folder, and small helpers for the db tests.
 #include <sqlite3.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "fixtures/PgTestServer.h"
 #include "fixtures/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/RemoteServer.h"
+#include "platform/db/SqlTranslate.h"
+#include "platform/db/Sqlite.h"
 
 namespace dbtest {
+
+// Where a test's practice keeps its tables: the database files in its folders, or the database
+// server. Tests of the layer run on both from the same code (TEST_P over BothEngines).
+enum class Engine { Files, Server };
+
+inline std::string EngineName(const testing::TestParamInfo<Engine>& info) {
+  return info.param == Engine::Files ? "Files" : "Server";
+}
+
+// Every folder and file of the tests on the server (the tests' own PostgreSQL) or on none. The
+// whole file system is the data root, so that each test's temporary folder is a schema of its own.
+inline void UseEngine(Engine engine) {
+  db::remote::SetServer(engine == Engine::Server ? fixtures::PgTestServer::Instance().ConnectionString() : "", "/");
+}
+
+// A test over both engines; the engine is chosen before the test's practice is made.
+class OnBothEngines : public testing::TestWithParam<Engine> {
+ protected:
+  OnBothEngines() { UseEngine(GetParam()); }
+  ~OnBothEngines() override { UseEngine(Engine::Files); }
+};
+
+#define ON_BOTH_ENGINES(suite) \
+  INSTANTIATE_TEST_SUITE_P(BothEngines, suite, testing::Values(dbtest::Engine::Files, dbtest::Engine::Server), \
+                           dbtest::EngineName)
 
 struct PracticeDb {
   fixtures::TempDir dir;
@@ -71,6 +102,18 @@ class PlainConnection {
  private:
   sqlite3* db_ = nullptr;
 };
+
+// A value as the database keeps it, read past the layer: SQLite's own text in the files, the
+// server's text on the server (the statement's names written as the dialect writes them).
+inline std::string StoredText(db::Connection& conn, const std::string& sql) {
+  if (std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(conn.ConnectPath)) {
+    db::remote::Session session(place->connectionString);
+    session.Exec("SET search_path TO " + db::QuoteName(place->schema));
+    const auto rows = session.Exec(db::TranslateForServer(sql).sql);
+    return rows.rows.empty() || !rows.rows[0][0] ? "" : *rows.rows[0][0];
+  }
+  return db::detail::QueryCell(conn.Handle(), sql).text;
+}
 
 // Runs a query and returns one column of every row, read AsString.
 inline std::vector<std::string> Strings(db::Query& q, const std::string& field) {

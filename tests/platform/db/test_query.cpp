@@ -19,7 +19,12 @@ struct Receivers : dbtest::PracticeDb {
   }
 };
 
-TEST(Query, sqlLinesAreReplacedOneByOne) {
+class Queries : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(Queries);
+class QueryReadForward : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(QueryReadForward);
+
+TEST_P(Queries, sqlLinesAreReplacedOneByOne) {
   Receivers r;
   Query q(&r.conn);
   q.SQL.Add("Select *");
@@ -35,7 +40,7 @@ TEST(Query, sqlLinesAreReplacedOneByOne) {
   EXPECT_EQ(q.SQL.Text(), "Select *\nFrom MWECR\nWhere\n Name = :cod");
 }
 
-TEST(Query, aParameterThatWasNotSetIsAnError) {
+TEST_P(Queries, aParameterThatWasNotSetIsAnError) {
   Receivers r;
   Query q(&r.conn);
   q.SQL.SetText("Select * From MWECR Where ([Program File] = :prog or [Program File] = :prog2)");
@@ -54,7 +59,7 @@ TEST(Query, aParameterThatWasNotSetIsAnError) {
 // A query run again and again binds each parameter by its name, whatever order the caller sets
 // them in and the statement names them in, also when the text changes to name them in another
 // order, names one twice, or leaves one out.
-TEST(Query, eachParameterBindsItsOwnValueWhateverTheOrderOfSettingAndNaming) {
+TEST_P(Queries, eachParameterBindsItsOwnValueWhateverTheOrderOfSettingAndNaming) {
   Receivers r;
   Query q(&r.conn);
   const struct {
@@ -102,7 +107,7 @@ TEST(Query, eachParameterBindsItsOwnValueWhateverTheOrderOfSettingAndNaming) {
 
 // Rows read forward are those of the values the query was opened with, though the caller
 // changes the values while it reads.
-TEST(Query, rowsReadForwardKeepTheValuesTheQueryWasOpenedWith) {
+TEST_P(Queries, rowsReadForwardKeepTheValuesTheQueryWasOpenedWith) {
   Receivers r;
   Query q(&r.conn);
   q.UniDirectional = true;
@@ -115,7 +120,7 @@ TEST(Query, rowsReadForwardKeepTheValuesTheQueryWasOpenedWith) {
   EXPECT_EQ(codes, (std::vector<std::string>{"R1", "R3"}));
 }
 
-TEST(Query, clearedParametersMustBeSetAgain) {
+TEST_P(Queries, clearedParametersMustBeSetAgain) {
   Receivers r;
   Query q(&r.conn);
   q.SQL.SetText("Select * From MWECR Where Code = :cod");
@@ -129,7 +134,7 @@ TEST(Query, clearedParametersMustBeSetAgain) {
   EXPECT_EQ(q.RecordCount(), 0);
 }
 
-TEST(Query, execSqlReturnsRowsAffectedOverAScript) {
+TEST_P(Queries, execSqlReturnsRowsAffectedOverAScript) {
   Receivers r;
   Query q(&r.conn);
   q.SQL.SetText("Update MWECR Set Name = 'X' Where [Program File] = :p;\nDelete From MWECR Where Code = 'R2'");
@@ -145,7 +150,7 @@ TEST(Query, execSqlReturnsRowsAffectedOverAScript) {
       db::DbError);
 }
 
-TEST(Query, navigatesAndCountsRecords) {
+TEST_P(Queries, navigatesAndCountsRecords) {
   Receivers r;
   Query q(&r.conn);
   OpenSql(q, "Select Code From MWECR Order By Code");
@@ -170,7 +175,7 @@ TEST(Query, navigatesAndCountsRecords) {
   EXPECT_EQ(q.FieldByName("Code").AsString(), "");
 }
 
-TEST(Query, locatesRecordsByFieldValues) {
+TEST_P(Queries, locatesRecordsByFieldValues) {
   Receivers r;
   Query q(&r.conn);
   OpenSql(q, "Select * From MWECR Order By Code");
@@ -185,7 +190,7 @@ TEST(Query, locatesRecordsByFieldValues) {
   EXPECT_THROW(q.Locate({"Nope"}, {"x"}), db::DbError);
 }
 
-TEST(Query, readsTypedValues) {
+TEST_P(Queries, readsTypedValues) {
   dbtest::PracticeDb p;
   p.conn.Execute("Create Table T( I Integer, D Double, L Logical, M Money, C Char(10), S TimeStamp, N Numeric(10,2) )");
   Query q(&p.conn);
@@ -237,7 +242,7 @@ TEST(Query, readsTypedValues) {
   }
 }
 
-TEST(Query, findsFieldsByNameInAnyLetterCaseAfterEveryReopen) {
+TEST_P(Queries, findsFieldsByNameInAnyLetterCaseAfterEveryReopen) {
   Receivers r;
   Query q(&r.conn);
   q.SQL.Add("Select Code, Name From MWECR Where Code = 'R1'");
@@ -260,7 +265,7 @@ TEST(Query, findsFieldsByNameInAnyLetterCaseAfterEveryReopen) {
   EXPECT_FALSE(q.HasField("Code"));  // a closed query has no fields
 }
 
-TEST(Query, aMisspeltColumnIsAnErrorNotAText) {
+TEST_P(Queries, aMisspeltColumnIsAnErrorNotAText) {
   Receivers r;
   for (const char* sql : {"Select \"Nmae\" From MWECR", "Select Code From MWECR Where [Progam File] = 'PAVRIN.EXE'"}) {
     Query q(&r.conn);
@@ -311,7 +316,7 @@ struct Numbered : dbtest::PracticeDb {
 
 }  // namespace
 
-TEST(QueryReadForward, readsEveryRowInOrderOneAtATime) {
+TEST_P(QueryReadForward, readsEveryRowInOrderOneAtATime) {
   // An empty result, one row, and more rows than any buffer would hold at once.
   for (int n : {0, 1, 2500}) {
     SCOPED_TRACE(n);
@@ -335,7 +340,7 @@ TEST(QueryReadForward, readsEveryRowInOrderOneAtATime) {
   }
 }
 
-TEST(QueryReadForward, movingBackOrCountingIsAnError) {
+TEST_P(QueryReadForward, movingBackOrCountingIsAnError) {
   Numbered t(3);
   Query q(&t.conn);
   q.UniDirectional = true;
@@ -356,7 +361,7 @@ TEST(QueryReadForward, movingBackOrCountingIsAnError) {
   EXPECT_EQ(q.RecordCount(), 3);
 }
 
-TEST(QueryReadForward, otherStatementsRunWhileTheRowsAreRead) {
+TEST_P(QueryReadForward, otherStatementsRunWhileTheRowsAreRead) {
   // The builders write and read other tables of the same connection between two rows; closing
   // the query part-way ends its statement.
   Numbered t(50);
@@ -379,7 +384,7 @@ TEST(QueryReadForward, otherStatementsRunWhileTheRowsAreRead) {
   other.Execute("Delete From N");
 }
 
-TEST(QueryReadForward, aConnectionClosedWhileReadingIsAnErrorNotACrash) {
+TEST_P(QueryReadForward, aConnectionClosedWhileReadingIsAnErrorNotACrash) {
   Numbered t(5);
   Query q(&t.conn);
   q.UniDirectional = true;
@@ -391,7 +396,7 @@ TEST(QueryReadForward, aConnectionClosedWhileReadingIsAnErrorNotACrash) {
   EXPECT_EQ(q.FieldByName("K").AsInteger(), 1);
 }
 
-TEST(QueryReadForward, onlyAQueryIsReadForward) {
+TEST_P(QueryReadForward, onlyAQueryIsReadForward) {
   Numbered t(2);
   Query q(&t.conn);
   q.UniDirectional = true;
@@ -405,6 +410,8 @@ TEST(QueryReadForward, onlyAQueryIsReadForward) {
   EXPECT_EQ(q.FieldByName("T").AsString(), "x");
 }
 
+// The files keep a whole number written to a column of any type (the server refuses one written
+// to a date column), so this is a test of the files alone.
 TEST(Query, wholeNumbersReadAsTextWhereverTextIsWanted) {
   // Numbers are kept as numbers when rows are read; each reading as text still gives their digits.
   dbtest::PracticeDb p;

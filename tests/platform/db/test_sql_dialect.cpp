@@ -47,7 +47,10 @@ struct Practice : dbtest::PracticeDb {
   }
 };
 
-TEST(SqlDialect, bracketedAndQuotedNamesWithBlanksHashSlashAndDash) {
+class SqlDialect : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(SqlDialect);
+
+TEST_P(SqlDialect, bracketedAndQuotedNamesWithBlanksHashSlashAndDash) {
   Practice p;
   p.conn.Execute("Create Table ODD( [Insured #1] Char(8), \"Pay/Adj\" Money, [Co-Pay Amount] Money, [Note] Char(10) )");
   p.Exec("Insert Into ODD ([Insured #1], [Pay/Adj], \"Co-Pay Amount\", Note) Values (:i, :pa, :cp, 'x')",
@@ -60,7 +63,7 @@ TEST(SqlDialect, bracketedAndQuotedNamesWithBlanksHashSlashAndDash) {
   EXPECT_EQ(q.FieldByName("Co-Pay Amount").AsString(), "20");
 }
 
-TEST(SqlDialect, trueAndFalseLiterals) {
+TEST_P(SqlDialect, trueAndFalseLiterals) {
   Practice p;
   p.AddCharge(1, "99213", "50", "1/5/2024", true);
   p.AddCharge(1, "99214", "70", "1/5/2024", false);
@@ -75,7 +78,7 @@ TEST(SqlDialect, trueAndFalseLiterals) {
   EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
 }
 
-TEST(SqlDialect, commaJoinsMixedWithLeftOuterJoinAndSelectDistinct) {
+TEST_P(SqlDialect, commaJoinsMixedWithLeftOuterJoinAndSelectDistinct) {
   Practice p;
   p.conn.Execute(
       "Insert Into MWINS (Code, Name, [Insurance Class], PrimaryClaimsPayerID, Type) Values ('AET', 'Aetna', 'C', '60054', 'C');"
@@ -109,7 +112,7 @@ TEST(SqlDialect, commaJoinsMixedWithLeftOuterJoinAndSelectDistinct) {
   EXPECT_EQ(q.FieldByName("InsName").AsString(), "Aetna");
 }
 
-TEST(SqlDialect, sumMinMaxGiveNullOnNoRows) {
+TEST_P(SqlDialect, sumMinMaxGiveNullOnNoRows) {
   Practice p;
   Query q(&p.conn);
   q.SQL.Add("Select Sum(Amount) totalamt, Sum(\"Allowed Amount\") totalAllowed, Min(\"Date From\") FDOS,");
@@ -132,7 +135,7 @@ TEST(SqlDialect, sumMinMaxGiveNullOnNoRows) {
   EXPECT_EQ(q.FieldByName("LDOS").AsDate(), Date(2024, 3, 2));
 }
 
-TEST(SqlDialect, upperLeftAndRight) {
+TEST_P(SqlDialect, upperLeftAndRight) {
   Practice p;
   p.AddCharge(7, "01961ABC", "1", "1/1/2024");
   p.AddCharge(7, "99213", "1", "1/1/2024");
@@ -152,7 +155,7 @@ TEST(SqlDialect, upperLeftAndRight) {
   EXPECT_EQ(del.ExecSQL(), 1);
 }
 
-TEST(SqlDialect, usDateLiteralsCompareWithDateColumns) {
+TEST_P(SqlDialect, usDateLiteralsCompareWithDateColumns) {
   Practice p;
   p.AddCharge(1, "A", "1", "1/4/2024");
   p.AddCharge(1, "B", "1", "1/5/2024");
@@ -161,8 +164,7 @@ TEST(SqlDialect, usDateLiteralsCompareWithDateColumns) {
   q.SQL.SetText("Select * From MWTRN Where [Date From] >= '1/5/2024' and [Date From] < '12/1/2024'");
   EXPECT_EQ(Strings(q, "Procedure Code"), std::vector<std::string>{"B"});
   // Dates are stored as ISO text.
-  db::Cell raw = db::detail::QueryCell(p.conn.Handle(), "SELECT \"Date From\" FROM MWTRN WHERE \"Procedure Code\" = 'C'");
-  EXPECT_EQ(raw.text, "2024-12-30");
+  EXPECT_EQ(dbtest::StoredText(p.conn, "SELECT \"Date From\" FROM MWTRN WHERE \"Procedure Code\" = 'C'"), "2024-12-30");
 
   p.conn.Execute("Insert Into MWINS (Code) Values ('AET'); Update MWINS Set [ICD 10 Effective Date] = '10/1/2015', [Diagnosis Code Set] = '3'");
   OpenSql(q, "Select * From MWINS");
@@ -170,7 +172,7 @@ TEST(SqlDialect, usDateLiteralsCompareWithDateColumns) {
   EXPECT_EQ(q.FieldByName("ICD 10 Effective Date").AsString(), "10/1/2015");
 }
 
-TEST(SqlDialect, dateLikeTextOutsideLiteralsOrInvalidIsUntouched) {
+TEST_P(SqlDialect, dateLikeTextOutsideLiteralsOrInvalidIsUntouched) {
   Practice p;
   p.conn.Execute("Create Table NOTES( [Note '1/5/2024'] Char(20), Txt Char(20) )");
   p.conn.Execute("Insert Into NOTES ([Note '1/5/2024'], Txt) Values ('a', '13/45/2024'), ('b', '2/30/2024')");
@@ -183,7 +185,7 @@ TEST(SqlDialect, dateLikeTextOutsideLiteralsOrInvalidIsUntouched) {
   EXPECT_EQ(q.FieldByName("Txt").AsString(), "2/30/2024");
 }
 
-TEST(SqlDialect, curDateArithmeticUsesTheClock) {
+TEST_P(SqlDialect, curDateArithmeticUsesTheClock) {
   Practice p;
   os::FixedClock clock({2024, 7, 1, 10, 0, 0});
   p.conn.Execute("Create Table ediFiles( FileName Char(200), Type Integer, EXT Char(10), Date Date )");
@@ -204,7 +206,7 @@ TEST(SqlDialect, curDateArithmeticUsesTheClock) {
   EXPECT_EQ(q.FieldByName("n").AsDateTime().hour, 10);
 }
 
-TEST(SqlDialect, selectStarOverAJoinSuffixesRepeatedColumns) {
+TEST_P(SqlDialect, selectStarOverAJoinSuffixesRepeatedColumns) {
   Practice p;
   p.AddCharge(1, "99213", "50", "1/5/2024");
   p.Exec("Update MWTRN Set Description = 'line'");
@@ -218,7 +220,7 @@ TEST(SqlDialect, selectStarOverAJoinSuffixesRepeatedColumns) {
   EXPECT_EQ(q.FieldByName("AMOUNT_1").AsCurrency(), Currency::FromUnits(75));
 }
 
-TEST(SqlDialect, fieldNamesIgnoreCase) {
+TEST_P(SqlDialect, fieldNamesIgnoreCase) {
   Practice p;
   p.AddCharge(3, "99213", "5", "1/5/2024");
   Query q(&p.conn);
@@ -235,7 +237,7 @@ TEST(SqlDialect, fieldNamesIgnoreCase) {
   }
 }
 
-TEST(SqlDialect, nullReadsAsEmptyZeroOrFalse) {
+TEST_P(SqlDialect, nullReadsAsEmptyZeroOrFalse) {
   Practice p;
   p.Exec("Insert Into MWTRN ([Claim Number]) Values (9)");
   Query q(&p.conn);
@@ -252,18 +254,15 @@ TEST(SqlDialect, nullReadsAsEmptyZeroOrFalse) {
   }
 }
 
-TEST(SqlDialect, charValuesAreCutOnWriteAndComparedWithoutTrailingBlanks) {
+TEST_P(SqlDialect, charValuesAreCutOnWriteAndComparedWithoutTrailingBlanks) {
   Practice p;
   p.Exec("Insert Into MWINS (Code, Name) Values (:c, :n)", {{"c", "ABCDEFGH"}, {"n", "Aetna   "}});
-  db::Cell raw = db::detail::QueryCell(p.conn.Handle(), "SELECT Code || '|' || Name FROM MWINS");
-  EXPECT_EQ(raw.text, "ABCDE|Aetna");
+  EXPECT_EQ(dbtest::StoredText(p.conn, "SELECT Code || '|' || Name FROM MWINS"), "ABCDE|Aetna");
   p.Exec("Update MWINS Set Code = :c", {{"c", "XYZ123456"}});
-  raw = db::detail::QueryCell(p.conn.Handle(), "SELECT Code FROM MWINS");
-  EXPECT_EQ(raw.text, "XYZ12");
+  EXPECT_EQ(dbtest::StoredText(p.conn, "SELECT Code FROM MWINS"), "XYZ12");
   p.conn.Execute("Update MWINS Set Name = 'Blue Cross Blue Shield of the Northern Plains and Mountains Incorporated'");
-  raw = db::detail::QueryCell(p.conn.Handle(), "SELECT Name FROM MWINS");
   // Cut to 60 characters; the blank that became the last one is dropped too.
-  EXPECT_EQ(raw.text, "Blue Cross Blue Shield of the Northern Plains and Mountains");
+  EXPECT_EQ(dbtest::StoredText(p.conn, "SELECT Name FROM MWINS"), "Blue Cross Blue Shield of the Northern Plains and Mountains");
 
   Query q(&p.conn);
   q.SQL.SetText("Select Count(*) n From MWINS Where Code = :c");
@@ -274,7 +273,7 @@ TEST(SqlDialect, charValuesAreCutOnWriteAndComparedWithoutTrailingBlanks) {
   EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
 }
 
-TEST(SqlDialect, aThousandCentsSumToExactlyTenDollars) {
+TEST_P(SqlDialect, aThousandCentsSumToExactlyTenDollars) {
   Practice p;
   {
     db::Connection::Transaction t(p.conn);
@@ -300,7 +299,7 @@ TEST(SqlDialect, aThousandCentsSumToExactlyTenDollars) {
   EXPECT_EQ(q.FieldByName("n").AsInteger(), 1000);
 }
 
-TEST(SqlDialect, primaryResetStatementWithQualifiedSetAndSubqueries) {
+TEST_P(SqlDialect, primaryResetStatementWithQualifiedSetAndSubqueries) {
   Practice p;
   p.conn.Execute(
       "Insert Into MWECR (Code, [Program File]) Values ('R1', 'PAVRIN.EXE'), ('R2', 'OTHER.EXE');"
@@ -332,7 +331,7 @@ TEST(SqlDialect, primaryResetStatementWithQualifiedSetAndSubqueries) {
   EXPECT_EQ(check.FieldByName("Claim Number").AsInteger(), 1);
 }
 
-TEST(SqlDialect, errorsNameTheFailingStatement) {
+TEST_P(SqlDialect, errorsNameTheFailingStatement) {
   Practice p;
   Query q(&p.conn);
   q.SQL.Add("Select *");
@@ -342,7 +341,9 @@ TEST(SqlDialect, errorsNameTheFailingStatement) {
     FAIL();
   } catch (const db::DbError& e) {
     const std::string what = e.what();
-    EXPECT_NE(what.find("no such table: NoSuchTable"), std::string::npos) << what;
+    // The files' words ("no such table: NoSuchTable") or the server's ("relation "nosuchtable"
+    // does not exist"): the table is named.
+    EXPECT_NE(db::detail::Lower(what).find("nosuchtable"), std::string::npos) << what;
     EXPECT_NE(what.find("Select *"), std::string::npos) << what;
     EXPECT_FALSE(e.IsLockConflict());
   }
