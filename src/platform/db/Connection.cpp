@@ -100,7 +100,7 @@ void Connection::Connect() {
     if (IsFolderPath(ConnectPath) && !fs::is_directory(ConnectPath)) {
       throw DbError("The folder \"" + ConnectPath + "\" does not exist");
     }
-    impl_->ConnectServer(*place);
+    impl_->ConnectServer(*place, !IsFolderPath(ConnectPath) && !AllowCreate);
     return;
   }
   const std::string file = ExistingDatabaseFile(ConnectPath, AllowCreate);
@@ -157,13 +157,21 @@ void Connection::UseWriteAheadLog(sqlite3* raw, const std::string& schema) {
 
 void Connection::Disconnect() {
   if (impl_->server) {
-    // Closing the session rolls back its open transaction and ends its locks.
+    // Closing the session rolls back its open transaction; its record locks end with it, and
+    // are deleted first so that no stale row is left.
+    try {
+      if (impl_->inTransaction) impl_->server->Exec("ROLLBACK");
+      impl_->ServerReleaseAllLocks();
+    } catch (const DbError&) {
+      // The session is gone: its lock rows are stale, and taken over by the next who asks.
+    }
     impl_->server.reset();
     impl_->inTransaction = false;
     impl_->serverWriteLock = false;
     impl_->serverAttached.clear();
     impl_->serverScripts.clear();
     impl_->serverColumns.clear();
+    impl_->serverPrivate.clear();
     ++impl_->generation;
     return;
   }
@@ -454,6 +462,11 @@ std::string FromParenthesis(const std::string& sql, size_t after = 0) {
 }  // namespace
 
 void Connection::CreatePrivateCopy(const std::string& table) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) {
+    impl_->ServerCreatePrivateCopy(table);
+    return;
+  }
   sqlite3* db = impl_->Db();
   const Cell create = detail::QueryCell(
       db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", {Value(table)});
@@ -486,6 +499,8 @@ void Connection::CreatePrivateCopy(const std::string& table) {
 }
 
 int64_t Connection::MovePrivateRows(const std::string& table, bool replace) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) return impl_->ServerMovePrivateRows(table, replace);
   sqlite3* db = impl_->Db();
   const std::string name = QuoteName(table);
   if (replace) detail::Exec(db, "DELETE FROM main." + name);
@@ -528,6 +543,11 @@ int64_t Connection::MovePrivateRows(const std::string& table, bool replace) {
 }
 
 void Connection::DropPrivateCopy(const std::string& table) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) {
+    impl_->ServerDropPrivateCopy(table);
+    return;
+  }
   sqlite3* db = impl_->Db();
   impl_->ForgetStatements();
   detail::Exec(db, "DROP TABLE IF EXISTS temp." + QuoteName(table));

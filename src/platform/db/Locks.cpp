@@ -372,7 +372,6 @@ void Connection::Impl::ForgetGuards() {
 }
 
 bool Connection::Impl::LockTableExists() {
-  if (server) return false;  // record locks on the server: not yet kept
   return !detail::QueryCell(db.get(), "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'qv_record_locks'")
               .IsNull();
 }
@@ -409,6 +408,10 @@ bool Connection::Impl::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) 
 }
 
 void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
+  if (server) {
+    ServerTakeRecordLock(table, rowid);
+    return;
+  }
   sqlite3* d = Db();
   // Inserts the lock, or takes over our own or a stale one; a live foreign lock stays.
   const std::string sql = std::string("INSERT INTO ") + kLockTable +
@@ -436,6 +439,10 @@ void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
 }
 
 void Connection::Impl::ReleaseRecordLock(const std::string& table, int64_t rowid) {
+  if (server) {
+    ServerReleaseRecordLock(table, rowid);
+    return;
+  }
   sqlite3* d = Db();
   try {
     detail::StatementLease st(*this, std::string("DELETE FROM ") + kLockTable + " WHERE tbl = ?1 AND rid = ?2 AND owner = ?3");
@@ -457,7 +464,11 @@ void Connection::BeginExclusiveUse(const std::string& table) {
     throw LockConflict("Table \"" + table + "\" cannot be used exclusively: another workstation is writing to it.");
   }
   try {
-    if (impl_->LockTableExists()) {
+    if (impl_->server) {
+      for (const std::string& owner : impl_->ServerLockOwners(table)) {
+        throw LockConflict("Table \"" + table + "\" cannot be used exclusively: a record of it is in use by " + owner + ".");
+      }
+    } else if (impl_->LockTableExists()) {
       for (const std::string& owner :
            Texts(impl_->db.get(), std::string("SELECT owner FROM ") + kLockTable + " WHERE tbl = ?1",
                  {Value(detail::Lower(table))})) {

@@ -42,9 +42,10 @@ std::string MatchColumn(const std::vector<std::string>& columns, const std::stri
   return "";
 }
 
-// One part of an index expression ("Chart Number", "UPPER(Last Name)"): column names quoted.
-std::string IndexPart(const std::vector<std::string>& columns, const std::string& part) {
-  if (std::string c = MatchColumn(columns, part); !c.empty()) return QuoteName(c);
+// One part of an index expression ("Chart Number", "UPPER(Last Name)"): column names quoted, as
+// the files or the server (server) take it.
+std::string IndexPart(const std::vector<std::string>& columns, const std::string& part, bool server) {
+  if (std::string c = MatchColumn(columns, part); !c.empty()) return QuoteName(server ? detail::Lower(c) : c);
   std::string out, segment;
   auto flush = [&] {
     if (std::string c = MatchColumn(columns, segment); !c.empty()) {
@@ -63,7 +64,7 @@ std::string IndexPart(const std::vector<std::string>& columns, const std::string
     }
   }
   flush();
-  return TranslateSql(out);
+  return server ? TranslateForServer(out).sql : TranslateSql(out);
 }
 
 }  // namespace
@@ -234,18 +235,7 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
 void Connection::Impl::RunOnce(const std::string& stmt, const std::vector<SqlToken>& sig,
                                const detail::ParamSource& params, detail::Result* result, int64_t& changes) {
   sqlite3* d = Db();
-  if ((sig[0].Is("EXECUTE") || sig[0].Is("EXEC")) && sig.size() > 2 && sig[1].Is("PROCEDURE")) {
-    const std::string proc = detail::Lower(sig[2].Name());
-    if (proc != "sp_createindex90" && proc != "sp_createindex") {
-      throw DbError("The procedure " + sig[2].Name() + " is not available in \"" + FirstLine(stmt) + "\"");
-    }
-    std::vector<std::string> args;
-    for (size_t i = 4; i < sig.size() && !sig[i].Is(")"); ++i) {
-      if (!sig[i].Is(",")) args.push_back(ArgText(sig[i]));
-    }
-    CreateIndex90(args);
-    return;
-  }
+  if (RunProcedure(stmt, sig)) return;
   if (sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
     AlterTable(stmt);
     return;
@@ -270,6 +260,20 @@ void Connection::Impl::RunOnce(const std::string& stmt, const std::vector<SqlTok
   }
 }
 
+bool Connection::Impl::RunProcedure(const std::string& stmt, const std::vector<SqlToken>& sig) {
+  if (!(sig[0].Is("EXECUTE") || sig[0].Is("EXEC")) || sig.size() <= 2 || !sig[1].Is("PROCEDURE")) return false;
+  const std::string proc = detail::Lower(sig[2].Name());
+  if (proc != "sp_createindex90" && proc != "sp_createindex") {
+    throw DbError("The procedure " + sig[2].Name() + " is not available in \"" + FirstLine(stmt) + "\"");
+  }
+  std::vector<std::string> args;
+  for (size_t i = 4; i < sig.size() && !sig[i].Is(")"); ++i) {
+    if (!sig[i].Is(",")) args.push_back(ArgText(sig[i]));
+  }
+  CreateIndex90(args);
+  return true;
+}
+
 void Connection::Impl::CreateIndex90(const std::vector<std::string>& args) {
   if (args.size() < 4) throw DbError("sp_CreateIndex90 needs a table, a file, a tag and an expression");
   const std::string& table = args[0];
@@ -282,7 +286,7 @@ void Connection::Impl::CreateIndex90(const std::vector<std::string>& args) {
   for (size_t i = 0; i <= args[3].size(); ++i) {
     if (i == args[3].size() || args[3][i] == ';') {
       if (!Trimmed(part).empty()) {
-        exprs += (exprs.empty() ? "" : ", ") + IndexPart(columns, part) + (descending ? " DESC" : "");
+        exprs += (exprs.empty() ? "" : ", ") + IndexPart(columns, part, server != nullptr) + (descending ? " DESC" : "");
       }
       part.clear();
     } else {
@@ -290,22 +294,29 @@ void Connection::Impl::CreateIndex90(const std::vector<std::string>& args) {
     }
   }
   if (exprs.empty()) throw DbError("sp_CreateIndex90: the index expression of " + args[2] + " is empty");
+  const std::string condition = args.size() > 4 ? Trimmed(args[4]) : "";
+  if (server) {
+    // Names on the server are in lower case; an index's name is its table's and its tag's.
+    const std::string name = QuoteName(detail::Lower(table + "$" + args[2]));
+    std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + name + " ON " +
+                      QuoteName(detail::Lower(table)) + " (" + exprs + ")";
+    if (!condition.empty()) sql += " WHERE " + TranslateForServer(condition).sql;
+    server->Exec("DROP INDEX IF EXISTS " + name);
+    server->Exec(sql);
+    return;
+  }
   const std::string name = QuoteName(table + "$" + args[2]);
   std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + name + " ON " + QuoteName(table) +
                     " (" + exprs + ")";
-  if (args.size() > 4 && !Trimmed(args[4]).empty()) sql += " WHERE " + TranslateSql(args[4]);
+  if (!condition.empty()) sql += " WHERE " + TranslateSql(condition);
   sqlite3* d = Db();
   detail::Exec(d, "DROP INDEX IF EXISTS " + name);
   detail::Exec(d, sql);
 }
 
-void Connection::Impl::AlterTable(const std::string& stmt) {
+std::vector<detail::AlterClause> detail::AlterClauses(const std::string& stmt) {
   const std::vector<SqlToken> sig = Significant(Tokenize(stmt));
-  const std::string table = sig[2].Name();
-  if (!self->TableExists(table)) throw DbError("Table \"" + table + "\" does not exist in \"" + FirstLine(stmt) + "\"");
-  sqlite3* d = Db();
   // Clauses: ADD [COLUMN] def | ALTER [COLUMN] old [new] type | DROP [COLUMN] name, with or without commas.
-  size_t i = 3;
   auto clauseEnd = [&](size_t from) {
     int depth = 0;
     for (size_t k = from; k < sig.size(); ++k) {
@@ -315,8 +326,8 @@ void Connection::Impl::AlterTable(const std::string& stmt) {
     }
     return sig.size();
   };
-  // Our triggers name columns; drop them while the columns change, then install them afresh.
-  for (const char* t : {"$trim_ins", "$trim_upd"}) detail::Exec(d, "DROP TRIGGER IF EXISTS " + QuoteName(table + t));
+  std::vector<AlterClause> clauses;
+  size_t i = 3;
   while (i < sig.size()) {
     if (sig[i].Is(",")) {
       ++i;
@@ -326,26 +337,45 @@ void Connection::Impl::AlterTable(const std::string& stmt) {
     if (i < sig.size() && sig[i].Is("COLUMN")) ++i;
     const size_t end = clauseEnd(i);
     if (i >= end) throw DbError("Incomplete ALTER TABLE clause in \"" + FirstLine(stmt) + "\"");
+    AlterClause clause;
     if (verb.Is("ADD")) {
-      std::string def;
-      for (size_t k = i; k < end; ++k) def += sig[k].text + " ";
-      const std::string created = TranslateSql("CREATE TABLE x (" + def + ")");
-      const size_t open = created.find('('), close = created.rfind(')');
-      detail::Exec(d, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + created.substr(open + 1, close - open - 1));
+      clause.verb = AlterClause::Add;
+      for (size_t k = i; k < end; ++k) clause.definition += sig[k].text + " ";
     } else if (verb.Is("DROP")) {
-      detail::Exec(d, "ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(sig[i].Name()));
+      clause.verb = AlterClause::Drop;
+      clause.name = sig[i].Name();
     } else if (verb.Is("ALTER")) {
-      const std::string oldName = sig[i].Name();
+      clause.verb = AlterClause::Change;
+      clause.name = clause.newName = sig[i].Name();
       size_t k = i + 1;
-      std::string newName = oldName;
-      if (end - k >= 2 && IsNameToken(sig[k]) && !sig[k + 1].Is("(")) newName = sig[k++].Name();
-      std::string type;
-      for (; k < end; ++k) type += sig[k].text;
-      RebuildColumn(table, oldName, newName, type);
+      if (end - k >= 2 && IsNameToken(sig[k]) && !sig[k + 1].Is("(")) clause.newName = sig[k++].Name();
+      for (; k < end; ++k) clause.type += sig[k].text;
     } else {
       throw DbError("Unknown ALTER TABLE clause " + verb.text + " in \"" + FirstLine(stmt) + "\"");
     }
+    clauses.push_back(std::move(clause));
     i = end;
+  }
+  return clauses;
+}
+
+void Connection::Impl::AlterTable(const std::string& stmt) {
+  const std::string table = Significant(Tokenize(stmt))[2].Name();
+  if (!self->TableExists(table)) throw DbError("Table \"" + table + "\" does not exist in \"" + FirstLine(stmt) + "\"");
+  const std::vector<detail::AlterClause> clauses = detail::AlterClauses(stmt);
+  sqlite3* d = Db();
+  // Our triggers name columns; drop them while the columns change, then install them afresh.
+  for (const char* t : {"$trim_ins", "$trim_upd"}) detail::Exec(d, "DROP TRIGGER IF EXISTS " + QuoteName(table + t));
+  for (const detail::AlterClause& clause : clauses) {
+    if (clause.verb == detail::AlterClause::Add) {
+      const std::string created = TranslateSql("CREATE TABLE x (" + clause.definition + ")");
+      const size_t open = created.find('('), close = created.rfind(')');
+      detail::Exec(d, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + created.substr(open + 1, close - open - 1));
+    } else if (clause.verb == detail::AlterClause::Drop) {
+      detail::Exec(d, "ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(clause.name));
+    } else {
+      RebuildColumn(table, clause.name, clause.newName, clause.type);
+    }
   }
   InstallTriggers(table, true);
 }

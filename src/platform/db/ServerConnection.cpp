@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/db/Errors.h"
@@ -61,6 +62,13 @@ Cell CellOf(const std::optional<std::string>& value, unsigned type) {
   return c;
 }
 
+// A text as a literal of the server's SQL.
+std::string ServerLiteral(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+  return out + "'";
+}
+
 std::string FileDigits(const std::string& number) {
   int digits = 0;
   for (char ch : number) {
@@ -75,29 +83,115 @@ std::string FileDigits(const std::string& number) {
 
 bool IsDml(const SqlToken& t) { return t.Is("INSERT") || t.Is("UPDATE") || t.Is("DELETE"); }
 
+// The table an INSERT, UPDATE or DELETE writes, in lower case; "" when it names a schema.
+std::string WrittenTable(const std::vector<SqlToken>& sig) {
+  size_t at = sig[0].Is("UPDATE") ? 1 : 2;  // INSERT INTO t, DELETE FROM t, UPDATE t
+  if (at >= sig.size() || (at + 1 < sig.size() && sig[at + 1].Is("."))) return "";
+  return detail::Lower(sig[at].Name());
+}
+
 constexpr size_t kMostScripts = 400;
 
 }  // namespace
 
-void Connection::Impl::ConnectServer(const remote::ServerPlace& place) {
+void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool mustExist) {
   auto session = std::make_unique<remote::Session>(place.connectionString);
-  session->Exec("SET datestyle = ISO, MDY");
-  // Two workstations making the same schema at once: the one that loses the race finds it made.
-  const std::string create = "CREATE SCHEMA IF NOT EXISTS " + QuoteName(place.schema);
-  for (int attempt = 0;; ++attempt) {
-    try {
-      session->Exec(create);
-      break;
-    } catch (const DbError&) {
-      if (attempt == 3) throw;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+  if (mustExist && session->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place.schema)}).rows.empty()) {
+    throw DbError("The data dictionary \"" + self->ConnectPath + "\" does not exist on the database server");
   }
+  session->Exec("SET datestyle = ISO, MDY");
+  // The workstation's record locks are its own while its session lives.
+  session->Exec("SELECT set_config('quorvane.owner', $1, false)", {Value(owner)});
+  PrepareServerSchema(*session, place.schema);
   server = std::move(session);
   serverSchema = place.schema;
   serverLockTimeoutMs = -1;
   ServerLockTimeout();
   ServerSearchPath();
+}
+
+void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::string& schema) {
+  const std::string s = QuoteName(schema);
+  const auto ready = [&] {
+    return !session.Exec("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                         "WHERE n.nspname = $1 AND p.proname = 'qv_guard'",
+                         {Value(schema)})
+                .rows.empty();
+  };
+  // A record lock is a row of the schema's lock table; it is held while the session that took
+  // it (its process on the server and that process's start) lives. The guard refuses a change
+  // to a record another live session holds, whichever program makes it.
+  const std::string alive = "EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND a.backend_start = l.started)";
+  const std::vector<std::string> statements = {
+      "CREATE SCHEMA IF NOT EXISTS " + s,
+      // CIChar values compare without regard to case.
+      "CREATE COLLATION IF NOT EXISTS " + s + ".qv_nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false)",
+      "CREATE TABLE IF NOT EXISTS " + s + ".qv_record_locks (tbl text NOT NULL, rid bigint NOT NULL, "
+      "owner text NOT NULL, pid integer NOT NULL, started timestamptz NOT NULL, taken text, PRIMARY KEY (tbl, rid))",
+      "CREATE OR REPLACE FUNCTION " + s + ".qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN "
+      "IF EXISTS (SELECT 1 FROM " + s + ".qv_record_locks l WHERE l.tbl = TG_TABLE_NAME AND l.rid = OLD.rowid "
+      "AND l.owner IS DISTINCT FROM current_setting('quorvane.owner', true) AND " + alive + ") THEN "
+      "RAISE EXCEPTION 'The record of table % is locked by another user', TG_TABLE_NAME USING ERRCODE = '55P03'; "
+      "END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $guard$"};
+  // Two workstations making the same schema at once: the one that loses the race finds it made.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      if (ready()) return;
+      session.Exec("BEGIN");
+      for (const std::string& sql : statements) session.Exec(sql);
+      session.Exec("COMMIT");
+      return;
+    } catch (const DbError&) {
+      try {
+        session.Exec("ROLLBACK");
+      } catch (const DbError&) {
+      }
+      if (attempt == 5) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
+    }
+  }
+}
+
+std::string Connection::Impl::ServerLockTable(const std::string& table) {
+  std::string schema = ServerSchemaOf(table);
+  if (schema.empty()) schema = serverSchema;
+  return QuoteName(schema) + ".qv_record_locks";
+}
+
+void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t rowid) {
+  ServerLockTimeout();
+  const std::string locks = ServerLockTable(table);
+  // Inserts the lock, or takes over our own or one whose session has ended; a live one stays.
+  server->Exec("INSERT INTO " + locks + " AS l (tbl, rid, owner, pid, started, taken) "
+               "SELECT $1, $2, $3, a.pid, a.backend_start, $4 FROM pg_stat_activity a WHERE a.pid = pg_backend_pid() "
+               "ON CONFLICT (tbl, rid) DO UPDATE SET owner = excluded.owner, pid = excluded.pid, "
+               "started = excluded.started, taken = excluded.taken WHERE l.owner = excluded.owner OR NOT EXISTS "
+               "(SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND a.backend_start = l.started)",
+               {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
+  if (server->Changes() == 0) throw LockConflict("The record of table " + table + " is locked.");
+}
+
+void Connection::Impl::ServerReleaseRecordLock(const std::string& table, int64_t rowid) {
+  server->Exec("DELETE FROM " + ServerLockTable(table) + " WHERE tbl = $1 AND rid = $2 AND owner = $3",
+               {Value(detail::Lower(table)), Value(rowid), Value(owner)});
+}
+
+void Connection::Impl::ServerReleaseAllLocks() {
+  std::vector<std::string> schemas = {serverSchema};
+  for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
+  for (const std::string& schema : schemas) {
+    server->Exec("DELETE FROM " + QuoteName(schema) + ".qv_record_locks WHERE owner = $1", {Value(owner)});
+  }
+}
+
+std::vector<std::string> Connection::Impl::ServerLockOwners(const std::string& table) {
+  const remote::Session::Rows rows = server->Exec(
+      "SELECT owner FROM " + ServerLockTable(table) + " l WHERE tbl = $1 AND owner <> $2 AND EXISTS "
+      "(SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND a.backend_start = l.started)",
+      {Value(detail::Lower(table)), Value(owner)});
+  std::vector<std::string> owners;
+  for (const auto& row : rows.rows) owners.push_back(*row[0]);
+  return owners;
 }
 
 void Connection::Impl::ServerLockTimeout() {
@@ -165,25 +259,157 @@ void Connection::Impl::TakeServerWriteLock() {
 void Connection::Impl::CreateServerTable(const ServerTable& table) {
   server->Exec(table.sql);
   const std::string name = QuoteName(table.name);
-  std::string cuts;
-  for (const ServerTable::Column& c : table.columns) {
-    const std::string column = QuoteName(detail::Lower(c.name));
-    server->Exec("COMMENT ON COLUMN " + name + "." + column + " IS " + "'" + [&] {
-      std::string quoted;
-      for (char ch : ColumnComment(c)) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
-      return quoted;
-    }() + "'");
-    if (c.type.cutWidth <= 0) continue;
-    const std::string value = "left(NEW." + column + ", " + std::to_string(c.type.cutWidth) + ")";
-    cuts += "NEW." + column + " := " + (c.type.blankTrimmed ? "rtrim(" + value + ")" : value) + "; ";
+  server->Exec("CREATE TRIGGER " + QuoteName(table.name + "$guard") + " BEFORE UPDATE OR DELETE ON " + name +
+               " FOR EACH ROW EXECUTE FUNCTION qv_guard()");
+  for (const ServerTable::Column& c : table.columns) DeclareServerColumn(table.name, c);
+  ServerCutTrigger(table.name);
+  // A record number or AutoInc value written as it is (rows moved from a private copy, a caller
+  // that gives the number) moves the table's numbering past it, as the files' numbering does.
+  std::string catchUp;
+  {
+    const std::string c = table.autoInc.empty() ? "rowid" : table.autoInc;
+    const std::string sequence = "pg_get_serial_sequence(" + ServerLiteral(QuoteName(table.name)) + ", " +
+                                 ServerLiteral(c) + ")";
+    catchUp += "PERFORM setval(" + sequence + ", m) FROM (SELECT max(" + QuoteName(c) + ") AS m FROM " + name +
+               ") x WHERE m IS NOT NULL AND m > COALESCE((SELECT pg_sequence_last_value(" + sequence +
+               "::regclass)), 0); ";
   }
-  if (cuts.empty()) return;
+  const std::string numbers = QuoteName(table.name + "$numbers");
+  server->Exec("CREATE OR REPLACE FUNCTION " + numbers + "() RETURNS trigger LANGUAGE plpgsql AS $numbers$ BEGIN " +
+               catchUp + "RETURN NULL; END $numbers$");
+  server->Exec("CREATE TRIGGER " + numbers + " AFTER INSERT ON " + name + " FOR EACH STATEMENT EXECUTE FUNCTION " +
+               numbers + "()");
+}
+
+void Connection::Impl::DeclareServerColumn(const std::string& table, const ServerTable::Column& c) {
+  server->Exec("COMMENT ON COLUMN " + QuoteName(table) + "." + QuoteName(detail::Lower(c.name)) + " IS " +
+               ServerLiteral(ColumnComment(c)));
+}
+
+void Connection::Impl::ServerCutTrigger(const std::string& table) {
+  // The cuts follow the columns as they are declared now (after a column was added, dropped or
+  // changed too).
+  const remote::Session::Rows columns = server->Exec(
+      "SELECT a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a "
+      "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+      {Value(QuoteName(table))});
+  std::string cuts;
+  for (const auto& row : columns.rows) {
+    if (!row[1]) continue;
+    const ServerColumnType type = ServerTypeOf(row[1]->substr(0, row[1]->find('|')));
+    if (type.cutWidth <= 0) continue;
+    const std::string column = QuoteName(*row[0]);
+    const std::string value = "left(NEW." + column + ", " + std::to_string(type.cutWidth) + ")";
+    cuts += "NEW." + column + " := " + (type.blankTrimmed ? "rtrim(" + value + ")" : value) + "; ";
+  }
+  const std::string trigger = QuoteName(table + "$cut");
+  server->Exec("DROP TRIGGER IF EXISTS " + trigger + " ON " + QuoteName(table));
+  if (cuts.empty()) {
+    server->Exec("DROP FUNCTION IF EXISTS " + trigger + "()");
+    return;
+  }
   // Char(n) and VarChar(n) values are cut to their width on every write, by any program.
-  const std::string function = QuoteName(table.name + "$cut");
-  server->Exec("CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql AS $cut$ BEGIN " +
-               cuts + "RETURN NEW; END $cut$");
-  server->Exec("CREATE TRIGGER " + QuoteName(table.name + "$cut") + " BEFORE INSERT OR UPDATE ON " + name +
-               " FOR EACH ROW EXECUTE FUNCTION " + function + "()");
+  server->Exec("CREATE OR REPLACE FUNCTION " + trigger + "() RETURNS trigger LANGUAGE plpgsql AS $cut$ BEGIN " + cuts +
+               "RETURN NEW; END $cut$");
+  server->Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE ON " + QuoteName(table) +
+               " FOR EACH ROW EXECUTE FUNCTION " + trigger + "()");
+}
+
+remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
+                                                   bool writeLock, int64_t* changes) {
+  // One writer at a time, as in the files: a write outside a transaction is a transaction of its own.
+  remote::Session::Rows rows;
+  if (writeLock && !inTransaction) {
+    server->Exec("BEGIN");
+    try {
+      TakeServerWriteLock();
+      rows = server->Exec(sql, values);
+      if (changes) *changes += server->Changes();
+      server->Exec("COMMIT");
+    } catch (...) {
+      serverWriteLock = false;
+      try {
+        server->Exec("ROLLBACK");
+      } catch (const DbError&) {
+        // The session is gone; the server rolled back.
+      }
+      throw;
+    }
+    serverWriteLock = false;
+    return rows;
+  }
+  if (writeLock) TakeServerWriteLock();
+  rows = server->Exec(sql, values);
+  if (changes) *changes += server->Changes();
+  return rows;
+}
+
+void Connection::Impl::DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement,
+                                          detail::Result* result) {
+  // The columns as declared, with their names as written. The record number is a column of the
+  // table on the server: it is read only where the statement names it, once.
+  std::vector<Column> columns;
+  std::vector<size_t> kept;
+  bool rowidKept = false;
+  for (size_t c = 0; c < rows.columns.size(); ++c) {
+    Column column;
+    column.name = rows.columns[c];
+    if (rows.tables[c] != 0 && rows.tableColumns[c] > 0) {
+      const std::vector<Column>& declared = ServerColumnsOf(rows.tables[c]);
+      const size_t number = static_cast<size_t>(rows.tableColumns[c]);
+      if (number <= declared.size()) {
+        column.kind = declared[number - 1].kind;
+        column.width = declared[number - 1].width;
+        if (detail::Lower(declared[number - 1].name) == column.name) column.name = declared[number - 1].name;
+      }
+      if (column.name == "rowid") {
+        if (!statement.namesRowid || rowidKept) continue;
+        rowidKept = true;
+      }
+    }
+    for (const auto& [lower, written] : statement.labels) {
+      if (lower == rows.columns[c]) column.name = written;
+    }
+    columns.push_back(std::move(column));
+    kept.push_back(c);
+  }
+  detail::GiveUniqueNames(columns);
+  result->columns = std::make_shared<const ColumnSet>(std::move(columns));
+  result->rows.clear();
+  result->rows.reserve(rows.rows.size());
+  for (const auto& row : rows.rows) {
+    Row cells;
+    cells.reserve(kept.size());
+    for (size_t c : kept) {
+      cells.push_back(CellOf(row[c], rows.types[c]));
+      // A computed number that is not money keeps the 15 significant digits the files give it.
+      if (rows.tables[c] == 0 && cells.back().type == SQLITE_FLOAT) cells.back().text = FileDigits(cells.back().text);
+    }
+    result->rows.push_back(std::move(cells));
+  }
+}
+
+detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+  auto found = serverTexts.find(sql);
+  if (found == serverTexts.end()) {
+    if (serverTexts.size() >= kMostScripts) serverTexts.clear();
+    found = serverTexts.emplace(sql, TranslateForServer(sql)).first;
+  }
+  const ServerStatement& statement = found->second;
+  std::vector<Value> values;
+  for (const std::string& name : statement.params) {
+    const size_t n = name[0] == '?' ? std::strtoul(name.c_str() + 1, nullptr, 10) : 0;
+    if (n == 0 || n > binds.size()) throw DbError("No value for " + name + " in \"" + FirstLine(sql) + "\"");
+    values.push_back(binds[n - 1]);
+  }
+  const std::vector<SqlToken> sig = Significant(Tokenize(sql));
+  const bool dml = !sig.empty() && IsDml(sig[0]);
+  ServerLockTimeout();
+  const remote::Session::Rows rows =
+      ServerExec(statement.sql, values, dml && !serverPrivate.count(WrittenTable(sig)), dml ? changes : nullptr);
+  detail::Result result;
+  if (!rows.columns.empty()) DescribeServerRows(rows, statement, &result);
+  return result;
 }
 
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,
@@ -203,6 +429,7 @@ int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::P
       if (part.sig.empty()) continue;
       part.statement = TranslateForServer(stmt);
       part.dml = IsDml(part.sig[0]);
+      if (part.dml) part.target = WrittenTable(part.sig);
       part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
       made->push_back(std::move(part));
     }
@@ -223,17 +450,27 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   ServerLockTimeout();
   const std::vector<SqlToken>& sig = part.sig;
   const std::string& stmt = part.statement.sql;
-  if ((sig[0].Is("EXECUTE") || sig[0].Is("EXEC")) && sig.size() > 2 && sig[1].Is("PROCEDURE")) {
-    throw DbError("The procedure " + sig[2].Name() + " is not available on the database server in \"" +
-                  FirstLine(stmt) + "\"");
-  }
-  const bool schemaChange = sig[0].Is("CREATE") || sig[0].Is("DROP") || sig[0].Is("ALTER");
+  const bool schemaChange = sig[0].Is("CREATE") || sig[0].Is("DROP") || sig[0].Is("ALTER") || sig[0].Is("EXECUTE");
   if (schemaChange) {
     serverColumns.clear();
     serverScripts.clear();
   }
+  if (RunProcedure(part.stmt, sig)) return;
+  if (sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
+    const bool own = !inTransaction;
+    if (own) server->Exec("BEGIN");
+    try {
+      ServerAlterTable(part.stmt);
+      if (own) server->Exec("COMMIT");
+    } catch (...) {
+      if (own) server->Exec("ROLLBACK");
+      throw;
+    }
+    return;
+  }
   if (sig.size() > 2 && sig[0].Is("CREATE") && sig[1].Is("TABLE")) {
     if (std::optional<ServerTable> table = ServerCreateTable(part.stmt)) {
+      if (table->ifNotExists && ServerSchemaOf(table->name) == serverSchema) return;
       // Made whole or not at all.
       const bool own = !inTransaction;
       if (own) server->Exec("BEGIN");
@@ -269,69 +506,10 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     if (!v) throw DbError("Parameter '" + name + "' not set in \"" + FirstLine(stmt) + "\"");
     values.push_back(*v);
   }
-  // One writer at a time, as in the files: a write outside a transaction is a transaction of its own.
-  const bool ownTransaction = part.dml && !inTransaction;
-  remote::Session::Rows rows;
-  if (ownTransaction) {
-    server->Exec("BEGIN");
-    try {
-      TakeServerWriteLock();
-      rows = server->Exec(stmt, values);
-      changes += server->Changes();
-      server->Exec("COMMIT");
-    } catch (...) {
-      serverWriteLock = false;
-      try {
-        server->Exec("ROLLBACK");
-      } catch (const DbError&) {
-        // The session is gone; the server rolled back.
-      }
-      throw;
-    }
-    serverWriteLock = false;
-  } else {
-    if (part.dml) TakeServerWriteLock();
-    rows = server->Exec(stmt, values);
-    if (part.dml) changes += server->Changes();
-  }
-  if (!result || rows.columns.empty()) return;
-  // The columns as declared, with their names as written; the record number only when asked for.
-  std::vector<Column> columns;
-  std::vector<size_t> kept;
-  for (size_t c = 0; c < rows.columns.size(); ++c) {
-    Column column;
-    column.name = rows.columns[c];
-    if (rows.tables[c] != 0 && rows.tableColumns[c] > 0) {
-      const std::vector<Column>& declared = ServerColumnsOf(rows.tables[c]);
-      const size_t number = static_cast<size_t>(rows.tableColumns[c]);
-      const bool sameName = number <= declared.size() && detail::Lower(declared[number - 1].name) == column.name;
-      if (number <= declared.size()) {
-        column.kind = declared[number - 1].kind;
-        column.width = declared[number - 1].width;
-      }
-      if (sameName) column.name = declared[number - 1].name;
-      if (column.name == "rowid" && !part.statement.namesRowid) continue;
-    }
-    for (const auto& [lower, written] : part.statement.labels) {
-      if (lower == rows.columns[c]) column.name = written;
-    }
-    columns.push_back(std::move(column));
-    kept.push_back(c);
-  }
-  detail::GiveUniqueNames(columns);
-  result->columns = std::make_shared<const ColumnSet>(std::move(columns));
-  result->rows.clear();
-  result->rows.reserve(rows.rows.size());
-  for (const auto& row : rows.rows) {
-    Row cells;
-    cells.reserve(kept.size());
-    for (size_t c : kept) {
-      cells.push_back(CellOf(row[c], rows.types[c]));
-      // A computed number that is not money keeps the 15 significant digits the files give it.
-      if (rows.tables[c] == 0 && cells.back().type == SQLITE_FLOAT) cells.back().text = FileDigits(cells.back().text);
-    }
-    result->rows.push_back(std::move(cells));
-  }
+  // A private copy is the session's own: writing it takes no write lock.
+  const bool writeLock = part.dml && !serverPrivate.count(part.target);
+  const remote::Session::Rows rows = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
+  if (result && !rows.columns.empty()) DescribeServerRows(rows, part.statement, result);
 }
 
 }  // namespace db
@@ -370,7 +548,16 @@ void Connection::ServerAttach(const std::string& connectPath, const std::string&
     throw DbError("Cannot attach \"" + connectPath +
                   "\": it lies outside the practice's data, whose tables are on the database server");
   }
-  impl_->server->Exec("CREATE SCHEMA IF NOT EXISTS " + QuoteName(place->schema));
+  const char last = connectPath.back();
+  std::error_code ec;
+  const bool folder = last == '/' || last == '\\' || std::filesystem::is_directory(connectPath, ec);
+  if (folder && !std::filesystem::is_directory(connectPath, ec)) {
+    throw DbError("The folder \"" + connectPath + "\" does not exist");
+  }
+  if (!folder && impl_->server->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place->schema)}).rows.empty()) {
+    throw DbError("The data dictionary \"" + connectPath + "\" does not exist on the database server");
+  }
+  impl_->PrepareServerSchema(*impl_->server, place->schema);
   impl_->serverAttached.emplace_back(alias, place->schema);
   impl_->ServerSearchPath();
 }
@@ -411,6 +598,155 @@ void Connection::ServerDropTable(const std::string& name) {
   impl_->server->Exec("DROP TABLE IF EXISTS " + table);
   impl_->server->Exec("DROP FUNCTION IF EXISTS " + QuoteName(schema) + "." + QuoteName(detail::Lower(name) + "$cut") +
                       "()");
+}
+
+}  // namespace db
+
+namespace db {
+
+Value detail::ValueOfCell(const Cell& c) {
+  switch (c.type) {
+    case SQLITE_INTEGER: return Value(c.integer);
+    case SQLITE_FLOAT:
+    case SQLITE_TEXT: return Value(c.text);
+    case SQLITE_BLOB: {
+      static const char* const kHex = "0123456789abcdef";
+      std::string hex = "\\x";
+      for (unsigned char ch : c.text) {
+        hex += kHex[ch >> 4];
+        hex += kHex[ch & 15];
+      }
+      return Value(hex);
+    }
+    default: return Value();
+  }
+}
+
+Cell Connection::Impl::ServerCell(const std::string& sql, const std::vector<Value>& binds) {
+  detail::Result read = ServerRun(sql, binds);
+  return read.rows.empty() || read.rows[0].empty() ? Cell() : read.rows[0][0];
+}
+
+std::string Connection::Impl::ServerAutoIncColumn(const std::string& schema, const std::string& table) {
+  const remote::Session::Rows rows = server->Exec(
+      "SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+      "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = $2 "
+      "AND a.attidentity <> '' AND a.attname <> 'rowid' AND NOT a.attisdropped",
+      {Value(schema), Value(detail::Lower(table))});
+  return rows.rows.empty() ? "" : *rows.rows[0][0];
+}
+
+std::optional<std::vector<std::string>> Connection::Impl::ServerIndexTerms(const std::string& schema,
+                                                                           const std::string& table,
+                                                                           const std::string& index,
+                                                                           std::string* where) {
+  const remote::Session::Rows found = server->Exec(
+      "SELECT i.indexrelid, i.indnkeyatts, i.indoption::text, pg_get_expr(i.indpred, i.indrelid) FROM pg_index i "
+      "JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid "
+      "JOIN pg_namespace n ON n.oid = t.relnamespace "
+      "WHERE n.nspname = $1 AND t.relname = $2 AND ic.relname IN ($3, $4) ORDER BY ic.relname = $3 DESC",
+      {Value(schema), Value(detail::Lower(table)), Value(detail::Lower(table + "$" + index)), Value(detail::Lower(index))});
+  if (found.rows.empty()) return std::nullopt;
+  const auto& row = found.rows[0];
+  const int count = std::atoi(row[1]->c_str());
+  std::vector<std::string> options;
+  for (size_t p = 0; p < row[2]->size();) {
+    size_t e = row[2]->find(' ', p);
+    if (e == std::string::npos) e = row[2]->size();
+    options.push_back(row[2]->substr(p, e - p));
+    p = e + 1;
+  }
+  std::vector<std::string> terms;
+  for (int k = 1; k <= count; ++k) {
+    const remote::Session::Rows term =
+        server->Exec("SELECT pg_get_indexdef($1::oid, $2, true)", {Value(*row[0]), Value(int64_t{k})});
+    std::string text = *term.rows[0][0];
+    const size_t option = static_cast<size_t>(k - 1);
+    if (option < options.size() && (std::atoi(options[option].c_str()) & 1)) text += " DESC";
+    terms.push_back(std::move(text));
+  }
+  if (row[3]) *where = "(" + *row[3] + ")";
+  return terms;
+}
+
+}  // namespace db
+
+namespace db {
+
+void Connection::Impl::ServerAlterTable(const std::string& stmt) {
+  const std::vector<SqlToken> sig = Significant(Tokenize(stmt));
+  const std::string table = detail::Lower(sig[2].Name());
+  if (ServerSchemaOf(table).empty()) {
+    throw DbError("Table \"" + sig[2].Name() + "\" does not exist in \"" + FirstLine(stmt) + "\"");
+  }
+  const std::string name = QuoteName(table);
+  for (const detail::AlterClause& clause : detail::AlterClauses(stmt)) {
+    if (clause.verb == detail::AlterClause::Add) {
+      const std::optional<ServerTable> added = ServerCreateTable("CREATE TABLE x (" + clause.definition + ")");
+      if (!added || added->columns.size() != 1) throw DbError("Cannot read the column of \"" + FirstLine(stmt) + "\"");
+      server->Exec("ALTER TABLE " + name + " ADD COLUMN " + added->columns[0].definition);
+      DeclareServerColumn(table, added->columns[0]);
+    } else if (clause.verb == detail::AlterClause::Drop) {
+      server->Exec("ALTER TABLE " + name + " DROP COLUMN " + QuoteName(detail::Lower(clause.name)));
+    } else {
+      const ServerColumnType changed = ServerTypeOf(clause.type);
+      const std::string column = QuoteName(detail::Lower(clause.newName));
+      if (detail::Lower(clause.name) != detail::Lower(clause.newName)) {
+        server->Exec("ALTER TABLE " + name + " RENAME COLUMN " + QuoteName(detail::Lower(clause.name)) + " TO " + column);
+      }
+      // The values are kept, as the new type reads them; a Char(n) value is cut to its new width.
+      std::string value = column;
+      if (changed.cutWidth > 0) {
+        value = "left(" + column + "::text, " + std::to_string(changed.cutWidth) + ")";
+        if (changed.blankTrimmed) value = "rtrim(" + value + ")";
+      }
+      const std::string bare = changed.type.substr(0, changed.type.find(" COLLATE"));
+      server->Exec("ALTER TABLE " + name + " ALTER COLUMN " + column + " TYPE " + changed.type + " USING (" + value +
+                   ")::" + bare);
+      DeclareServerColumn(table, ServerTable::Column{clause.newName, changed, ""});
+    }
+  }
+  ServerCutTrigger(table);
+}
+
+}  // namespace db
+
+namespace db {
+
+void Connection::Impl::ServerCreatePrivateCopy(const std::string& table) {
+  const std::string lower = detail::Lower(table);
+  if (ServerSchemaOf(table) != serverSchema) throw DbError("Table \"" + table + "\" does not exist");
+  // A temporary table is the session's own and comes first wherever a name is looked up.
+  server->Exec("CREATE TEMP TABLE " + QuoteName(lower) + " (LIKE " + QuoteName(serverSchema) + "." + QuoteName(lower) +
+               " INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING GENERATED INCLUDING INDEXES INCLUDING COMMENTS)");
+  serverPrivate.insert(lower);
+  serverColumns.clear();
+}
+
+int64_t Connection::Impl::ServerMovePrivateRows(const std::string& table, bool replace) {
+  const std::string lower = detail::Lower(table);
+  if (!serverPrivate.count(lower)) throw DbError("Table \"" + table + "\" has no private copy");
+  const std::string target = QuoteName(serverSchema) + "." + QuoteName(lower);
+  // The record number is the AutoInc value where the table has one.
+  std::string columns = ServerAutoIncColumn(serverSchema, table).empty() ? "rowid" : "";
+  for (const std::string& c : self->TableColumns(table)) {
+    columns += (columns.empty() ? "" : ", ") + QuoteName(detail::Lower(c));
+  }
+  int64_t moved = 0;
+  // The rows keep their record numbers; the table's own triggers cut their values on the way.
+  if (replace) ServerExec("DELETE FROM " + target, {}, true, nullptr);
+  ServerExec("INSERT INTO " + target + " (" + columns + ") SELECT " + columns + " FROM pg_temp." + QuoteName(lower) +
+                 " ORDER BY rowid",
+             {}, true, &moved);
+  server->Exec("DELETE FROM pg_temp." + QuoteName(lower));
+  return moved;
+}
+
+void Connection::Impl::ServerDropPrivateCopy(const std::string& table) {
+  const std::string lower = detail::Lower(table);
+  server->Exec("DROP TABLE IF EXISTS pg_temp." + QuoteName(lower));
+  serverPrivate.erase(lower);
+  serverColumns.clear();
 }
 
 }  // namespace db

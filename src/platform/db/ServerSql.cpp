@@ -1,5 +1,7 @@
 // The dialect's statements as the database server runs them.
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/db/SqlTranslate.h"
 
@@ -40,6 +42,50 @@ bool IsClockFunction(const std::string& upper) {
          upper == "CURTIME" || upper == "CURRENT_TIME";
 }
 
+// The files sort NULL before every value (after every value in a descending order); the server
+// does the opposite unless told: each term of an ORDER BY is told.
+void SortNullsAsTheFilesDo(const std::vector<SqlToken>& toks, const std::vector<size_t>& sigPos,
+                           std::vector<std::string>& text) {
+  int depth = 0;
+  int orderDepth = -1;  // the depth of the ORDER BY being read; -1: none
+  size_t termLast = 0;  // the last token of the term so far
+  bool descending = false, nullsGiven = false, any = false;
+  const auto endTerm = [&] {
+    if (any && !nullsGiven) text[termLast] += descending ? " NULLS LAST" : " NULLS FIRST";
+    any = descending = nullsGiven = false;
+  };
+  for (size_t s = 0; s < sigPos.size(); ++s) {
+    const SqlToken& t = toks[sigPos[s]];
+    if (orderDepth >= 0 && depth == orderDepth) {
+      const bool ends = t.Is(")") || t.Is("LIMIT") || t.Is("OFFSET") || t.Is("FETCH") || t.Is("FOR") ||
+                        t.Is("UNION") || t.Is("EXCEPT") || t.Is("INTERSECT") || t.Is(";");
+      if (ends || t.Is(",")) {
+        endTerm();
+        if (ends) orderDepth = -1;
+      } else {
+        if (t.Is("DESC")) descending = true;
+        if (t.Is("NULLS")) nullsGiven = true;
+        termLast = sigPos[s];
+        any = true;
+      }
+    } else if (orderDepth >= 0 && depth > orderDepth) {
+      termLast = sigPos[s];  // inside a term's parentheses
+      any = true;
+    }
+    if (t.Is("(")) ++depth;
+    if (t.Is(")")) {
+      --depth;
+      if (orderDepth >= 0 && depth < orderDepth) orderDepth = -1;
+      if (orderDepth >= 0 && depth == orderDepth) termLast = sigPos[s];
+    }
+    if (t.Is("ORDER") && s + 1 < sigPos.size() && toks[sigPos[s + 1]].Is("BY")) {
+      orderDepth = depth;
+      ++s;
+    }
+  }
+  if (orderDepth >= 0) endTerm();
+}
+
 }  // namespace
 
 ServerColumnType ServerTypeOf(const std::string& type) {
@@ -58,8 +104,9 @@ ServerColumnType ServerTypeOf(const std::string& type) {
   if (word == "CHAR" || word == "NCHAR" || word == "CICHAR") {
     // A value longer than its column is cut, not refused: the column takes text of any length
     // (blank-padded text, compared without trailing blanks as in the files), and the table's cut
-    // trigger makes it fit.
-    out.type = "bpchar";
+    // trigger makes it fit. A CIChar compares without regard to case too (the collation each
+    // schema of the server has).
+    out.type = word == "CICHAR" ? "bpchar COLLATE qv_nocase" : "bpchar";
     out.cutWidth = width;
     out.blankTrimmed = true;
   } else if (word == "VARCHAR") {
@@ -123,6 +170,8 @@ ServerStatement TranslateForServer(const std::string& statement) {
   }
 
   const bool update = is(0, "UPDATE");
+  bool pastSelectList = !is(0, "SELECT");
+  int positional = 0;  // the ? values so far
   int depth = 0;
   bool inSet = false;
   for (size_t s = 0; s < sigPos.size(); ++s) {
@@ -151,9 +200,26 @@ ServerStatement TranslateForServer(const std::string& statement) {
       case SqlToken::Param:
         o = ParamNumber(out.params, Lower(t.text.substr(1)));
         break;
+      case SqlToken::Punct:
+        // The layer's own statements: ? values in turn, or ?1, ?2 ... numbered.
+        if (t.text == "?") {
+          const size_t next = sigPos[s] + 1;
+          if (next < toks.size() && toks[next].kind == SqlToken::Number) {
+            // A bare ? after ?n is number n + 1, as the files number it.
+            positional = std::max(positional, std::atoi(toks[next].text.c_str()));
+            o = ParamNumber(out.params, "?" + toks[next].text);
+            text[next].clear();
+            ++s;
+          } else {
+            o = ParamNumber(out.params, "?" + std::to_string(++positional));
+          }
+        }
+        break;
       case SqlToken::Word: {
         const std::string u = Upper(t.text);
-        if (u == "ROWID") out.namesRowid = true;
+        if (depth == 0 && u == "FROM") pastSelectList = true;
+        if (depth == 0 && u == "RETURNING") pastSelectList = false;
+        if (u == "ROWID" && !pastSelectList) out.namesRowid = true;
         if (afterDot) break;
         if (createIndex && s == indexNameAt && !indexTable.empty()) {
           o = QuoteName(Lower(indexTable + "$" + t.Name()));
@@ -216,6 +282,7 @@ ServerStatement TranslateForServer(const std::string& statement) {
       s += 2;
     }
   }
+  SortNullsAsTheFilesDo(toks, sigPos, text);
   for (const std::string& segment : text) out.sql += segment;
   return out;
 }
@@ -231,6 +298,7 @@ std::optional<ServerTable> ServerCreateTable(const std::string& statement) {
   }
   if (i + 1 >= sig.size() || !IsName(sig[i]) || !sig[i + 1].Is("(")) return std::nullopt;
   ServerTable table;
+  table.ifNotExists = i > 2;
   table.name = Lower(sig[i].Name());
   i += 2;
   std::vector<std::pair<size_t, size_t>> defs;
@@ -291,12 +359,18 @@ std::optional<ServerTable> ServerCreateTable(const std::string& statement) {
         }
         def += " " + rest;
       }
+      column.definition = def;
       table.columns.push_back(std::move(column));
     }
     body += (body.empty() ? "" : ", ") + def;
   }
   // The record number: last, so that an INSERT without a list of columns fills the table's own.
-  body += ", rowid bigint GENERATED BY DEFAULT AS IDENTITY UNIQUE";
+  // A table with an AutoInc column has that number as its record number, as in the files.
+  for (const ServerTable::Column& c : table.columns) {
+    if (c.type.type.find("IDENTITY") != std::string::npos) table.autoInc = Lower(c.name);
+  }
+  body += table.autoInc.empty() ? ", rowid bigint GENERATED BY DEFAULT AS IDENTITY UNIQUE"
+                                : ", rowid bigint GENERATED ALWAYS AS (" + QuoteName(table.autoInc) + ") STORED UNIQUE";
   table.sql = head + QuoteName(table.name) + " (" + body + ")";
   return table;
 }

@@ -216,7 +216,7 @@ std::vector<SqlToken> Tokenize(const std::string& s) {
       while (j < n && IsWordChar(s[j])) ++j;
       push(SqlToken::Word, j);
     } else {
-      static const char* const two[] = {"<>", "<=", ">=", "!=", "||", "=="};
+      static const char* const two[] = {"<>", "<=", ">=", "!=", "||", "==", "::"};
       size_t len = 1;
       for (const char* t : two) {
         if (s.compare(i, 2, t) == 0) len = 2;

@@ -76,10 +76,13 @@ struct ServerTable {
   struct Column {
     std::string name;  // as written
     ServerColumnType type;
+    std::string definition;  // as the server takes it: name, type and constraints
   };
   std::string name;
   std::vector<Column> columns;
   std::string sql;
+  bool ifNotExists = false;
+  std::string autoInc;  // the AutoInc column (lower case), which is the record number too
 };
 // nullopt: not the form of CREATE TABLE with a list of definitions.
 std::optional<ServerTable> ServerCreateTable(const std::string& statement);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Value.h"
 
@@ -83,6 +85,9 @@ struct Cursor {
   std::string shownSql;
 };
 
+// A stored value as a value to write again (a row's cell copied to a statement).
+Value ValueOfCell(const Cell& c);
+
 // Reads the current row of st into row (resized to the column count, cells reused).
 void ReadRow(sqlite3_stmt* st, Row& row, int from = 0);
 
@@ -122,6 +127,15 @@ struct InsertShape {
 };
 InsertShape ShapeOfInsert(const std::string& sql);
 
+// A clause of ALTER TABLE t ...: ADD [COLUMN] definition | DROP [COLUMN] name | ALTER [COLUMN]
+// name [newName] type. DbError for an incomplete or unknown clause.
+struct AlterClause {
+  enum Verb { Add, Drop, Change } verb = Add;
+  std::string definition;  // Add
+  std::string name, newName, type;
+};
+std::vector<AlterClause> AlterClauses(const std::string& stmt);
+
 // How a script of the dialect runs: its statements, each with its SQLite text when it is kept
 // prepared. It depends on the text alone, so a query keeps it for as long as its text stays.
 struct ScriptPlan {
@@ -137,11 +151,6 @@ struct ScriptPlan {
 };
 
 }  // namespace db::detail
-
-namespace db::remote {
-class Session;
-struct ServerPlace;
-}
 
 namespace db {
 
@@ -177,12 +186,22 @@ struct Connection::Impl {
     ServerStatement statement;
     std::vector<SqlToken> sig;  // the dialect statement's significant tokens
     bool dml = false, query = false;
+    std::string target;  // the table a write changes (lower case)
   };
   // script -> its statements as the server runs them; forgotten when the schema changes.
   std::unordered_map<std::string, std::shared_ptr<const std::vector<ServerPart>>> serverScripts;
   // A table's columns as declared (table oid -> by column number), for describing results.
   std::unordered_map<unsigned, std::vector<Column>> serverColumns;
-  void ConnectServer(const remote::ServerPlace& place);
+  // mustExist: a dictionary that is not made here (its schema must be on the server already).
+  void ConnectServer(const remote::ServerPlace& place, bool mustExist);
+  // Makes the schema with its lock table and record guard, unless another workstation has.
+  void PrepareServerSchema(remote::Session& session, const std::string& schema);
+  // Record locks on the server: rows of the lock table of the schema that holds the table.
+  std::string ServerLockTable(const std::string& table);
+  void ServerTakeRecordLock(const std::string& table, int64_t rowid);
+  void ServerReleaseRecordLock(const std::string& table, int64_t rowid);
+  void ServerReleaseAllLocks();
+  std::vector<std::string> ServerLockOwners(const std::string& table);  // other live sessions' locks
   void ServerSearchPath();
   // Runs a script of the dialect on the server, as RunScript does in the file.
   // forwardOnly: the last statement must be a query (it is read forward), checked before any runs.
@@ -191,6 +210,30 @@ struct Connection::Impl {
   void RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
                      int64_t& changes);
   void CreateServerTable(const ServerTable& table);
+  // A column's declared type and spelling, kept as its comment.
+  void DeclareServerColumn(const std::string& table, const ServerTable::Column& column);
+  // (Re)makes the trigger that cuts a table's Char(n) and VarChar(n) values on write.
+  void ServerCutTrigger(const std::string& table);
+  void ServerAlterTable(const std::string& stmt);
+  // Private copies on the server: temporary tables of the session (lower-case names).
+  std::unordered_set<std::string> serverPrivate;
+  void ServerCreatePrivateCopy(const std::string& table);
+  int64_t ServerMovePrivateRows(const std::string& table, bool replace);
+  void ServerDropPrivateCopy(const std::string& table);
+  // Runs a statement on the server as the files run it: a write outside a transaction is a
+  // transaction of its own, and every write takes the write lock first.
+  // changes: adds the rows the statement changed.
+  remote::Session::Rows ServerExec(const std::string& sql, const std::vector<Value>& values, bool writeLock,
+                                   int64_t* changes);
+  void DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement, detail::Result* result);
+  // A statement the layer writes itself (quoted names, ? or ?1 values) run on the server.
+  detail::Result ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
+  std::unordered_map<std::string, ServerStatement> serverTexts;  // its text -> as the server runs it
+  Cell ServerCell(const std::string& sql, const std::vector<Value>& binds);  // NULL when no row
+  // A table's AutoInc column (lower case), "" when none; an index's terms and condition.
+  std::string ServerAutoIncColumn(const std::string& schema, const std::string& table);
+  std::optional<std::vector<std::string>> ServerIndexTerms(const std::string& schema, const std::string& table,
+                                                           const std::string& index, std::string* where);
   // Takes the write lock of the connection's schemas for the open transaction: one writer at a
   // time, as the files have, so that a transaction sees every write before its own.
   void TakeServerWriteLock();
@@ -221,6 +264,8 @@ struct Connection::Impl {
                detail::Result* result, int64_t& changes);
 
   // DDL the dialect has and SQLite lacks.
+  // EXECUTE PROCEDURE sp_CreateIndex90(...): runs it and returns true; false for any other statement.
+  bool RunProcedure(const std::string& stmt, const std::vector<SqlToken>& sig);
   void CreateIndex90(const std::vector<std::string>& args);
   void AlterTable(const std::string& stmt);
   void RebuildColumn(const std::string& table, const std::string& oldName, const std::string& newName,

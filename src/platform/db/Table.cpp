@@ -80,11 +80,12 @@ Connection::Impl& Table::Conn() const {
 void Table::Open() {
   Close();
   Connection::Impl& c = Conn();
-  schema_ = c.SchemaOf(TableName);
+  if (!conn_->IsConnected()) conn_->Connect();
+  schema_ = c.server ? c.ServerSchemaOf(TableName) : c.SchemaOf(TableName);
   if (schema_.empty()) throw DbError("Table \"" + TableName + "\" does not exist");
   // The cuts of an attached file's table are made by the file's own connections; they fire for
-  // writes through this one all the same.
-  if (schema_ == "main") {
+  // writes through this one all the same. On the server every table has its cuts from the start.
+  if (schema_ == "main" && !c.server) {
     try {
       c.InstallTriggers(TableName, false);
     } catch (const DbError&) {
@@ -95,12 +96,14 @@ void Table::Open() {
   ResolveIndex();
   autoIncColumn_.clear();
   tableColumns_.reset();
-  const Cell create =
+  if (c.server) {
+    autoIncColumn_ = c.ServerAutoIncColumn(schema_, TableName);
+  } else if (const Cell create =
       detail::QueryCell(c.Db(),
                         "SELECT sql FROM " + QuoteName(schema_) +
                             ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
                         {Value(TableName)});
-  if (detail::Lower(create.text).find("autoincrement") != std::string::npos) {
+             detail::Lower(create.text).find("autoincrement") != std::string::npos) {
     const Cell pk = detail::QueryCell(c.Db(), "SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {Value(TableName)});
     if (!pk.IsNull()) autoIncColumn_ = detail::Lower(pk.text);
   }
@@ -128,15 +131,20 @@ void Table::ResolveIndex() {
   keys_.clear();
   indexWhere_.clear();
   if (IndexName.empty()) return;
-  sqlite3* d = Conn().Db();
-  Cell sql =
-      detail::QueryCell(d,
+  Connection::Impl& c = Conn();
+  std::optional<std::vector<std::string>> terms;
+  if (c.server) {
+    terms = c.ServerIndexTerms(schema_, TableName, IndexName, &indexWhere_);
+  } else if (const Cell sql = detail::QueryCell(c.Db(),
                         "SELECT sql FROM " + QuoteName(schema_) +
                             ".sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1 "
                             "COLLATE NOCASE AND (name = ?2 COLLATE NOCASE OR name = ?3 COLLATE NOCASE)",
                         {Value(TableName), Value(TableName + "$" + IndexName), Value(IndexName)});
-  if (!sql.IsNull()) {
-    order_ = IndexTerms(sql.text, &indexWhere_);
+             !sql.IsNull()) {
+    terms = IndexTerms(sql.text, &indexWhere_);
+  }
+  if (terms) {
+    order_ = std::move(*terms);
   } else {
     // Field names "A;B".
     const std::vector<std::string> cols = conn_->TableColumns(TableName);
@@ -202,26 +210,46 @@ std::string Table::FilterWhere(std::vector<Value>& binds) const {
 }
 
 void Table::Load(int64_t keepRowid) {
-  sqlite3* d = Conn().Db();
+  Connection::Impl& c = Conn();
   std::vector<Value> binds;
   const std::string where = FilterWhere(binds);
   std::vector<std::string> order = order_;
   order.push_back("rowid");
   const std::string sql = "SELECT rowid, * FROM " + QuoteName(TableName) + (where.empty() ? "" : " WHERE " + where) +
                           " ORDER BY " + Join(order, ", ");
-  // A detail reads its rows at every move of its master: the statement is kept prepared.
-  detail::StatementLease st(Conn(), sql);
-  for (size_t i = 0; i < binds.size(); ++i) detail::Bind(st.get(), static_cast<int>(i + 1), binds[i]);
   std::vector<Row> rows;
   rowids_.clear();
   rowIndex_.clear();
-  while (detail::Step(d, st.get(), sql)) {
-    rowids_.push_back(sqlite3_column_int64(st.get(), 0));
-    rows.emplace_back();
-    detail::ReadRow(st.get(), rows.back(), 1);
+  ColumnSetPtr described;
+  if (c.server) {
+    detail::Result read = c.ServerRun(sql, binds);
+    rows.reserve(read.rows.size());
+    for (Row& row : read.rows) {
+      rowids_.push_back(row[0].integer);
+      row.erase(row.begin());
+      rows.push_back(std::move(row));
+    }
+    std::vector<Column> columns(read.columns->Columns().begin() + 1, read.columns->Columns().end());
+    if (!describedColumns_ || describedColumns_->Columns().size() != columns.size() ||
+        !std::equal(columns.begin(), columns.end(), describedColumns_->Columns().begin(),
+                    [](const Column& a, const Column& b) { return a.name == b.name && a.kind == b.kind; })) {
+      described = std::make_shared<const ColumnSet>(std::move(columns));
+    } else {
+      described = describedColumns_;
+    }
+  } else {
+    // A detail reads its rows at every move of its master: the statement is kept prepared.
+    sqlite3* d = c.Db();
+    detail::StatementLease st(c, sql);
+    for (size_t i = 0; i < binds.size(); ++i) detail::Bind(st.get(), static_cast<int>(i + 1), binds[i]);
+    while (detail::Step(d, st.get(), sql)) {
+      rowids_.push_back(sqlite3_column_int64(st.get(), 0));
+      rows.emplace_back();
+      detail::ReadRow(st.get(), rows.back(), 1);
+    }
+    described = st.Columns(1);
   }
   for (size_t i = 0; i < rowids_.size(); ++i) rowIndex_[rowids_[i]] = static_cast<int>(i);
-  const ColumnSetPtr& described = st.Columns(1);
   if (described != describedColumns_ || !tableColumns_) {
     // The AutoInc field: the INTEGER PRIMARY KEY AUTOINCREMENT column, found when the table opened.
     std::vector<Column> cols = described->Columns();
@@ -286,8 +314,12 @@ void Table::EnsureFresh() {
 }
 
 Row Table::ReadRow(int64_t rowid) {
-  sqlite3* d = Conn().Db();
   const std::string sql = "SELECT * FROM " + QuoteName(TableName) + " WHERE rowid = ?1";
+  if (Conn().server) {
+    detail::Result read = Conn().ServerRun(sql, {Value(rowid)});
+    return read.rows.empty() ? Row() : std::move(read.rows[0]);
+  }
+  sqlite3* d = Conn().Db();
   detail::StatementLease st(Conn(), sql);
   detail::Bind(st.get(), 1, Value(rowid));
   Row row;
@@ -314,7 +346,7 @@ bool Table::FindKey(const std::vector<Value>& keyValues) {
   order.push_back("rowid");
   const std::string sql = "SELECT rowid FROM " + QuoteName(TableName) + " WHERE " + Join(conds, " AND ") + " ORDER BY " +
                           Join(order, ", ") + " LIMIT 1";
-  const Cell found = detail::QueryCell(Conn().Db(), sql, binds);
+  const Cell found = Conn().server ? Conn().ServerCell(sql, binds) : detail::QueryCell(Conn().Db(), sql, binds);
   if (found.IsNull()) return false;
   auto it = rowIndex_.find(found.integer);
   if (it == rowIndex_.end()) {
@@ -380,7 +412,7 @@ void Table::Edit() {
 
 void Table::Post() {
   if (state_ != State::Insert && state_ != State::Edit) return;
-  sqlite3* d = Conn().Db();
+  Connection::Impl& c = Conn();
   std::vector<std::string> names;
   std::vector<const Cell*> cells;
   std::vector<std::string> plainNames;
@@ -395,7 +427,8 @@ void Table::Post() {
   // A table whose file does not cut inserted values has them cut here.
   std::shared_ptr<const Connection::Impl::TableCuts> cuts;
   if (state_ == State::Insert) {
-    cuts = Conn().CutsForInsert("", TableName);
+    // The server's tables cut every write themselves.
+    if (!c.server) cuts = c.CutsForInsert("", TableName);
     sql = "INSERT INTO " + QuoteName(TableName);
     if (names.empty()) {
       sql += " DEFAULT VALUES";
@@ -410,8 +443,16 @@ void Table::Post() {
     for (std::string& n : names) n += " = ?";
     sql = "UPDATE " + QuoteName(TableName) + " SET " + Join(names, ", ") + " WHERE rowid = ?";
   }
-  if (!sql.empty()) {
-    detail::StatementLease st(Conn(), sql);
+  if (!sql.empty() && c.server) {
+    std::vector<Value> values;
+    for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
+    if (state_ == State::Edit) values.emplace_back(rowid);
+    if (state_ == State::Insert) sql += " RETURNING rowid";
+    detail::Result written = c.ServerRun(sql, values);
+    if (state_ == State::Insert && !written.rows.empty() && !written.rows[0].empty()) rowid = written.rows[0][0].integer;
+  } else if (!sql.empty()) {
+    sqlite3* d = c.Db();
+    detail::StatementLease st(c, sql);
     int k = 1;
     for (const Cell* c : cells) detail::BindCell(st.get(), k++, *c);
     if (state_ == State::Edit) detail::Bind(st.get(), k, Value(rowid));
@@ -419,8 +460,8 @@ void Table::Post() {
     if (state_ == State::Insert) rowid = sqlite3_last_insert_rowid(d);
   }
   // Defaults are cut as any inserted value is.
-  if (cuts && (names.empty() || cuts->longDefaults)) Conn().CutInsertedRows({{cuts->schema, cuts->table, rowid}});
-  if (state_ == State::Edit && RecordLocks && rowid != HeldRowid()) Conn().ReleaseRecordLock(TableName, rowid);
+  if (cuts && (names.empty() || cuts->longDefaults)) c.CutInsertedRows({{cuts->schema, cuts->table, rowid}});
+  if (state_ == State::Edit && RecordLocks && rowid != HeldRowid()) c.ReleaseRecordLock(TableName, rowid);
   // An edit that leaves the index fields as they were leaves the record where it was, in the
   // order and in the range: it is read back in place, and the other rows are not read again.
   if (state_ == State::Edit && indexWhere_.empty() && !ChangesIndexField()) {
@@ -518,11 +559,15 @@ void Table::Delete() {
   if (!editing) EnsureFresh();
   const int64_t rowid = CurrentRowid();
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to delete");
-  sqlite3* d = Conn().Db();
   const std::string sql = "DELETE FROM " + QuoteName(TableName) + " WHERE rowid = ?1";
-  detail::StmtPtr st = Conn().PrepareStatement(sql);
-  detail::Bind(st.get(), 1, Value(rowid));
-  detail::Step(d, st.get(), sql);
+  if (Conn().server) {
+    Conn().ServerRun(sql, {Value(rowid)});
+  } else {
+    sqlite3* d = Conn().Db();
+    detail::StmtPtr st = Conn().PrepareStatement(sql);
+    detail::Bind(st.get(), 1, Value(rowid));
+    detail::Step(d, st.get(), sql);
+  }
   if (editing) Cancel();
   if (rowid == HeldRowid()) UnlockRecord();  // a new record may take the number again
   const int at = pos_;

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fixtures/PgTestServer.h"
 #include "fixtures/TempDir.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
@@ -27,8 +29,16 @@ inline std::string EngineName(const testing::TestParamInfo<Engine>& info) {
 
 // Every folder and file of the tests on the server (the tests' own PostgreSQL) or on none. The
 // whole file system is the data root, so that each test's temporary folder is a schema of its own.
+// A second process the test starts (another workstation) is told the same through the
+// environment (QUORVANE_TEST_DB_SERVER).
 inline void UseEngine(Engine engine) {
-  db::remote::SetServer(engine == Engine::Server ? fixtures::PgTestServer::Instance().ConnectionString() : "", "/");
+  const std::string server = engine == Engine::Server ? fixtures::PgTestServer::Instance().ConnectionString() : "";
+  db::remote::SetServer(server, "/");
+  if (server.empty()) {
+    unsetenv("QUORVANE_TEST_DB_SERVER");
+  } else {
+    setenv("QUORVANE_TEST_DB_SERVER", server.c_str(), 1);
+  }
 }
 
 // A test over both engines; the engine is chosen before the test's practice is made.
@@ -101,6 +111,51 @@ class PlainConnection {
 
  private:
   sqlite3* db_ = nullptr;
+};
+
+// Another program's view of a connection path's tables, past the layer: a plain SQLite
+// connection to its file, or a plain session with the server in its schema (the statement's
+// names then written as the dialect writes them, so one statement serves both).
+class Peek {
+ public:
+  explicit Peek(const std::string& connectPath) {
+    if (std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(connectPath)) {
+      session_ = std::make_unique<db::remote::Session>(place->connectionString);
+      session_->Exec("SET search_path TO " + db::QuoteName(place->schema));
+      session_->Exec("SET lock_timeout = 100");
+    } else {
+      db::Connection c(connectPath);
+      file_ = std::make_unique<PlainConnection>(c.DatabaseFile());
+    }
+  }
+  bool OnServer() const { return session_ != nullptr; }
+  std::vector<std::vector<std::string>> Rows(const std::string& sql) {
+    if (!session_) return file_->Rows(sql);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : session_->Exec(db::TranslateForServer(sql).sql).rows) {
+      rows.emplace_back();
+      for (const auto& v : row) rows.back().push_back(v ? *v : "");
+    }
+    return rows;
+  }
+  std::string Text(const std::string& sql) {
+    const auto rows = Rows(sql);
+    return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+  }
+  // "" when it ran, else the message.
+  std::string Run(const std::string& sql) {
+    if (!session_) return file_->Run(sql);
+    try {
+      session_->Exec(db::TranslateForServer(sql).sql);
+      return "";
+    } catch (const db::DbError& e) {
+      return e.what();
+    }
+  }
+
+ private:
+  std::unique_ptr<PlainConnection> file_;
+  std::unique_ptr<db::remote::Session> session_;
 };
 
 // A value as the database keeps it, read past the layer: SQLite's own text in the files, the

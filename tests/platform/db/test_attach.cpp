@@ -69,7 +69,10 @@ std::string ErrorOf(const std::function<void()>& f) {
 
 // The index order is found in the attached file's schema, both as field names and as a named
 // index made there.
-TEST(Attach, tableOnAnAttachedTableKeepsItsIndexOrderFindKeyAndRange) {
+class Attach : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(Attach);
+
+TEST_P(Attach, tableOnAnAttachedTableKeepsItsIndexOrderFindKeyAndRange) {
   PostingFiles f;
   f.AttachWork();
   for (const char* index : {"ClaimID;Line", "BYLINE"}) {
@@ -87,7 +90,7 @@ TEST(Attach, tableOnAnAttachedTableKeepsItsIndexOrderFindKeyAndRange) {
   }
 }
 
-TEST(Attach, detailFollowsItsMasterBetweenTwoAttachedTables) {
+TEST_P(Attach, detailFollowsItsMasterBetweenTwoAttachedTables) {
   PostingFiles f;
   f.AttachWork();
   Table claims(&f.conn, "EobClaims"), lines(&f.conn, "EobLines");
@@ -104,7 +107,7 @@ TEST(Attach, detailFollowsItsMasterBetweenTwoAttachedTables) {
 
 // Writes through the table reach the attached file, with and without record locks (the lock rows
 // live in the practice file and are gone after the post).
-TEST(Attach, appendEditPostAndDeleteWriteTheAttachedFile) {
+TEST_P(Attach, appendEditPostAndDeleteWriteTheAttachedFile) {
   for (const bool locks : {false, true}) {
     SCOPED_TRACE(locks ? "record locks" : "no record locks");
     PostingFiles f;
@@ -127,15 +130,18 @@ TEST(Attach, appendEditPostAndDeleteWriteTheAttachedFile) {
     ASSERT_TRUE(t.FindKey({db::Value(int64_t{2})}));
     t.Delete();
 
-    dbtest::PlainConnection folder(f.WorkFile());
-    EXPECT_EQ(folder.Rows("SELECT ID, Chart, printf('%.2f', Paid), Marked FROM EobClaims ORDER BY ID"),
-              (std::vector<Strings>{{"1", "C1", "30.00", "1"}, {"3", "C3", "7.25", ""}}));
-    dbtest::PlainConnection practice(f.conn.DatabaseFile());
-    EXPECT_EQ(practice.Text("SELECT count(*) FROM qv_record_locks"), locks ? "0" : "");
+    dbtest::Peek folder(f.work.dir());
+    EXPECT_EQ(folder.Rows("SELECT ID, Chart, CAST(Paid * 100 AS INTEGER), CASE WHEN Marked THEN 1 END FROM EobClaims "
+                          "ORDER BY ID"),
+              (std::vector<Strings>{{"1", "C1", "3000", "1"}, {"3", "C3", "725", ""}}));
+    // No lock is left behind (the files make their lock table at the first lock; every schema on
+    // the server has one).
+    dbtest::Peek practice(f.conn.ConnectPath);
+    EXPECT_EQ(practice.Text("SELECT count(*) FROM qv_record_locks"), locks || practice.OnServer() ? "0" : "");
   }
 }
 
-TEST(Attach, queryJoinsAPracticeTableWithAnAttachedOneAndWritesIt) {
+TEST_P(Attach, queryJoinsAPracticeTableWithAnAttachedOneAndWritesIt) {
   PostingFiles f;
   f.AttachWork();
   db::Query q(&f.conn);
@@ -148,31 +154,32 @@ TEST(Attach, queryJoinsAPracticeTableWithAnAttachedOneAndWritesIt) {
             1);
   EXPECT_EQ(f.Exec("Insert Into EobLines Values (3, 1, 'L31', 1)"), 1);
   EXPECT_EQ(f.Exec("Delete From EobLines Where ClaimID = 1"), 3);
-  dbtest::PlainConnection folder(f.WorkFile());
-  EXPECT_EQ(folder.Text("SELECT group_concat(Chart) FROM EobClaims WHERE Marked"), "C2");
-  EXPECT_EQ(folder.Text("SELECT group_concat(Code) FROM (SELECT Code FROM EobLines ORDER BY Code)"),
-            "L21,L31");
+  dbtest::Peek folder(f.work.dir());
+  EXPECT_EQ(folder.Rows("SELECT Chart FROM EobClaims WHERE Marked"), (std::vector<Strings>{{"C2"}}));
+  EXPECT_EQ(folder.Rows("SELECT Code FROM EobLines ORDER BY Code"), (std::vector<Strings>{{"L21"}, {"L31"}}));
 }
 
 // A write through the attaching connection is cut as the folder's own connection cuts it, though
 // the practice file holds no cuts for the folder's tables.
-TEST(Attach, charValueWrittenThroughTheAttachingConnectionIsCut) {
+TEST_P(Attach, charValueWrittenThroughTheAttachingConnectionIsCut) {
   PostingFiles f;
   f.AttachWork();
   f.Exec("Update EobClaims Set Chart = :c Where ID = 1",
          [](db::Query& u) { u.ParamByName("c").SetString("LONGCHART123"); });
   f.Exec("Insert Into EobLines (ClaimID, Code) Values (9, 'AB   ')");
-  dbtest::PlainConnection folder(f.WorkFile());
+  dbtest::Peek folder(f.work.dir());
   EXPECT_EQ(folder.Text("SELECT Chart FROM EobClaims WHERE ID = 1"), "LONGCHAR");
   EXPECT_EQ(folder.Text("SELECT '[' || Code || ']' FROM EobLines WHERE ClaimID = 9"), "[AB]");
-  // No cuts were made in the practice file for the attached tables.
-  dbtest::PlainConnection practice(f.conn.DatabaseFile());
-  EXPECT_EQ(
-      practice.Text("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name LIKE 'Eob%'"),
-      "0");
+  if (GetParam() == dbtest::Engine::Files) {
+    // No cuts were made in the practice file for the attached tables.
+    dbtest::PlainConnection practice(f.conn.DatabaseFile());
+    EXPECT_EQ(
+        practice.Text("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name LIKE 'Eob%'"),
+        "0");
+  }
 }
 
-TEST(Attach, oneTransactionCommitsOrRollsBackTheWritesToBothFiles) {
+TEST_P(Attach, oneTransactionCommitsOrRollsBackTheWritesToBothFiles) {
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "commit" : "rollback");
     PostingFiles f;
@@ -183,23 +190,30 @@ TEST(Attach, oneTransactionCommitsOrRollsBackTheWritesToBothFiles) {
       f.Exec("Update EobClaims Set Marked = True Where ID = 1");
       if (commit) tx.Commit();
     }
-    dbtest::PlainConnection practice(f.conn.DatabaseFile()), folder(f.WorkFile());
+    dbtest::Peek practice(f.conn.ConnectPath), folder(f.work.dir());
     EXPECT_EQ(practice.Text("SELECT count(*) FROM Patients WHERE Chart = 'C9'"), commit ? "1" : "0");
     EXPECT_EQ(folder.Text("SELECT count(*) FROM EobClaims WHERE Marked"), commit ? "1" : "0");
   }
 }
 
-TEST(Attach, transactionHoldsTheWriteLockOfTheAttachedFile) {
+TEST_P(Attach, transactionHoldsTheWriteLockOfTheAttachedFile) {
   PostingFiles f;
   f.AttachWork();
   f.conn.BeginTransaction();
-  dbtest::PlainConnection folder(f.WorkFile());
-  EXPECT_THAT(folder.Run("UPDATE EobClaims SET Marked = 1"), HasSubstr("locked"));
+  // Another workstation's connection to the folder waits, then gets a lock conflict.
+  db::Connection folder(f.work.dir());
+  folder.BusyTimeoutMs = 100;
+  try {
+    folder.Execute("Update EobClaims Set Marked = True");
+    ADD_FAILURE() << "written during the attaching connection's transaction";
+  } catch (const db::DbError& e) {
+    EXPECT_TRUE(e.IsLockConflict()) << e.what();
+  }
   f.conn.Rollback();
-  EXPECT_EQ(folder.Run("UPDATE EobClaims SET Marked = 1"), "");
+  EXPECT_EQ(folder.Execute("Update EobClaims Set Marked = True"), 2);
 }
 
-TEST(Attach, aNameBothFilesHaveStaysThePracticeTable) {
+TEST_P(Attach, aNameBothFilesHaveStaysThePracticeTable) {
   PostingFiles f;
   f.AttachWork();
   EXPECT_TRUE(f.conn.TableExists("Patients"));
@@ -210,7 +224,7 @@ TEST(Attach, aNameBothFilesHaveStaysThePracticeTable) {
   EXPECT_EQ(Texts(notes, "Text"), (Strings{"practice"}));
 }
 
-TEST(Attach, refusesWhatCannotBeAttachedWithAClearMessage) {
+TEST_P(Attach, refusesWhatCannotBeAttachedWithAClearMessage) {
   PostingFiles f;
   const std::string garbage = f.work.write("junk/tables.sqlite", std::string(4096, 'x'));
   struct Case {
@@ -220,7 +234,9 @@ TEST(Attach, refusesWhatCannotBeAttachedWithAClearMessage) {
   const Case cases[] = {
       {"missing folder", f.work.file("nowhere") + "/", "w2", "does not exist"},
       {"missing dictionary", f.work.file("nowhere.add"), "w2", "does not exist"},
-      {"not a database", f.work.file("junk") + "/", "w2", "tables.sqlite\": file is not a database"},
+      // On the server a folder's tables are no file of its own.
+      {"not a database", f.work.file("junk") + "/", "w2",
+       GetParam() == dbtest::Engine::Files ? "tables.sqlite\": file is not a database" : ""},
       {"empty path", "", "w2", "No database path"},
       {"alias main", f.work.dir(), "main", "cannot name an attached database"},
       {"alias with a blank", f.work.dir(), "my work", "cannot name an attached database"},
@@ -230,6 +246,7 @@ TEST(Attach, refusesWhatCannotBeAttachedWithAClearMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_THAT(ErrorOf([&] { f.conn.Attach(c.path, c.alias); }), HasSubstr(c.message));
+    f.conn.Detach(c.alias);
   }
   EXPECT_EQ(fixtures::ReadAll(garbage),
             std::string(4096, 'x'));  // a file that is no database is left as it was
@@ -245,15 +262,22 @@ TEST(Attach, refusesWhatCannotBeAttachedWithAClearMessage) {
   EXPECT_FALSE(f.conn.TableExists("EobClaims"));  // the failed attaches left nothing attached
 }
 
-TEST(Attach, folderWithoutTablesFileGetsOneInWriteAheadLogMode) {
+TEST_P(Attach, folderWithoutTablesFileGetsOneInWriteAheadLogMode) {
   PostingFiles f;
   fixtures::TempDir empty;
   f.conn.Attach(empty.dir(), "fresh");
-  EXPECT_TRUE(std::filesystem::exists(empty.file("tables.sqlite")));
-  EXPECT_EQ(db::detail::QueryCell(f.conn.Handle(), "PRAGMA fresh.journal_mode").text, "wal");
+  if (GetParam() == dbtest::Engine::Files) {
+    EXPECT_TRUE(std::filesystem::exists(empty.file("tables.sqlite")));
+    EXPECT_EQ(db::detail::QueryCell(f.conn.Handle(), "PRAGMA fresh.journal_mode").text, "wal");
+  } else {
+    // The folder's schema is made on the server; the folder gets no file.
+    EXPECT_FALSE(std::filesystem::exists(empty.file("tables.sqlite")));
+    db::Connection(empty.dir()).Execute("Create Table Fresh( A Integer )");
+    EXPECT_TRUE(f.conn.TableExists("Fresh"));
+  }
 }
 
-TEST(Attach, detachEndsTheTablesAndIsRefusedInsideATransaction) {
+TEST_P(Attach, detachEndsTheTablesAndIsRefusedInsideATransaction) {
   PostingFiles f;
   f.AttachWork();
   Table t(&f.conn, "EobLines");
@@ -274,20 +298,29 @@ TEST(Attach, detachEndsTheTablesAndIsRefusedInsideATransaction) {
 }
 
 // A query read forward still reads the file: the detach fails and leaves it attached.
-TEST(Attach, detachWhileAQueryReadsTheFileForwardLeavesItAttached) {
+TEST_P(Attach, detachWhileAQueryReadsTheFileForwardLeavesItAttached) {
   PostingFiles f;
   f.AttachWork();
   db::Query q(&f.conn);
   q.UniDirectional = true;
   dbtest::OpenSql(q, "SELECT * FROM EobLines");
-  EXPECT_THAT(ErrorOf([&] { f.conn.Detach("work"); }), HasSubstr("locked"));
-  EXPECT_TRUE(f.conn.TableExists("EobLines"));
+  if (GetParam() == dbtest::Engine::Files) {
+    EXPECT_THAT(ErrorOf([&] { f.conn.Detach("work"); }), HasSubstr("locked"));
+    EXPECT_TRUE(f.conn.TableExists("EobLines"));
+  } else {
+    // The server's rows were read whole: the query reads on after the folder is detached.
+    f.conn.Detach("work");
+    int rows = 0;
+    for (; !q.Eof(); q.Next()) ++rows;
+    EXPECT_EQ(rows, 4);
+    f.AttachWork();
+  }
   q.Close();
   f.conn.Detach("work");
   EXPECT_FALSE(f.conn.TableExists("EobLines"));
 }
 
-TEST(Attach, disconnectForgetsTheAttachedFiles) {
+TEST_P(Attach, disconnectForgetsTheAttachedFiles) {
   PostingFiles f;
   f.AttachWork();
   f.conn.Disconnect();

@@ -31,7 +31,10 @@ struct Catalogue : dbtest::PracticeDb {
   }
 };
 
-TEST(ExclusiveUse, holdsTheDatabaseAgainstOtherWritersUntilItEnds) {
+class ExclusiveUse : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(ExclusiveUse);
+
+TEST_P(ExclusiveUse, holdsTheDatabaseAgainstOtherWritersUntilItEnds) {
   Catalogue s;
   db::Connection other;
   s.OpenOther(other);
@@ -42,7 +45,7 @@ TEST(ExclusiveUse, holdsTheDatabaseAgainstOtherWritersUntilItEnds) {
   EXPECT_EQ(other.Execute("Update ediFiles Set Type = 8"), 2);
 }
 
-TEST(ExclusiveUse, ownRecordLocksAndOtherTablesLocksDoNotStandInTheWay) {
+TEST_P(ExclusiveUse, ownRecordLocksAndOtherTablesLocksDoNotStandInTheWay) {
   Catalogue s;
   db::Table mine(&s.conn, "ediFiles");
   mine.Open();
@@ -59,7 +62,7 @@ TEST(ExclusiveUse, ownRecordLocksAndOtherTablesLocksDoNotStandInTheWay) {
 
 // Another workstation writing to the database, or holding a catalogue row (a text key), refuses
 // the exclusive use with a lock conflict; once it has let go, the exclusive use is granted.
-TEST(ExclusiveUse, anotherProcessWritingOrHoldingARecordRefusesIt) {
+TEST_P(ExclusiveUse, anotherProcessWritingOrHoldingARecordRefusesIt) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -88,7 +91,7 @@ TEST(ExclusiveUse, anotherProcessWritingOrHoldingARecordRefusesIt) {
   }
 }
 
-TEST(ExclusiveUse, aMissingTableIsAnErrorOfItsOwn) {
+TEST_P(ExclusiveUse, aMissingTableIsAnErrorOfItsOwn) {
   Catalogue s;
   const db::DbError error = Catalogue::ErrorOf([&] { s.conn.BeginExclusiveUse("Missing"); });
   EXPECT_FALSE(error.IsLockConflict());

@@ -52,7 +52,7 @@ struct Place {
   Strings Stored() {
     db::Query q(conn.get());
     dbtest::OpenSql(q, "Select '[' || IfNull(C, '-') || '|' || IfNull(V, '-') || '|' || IfNull(D, '-') || '|' || "
-                       "IfNull(N, '-') || ']' As R From T Order By ID");
+                       "IfNull(Cast(N As Char(20)), '-') || ']' As R From T Order By ID");
     Strings out;
     for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName("R").AsString());
     return out;
@@ -77,7 +77,10 @@ struct WriteCase {
 
 }  // namespace
 
-TEST(InsertCuts, everyFormOfInsertStoresCutValuesWhereverTheTableLives) {
+class InsertCutsOnBoth : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(InsertCutsOnBoth);
+
+TEST_P(InsertCutsOnBoth, everyFormOfInsertStoresCutValuesWhereverTheTableLives) {
   const WriteCase cases[] = {
       {"parameters with a column list",
        [](Connection& c) {
@@ -130,6 +133,11 @@ TEST(InsertCuts, everyFormOfInsertStoresCutValuesWhereverTheTableLives) {
   for (const char* where : kPlaces) {
     for (const WriteCase& c : cases) {
       SCOPED_TRACE(std::string(where) + ": " + c.name);
+      // INSERT OR REPLACE is the files' own SQL, which the server does not take.
+      if (GetParam() == dbtest::Engine::Server && std::string(where) != "database in memory" &&
+          std::string(c.name) == "INSERT OR REPLACE") {
+        continue;
+      }
       Place place(where);
       c.write(place.Writer());
       EXPECT_EQ(place.Stored(), c.stored);
@@ -192,7 +200,7 @@ TEST(InsertCuts, aTableMadeAgainByAnotherConnectionIsCutToItsNewWidths) {
   EXPECT_EQ(place.Stored(), Strings{"[ABC|-|-|-]"});
 }
 
-TEST(InsertCuts, rowsOfAPrivateCopyAreCutWhenTheyReachTheTable) {
+TEST_P(InsertCutsOnBoth, rowsOfAPrivateCopyAreCutWhenTheyReachTheTable) {
   Place place("folder of tables");
   Connection& c = *place.conn;
   c.CreatePrivateCopy("T");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,7 +78,12 @@ std::string HostOf(const Connection& c) {
   return id.substr(0, id.rfind(':', id.rfind(':') - 1));
 }
 
-TEST(Locks, aWriteWhileAnotherConnectionHoldsTheDatabaseRaises5035) {
+class Locks : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(Locks);
+class RecordHolds : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(RecordHolds);
+
+TEST_P(Locks, aWriteWhileAnotherConnectionHoldsTheDatabaseRaises5035) {
   Shared s;
   s.conn.BeginTransaction();
   ASSERT_EQ(Shared::Update(s.conn, 1, "2"), "");
@@ -98,7 +104,7 @@ TEST(Locks, aWriteWhileAnotherConnectionHoldsTheDatabaseRaises5035) {
   EXPECT_EQ(Shared::Update(s.other, 2, "3"), "");
 }
 
-TEST(Locks, theConflictIsADbErrorCallersCanRecognise) {
+TEST_P(Locks, theConflictIsADbErrorCallersCanRecognise) {
   Shared s;
   Connection::Transaction t(s.conn);
   Query q(&s.other);
@@ -112,7 +118,7 @@ TEST(Locks, theConflictIsADbErrorCallersCanRecognise) {
   }
 }
 
-TEST(Locks, aTransactionGuardRollsBackUnlessCommitted) {
+TEST_P(Locks, aTransactionGuardRollsBackUnlessCommitted) {
   Shared s;
   {
     Connection::Transaction t(s.conn);
@@ -124,7 +130,7 @@ TEST(Locks, aTransactionGuardRollsBackUnlessCommitted) {
   EXPECT_EQ(q.FieldByName("n").AsInteger(), 0);
 }
 
-TEST(Locks, anEditedRecordIsLockedAgainstOtherConnectionsUntilPost) {
+TEST_P(Locks, anEditedRecordIsLockedAgainstOtherConnectionsUntilPost) {
   Shared s;
   Table a(&s.conn, "MWCLA");
   a.IndexName = "Claim Number";
@@ -154,7 +160,7 @@ TEST(Locks, anEditedRecordIsLockedAgainstOtherConnectionsUntilPost) {
   EXPECT_EQ(Shared::Update(s.other, 1, "6"), "");
 }
 
-TEST(Locks, twoConnectionsOfOneProcessConflict) {
+TEST_P(Locks, twoConnectionsOfOneProcessConflict) {
   Shared s;
   EXPECT_NE(s.conn.OwnerId(), s.other.OwnerId());
   Table a(&s.conn, "MWCLA");
@@ -167,7 +173,7 @@ TEST(Locks, twoConnectionsOfOneProcessConflict) {
   EXPECT_EQ(Shared::EditError(b), "");
 }
 
-TEST(Locks, locksGoWithTheirConnection) {
+TEST_P(Locks, locksGoWithTheirConnection) {
   Shared s;
   {
     Table a(&s.conn, "MWCLA");
@@ -186,16 +192,31 @@ TEST(Locks, locksGoWithTheirConnection) {
   EXPECT_EQ(Shared::Update(s.other, 1, "8"), "");
 }
 
-TEST(Locks, aStaleLockOfAnEndedProcessIsTakenOver) {
+TEST_P(Locks, aStaleLockOfAnEndedProcessIsTakenOver) {
   Shared s;
   Table a(&s.conn, "MWCLA");
   a.Open();
   a.Edit();  // creates the lock table
   a.Cancel();
-  Query q(&s.conn);
-  q.SQL.SetText("Insert Into qv_record_locks (tbl, rid, owner) Values ('mwcla', 1, :o)");
-  q.ParamByName("o").SetString(HostOf(s.conn) + ":" + std::to_string(DeadPid()) + ":1");
-  q.ExecSQL();
+  if (GetParam() == dbtest::Engine::Files) {
+    Query q(&s.conn);
+    q.SQL.SetText("Insert Into qv_record_locks (tbl, rid, owner) Values ('mwcla', 1, :o)");
+    q.ParamByName("o").SetString(HostOf(s.conn) + ":" + std::to_string(DeadPid()) + ":1");
+    q.ExecSQL();
+  } else {
+    // On the server a lock lives with the session that took it: this one's has ended.
+    int pid = 0;
+    std::string started;
+    {
+      dbtest::Peek ended(s.conn.ConnectPath);
+      const auto me = ended.Rows("Select pg_backend_pid(), backend_start From pg_stat_activity Where pid = pg_backend_pid()");
+      pid = std::stoi(me[0][0]);
+      started = me[0][1];
+    }
+    dbtest::Peek(s.conn.ConnectPath)
+        .Run("Insert Into qv_record_locks (tbl, rid, owner, pid, started) Values ('mwcla', 1, 'frontdesk-pc:4242:1', " +
+             std::to_string(pid) + ", '" + started + "')");
+  }
   EXPECT_EQ(Shared::Update(s.other, 1, "3"), "");
   Table b(&s.other, "MWCLA");
   b.Open();
@@ -203,24 +224,34 @@ TEST(Locks, aStaleLockOfAnEndedProcessIsTakenOver) {
   b.Cancel();
 }
 
-TEST(Locks, aLockOfAnotherHostOrLiveProcessHolds) {
+TEST_P(Locks, aLockOfAnotherHostOrLiveProcessHolds) {
   Shared s;
   Table a(&s.conn, "MWCLA");
   a.Open();
   a.Edit();
   a.Cancel();
-  Query q(&s.conn);
-  q.SQL.SetText("Insert Into qv_record_locks (tbl, rid, owner) Values ('mwcla', 1, :o), ('mwcla', 2, :p)");
-  q.ParamByName("o").SetString("frontdesk-pc:4242:1");
-  q.ParamByName("p").SetString(HostOf(s.conn) + ":" + std::to_string(getppid()) + ":1");
-  q.ExecSQL();
+  // Held by a session that lives (on the server: a workstation's whose session is open).
+  std::unique_ptr<dbtest::Peek> live;
+  if (GetParam() == dbtest::Engine::Files) {
+    Query q(&s.conn);
+    q.SQL.SetText("Insert Into qv_record_locks (tbl, rid, owner) Values ('mwcla', 1, :o), ('mwcla', 2, :p)");
+    q.ParamByName("o").SetString("frontdesk-pc:4242:1");
+    q.ParamByName("p").SetString(HostOf(s.conn) + ":" + std::to_string(getppid()) + ":1");
+    q.ExecSQL();
+  } else {
+    live = std::make_unique<dbtest::Peek>(s.conn.ConnectPath);
+    EXPECT_EQ(live->Run("Insert Into qv_record_locks (tbl, rid, owner, pid, started) Select 'mwcla', k, "
+                        "'frontdesk-pc:4242:1', pid, backend_start From pg_stat_activity, (Values (1), (2)) v(k) "
+                        "Where pid = pg_backend_pid()"),
+              "");
+  }
   EXPECT_TRUE(IsLockText(Shared::Update(s.other, 1, "3")));
   EXPECT_TRUE(IsLockText(Shared::Update(s.other, 2, "3")));
 }
 
 // Every way this program changes rows refuses the record another connection edits, and changes
 // it once the edit ends.
-TEST(Locks, everyWayOfChangingRowsRefusesARecordAnotherConnectionEdits) {
+TEST_P(Locks, everyWayOfChangingRowsRefusesARecordAnotherConnectionEdits) {
   struct Case {
     const char* name;
     std::function<void(Connection&)> write;
@@ -260,7 +291,7 @@ TEST(Locks, everyWayOfChangingRowsRefusesARecordAnotherConnectionEdits) {
   }
 }
 
-TEST(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
+TEST_P(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
   Shared s;
   s.conn.Execute("Create Table LATER( N Integer ); Insert Into LATER (N) Values (1)");
   Table a(&s.conn, "LATER");
@@ -274,7 +305,7 @@ TEST(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
 
 // A connection's first change of a table inside a transaction makes the table's guards in that
 // transaction; a rollback takes them back, and the connection makes them again.
-TEST(Locks, guardsARollbackTookBackAreMadeAgain) {
+TEST_P(Locks, guardsARollbackTookBackAreMadeAgain) {
   struct Case {
     const char* name;
     std::function<void(Connection&)> begin, rollBack;
@@ -286,6 +317,8 @@ TEST(Locks, guardsARollbackTookBackAreMadeAgain) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    // The server takes a savepoint only inside a transaction, where the program makes them.
+    if (GetParam() == dbtest::Engine::Server && std::string(k.name) == "savepoint") continue;
     Shared s;
     k.begin(s.other);
     ASSERT_EQ(Shared::Update(s.other, 2, "7"), "");
@@ -333,7 +366,7 @@ TEST(Locks, theLockTableIsMadeOncePerConnectionAndAgainWhenAnotherConnectionDrop
   sqlite3_trace_v2(s.conn.Handle(), 0, nullptr, nullptr);
 }
 
-TEST(Locks, recordLocksHoldBetweenTwoProcesses) {
+TEST_P(Locks, recordLocksHoldBetweenTwoProcesses) {
   Shared s;
   const std::string file = s.conn.DatabaseFile();
   {
@@ -420,7 +453,7 @@ struct Held : Shared {
   }
 };
 
-TEST(RecordHold, aHeldRecordRefusesEveryChangeAndHoldOfAnotherConnection) {
+TEST_P(RecordHolds, aHeldRecordRefusesEveryChangeAndHoldOfAnotherConnection) {
   struct Case {
     const char* name;
     std::function<void(Connection&)> attempt;
@@ -456,7 +489,7 @@ TEST(RecordHold, aHeldRecordRefusesEveryChangeAndHoldOfAnotherConnection) {
   }
 }
 
-TEST(RecordHold, theHolderEditsAndPostsAnyRecordAndKeepsTheHold) {
+TEST_P(RecordHolds, theHolderEditsAndPostsAnyRecordAndKeepsTheHold) {
   Held s;
   s.Hold(1);
   s.a.Edit();
@@ -480,7 +513,7 @@ TEST(RecordHold, theHolderEditsAndPostsAnyRecordAndKeepsTheHold) {
 }
 
 // Releasing the held record while it is edited leaves the edit its lock until the edit ends.
-TEST(RecordHold, anEditOfTheHeldRecordKeepsItsLockWhenTheHoldEnds) {
+TEST_P(RecordHolds, anEditOfTheHeldRecordKeepsItsLockWhenTheHoldEnds) {
   Held s;
   s.Hold(1);
   s.a.Edit();
@@ -491,7 +524,7 @@ TEST(RecordHold, anEditOfTheHeldRecordKeepsItsLockWhenTheHoldEnds) {
   EXPECT_EQ(s.OtherHoldError(1), "");
 }
 
-TEST(RecordHold, holdingAnotherRecordReleasesTheFirst) {
+TEST_P(RecordHolds, holdingAnotherRecordReleasesTheFirst) {
   Held s;
   s.Hold(1);
   s.Hold(1);  // again: nothing changes
@@ -502,7 +535,7 @@ TEST(RecordHold, holdingAnotherRecordReleasesTheFirst) {
 }
 
 // Every way a hold ends releases the record's lock row, and only once.
-TEST(RecordHold, everyWayAHoldEndsReleasesTheRecord) {
+TEST_P(RecordHolds, everyWayAHoldEndsReleasesTheRecord) {
   struct Case {
     const char* name;
     // Holds claim 1 through the table, runs whileHeld, and ends the hold.
@@ -565,7 +598,7 @@ TEST(RecordHold, everyWayAHoldEndsReleasesTheRecord) {
 }
 
 // A guard released early leaves alone a hold taken after it.
-TEST(RecordHold, aGuardReleasedEarlyDoesNotEndALaterHold) {
+TEST_P(RecordHolds, aGuardReleasedEarlyDoesNotEndALaterHold) {
   Held s;
   ASSERT_TRUE(s.a.FindKey({1}));
   {
@@ -577,7 +610,7 @@ TEST(RecordHold, aGuardReleasedEarlyDoesNotEndALaterHold) {
   EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));
 }
 
-TEST(RecordHold, aRecordThatCannotBeHeldIsAClearError) {
+TEST_P(RecordHolds, aRecordThatCannotBeHeldIsAClearError) {
   Held s;
   s.a.RecordLocks = false;
   const std::string error = Shared::ErrorOf([&] { s.a.LockRecord(); });
@@ -592,7 +625,7 @@ TEST(RecordHold, aRecordThatCannotBeHeldIsAClearError) {
 
 // The peer process holds claim 1; its hold refuses this process until the peer ends, whether it
 // ends normally (releasing its locks) or is killed (its lock row left behind is stale).
-TEST(RecordHold, aHoldOfAnotherProcessLastsUntilThatProcessEnds) {
+TEST_P(RecordHolds, aHoldOfAnotherProcessLastsUntilThatProcessEnds) {
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "killed" : "ended normally");
     Held s;

@@ -51,7 +51,10 @@ struct Linked : dbtest::PracticeDb {
 
 using Strings = std::vector<std::string>;
 
-TEST(MasterDetail, detailsFollowTheMasterThroughTwoLevelsAndAKeyOfOneField) {
+class MasterDetail : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(MasterDetail);
+
+TEST_P(MasterDetail, detailsFollowTheMasterThroughTwoLevelsAndAKeyOfOneField) {
   Linked t;
   t.OpenAll();
   t.LinkAll();
@@ -80,7 +83,7 @@ TEST(MasterDetail, detailsFollowTheMasterThroughTwoLevelsAndAKeyOfOneField) {
   EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "L21");
 }
 
-TEST(MasterDetail, postingADetailKeepsItsPlaceAndPostingAMasterKeyMovesTheDetail) {
+TEST_P(MasterDetail, postingADetailKeepsItsPlaceAndPostingAMasterKeyMovesTheDetail) {
   Linked t;
   t.OpenAll();
   t.LinkAll();
@@ -107,7 +110,7 @@ TEST(MasterDetail, postingADetailKeepsItsPlaceAndPostingAMasterKeyMovesTheDetail
   EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "X12");
 }
 
-TEST(MasterDetail, unlinkingShowsEveryRowAndALinkWaitsForBothTablesToOpen) {
+TEST_P(MasterDetail, unlinkingShowsEveryRowAndALinkWaitsForBothTablesToOpen) {
   Linked t;
   t.LinkAll();  // closed tables: the link takes effect when they open
   t.OpenAll();
@@ -127,7 +130,7 @@ TEST(MasterDetail, unlinkingShowsEveryRowAndALinkWaitsForBothTablesToOpen) {
   EXPECT_EQ(t.Texts(t.lines, "Code").size(), 4u);
 }
 
-TEST(MasterDetail, anEmptyMasterShowsNoDetailAndAMasterThatEndsUnlinksItsDetails) {
+TEST_P(MasterDetail, anEmptyMasterShowsNoDetailAndAMasterThatEndsUnlinksItsDetails) {
   Linked t;
   t.conn.Execute("Delete From Claims");
   t.OpenAll();
@@ -151,7 +154,7 @@ TEST(MasterDetail, anEmptyMasterShowsNoDetailAndAMasterThatEndsUnlinksItsDetails
 
 namespace {
 
-TEST(MasterDetail, aDetailOpenedBeforeItsMasterShowsNothingUntilTheMasterOpens) {
+TEST_P(MasterDetail, aDetailOpenedBeforeItsMasterShowsNothingUntilTheMasterOpens) {
   Linked t;
   t.LinkAll();
   t.charges.Open();  // its master, the lines, is closed

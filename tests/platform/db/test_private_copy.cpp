@@ -26,7 +26,10 @@ struct WorkTable : dbtest::PracticeDb {
   }
 };
 
-TEST(PrivateCopy, isTheConnectionsOwnUntilItsRowsAreMoved) {
+class PrivateCopy : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(PrivateCopy);
+
+TEST_P(PrivateCopy, isTheConnectionsOwnUntilItsRowsAreMoved) {
   WorkTable w;
   w.conn.Execute("Delete From Claims");
   db::Connection other;
@@ -67,7 +70,7 @@ TEST(PrivateCopy, isTheConnectionsOwnUntilItsRowsAreMoved) {
   EXPECT_EQ(w.Count(other, " Where Provider = 'DR1LO' And Amount = 12.34 And DateFrom = '2024-02-01'"), 1);
 }
 
-TEST(PrivateCopy, movedRowsKeepTheirRecordNumbersHoweverManyAndFarApart) {
+TEST_P(PrivateCopy, movedRowsKeepTheirRecordNumbersHoweverManyAndFarApart) {
   WorkTable w;
   w.conn.Execute("Delete From Claims");
   w.conn.CreatePrivateCopy("Claims");
@@ -87,7 +90,7 @@ TEST(PrivateCopy, movedRowsKeepTheirRecordNumbersHoweverManyAndFarApart) {
   EXPECT_EQ(w.Count(w.conn, " Where ID = 1000000000000 And Provider = 'FAR'"), 1);
 }
 
-TEST(PrivateCopy, aRecordNumberTheTableHoldsIsAnErrorAndMovesNothing) {
+TEST_P(PrivateCopy, aRecordNumberTheTableHoldsIsAnErrorAndMovesNothing) {
   WorkTable w;  // the table holds record 1
   w.conn.CreatePrivateCopy("Claims");
   w.conn.Execute("Insert Into Claims (Provider) Values ('A'), ('B')");
@@ -99,7 +102,7 @@ TEST(PrivateCopy, aRecordNumberTheTableHoldsIsAnErrorAndMovesNothing) {
   EXPECT_EQ(w.Count(w.conn), 1);
 }
 
-TEST(PrivateCopy, replacingMovesTheCopysRowsInPlaceOfTheTablesOwn) {
+TEST_P(PrivateCopy, replacingMovesTheCopysRowsInPlaceOfTheTablesOwn) {
   WorkTable w;  // the table holds record 1
   w.conn.CreatePrivateCopy("Claims");
   w.conn.Execute("Insert Into Claims (Provider) Values ('A'), ('B')");
@@ -113,7 +116,7 @@ TEST(PrivateCopy, replacingMovesTheCopysRowsInPlaceOfTheTablesOwn) {
   EXPECT_EQ(w.Count(w.conn, " Where (rowid = 1 And Provider = 'A') Or (rowid = 2 And Provider = 'B')"), 2);
 }
 
-TEST(PrivateCopy, rowsNotMovedVanishWithTheCopyOrTheConnection) {
+TEST_P(PrivateCopy, rowsNotMovedVanishWithTheCopyOrTheConnection) {
   WorkTable w;
   w.conn.CreatePrivateCopy("Claims");
   w.conn.Execute("Insert Into Claims (Provider) Values ('GONE')");

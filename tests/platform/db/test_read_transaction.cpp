@@ -27,7 +27,10 @@ struct Practice : dbtest::PracticeDb {
   }
 };
 
-TEST(ReadTransaction, othersWriteAtOnceAndTheReaderSeesTheDatabaseAsItBegan) {
+class ReadTransaction : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(ReadTransaction);
+
+TEST_P(ReadTransaction, othersWriteAtOnceAndTheReaderSeesTheDatabaseAsItBegan) {
   Practice p;
   {
     Connection::ReadTransaction view(p.conn);
@@ -43,14 +46,14 @@ TEST(ReadTransaction, othersWriteAtOnceAndTheReaderSeesTheDatabaseAsItBegan) {
   EXPECT_EQ(Practice::Count(p.conn, "2"), 2);
 }
 
-TEST(ReadTransaction, theViewIsTakenWhenItBeginsNotAtTheFirstQuery) {
+TEST_P(ReadTransaction, theViewIsTakenWhenItBeginsNotAtTheFirstQuery) {
   Practice p;
   Connection::ReadTransaction view(p.conn);
   p.other.Execute("Delete From MWCLA");
   EXPECT_EQ(Practice::Count(p.conn, "1"), 2);
 }
 
-TEST(ReadTransaction, insideAnotherTransactionItLeavesThatTransactionAlone) {
+TEST_P(ReadTransaction, insideAnotherTransactionItLeavesThatTransactionAlone) {
   Practice p;
   Connection::Transaction writes(p.conn);
   p.conn.Execute("Update MWCLA Set [Claim Status 1] = '9'");
@@ -60,7 +63,7 @@ TEST(ReadTransaction, insideAnotherTransactionItLeavesThatTransactionAlone) {
   EXPECT_EQ(Practice::Count(p.other, "9"), 2);
 }
 
-TEST(ReadTransaction, aConnectionClosedInsideItIsUsableAfterwards) {
+TEST_P(ReadTransaction, aConnectionClosedInsideItIsUsableAfterwards) {
   Practice p;
   {
     Connection::ReadTransaction view(p.conn);

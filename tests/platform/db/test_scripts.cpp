@@ -38,7 +38,10 @@ void AddReport(Connection& c, const char* name, int type, db::Date date, const c
   q.ExecSQL();
 }
 
-TEST(Scripts, advantageColumnTypesKeepTheirKinds) {
+class Scripts : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(Scripts);
+
+TEST_P(Scripts, advantageColumnTypesKeepTheirKinds) {
   dbtest::PracticeDb p;
   p.conn.Execute(
       "Create Table ALLTYPES( C Char(4), CI CIChar(4), V VarChar(6), M Memo, I Integer, S ShortInt, A AutoInc,"
@@ -55,7 +58,7 @@ TEST(Scripts, advantageColumnTypesKeepTheirKinds) {
   EXPECT_EQ(q.Columns()[0].width, 4);
 }
 
-TEST(Scripts, memoKeepsTextThatLooksLikeANumber) {
+TEST_P(Scripts, memoKeepsTextThatLooksLikeANumber) {
   dbtest::PracticeDb p;
   p.conn.Execute("Create Table N( M Memo, V VarChar(6), CI CIChar(3) ); Insert Into N (M, V, CI) Values ('00123', '12345678  ', 'abcd')");
   Query q(&p.conn);
@@ -65,7 +68,7 @@ TEST(Scripts, memoKeepsTextThatLooksLikeANumber) {
   EXPECT_EQ(q.FieldByName("V").AsString(), "123456");
 }
 
-TEST(Scripts, workTableScriptWithCompoundIndexOrdersTheTable) {
+TEST_P(Scripts, workTableScriptWithCompoundIndexOrdersTheTable) {
   dbtest::PracticeDb p;
   p.conn.Execute(
       "Create Table Providers( EDIReceiver Char(5), Provider Char(5), Insurance Char(5), Facility Char(5) );\n"
@@ -88,7 +91,7 @@ TEST(Scripts, workTableScriptWithCompoundIndexOrdersTheTable) {
   EXPECT_EQ(t.FieldByName("Facility").AsString(), "");
 }
 
-TEST(Scripts, indexExpressionsOptionsAndConditions) {
+TEST_P(Scripts, indexExpressionsOptionsAndConditions) {
   dbtest::PracticeDb p;
   p.conn.Execute(
       "Create Table Pat( [Last Name] Char(20), [Chart Number] Char(8), Active Logical );"
@@ -116,7 +119,7 @@ TEST(Scripts, indexExpressionsOptionsAndConditions) {
   EXPECT_THROW(p.conn.Execute("EXECUTE PROCEDURE sp_SomethingElse( 'Pat' )"), db::DbError);
 }
 
-TEST(Scripts, catalogueScriptWithCheckColumnPageSizeAndRerunIndexes) {
+TEST_P(Scripts, catalogueScriptWithCheckColumnPageSizeAndRerunIndexes) {
   fixtures::TempDir dir;
   Connection c(dir.dir());
   c.Execute(std::string(kEdiFilesScript) + kIndexEdiFiles);
@@ -138,7 +141,7 @@ TEST(Scripts, catalogueScriptWithCheckColumnPageSizeAndRerunIndexes) {
   EXPECT_EQ(t.FieldByName("CHECK").AsString(), "CHK1");
 }
 
-TEST(Scripts, alterTableAddsColumnsThatFollowTheCharRule) {
+TEST_P(Scripts, alterTableAddsColumnsThatFollowTheCharRule) {
   fixtures::TempDir dir;
   Connection c(dir.dir());
   c.Execute("Create Table ediFiles( FileName Char( 200 ), EXT Char( 10 ) );"
@@ -158,7 +161,7 @@ TEST(Scripts, alterTableAddsColumnsThatFollowTheCharRule) {
   EXPECT_FALSE(q.FieldByName("Tracked").IsNull());
 }
 
-TEST(Scripts, alterColumnChangesTheTypeAndKeepsRowsAndIndexes) {
+TEST_P(Scripts, alterColumnChangesTheTypeAndKeepsRowsAndIndexes) {
   fixtures::TempDir dir;
   Connection c(dir.dir());
   c.Execute(std::string(kEdiFilesScript) + kIndexEdiFiles);
@@ -182,13 +185,14 @@ TEST(Scripts, alterColumnChangesTheTypeAndKeepsRowsAndIndexes) {
   c.Execute("Update ediFiles Set PAYERNAME = 'x' Where FileName = 'A.999'");  // triggers still well-formed
 }
 
-TEST(Scripts, folderConnectionKeepsItsTablesInTablesSqlite) {
+TEST_P(Scripts, folderConnectionKeepsItsTablesInTablesSqlite) {
   fixtures::TempDir dir;
   Connection c;
   c.ConnectPath = dir.dir();
   EXPECT_TRUE(c.IsFolder());
   c.Connect();
-  EXPECT_TRUE(std::filesystem::exists(dir.file("tables.sqlite")));
+  // On the server the folder's tables are a schema there: no file is made.
+  EXPECT_EQ(std::filesystem::exists(dir.file("tables.sqlite")), GetParam() == dbtest::Engine::Files);
   EXPECT_EQ(c.DatabaseFile(), dir.file("tables.sqlite"));
   EXPECT_FALSE(c.TableExists("ediFiles"));
   c.Execute(kEdiFilesScript);
@@ -201,7 +205,7 @@ TEST(Scripts, folderConnectionKeepsItsTablesInTablesSqlite) {
   EXPECT_TRUE(same.TableExists("ediFiles"));
 }
 
-TEST(Scripts, zapPackReindexAndDropTable) {
+TEST_P(Scripts, zapPackReindexAndDropTable) {
   fixtures::TempDir dir;
   Connection c(dir.dir());
   c.Execute(std::string(kEdiFilesScript) + kIndexEdiFiles);
@@ -222,7 +226,7 @@ TEST(Scripts, zapPackReindexAndDropTable) {
   c.Execute(kIndexEdiFiles);
 }
 
-TEST(Scripts, connectFailsClearlyOnAMissingDictionaryOrFolder) {
+TEST_P(Scripts, connectFailsClearlyOnAMissingDictionaryOrFolder) {
   fixtures::TempDir dir;
   Connection dict(dir.file("MWDDF.ADD"));
   try {

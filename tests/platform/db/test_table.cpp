@@ -40,7 +40,10 @@ std::vector<int64_t> Numbers(Table& t, const char* field) {
   return out;
 }
 
-TEST(Table, appendPostReadsBackTheAutoIncNumber) {
+class Tables : public dbtest::OnBothEngines {};
+ON_BOTH_ENGINES(Tables);
+
+TEST_P(Tables, appendPostReadsBackTheAutoIncNumber) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
@@ -56,7 +59,7 @@ TEST(Table, appendPostReadsBackTheAutoIncNumber) {
   EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse("12.5").value());
 }
 
-TEST(Table, postCutsCharValuesAndStoresDatesAsIso) {
+TEST_P(Tables, postCutsCharValuesAndStoresDatesAsIso) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
@@ -66,8 +69,9 @@ TEST(Table, postCutsCharValuesAndStoresDatesAsIso) {
   t.FieldByName("Crossover").SetBoolean(true);
   EXPECT_EQ(t.FieldByName("Provider").AsString(), "LONGP");
   t.Post();
-  db::Cell raw = db::detail::QueryCell(w.conn.Handle(), "SELECT Provider || '|' || DateFrom || '|' || Crossover FROM Claims");
-  EXPECT_EQ(raw.text, "LONGP|2024-01-05|1");
+  EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider || '|' || DateFrom || '|' || (CASE WHEN Crossover THEN 1 END) "
+                                       "FROM Claims"),
+            "LONGP|2024-01-05|1");
   EXPECT_EQ(t.FieldByName("DateFrom").AsDate(), Date(2024, 1, 5));
   t.Edit();
   EXPECT_THROW(t.FieldByName("DateFrom").SetString("2/30/2024"), db::DbError);
@@ -75,7 +79,7 @@ TEST(Table, postCutsCharValuesAndStoresDatesAsIso) {
   t.Cancel();
 }
 
-TEST(Table, editPostChangesOnlyTheCurrentRecord) {
+TEST_P(Tables, editPostChangesOnlyTheCurrentRecord) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
@@ -92,7 +96,7 @@ TEST(Table, editPostChangesOnlyTheCurrentRecord) {
   EXPECT_THROW(t.FieldByName("Provider").SetString("X"), db::DbError);  // not in edit mode
 }
 
-TEST(Table, anEditOfTheIndexFieldsMovesTheRecordAndAnyOtherEditLeavesItWhereItWas) {
+TEST_P(Tables, anEditOfTheIndexFieldsMovesTheRecordAndAnyOtherEditLeavesItWhereItWas) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.IndexName = "BYPROV";  // Provider;ClaimNumber
@@ -121,7 +125,7 @@ TEST(Table, anEditOfTheIndexFieldsMovesTheRecordAndAnyOtherEditLeavesItWhereItWa
   EXPECT_EQ(Numbers(t, "ClaimNumber"), (std::vector<int64_t>{2, 1, 3}));
 }
 
-TEST(Table, movingWhileEditingPostsTheEdit) {
+TEST_P(Tables, movingWhileEditingPostsTheEdit) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
@@ -136,7 +140,7 @@ TEST(Table, movingWhileEditingPostsTheEdit) {
   EXPECT_EQ(t.FieldByName("Provider").AsString(), "Q");
 }
 
-TEST(Table, indexOrderFindKeyAndPartialKeys) {
+TEST_P(Tables, indexOrderFindKeyAndPartialKeys) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
@@ -164,7 +168,7 @@ TEST(Table, indexOrderFindKeyAndPartialKeys) {
   EXPECT_THROW(t.SetIndex("NOSUCHTAG"), db::DbError);
 }
 
-TEST(Table, rangesKeepOnlyTheDetailRecordsOfAMaster) {
+TEST_P(Tables, rangesKeepOnlyTheDetailRecordsOfAMaster) {
   WorkTables w;
   w.conn.Execute("Insert Into Transactions (ClaimNumber, Line, Code) Values (1, 1, 'a'), (2, 1, 'b'), (2, 2, 'c'), (3, 1, 'd')");
   Table t(&w.conn, "Transactions");
@@ -180,7 +184,7 @@ TEST(Table, rangesKeepOnlyTheDetailRecordsOfAMaster) {
   EXPECT_EQ(t.RecordCount(), 4);
 }
 
-TEST(Table, deleteLeavesTheNextRecordCurrent) {
+TEST_P(Tables, deleteLeavesTheNextRecordCurrent) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.IndexName = "PRIMARY";
@@ -196,7 +200,7 @@ TEST(Table, deleteLeavesTheNextRecordCurrent) {
   EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 1);
 }
 
-TEST(Table, openingAMissingTableSaysSo) {
+TEST_P(Tables, openingAMissingTableSaysSo) {
   WorkTables w;
   Table t(&w.conn, "NoSuch");
   try {
@@ -209,7 +213,7 @@ TEST(Table, openingAMissingTableSaysSo) {
   EXPECT_THROW(noConn.Open(), db::DbError);
 }
 
-TEST(Table, seesRowsOtherStatementsAddedAfterRefresh) {
+TEST_P(Tables, seesRowsOtherStatementsAddedAfterRefresh) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
@@ -223,7 +227,7 @@ TEST(Table, seesRowsOtherStatementsAddedAfterRefresh) {
 
 namespace {
 
-TEST(Table, appendingManyRecordsDoesNotRereadTheTableEachTime) {
+TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
@@ -240,7 +244,7 @@ TEST(Table, appendingManyRecordsDoesNotRereadTheTableEachTime) {
 
 }  // namespace
 
-TEST(Table, aPostedRecordReadsWhatTheDatabaseKeptWhenAsked) {
+TEST_P(Tables, aPostedRecordReadsWhatTheDatabaseKeptWhenAsked) {
   // Post does not read the record back; reading a field of it afterwards gives the stored values
   // (the number assigned, a column's default, a value cut by the database), also after an Edit.
   WorkTables w;
@@ -271,7 +275,7 @@ TEST(Table, aPostedRecordReadsWhatTheDatabaseKeptWhenAsked) {
   EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1");
 }
 
-TEST(Table, aTableWithoutRecordLocksWritesNoLockRows) {
+TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
   WorkTables w;
   Table locked(&w.conn, "Claims"), unlocked(&w.conn, "Transactions");
   unlocked.RecordLocks = false;
@@ -288,7 +292,7 @@ TEST(Table, aTableWithoutRecordLocksWritesNoLockRows) {
   other.Execute("Update Transactions Set Line = 5");
   unlocked.FieldByName("Code").SetString("A");
   unlocked.Post();
-  EXPECT_EQ(db::detail::QueryCell(w.conn.Handle(), "SELECT Line || Code FROM Transactions").text, "5A");
+  EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Line || Code FROM Transactions"), "5A");
   locked.Edit();
   EXPECT_THROW(other.Execute("Update Claims Set Provider = 'X'"), db::DbError);  // held by the Edit
   locked.Cancel();

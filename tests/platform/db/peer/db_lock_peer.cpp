@@ -15,6 +15,9 @@
 //     Begins a write transaction (the database's write lock), prints "WRITING" and holds it until
 //     its input ends; then rolls it back and prints "RELEASED". Prints "ERROR <text>" when the
 //     lock cannot be taken.
+//
+// With QUORVANE_TEST_DB_SERVER set (a connection string), the practice's tables are on that
+// database server, the whole file system being the data root, as the test that started it has.
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/db/Table.h"
 
 namespace {
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (const char* server = std::getenv("QUORVANE_TEST_DB_SERVER")) db::remote::SetServer(server, "/");
     db::Connection c(argv[1]);
     c.BusyTimeoutMs = 100;
     c.Connect();
