@@ -124,12 +124,7 @@ std::string FileIn(const std::string& folder, const std::string& name) {
 }
 
 bool HasIndexes(db::Connection& connection) {
-  db::Query indexes(&connection);
-  indexes.SQL.Assign({"Select Count(*) As Indexes From sqlite_master",
-                      "Where type = 'index' and sql Is Not Null and tbl_name = :tbl Collate NoCase"});
-  indexes.ParamByName("tbl").SetString(kTable);
-  indexes.Open();
-  return indexes.FieldByName("Indexes").AsInteger() >= static_cast<int64_t>(IndexScript().size());
+  return connection.IndexCount(kTable) >= static_cast<int>(IndexScript().size());
 }
 
 int TypeOf(const std::string& kind) {

@@ -1,8 +1,10 @@
 // The practice database module's creation: finding the practice, the EDI receiver and the
 // receiver's account, and the receiver data folder.
 #include "platform/db/Errors.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Files.h"
+#include "platform/os/Registry.h"
 #include "platform/os/Strings.h"
 #include "platform/ui/AppControl.h"
 #include "platform/ui/Messages.h"
@@ -84,6 +86,10 @@ void TfrmPracticeManagement::FormCreate() {
   // settings the report folders would land in whatever folder the program runs in; the
   // practice folder's parent is where Medisoft's root would be.
   if (gRootDataPath.empty() && !gDataDir.empty()) gRootDataPath = ExtractPathOf(gDataDir.substr(0, gDataDir.size() - 1));
+  // A practice whose workstations are on several computers keeps the tables of its data on a
+  // database server: every connection below the root data folder opens them there.
+  db::remote::SetServer(os::Registry().ReadString(db::remote::kServerSettingKey, db::remote::kServerSettingValue),
+                        gRootDataPath);
   FinishCreation();
 }
 

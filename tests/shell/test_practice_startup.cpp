@@ -1,7 +1,9 @@
 // Finding the practice, the EDI receiver and the receiver's account at start-up.
 #include <filesystem>
 
+#include "fixtures/PgTestServer.h"
 #include "platform/db/Query.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/medisoft/Schema.h"
 #include "platform/os/Files.h"
 #include "test_practice_start.h"
@@ -389,3 +391,26 @@ TEST_F(PracticeStart, withoutRootDataPathTheReportFoldersLieBesideThePractice) {
   EXPECT_EQ(gReportDir, parent + "Quorvane/ZIRMED_SUB001/");
   EXPECT_FALSE(ui::Terminated());
 }
+
+namespace {
+
+// With the database server set for the workstation, the folders of the practice's data keep
+// their tables on the server: the receiver data folder's rejections are a table there, and the
+// folder holds no file of tables.
+TEST_F(PracticeStart, withTheDatabaseServerSetTheReceiverDataFolderKeepsItsTablesThere) {
+  struct ServerForgotten {
+    ~ServerForgotten() { db::remote::SetServer("", ""); }
+  } forgotten;
+  practice.AddReceiver();
+  const std::string server = fixtures::PgTestServer::Instance().NewDatabase();
+  SetRegistry(db::remote::kServerSettingKey, db::remote::kServerSettingValue, server);
+  Start({"R1", PracticeFolderArg()});
+  ASSERT_FALSE(ui::Terminated());
+  ASSERT_TRUE(module->connPostTransmit.TableExists("Rejectionstmp"));
+  EXPECT_FALSE(std::filesystem::exists(module->connPostTransmit.DatabaseFile()));
+  db::remote::Session session(server);
+  EXPECT_EQ(*session.Exec("SELECT count(*) FROM pg_tables WHERE tablename = 'rejectionstmp'").rows[0][0], "1");
+  module.reset();
+}
+
+}  // namespace

@@ -95,12 +95,16 @@ std::string Connection::DatabaseFile() const { return DatabaseFileOf(ConnectPath
 void Connection::Connect() {
   if (IsConnected()) return;
   if (ConnectPath.empty()) throw DbError("No database path is set for the connection");
-  if (std::optional<remote::ServerPlace> place = remote::ServerPlaceOf(ConnectPath)) {
+  // A folder's tables file named as a file (DatabaseFile) is the folder's tables.
+  const std::string tables = fs::path(ConnectPath).filename() == kFolderDatabase
+                                 ? fs::path(ConnectPath).parent_path().string() + "/"
+                                 : ConnectPath;
+  if (std::optional<remote::ServerPlace> place = remote::ServerPlaceOf(tables)) {
     // The folder's files (claims, reports, EOB files) stay in it: the folder must be there.
-    if (IsFolderPath(ConnectPath) && !fs::is_directory(ConnectPath)) {
-      throw DbError("The folder \"" + ConnectPath + "\" does not exist");
+    if (IsFolderPath(tables) && !fs::is_directory(tables)) {
+      throw DbError("The folder \"" + tables + "\" does not exist");
     }
-    impl_->ConnectServer(*place, !IsFolderPath(ConnectPath) && !AllowCreate);
+    impl_->ConnectServer(*place, !IsFolderPath(tables) && !AllowCreate);
     return;
   }
   const std::string file = ExistingDatabaseFile(ConnectPath, AllowCreate);
@@ -396,6 +400,27 @@ std::vector<std::string> Connection::TableColumns(const std::string& name) {
   std::vector<std::string> cols;
   while (detail::Step(db, st.get(), "table_info")) cols.push_back(detail::ReadCell(st.get(), 0).text);
   return cols;
+}
+
+int Connection::IndexCount(const std::string& table) {
+  if (!IsConnected()) Connect();
+  if (impl_->server) {
+    const std::string schema = impl_->ServerSchemaOf(table);
+    const remote::Session::Rows rows = impl_->server->Exec(
+        "SELECT count(*) FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = "
+        "t.relnamespace WHERE n.nspname = $1 AND t.relname = $2 AND NOT EXISTS (SELECT 1 FROM pg_constraint c "
+        "WHERE c.conindid = i.indexrelid)",
+        {Value(schema), Value(detail::Lower(table))});
+    return std::atoi(rows.rows[0][0]->c_str());
+  }
+  const std::string schema = impl_->SchemaOf(table);
+  if (schema.empty()) return 0;
+  return static_cast<int>(detail::QueryCell(impl_->Db(),
+                                            "SELECT count(*) FROM " + QuoteName(schema) +
+                                                ".sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+                                                "tbl_name = ?1 COLLATE NOCASE",
+                                            {Value(table)})
+                              .integer);
 }
 
 void Connection::DropTable(const std::string& name) {

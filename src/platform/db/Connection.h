@@ -97,6 +97,9 @@ class Connection {
   // A table of the connection's own file, or else of an attached file.
   bool TableExists(const std::string& name);
   std::vector<std::string> TableColumns(const std::string& name);  // in table order
+  // The indexes made for the table (CREATE INDEX, sp_CreateIndex90), not those of its keys; 0
+  // when the table does not exist.
+  int IndexCount(const std::string& table);
   void DropTable(const std::string& name);    // drops the table and its indexes; no error if missing
   void PackTable(const std::string& name);    // VACUUM
   void ZapTable(const std::string& name);     // deletes every row

@@ -108,11 +108,11 @@ std::optional<std::string> SchemaOf(const std::string& path, const std::string& 
 }
 
 namespace {
-struct ServerSetting {
+struct Configured {
   std::string connectionString, dataRoot;
 };
-ServerSetting& Setting() {
-  static ServerSetting setting;
+Configured& Setting() {
+  static Configured setting;
   return setting;
 }
 }  // namespace
@@ -121,8 +121,10 @@ void SetServer(std::string connectionString, std::string dataRoot) {
   Setting() = {std::move(connectionString), std::move(dataRoot)};
 }
 
+std::pair<std::string, std::string> ServerSetting() { return {Setting().connectionString, Setting().dataRoot}; }
+
 std::optional<ServerPlace> ServerPlaceOf(const std::string& connectPath) {
-  const ServerSetting& setting = Setting();
+  const Configured& setting = Setting();
   if (setting.connectionString.empty()) return std::nullopt;
   std::optional<std::string> schema = SchemaOf(connectPath, setting.dataRoot);
   if (!schema) return std::nullopt;

@@ -29,6 +29,11 @@ std::optional<std::string> SchemaOf(const std::string& path, const std::string& 
 // and the data root below which every folder and database file has its tables on the server.
 // An empty connection string: no server; every table stays in its folder's file.
 void SetServer(std::string connectionString, std::string dataRoot);
+// Where a workstation keeps the server's connection string: a value of the registry stand-in.
+inline constexpr const char* kServerSettingKey = "Software\\Quorvane";
+inline constexpr const char* kServerSettingValue = "Database Server";
+// The setting as SetServer last made it: the connection string and the data root.
+std::pair<std::string, std::string> ServerSetting();
 // The server and schema of a connection path (a folder or a database file); nullopt when no
 // server is set or the path lies outside the data root.
 struct ServerPlace {

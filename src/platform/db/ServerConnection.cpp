@@ -204,9 +204,23 @@ void Connection::Impl::ServerSearchPath() {
   // A name without a schema is looked for in the connection's private copies, its own schema,
   // then the attached ones in order, as in the files.
   std::string path = QuoteName(serverSchema);
-  for (const auto& [alias, schema] : serverAttached) path += ", " + QuoteName(schema);
+  serverNames = {{"main", serverSchema}};
+  for (const auto& [alias, schema] : serverAttached) {
+    path += ", " + QuoteName(schema);
+    serverNames.emplace_back(detail::Lower(alias), schema);
+  }
   server->Exec("SET search_path TO " + path);
+  serverPath = path;
   serverScripts.clear();
+  serverTexts.clear();
+}
+
+std::string Connection::Impl::ServerSchemaNamed(const std::string& name) {
+  if (name.empty()) return serverSchema;
+  for (const auto& [given, schema] : serverNames) {
+    if (given == detail::Lower(name)) return schema;
+  }
+  throw DbError("unknown database " + name);
 }
 
 std::string Connection::Impl::ServerSchemaOf(const std::string& table) {
@@ -393,7 +407,7 @@ detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::ve
   auto found = serverTexts.find(sql);
   if (found == serverTexts.end()) {
     if (serverTexts.size() >= kMostScripts) serverTexts.clear();
-    found = serverTexts.emplace(sql, TranslateForServer(sql)).first;
+    found = serverTexts.emplace(sql, TranslateForServer(sql, serverNames)).first;
   }
   const ServerStatement& statement = found->second;
   std::vector<Value> values;
@@ -427,7 +441,7 @@ int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::P
       part.stmt = stmt;
       part.sig = Significant(Tokenize(stmt));
       if (part.sig.empty()) continue;
-      part.statement = TranslateForServer(stmt);
+      part.statement = TranslateForServer(stmt, serverNames);
       part.dml = IsDml(part.sig[0]);
       if (part.dml) part.target = WrittenTable(part.sig);
       part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
@@ -470,12 +484,20 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   }
   if (sig.size() > 2 && sig[0].Is("CREATE") && sig[1].Is("TABLE")) {
     if (std::optional<ServerTable> table = ServerCreateTable(part.stmt)) {
-      if (table->ifNotExists && ServerSchemaOf(table->name) == serverSchema) return;
-      // Made whole or not at all.
+      const std::string schema = ServerSchemaNamed(table->schema);
+      if (table->ifNotExists && !server->Exec("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE n.nspname = $1 AND c.relname = $2",
+                                              {Value(schema), Value(table->name)})
+                                      .rows.empty()) {
+        return;
+      }
+      // Made whole or not at all, in the schema of the database it names.
       const bool own = !inTransaction;
       if (own) server->Exec("BEGIN");
       try {
+        server->Exec("SELECT set_config('search_path', $1, true)", {Value(QuoteName(schema) + ", " + serverPath)});
         CreateServerTable(*table);
+        server->Exec("SELECT set_config('search_path', $1, true)", {Value(serverPath)});
         if (own) server->Exec("COMMIT");
       } catch (...) {
         if (own) server->Exec("ROLLBACK");
@@ -485,10 +507,16 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     }
   }
   if (sig[0].Is("CREATE") && sig.size() > 3 && (sig[1].Is("INDEX") || sig[2].Is("INDEX"))) {
-    // Re-creating an index replaces it (maintenance runs the index script on existing tables).
+    // Re-creating an index replaces it (maintenance runs the index script on existing tables):
+    // the index of that name in its table's schema.
     const std::vector<SqlToken> out = Significant(Tokenize(stmt));
     const size_t at = sig[1].Is("UNIQUE") ? 3 : 2;
-    if (at < out.size() && out[at].kind == SqlToken::QuotedName) server->Exec("DROP INDEX IF EXISTS " + out[at].text);
+    if (at + 2 < out.size() && out[at].kind == SqlToken::QuotedName && out[at + 1].Is("ON")) {
+      const bool qualified = at + 4 < out.size() && out[at + 3].Is(".");
+      std::string schema = qualified ? out[at + 2].Name() : ServerSchemaOf(out[at + 2].Name());
+      if (schema.empty()) schema = serverSchema;
+      server->Exec("DROP INDEX IF EXISTS " + QuoteName(schema) + "." + out[at].text);
+    }
   }
 
   std::vector<Value> values;

@@ -146,7 +146,7 @@ ServerColumnType ServerTypeOf(const std::string& type) {
   return out;
 }
 
-ServerStatement TranslateForServer(const std::string& statement) {
+ServerStatement TranslateForServer(const std::string& statement, const ServerSchemas& schemas) {
   const std::vector<SqlToken> toks = Tokenize(statement);
   std::vector<size_t> sigPos;
   for (size_t k = 0; k < toks.size(); ++k) {
@@ -158,12 +158,29 @@ ServerStatement TranslateForServer(const std::string& statement) {
   ServerStatement out;
   std::vector<std::string> text(toks.size());
   for (size_t k = 0; k < toks.size(); ++k) text[k] = toks[k].text;
+  const auto schemaOf = [&](const std::string& name) -> const std::string* {
+    const std::string lower = Lower(name);
+    for (const auto& [given, schema] : schemas) {
+      if (given == lower) return &schema;
+    }
+    return nullptr;
+  };
   const bool createIndex = is(0, "CREATE") && (is(1, "INDEX") || (is(1, "UNIQUE") && is(2, "INDEX")));
   size_t indexNameAt = 0;
   std::string indexTable;
   if (createIndex) {
     indexNameAt = is(1, "UNIQUE") ? 3 : 2;
     if (is(indexNameAt, "IF")) indexNameAt += 3;
+    // CREATE INDEX db.name ON table: the index goes with its table, in that database's schema.
+    if (at(indexNameAt + 2) && IsName(*at(indexNameAt)) && is(indexNameAt + 1, ".") && is(indexNameAt + 3, "ON") &&
+        at(indexNameAt + 4) && IsName(*at(indexNameAt + 4))) {
+      if (const std::string* schema = schemaOf(at(indexNameAt)->Name())) {
+        text[sigPos[indexNameAt]].clear();
+        text[sigPos[indexNameAt + 1]].clear();
+        text[sigPos[indexNameAt + 4]] = QuoteName(*schema) + "." + QuoteName(Lower(at(indexNameAt + 4)->Name()));
+        indexNameAt += 2;
+      }
+    }
     if (at(indexNameAt + 2) && IsName(*at(indexNameAt + 2)) && is(indexNameAt + 1, "ON")) {
       indexTable = at(indexNameAt + 2)->Name();
     }
@@ -185,6 +202,13 @@ ServerStatement TranslateForServer(const std::string& statement) {
     const bool beforeParen = is(s + 1, "(");
     const bool alias = s > 0 && is(s - 1, "AS") && IsName(t);
     if (alias) out.labels.emplace_back(Lower(t.Name()), t.Name());
+    // A database name before a table's: the schema that holds that database's tables.
+    if (IsName(t) && !afterDot && is(s + 1, ".") && !text[sigPos[s]].empty() && !(createIndex && s + 2 == indexNameAt)) {
+      if (const std::string* schema = schemaOf(t.Name())) {
+        o = QuoteName(*schema);
+        continue;
+      }
+    }
     switch (t.kind) {
       case SqlToken::Bracket:
       case SqlToken::QuotedName:
@@ -219,7 +243,10 @@ ServerStatement TranslateForServer(const std::string& statement) {
         const std::string u = Upper(t.text);
         if (depth == 0 && u == "FROM") pastSelectList = true;
         if (depth == 0 && u == "RETURNING") pastSelectList = false;
-        if (u == "ROWID" && !pastSelectList) out.namesRowid = true;
+        // The record number read under its own name (not given another with AS).
+        if (u == "ROWID" && !pastSelectList && (!at(s + 1) || is(s + 1, ",") || is(s + 1, "FROM"))) {
+          out.namesRowid = true;
+        }
         if (afterDot) break;
         if (createIndex && s == indexNameAt && !indexTable.empty()) {
           o = QuoteName(Lower(indexTable + "$" + t.Name()));
@@ -296,9 +323,13 @@ std::optional<ServerTable> ServerCreateTable(const std::string& statement) {
     head += "IF NOT EXISTS ";
     i += 3;
   }
-  if (i + 1 >= sig.size() || !IsName(sig[i]) || !sig[i + 1].Is("(")) return std::nullopt;
   ServerTable table;
-  table.ifNotExists = i > 2;
+  if (i + 3 < sig.size() && IsName(sig[i]) && sig[i + 1].Is(".")) {
+    table.schema = Lower(sig[i].Name());
+    i += 2;
+  }
+  if (i + 1 >= sig.size() || !IsName(sig[i]) || !sig[i + 1].Is("(")) return std::nullopt;
+  table.ifNotExists = sig[2].Is("IF");
   table.name = Lower(sig[i].Name());
   i += 2;
   std::vector<std::pair<size_t, size_t>> defs;

@@ -49,9 +49,14 @@ struct ServerStatement {
   std::vector<std::string> params;  // the name of $1, $2 ... (a name used twice has one number)
   // The spellings of the names given to result columns (AS Name), by their lower-case form.
   std::vector<std::pair<std::string, std::string>> labels;
-  bool namesRowid = false;  // the statement names the record number (rowid) itself
+  // The statement reads the record number (rowid) under its own name; else a table's record
+  // number is no column of its result (SELECT * leaves it out, as the files do).
+  bool namesRowid = false;
 };
-ServerStatement TranslateForServer(const std::string& statement);
+// The schemas a statement's database names stand for on the server: a name in lower case (main,
+// an attached folder's alias) and its schema. A name before "." found here is the schema's.
+using ServerSchemas = std::vector<std::pair<std::string, std::string>>;
+ServerStatement TranslateForServer(const std::string& statement, const ServerSchemas& schemas = {});
 // The parameters that stand for the workstation's clock (CurDate(), Now(), CurTime()) in a
 // statement for the server: the connection gives them the program's date and time, as the files'
 // functions do.
@@ -73,6 +78,7 @@ ServerColumnType ServerTypeOf(const std::string& type);
 // every name there) and the columns as declared, and after them the record number, rowid, that
 // every table of the files has and callers read.
 struct ServerTable {
+  std::string schema;  // the database name written before the table's ("" when none), lower case
   struct Column {
     std::string name;  // as written
     ServerColumnType type;

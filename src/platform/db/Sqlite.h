@@ -203,6 +203,10 @@ struct Connection::Impl {
   void ServerReleaseAllLocks();
   std::vector<std::string> ServerLockOwners(const std::string& table);  // other live sessions' locks
   void ServerSearchPath();
+  ServerSchemas serverNames;  // main and the attached folders' aliases -> their schemas
+  std::string serverPath;     // the search path: the schemas, quoted, in order
+  // The schema a database name stands for ("": the connection's own). DbError when none.
+  std::string ServerSchemaNamed(const std::string& name);
   // Runs a script of the dialect on the server, as RunScript does in the file.
   // forwardOnly: the last statement must be a query (it is read forward), checked before any runs.
   int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result,

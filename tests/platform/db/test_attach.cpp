@@ -331,3 +331,29 @@ TEST_P(Attach, disconnectForgetsTheAttachedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table and its index made through the attaching connection under the folder's name are the
+// folder's: its own connection finds them, the practice database does not have them.
+TEST_P(Attach, aTableMadeUnderTheFoldersNameIsTheFolders) {
+  PostingFiles f;
+  f.AttachWork();
+  f.conn.Execute(
+      "Create Table If Not Exists work.Parts (ID Integer, Code Char( 2 ));"
+      "Create Unique Index If Not Exists work.Parts_Key On Parts (ID);"
+      "Insert Into work.Parts (ID, Code) Values (1, 'ABC');");
+  f.conn.Execute("Create Table If Not Exists work.Parts (ID Integer, Code Char( 2 ))");  // there already: kept
+  EXPECT_THROW(f.conn.Execute("Insert Into work.Parts (ID, Code) Values (1, 'X')"), db::DbError);  // the index holds
+  db::Query q(&f.conn);
+  dbtest::OpenSql(q, "Select Code From work.Parts");
+  EXPECT_EQ(q.FieldByName("Code").AsString(), "AB");
+  db::Connection folder(f.work.dir());
+  EXPECT_TRUE(folder.TableExists("Parts"));
+  EXPECT_EQ(folder.IndexCount("Parts"), 1);
+  f.conn.Detach("work");
+  EXPECT_FALSE(f.conn.TableExists("Parts"));
+  EXPECT_THROW(f.conn.Execute("Select * From nowhere.Parts"), db::DbError);
+}
+
+}  // namespace

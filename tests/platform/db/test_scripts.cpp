@@ -243,3 +243,23 @@ TEST_P(Scripts, connectFailsClearlyOnAMissingDictionaryOrFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The indexes a table was given are counted, not those of its keys; a table that is missing
+// has none.
+TEST_P(Scripts, indexCountCountsTheIndexesMadeForTheTable) {
+  fixtures::TempDir dir;
+  db::Connection c(dir.dir());
+  c.Execute("Create Table Keyed( ID Integer, K Char(5), Primary Key (K), Unique (ID) )");
+  EXPECT_EQ(c.IndexCount("Keyed"), 0);
+  c.Execute(kEdiFilesScript);
+  EXPECT_EQ(c.IndexCount("ediFiles"), 0);
+  c.Execute(kIndexEdiFiles);
+  EXPECT_EQ(c.IndexCount("EDIFILES"), 5);
+  c.Execute(kIndexEdiFiles);  // made again: replaced, not added
+  EXPECT_EQ(c.IndexCount("ediFiles"), 5);
+  EXPECT_EQ(c.IndexCount("Missing"), 0);
+}
+
+}  // namespace

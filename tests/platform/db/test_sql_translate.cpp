@@ -112,7 +112,9 @@ TEST(SqlTranslate, forTheServer) {
   // Result names given with AS keep their spelling; the record number is read only where named.
   const db::ServerStatement named = db::TranslateForServer("Select rowid As CasRow, [Amount] As [Paid Amount] From CAS");
   EXPECT_EQ(named.labels, (std::vector<std::pair<std::string, std::string>>{{"casrow", "CasRow"}, {"paid amount", "Paid Amount"}}));
-  EXPECT_TRUE(named.namesRowid);
+  EXPECT_FALSE(named.namesRowid);  // read as CasRow: SELECT * beside it would not add it again
+  EXPECT_TRUE(db::TranslateForServer("Select rowid, * From T").namesRowid);
+  EXPECT_TRUE(db::TranslateForServer("Select c.rowid From T c").namesRowid);
   EXPECT_FALSE(db::TranslateForServer("Select * From LQ Order By rowid").namesRowid);
   EXPECT_TRUE(db::TranslateForServer("Insert Into T (A) Values (1) Returning rowid").namesRowid);
 }

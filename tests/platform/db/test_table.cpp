@@ -237,7 +237,10 @@ TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
     for (int i = 1; i <= 3000; ++i) w.AddClaim(t, i, "P");
     tx.Commit();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Reading every row again at each append would take minutes; the server's round trip per
+  // record takes far longer than the file's write, so its bound is wider.
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::seconds(GetParam() == dbtest::Engine::Files ? 5 : 30));
   EXPECT_EQ(t.RecordCount(), 3000);
   EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 3000);
 }
