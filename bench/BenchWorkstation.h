@@ -2,6 +2,10 @@
 // A workstation for the benchmark programs: a demo practice in a temporary folder, started as
 // start-up starts it (the Medisoft registry values, the practice database module, the folders,
 // the Claim Options of the receiver, the windows the builders use). Header only.
+//
+// With QUORVANE_BENCH_SERVER set (a connection string of a PostgreSQL server), the practice's
+// tables are moved to a database of their own on that server before the workstation starts,
+// and the workstation keeps them there; the database is dropped at the end.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +19,8 @@
 #include "claims/ClaimOptionsWindow.h"
 #include "claims/VerificationReport.h"
 #include "platform/db/Connection.h"
+#include "platform/db/MoveToServer.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/medisoft/DemoPractice.h"
 #include "platform/os/Registry.h"
 #include "platform/os/Strings.h"
@@ -52,7 +58,21 @@ class Workstation {
     }
 
     os::Registry registry(registryFile);
-    registry.WriteString("Software\\Medisoft", "Root Data Path", (dir / "root").string() + "/");
+    std::string root = (dir / "root").string() + "/";
+    if (const char* server = std::getenv("QUORVANE_BENCH_SERVER"); server && *server) {
+      // The practice lies below the root data folder, so that its tables move too.
+      root = dir.string() + "/";
+      const std::string name = "qvbench_" + std::to_string(getpid());
+      db::remote::Session admin(server);
+      admin.Exec("DROP DATABASE IF EXISTS " + name);
+      admin.Exec("CREATE DATABASE " + name);
+      server_ = std::string(server);
+      database_ = name;
+      const std::string connection = server_ + " dbname=" + name;
+      db::remote::MoveToServer(root, connection);
+      registry.WriteString(db::remote::kServerSettingKey, db::remote::kServerSettingValue, connection);
+    }
+    registry.WriteString("Software\\Medisoft", "Root Data Path", root);
     registry.WriteString("Software\\Medisoft", "Current Practice", demo.dataDir);
     registry.WriteString("Software\\Medisoft\\EMC Receiver", demo.dictionaryPath, demo.receiverCode);
     registry.WriteString("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData",
@@ -91,6 +111,14 @@ class Workstation {
     frmPracticeManagement = nullptr;
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    if (!database_.empty()) {
+      db::remote::SetServer("", "");
+      try {
+        db::remote::Session(server_).Exec("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: the database %s is left on the server: %s\n", database_.c_str(), e.what());
+      }
+    }
   }
 
   Workstation(const Workstation&) = delete;
@@ -103,6 +131,7 @@ class Workstation {
 
  private:
   bool started_ = false;
+  std::string server_, database_;  // the server and the bench's database on it
 };
 
 }  // namespace bench

@@ -1,6 +1,6 @@
 // bench_837p: how fast the claim builders write a large claim file, and how much memory they take.
 //
-//   bench_837p [--secondary] [--institutional] [CLAIMS ...]        (default: 1000 5000)
+//   bench_837p [--secondary] [--institutional] [--server CONNINFO] [CLAIMS ...]   (default: 1000 5000)
 //
 // For each count a fresh process generates a demo practice of that many claims of three lines
 // each, starts the workstation as start-up does (the Medisoft registry values, the practice
@@ -12,7 +12,9 @@
 // By default frm837p builds the primary claims. --secondary first records the primary payer's
 // payment and remittance of every claim and builds the secondary claims ("S"); --institutional
 // makes the receiver an institutional one and builds with frm837i. The practice is prepared
-// with a few set-based statements over all its rows, not a row at a time.
+// with a few set-based statements over all its rows, not a row at a time. --server also builds
+// each count with the practice's tables on that PostgreSQL server (a database of the bench's
+// own on it) and prints the server's rate against the files'.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -165,6 +167,12 @@ int Measure(int claims, Mode mode, const std::string& programPath) {
           demo.charges, seconds, cpu, demo.claims / seconds, before, after, after - before,
           static_cast<long>(fs::file_size(file) / 1024));
       result = 0;
+      if (const char* rateFile = std::getenv("QUORVANE_BENCH_RATE_FILE")) {
+        if (FILE* out = std::fopen(rateFile, "w")) {
+          std::fprintf(out, "%f\n", demo.claims / seconds);
+          std::fclose(out);
+        }
+      }
     }
     for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_837p: message shown: %s\n", text.c_str());
   }
@@ -177,10 +185,15 @@ int main(int argc, char** argv) {
   std::vector<int> counts;
   bool child = false;
   Mode mode;
+  std::string server;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--one") {
       child = true;
+      continue;
+    }
+    if (arg == "--server" && i + 1 < argc) {
+      server = argv[++i];
       continue;
     }
     if (arg == "--secondary" || arg == "--institutional") {
@@ -189,7 +202,7 @@ int main(int argc, char** argv) {
     }
     const int n = std::atoi(arg.c_str());
     if (n <= 0) {
-      std::fprintf(stderr, "Usage: bench_837p [--secondary] [--institutional] [CLAIMS ...]\n");
+      std::fprintf(stderr, "Usage: bench_837p [--secondary] [--institutional] [--server CONNINFO] [CLAIMS ...]\n");
       return 2;
     }
     counts.push_back(n);
@@ -204,23 +217,51 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     return Measure(counts.front(), mode, self);
   }
-  // Each count in a process of its own, one after the other, so that each peak is its own.
+  // Each count in a process of its own, one after the other, so that each peak is its own; with
+  // --server, once in the files and once on the server.
   int failures = 0;
-  for (int n : counts) {
-    std::string count = std::to_string(n);
+  const std::string rateFile = fs::temp_directory_path() / ("bench837p-rate-" + std::to_string(getpid()));
+  setenv("QUORVANE_BENCH_RATE_FILE", rateFile.c_str(), 1);
+  auto run = [&](const std::string& count, bool onServer) {
+    if (onServer) {
+      setenv("QUORVANE_BENCH_SERVER", server.c_str(), 1);
+    } else {
+      unsetenv("QUORVANE_BENCH_SERVER");
+    }
+    fs::remove(rateFile);
     std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--one")};
     if (mode.secondary) args.push_back(const_cast<char*>("--secondary"));
     if (mode.institutional) args.push_back(const_cast<char*>("--institutional"));
-    args.push_back(count.data());
+    std::string n = count;
+    args.push_back(n.data());
     args.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
       std::perror("posix_spawn");
-      return 1;
+      return 0.0;
     }
     int status = 0;
     waitpid(pid, &status, 0);
     failures += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    double rate = 0;
+    if (FILE* in = std::fopen(rateFile.c_str(), "r")) {
+      if (std::fscanf(in, "%lf", &rate) != 1) rate = 0;
+      std::fclose(in);
+    }
+    return rate;
+  };
+  for (int n : counts) {
+    const std::string count = std::to_string(n);
+    const double files = run(count, false);
+    if (server.empty()) continue;
+    std::printf("on the database server:\n");
+    std::fflush(stdout);
+    const double onServer = run(count, true);
+    if (files > 0 && onServer > 0) {
+      std::printf("%d claims: %.1f claims/s in the files, %.1f on the server: the server at %.2f of the files' rate\n",
+                  n, files, onServer, onServer / files);
+    }
   }
+  fs::remove(rateFile);
   return failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,14 +156,64 @@ Session::~Session() {
   if (conn_) PQfinish(conn_);
 }
 
+namespace {
+
+// Statements that read or change rows: the ones the server can keep prepared.
+bool Preparable(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n(");
+  if (i == std::string::npos) return false;
+  std::string word;
+  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) {
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+  }
+  return word == "SELECT" || word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "WITH";
+}
+
+constexpr size_t kMostPrepared = 500;
+
+}  // namespace
+
+void Session::ForgetStatements() {
+  if (prepared_.empty()) return;
+  prepared_.clear();
+  ResultPtr r(PQexec(conn_, "DEALLOCATE ALL"));
+}
+
 Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& params) {
   std::vector<std::string> texts;
   std::vector<const char*> values;
   texts.reserve(params.size());
   for (const Value& v : params) texts.push_back(v.ToText());
   for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].IsNull() ? nullptr : texts[i].c_str());
-  ResultPtr r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0));
+  const int count = static_cast<int>(values.size());
+  const auto failed = [](const PGresult* r) {
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+  };
+  ResultPtr r;
+  if (Preparable(sql)) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      auto found = prepared_.find(sql);
+      if (found == prepared_.end()) {
+        if (prepared_.size() >= kMostPrepared) ForgetStatements();
+        const std::string name = "qv" + std::to_string(++preparedSerial_);
+        r.reset(PQprepare(conn_, name.c_str(), sql.c_str(), count, nullptr));
+        if (failed(r.get())) break;
+        found = prepared_.emplace(sql, name).first;
+      }
+      r.reset(PQexecPrepared(conn_, found->second.c_str(), count, values.data(), nullptr, nullptr, 0));
+      // A table changed under the statement so that its result has other columns: prepared again.
+      if (attempt == 0 && failed(r.get()) && Field(r.get(), PG_DIAG_SQLSTATE) == "0A000" &&
+          PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        ResultPtr gone(PQexec(conn_, ("DEALLOCATE " + found->second).c_str()));
+        prepared_.erase(found);
+        continue;
+      }
+      break;
+    }
+  } else {
+    r.reset(PQexecParams(conn_, sql.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
+  }
   const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     const std::string state = r ? Field(r.get(), PG_DIAG_SQLSTATE) : "";

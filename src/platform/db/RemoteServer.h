@@ -4,6 +4,7 @@
 // statements, and its errors in the layer's terms.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Value.h"
@@ -64,11 +65,18 @@ class Session {
   Rows Exec(const std::string& sql, const std::vector<Value>& params = {});
   // Rows affected by the last statement Exec ran.
   int64_t Changes() const { return changes_; }
+  // Forgets the statements the server keeps prepared for this session: after the tables a name
+  // leads to changed (a table made or dropped, a private copy that stands for one).
+  void ForgetStatements();
 
  private:
   pg_conn* conn_ = nullptr;
   std::string shown_;  // the connection string, redacted
   int64_t changes_ = 0;
+  // A statement that reads or changes rows is prepared on the server once and run again by its
+  // name: the server does not parse and plan it anew for every claim.
+  std::unordered_map<std::string, std::string> prepared_;  // its text -> its name
+  int preparedSerial_ = 0;
 };
 
 }  // namespace db::remote

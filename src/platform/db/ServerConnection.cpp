@@ -468,6 +468,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   if (schemaChange) {
     serverColumns.clear();
     serverScripts.clear();
+    server->ForgetStatements();
   }
   if (RunProcedure(part.stmt, sig)) return;
   if (sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
@@ -620,6 +621,7 @@ std::vector<std::string> Connection::ServerTableColumns(const std::string& name)
 void Connection::ServerDropTable(const std::string& name) {
   impl_->serverScripts.clear();
   impl_->serverColumns.clear();
+  impl_->server->ForgetStatements();
   const std::string schema = impl_->ServerSchemaOf(name);
   if (schema.empty()) return;
   const std::string table = QuoteName(schema) + "." + QuoteName(detail::Lower(name));
@@ -749,6 +751,8 @@ void Connection::Impl::ServerCreatePrivateCopy(const std::string& table) {
                " INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING GENERATED INCLUDING INDEXES INCLUDING COMMENTS)");
   serverPrivate.insert(lower);
   serverColumns.clear();
+  // The name leads to the copy now: no statement prepared for the table is kept.
+  server->ForgetStatements();
 }
 
 int64_t Connection::Impl::ServerMovePrivateRows(const std::string& table, bool replace) {
@@ -775,6 +779,7 @@ void Connection::Impl::ServerDropPrivateCopy(const std::string& table) {
   server->Exec("DROP TABLE IF EXISTS pg_temp." + QuoteName(lower));
   serverPrivate.erase(lower);
   serverColumns.clear();
+  server->ForgetStatements();
 }
 
 }  // namespace db
