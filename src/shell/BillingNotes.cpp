@@ -95,12 +95,14 @@ void TfrmPracticeManagement::SetBillingNoteStatements() {
                                  "MWPRO.\"Code 1\",", "MWPRO.\"Type\"", "From MWOPT",
                                  "Left Outer Join MWPRO on MWPRO.\"Code 1\" = MWOPT.\"Billing Note Code\""});
 
+  // Each document number of the claim's charges once, the one of the earliest charge first.
   qryFirstDocument.SQL.Assign(
-      {"Select Distinct", "\"Document Number\"", "From MWTRN, MWCLA", "Where",
+      {"Select", "MWTRN.\"Document Number\"", "From MWTRN, MWCLA", "Where",
        "MWCLA.\"Claim Number\" = :cla", "and", "MWCLA.\"Claim Number\" = MWTRN.\"Claim Number\"", "and",
        "MWCLA.\"Chart Number\" = MWTRN.\"Chart Number\"", "and",
        "MWCLA.\"Case Number\" = MWTRN.\"Case Number\"", "and", "MWTRN.\"Document Number\" <> ''", "and",
-       "MWTRN.\"Document Number\" is not null", "Order By", "MWTRN.\"Date From\""});
+       "MWTRN.\"Document Number\" is not null", "Group By", "MWTRN.\"Document Number\"", "Order By",
+       "Min(MWTRN.\"Date From\"), MWTRN.\"Document Number\""});
 }
 
 BillingNoteOptions TfrmPracticeManagement::ReadBillingNoteOptions() {

@@ -11,7 +11,10 @@
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/ClaimBuildFixture.h"
+#include "fixtures/Engines.h"
 #include "fixtures/ReleasingAnswerer.h"
+#include "platform/db/RemoteServer.h"
+#include "platform/db/SqlTranslate.h"
 #include "platform/db/Table.h"
 #include "transfer/ElectronicClaimsWindow.h"
 
@@ -23,7 +26,8 @@ using Rows = std::vector<std::string>;
 constexpr const char* kLockedRetry =
     " Record locked. Another user is editing this claim. Click OK to try again.";
 
-class BillStatus : public fixtures::ClaimBuildTest {
+// Every case runs with the practice's tables in the files and on the database server.
+class BillStatus : public fixtures::EngineChosen, public fixtures::ClaimBuildTest {
  protected:
   BillStatus() {
     claims = std::make_unique<Tfrm837Claims>();
@@ -78,11 +82,12 @@ class BillStatus : public fixtures::ClaimBuildTest {
 
   std::unique_ptr<Tfrm837Claims> claims;
 };
+ON_BOTH_ENGINES(BillStatus);
 
 // ---------------------------------------------------------------------------------------------
 // When claims are marked
 
-TEST_F(BillStatus, marksOnlyForAnActiveOrProductionReceiverUnlessProductionIsAssumed) {
+TEST_P(BillStatus, marksOnlyForAnActiveOrProductionReceiverUnlessProductionIsAssumed) {
   struct Case {
     const char* mode;
     bool assumeProduction;
@@ -111,7 +116,7 @@ TEST_F(BillStatus, marksOnlyForAnActiveOrProductionReceiverUnlessProductionIsAss
   }
 }
 
-TEST_F(BillStatus, assumeProductionIsHiddenAndClearWhenTheDialogIsMade) {
+TEST_P(BillStatus, assumeProductionIsHiddenAndClearWhenTheDialogIsMade) {
   EXPECT_TRUE(claims->cbProduction->isHidden());
   EXPECT_FALSE(claims->cbProduction->isChecked());
   EXPECT_EQ(claims->cbProduction->text().toStdString(), "Assume Production");
@@ -120,7 +125,7 @@ TEST_F(BillStatus, assumeProductionIsHiddenAndClearWhenTheDialogIsMade) {
 // ---------------------------------------------------------------------------------------------
 // What a primary run marks
 
-TEST_F(BillStatus, aPrimaryRunMarksEveryClaimWithOneBatchAndTheCrossoverClaimsSecondSide) {
+TEST_P(BillStatus, aPrimaryRunMarksEveryClaimWithOneBatchAndTheCrossoverClaimsSecondSide) {
   BillingNotesOn();
   gUserCode = "CLERK";
   // An initial billing date of its own; a count without a value; charges with a document number
@@ -165,7 +170,7 @@ TEST_F(BillStatus, aPrimaryRunMarksEveryClaimWithOneBatchAndTheCrossoverClaimsSe
   EXPECT_EQ(frmProgress->gCurrent->Progress(), 3);
 }
 
-TEST_F(BillStatus, eachRunTakesTheNextBatchNumbers) {
+TEST_P(BillStatus, eachRunTakesTheNextBatchNumbers) {
   const std::string second = practice.AddCarrier({{"Type", "Medicaid"}});
   // Sent before: the highest batches so far are 41 (primary) and 7 (secondary).
   const int64_t old = AddClaim({{"Claim Status 1", "2"}, {"Batch Number 1", 41}, {"Batch Number 2", 7}});
@@ -180,7 +185,7 @@ TEST_F(BillStatus, eachRunTakesTheNextBatchNumbers) {
             (Rows{std::to_string(old) + "|41|7", std::to_string(a) + "|42|8", std::to_string(b) + "|43|9"}));
 }
 
-TEST_F(BillStatus, noNoteIsWrittenUnlessTheNoteCodeIsAKnownProcedure) {
+TEST_P(BillStatus, noNoteIsWrittenUnlessTheNoteCodeIsAKnownProcedure) {
   struct Case {
     const char* name;
     bool create;
@@ -204,7 +209,7 @@ TEST_F(BillStatus, noNoteIsWrittenUnlessTheNoteCodeIsAKnownProcedure) {
 // ---------------------------------------------------------------------------------------------
 // What a secondary run marks
 
-TEST_F(BillStatus, aSecondaryRunMarksTheSecondInsurersSideOnly) {
+TEST_P(BillStatus, aSecondaryRunMarksTheSecondInsurersSideOnly) {
   BillingNotesOn();
   const std::string second = practice.AddCarrier({{"Type", "Group Health Plan"}});
   const int64_t claim = AddSecondaryClaim(second, {{"Secondary Submission Cnt", db::Value()}});
@@ -234,7 +239,7 @@ TEST_F(BillStatus, aSecondaryRunMarksTheSecondInsurersSideOnly) {
 
 using fixtures::ReleasingAnswerer;
 
-TEST_F(BillStatus, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheRestIsStillMarked) {
+TEST_P(BillStatus, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheRestIsStillMarked) {
   const int64_t a = AddClaim();
   const int64_t held = AddClaim({{"Initial Billing Date 1", db::Date(2024, 1, 31)}});
   const int64_t c = AddClaim();
@@ -263,7 +268,7 @@ TEST_F(BillStatus, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheRestIsStillMarke
                                 std::to_string(c) + "|A|99213|True|"}));
 }
 
-TEST_F(BillStatus, aClaimReleasedWhileTheClerkWaitsIsMarkedOnTheNextAttempt) {
+TEST_P(BillStatus, aClaimReleasedWhileTheClerkWaitsIsMarkedOnTheNextAttempt) {
   ReleasingAnswerer clerk;
   const int64_t held = AddCrossoverClaim(practice.AddCarrier({{"Type", "Medicaid"}}));
   BuildPrimary();
@@ -282,8 +287,15 @@ TEST_F(BillStatus, aClaimReleasedWhileTheClerkWaitsIsMarkedOnTheNextAttempt) {
 }
 
 // A second workstation: a process that holds the practice database's write lock until its
-// input ends.
+// input ends (in the files, the file's; on the server, the write lock of the practice's schema).
 std::vector<std::string> HoldDatabase(const std::string& file) {
+  if (const auto place = db::remote::ServerPlaceOf(file)) {
+    return {"sh", "-c",
+            "{ printf '%s\\n' 'BEGIN;' '\\o /dev/null' "
+            "\"SELECT pg_advisory_xact_lock(hashtextextended('quorvane write $2', 0));\" '\\o' '\\echo holding'; cat; }"
+            " | psql -qAtX \"$1\"",
+            "hold", place->connectionString, place->schema};
+  }
   return {"python3", "-c",
           "import sqlite3, sys\n"
           "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
@@ -294,7 +306,7 @@ std::vector<std::string> HoldDatabase(const std::string& file) {
           file};
 }
 
-TEST_F(BillStatus, aPracticeDatabaseAnotherWorkstationHoldsIsWaitedForUntilTheClerkClicksOK) {
+TEST_P(BillStatus, aPracticeDatabaseAnotherWorkstationHoldsIsWaitedForUntilTheClerkClicksOK) {
   ReleasingAnswerer clerk;
   const int64_t claim = AddClaim();
   BuildPrimary();
@@ -318,16 +330,24 @@ TEST_F(BillStatus, aPracticeDatabaseAnotherWorkstationHoldsIsWaitedForUntilTheCl
   EXPECT_EQ(ClaimRows(), Rows{n + "|2|1|2/1/2024|2/1/2024|1|||||0|"});
 }
 
-TEST_F(BillStatus, changesThatFailForOtherReasonsAreListedAfterTheWalk) {
+TEST_P(BillStatus, changesThatFailForOtherReasonsAreListedAfterTheWalk) {
   const int64_t a = AddClaim();
   const int64_t broken = AddClaim();
   const int64_t gone = AddClaim();
   const int64_t d = AddClaim();
   BuildPrimary();
   // The charges of one claim cannot be written; another claim was deleted since the build.
-  const std::string trigger = "Create Trigger refuse_charges Before Update On MWTRN When OLD.[Claim Number] = " +
-                              std::to_string(broken) + " Begin Select Raise(Abort, 'database or disk is full'); End";
-  ASSERT_EQ(sqlite3_exec(practice.Db().Handle(), trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  if (const auto place = db::remote::ServerPlaceOf(practice.DictionaryPath())) {
+    db::remote::Session server(place->connectionString);
+    server.Exec("SET search_path TO " + db::QuoteName(place->schema));
+    server.Exec("CREATE FUNCTION refuse_charges() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN IF OLD.\"claim number\" = " +
+                std::to_string(broken) + " THEN RAISE EXCEPTION 'database or disk is full'; END IF; RETURN NEW; END $f$");
+    server.Exec("CREATE TRIGGER refuse_charges BEFORE UPDATE ON mwtrn FOR EACH ROW EXECUTE FUNCTION refuse_charges()");
+  } else {
+    const std::string trigger = "Create Trigger refuse_charges Before Update On MWTRN When OLD.[Claim Number] = " +
+                                std::to_string(broken) + " Begin Select Raise(Abort, 'database or disk is full'); End";
+    ASSERT_EQ(sqlite3_exec(practice.Db().Handle(), trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
   Sql("Delete From MWCLA Where [Claim Number] = " + std::to_string(gone));
 
   claims->SetBillStatus1(frm837p->FileClaims);

@@ -258,14 +258,21 @@ const std::vector<Column>& Connection::Impl::ServerColumnsOf(unsigned tableOid) 
   return serverColumns.emplace(tableOid, std::move(columns)).first->second;
 }
 
-void Connection::Impl::TakeServerWriteLock() {
+void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
   if (serverWriteLock) return;
   std::vector<std::string> schemas = {serverSchema};
   for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
   // Always in the same order, so that two workstations never wait for each other's second lock.
   std::sort(schemas.begin(), schemas.end());
-  for (const std::string& schema : schemas) {
-    server->Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {Value("quorvane write " + schema)});
+  try {
+    for (const std::string& schema : schemas) {
+      server->Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {Value("quorvane write " + schema)});
+    }
+  } catch (const DbError& e) {
+    if (!e.IsLockConflict()) throw;
+    // Said as the files say it: another workstation is writing.
+    throw LockConflict(forStatement.empty() ? "database is locked."
+                                            : "database is locked in \"" + FirstLine(forStatement) + "\".");
   }
   serverWriteLock = true;
 }
@@ -336,7 +343,7 @@ remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const
   if (writeLock && !inTransaction) {
     server->Exec("BEGIN");
     try {
-      TakeServerWriteLock();
+      TakeServerWriteLock(sql);
       rows = server->Exec(sql, values);
       if (changes) *changes += server->Changes();
       server->Exec("COMMIT");
@@ -352,7 +359,7 @@ remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const
     serverWriteLock = false;
     return rows;
   }
-  if (writeLock) TakeServerWriteLock();
+  if (writeLock) TakeServerWriteLock(sql);
   rows = server->Exec(sql, values);
   if (changes) *changes += server->Changes();
   return rows;

@@ -240,7 +240,8 @@ struct Connection::Impl {
                                                            const std::string& index, std::string* where);
   // Takes the write lock of the connection's schemas for the open transaction: one writer at a
   // time, as the files have, so that a transaction sees every write before its own.
-  void TakeServerWriteLock();
+  // forStatement: the statement that waited, named when the lock cannot be had.
+  void TakeServerWriteLock(const std::string& forStatement = "");
   void ServerLockTimeout();
   // The schema that holds the table, or "" when none of the connection's does.
   std::string ServerSchemaOf(const std::string& table);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/Engines.h"
 #include "fixtures/PgTestServer.h"
 #include "fixtures/TempDir.h"
 #include "platform/db/Connection.h"
@@ -19,38 +20,12 @@
 
 namespace dbtest {
 
-// Where a test's practice keeps its tables: the database files in its folders, or the database
-// server. Tests of the layer run on both from the same code (TEST_P over BothEngines).
-enum class Engine { Files, Server };
-
-inline std::string EngineName(const testing::TestParamInfo<Engine>& info) {
-  return info.param == Engine::Files ? "Files" : "Server";
-}
-
-// Every folder and file of the tests on the server (the tests' own PostgreSQL) or on none. The
-// whole file system is the data root, so that each test's temporary folder is a schema of its own.
-// A second process the test starts (another workstation) is told the same through the
-// environment (QUORVANE_TEST_DB_SERVER).
-inline void UseEngine(Engine engine) {
-  const std::string server = engine == Engine::Server ? fixtures::PgTestServer::Instance().ConnectionString() : "";
-  db::remote::SetServer(server, "/");
-  if (server.empty()) {
-    unsetenv("QUORVANE_TEST_DB_SERVER");
-  } else {
-    setenv("QUORVANE_TEST_DB_SERVER", server.c_str(), 1);
-  }
-}
+using fixtures::Engine;
+using fixtures::EngineName;
+using fixtures::UseEngine;
 
 // A test over both engines; the engine is chosen before the test's practice is made.
-class OnBothEngines : public testing::TestWithParam<Engine> {
- protected:
-  OnBothEngines() { UseEngine(GetParam()); }
-  ~OnBothEngines() override { UseEngine(Engine::Files); }
-};
-
-#define ON_BOTH_ENGINES(suite) \
-  INSTANTIATE_TEST_SUITE_P(BothEngines, suite, testing::Values(dbtest::Engine::Files, dbtest::Engine::Server), \
-                           dbtest::EngineName)
+class OnBothEngines : public fixtures::EngineChosen, public testing::Test {};
 
 struct PracticeDb {
   fixtures::TempDir dir;

@@ -227,22 +227,28 @@ TEST_P(Tables, seesRowsOtherStatementsAddedAfterRefresh) {
 
 namespace {
 
+// Appending reads none of the table's rows again: four times the records take about four times
+// as long, not sixteen times (as reading every row again at each append would). The two runs are
+// compared with each other, so the machine's speed and load do not matter.
 TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
-  WorkTables w;
-  Table t(&w.conn, "Claims");
-  t.Open();
-  const auto start = std::chrono::steady_clock::now();
-  {
-    db::Connection::Transaction tx(w.conn);
-    for (int i = 1; i <= 3000; ++i) w.AddClaim(t, i, "P");
-    tx.Commit();
-  }
-  // Reading every row again at each append would take minutes; the server's round trip per
-  // record takes far longer than the file's write, so its bound is wider.
-  EXPECT_LT(std::chrono::steady_clock::now() - start,
-            std::chrono::seconds(GetParam() == dbtest::Engine::Files ? 5 : 30));
-  EXPECT_EQ(t.RecordCount(), 3000);
-  EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 3000);
+  const auto append = [](int records) {
+    WorkTables w;
+    Table t(&w.conn, "Claims");
+    t.Open();
+    const auto start = std::chrono::steady_clock::now();
+    {
+      db::Connection::Transaction tx(w.conn);
+      for (int i = 1; i <= records; ++i) w.AddClaim(t, i, "P");
+      tx.Commit();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(t.RecordCount(), records);
+    EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), records);
+    return std::chrono::duration<double>(took).count();
+  };
+  append(100);  // the first statements of a connection prepare; not counted
+  const double some = append(750), four = append(3000);
+  EXPECT_LT(four, 8 * some + 0.2) << some << " s for 750 records, " << four << " s for 3000";
 }
 
 }  // namespace
