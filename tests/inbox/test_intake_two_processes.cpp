@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "IntakeFixture.h"
+#include "fixtures/Engines.h"
 #include "X12Files.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -75,9 +76,11 @@ class Worker {
   bool done_ = false;
 };
 
-class TwoWorkstations : public IntakeTest {};
+// With the receiver data folder's tables in the files and on the database server.
+class TwoWorkstations : public fixtures::EngineChosen, public IntakeTest {};
+ON_BOTH_ENGINES(TwoWorkstations);
 
-TEST_F(TwoWorkstations, takeHundredsOfFilesIntoOneFolderAndEachEndsWithOneRow) {
+TEST_P(TwoWorkstations, takeHundredsOfFilesIntoOneFolderAndEachEndsWithOneRow) {
   constexpr int kOwn = 150, kShared = 60, kRemittances = 10;
   fixtures::TempDir base;
   const std::string work[2] = {base.dir() + "ws1/Quorvane/CLAIMMD_SUB001/",

@@ -10,6 +10,7 @@
 
 #include "PostingFixture.h"
 #include "fixtures/ChildProcess.h"
+#include "fixtures/Engines.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 #include "remittance/EraAdjustmentsWindow.h"
@@ -216,7 +217,8 @@ TEST_F(ViewerApply, aReadingThatFailsLeavesNoFolderAndIsDoneAgainNextTime) {
 
 // ---- Apply's lock: another workstation is another process ----
 
-class ViewerApplyLock : public ViewerApply {
+// Apply's lock runs with the practice's tables in the files and on the database server.
+class ViewerApplyLock : public fixtures::EngineChosen, public ViewerApply {
  protected:
   ViewerApplyLock() { db::Connection(EraFolder()).Execute("Update EOBS Set MedisoftInsuranceCode = 'ACME1'"); }
   // Apply of the payer's EOB: locked (the message, nothing read) or through (the window opens).
@@ -231,7 +233,9 @@ class ViewerApplyLock : public ViewerApply {
   }
 };
 
-TEST_F(ViewerApplyLock, anEobAnotherWorkstationAppliesIsRefusedUntilItEndsOrIsKilled) {
+ON_BOTH_ENGINES(ViewerApplyLock);
+
+TEST_P(ViewerApplyLock, anEobAnotherWorkstationAppliesIsRefusedUntilItEndsOrIsKilled) {
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "killed" : "ended");
     auto peer = Hold(1);
@@ -252,7 +256,7 @@ TEST_F(ViewerApplyLock, anEobAnotherWorkstationAppliesIsRefusedUntilItEndsOrIsKi
   }
 }
 
-TEST_F(ViewerApplyLock, applyHoldsTheRowWhileItRunsAndReleasesItOnEveryPath) {
+TEST_P(ViewerApplyLock, applyHoldsTheRowWhileItRunsAndReleasesItOnEveryPath) {
   struct Case {
     const char* name;
     std::function<void()> arrange;

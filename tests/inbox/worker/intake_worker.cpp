@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fixtures/EngineOfTheTest.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Connection.h"
 #include "remittance/EobCatalogue.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  fixtures::UseEngineOfTheTest();
   ui::ScriptedAnswerer answers;
 
   gPartner = "CLAIMMD";

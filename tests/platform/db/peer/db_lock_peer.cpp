@@ -26,10 +26,10 @@
 #include <iostream>
 #include <string>
 
+#include "fixtures/EngineOfTheTest.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
-#include "platform/db/RemoteServer.h"
 #include "platform/db/Table.h"
 
 namespace {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    if (const char* server = std::getenv("QUORVANE_TEST_DB_SERVER")) db::remote::SetServer(server, "/");
+    fixtures::UseEngineOfTheTest();
     db::Connection c(argv[1]);
     c.BusyTimeoutMs = 100;
     c.Connect();
