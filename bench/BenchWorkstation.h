@@ -18,6 +18,7 @@
 #include "claims/Claim837PBuilder.h"
 #include "claims/ClaimOptionsWindow.h"
 #include "claims/VerificationReport.h"
+#include "BenchServer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MoveToServer.h"
 #include "platform/db/RemoteServer.h"
@@ -59,18 +60,11 @@ class Workstation {
 
     os::Registry registry(registryFile);
     std::string root = (dir / "root").string() + "/";
-    if (const char* server = std::getenv("QUORVANE_BENCH_SERVER"); server && *server) {
+    if (const std::string server = server_.ConnectionString(); !server.empty()) {
       // The practice lies below the root data folder, so that its tables move too.
       root = dir.string() + "/";
-      const std::string name = "qvbench_" + std::to_string(getpid());
-      db::remote::Session admin(server);
-      admin.Exec("DROP DATABASE IF EXISTS " + name);
-      admin.Exec("CREATE DATABASE " + name);
-      server_ = std::string(server);
-      database_ = name;
-      const std::string connection = server_ + " dbname=" + name;
-      db::remote::MoveToServer(root, connection);
-      registry.WriteString(db::remote::kServerSettingKey, db::remote::kServerSettingValue, connection);
+      db::remote::MoveToServer(root, server);
+      registry.WriteString(db::remote::kServerSettingKey, db::remote::kServerSettingValue, server);
     }
     registry.WriteString("Software\\Medisoft", "Root Data Path", root);
     registry.WriteString("Software\\Medisoft", "Current Practice", demo.dataDir);
@@ -111,14 +105,6 @@ class Workstation {
     frmPracticeManagement = nullptr;
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    if (!database_.empty()) {
-      db::remote::SetServer("", "");
-      try {
-        db::remote::Session(server_).Exec("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: the database %s is left on the server: %s\n", database_.c_str(), e.what());
-      }
-    }
   }
 
   Workstation(const Workstation&) = delete;
@@ -131,7 +117,7 @@ class Workstation {
 
  private:
   bool started_ = false;
-  std::string server_, database_;  // the server and the bench's database on it
+  ServerDatabase server_;  // with QUORVANE_BENCH_SERVER: the bench's database on that server
 };
 
 }  // namespace bench

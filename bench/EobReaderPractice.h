@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchServer.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/medisoft/Rows.h"
@@ -114,6 +115,8 @@ class EobReaderPractice {
     gDataPath = gDataDir + "MWDDF.ADD";
     gReportRoot = gRootDataPath + "Quorvane/";
     gReportDir = gReportRoot + "ACME_SUB123/";
+    // With QUORVANE_BENCH_SERVER, every table of the practice's data is on that server.
+    db::remote::SetServer(server_.ConnectionString(), gRootDataPath);
     std::filesystem::create_directories(gDataDir);
     std::filesystem::create_directories(gReportDir + "835/");
     medisoft::CreatePracticeDatabase(gDataPath);
@@ -156,6 +159,9 @@ class EobReaderPractice {
   EobReaderPractice& operator=(const EobReaderPractice&) = delete;
 
   std::filesystem::path root;
+
+ private:
+  ServerDatabase server_;
 };
 
 }  // namespace bench
