@@ -531,6 +531,7 @@ bool Tfrm835View::PrepareEob(int64_t id, const std::string& fileName, const std:
       // A folder without tables holds no reading (one that stopped, or was stopped): it is
       // read afresh.
       conn835Post.Disconnect();
+      db::DeleteTablesOf(folder);
       if (!os::RemoveDirectoryTree(folder)) throw std::runtime_error(os::LastFileError());
     }
     if (!os::ForceDirectories(folder)) {
@@ -541,6 +542,11 @@ bool Tfrm835View::PrepareEob(int64_t id, const std::string& fileName, const std:
                 PMInsuranceCode, id);
     } catch (...) {
       conn835Post.Disconnect();
+      try {
+        db::DeleteTablesOf(folder);
+      } catch (const db::DbError&) {
+        // The reading's own failure is the one the clerk is told.
+      }
       os::RemoveDirectoryTree(folder);
       throw;
     }

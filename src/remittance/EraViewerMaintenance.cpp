@@ -294,14 +294,10 @@ void Tfrm835View::DeleteWorkingTables() {
     return;
   }
   if (!ui::AskYesNo("Do you want to delete the working tables. All progress for the EOB will be lost.")) return;
-  // The folder's tables live in one database file, with its journal beside it; a file that
-  // cannot be deleted ends the deletion with the folder and the rest in place.
-  const std::string database = conn835Post.DatabaseFile();
-  for (const std::string& file : {database, database + "-wal", database + "-shm", database + "-journal"}) {
-    if (os::FileExists(file) && !os::DeleteFile(file)) {
-      throw std::runtime_error("The working table file " + file + " could not be deleted: " + os::LastFileError());
-    }
-  }
+  // The folder's tables go first (a file that cannot be deleted, or their schema on the database
+  // server, ends the deletion with the folder and the rest in place).
+  conn835Post.Disconnect();
+  db::DeleteTablesOf(folder);
   // Only an empty folder goes: files the clerk left there stay, and the folder is shown.
   std::error_code ec;
   std::filesystem::remove(folder.substr(0, folder.size() - 1), ec);

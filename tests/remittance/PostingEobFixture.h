@@ -136,11 +136,10 @@ class PostingEob : public PostingTest {
   std::string Marks() {
     db::Connection conn(folder);
     db::Query q(&conn);
-    q.SQL.Add("Select Group_Concat(n) From (Select Payment_EntryNumber As n From ERA2110 Where "
-              "Payment_EntryNumber > 0 Union All Select Adjustment_EntryNumber From CAS2110 Where "
-              "Adjustment_EntryNumber > 0)");
-    q.Open();
-    const std::string entries = q.Fields(0).AsString();
+    q.SQL.Add("Select Payment_EntryNumber As n From ERA2110 Where Payment_EntryNumber > 0 Union All "
+              "Select Adjustment_EntryNumber From CAS2110 Where Adjustment_EntryNumber > 0");
+    std::string entries;
+    for (q.Open(); !q.Eof(); q.Next()) entries += (entries.empty() ? "" : ",") + q.Fields(0).AsString();
     q.Close();
     const Table count = Rows("Select Count(*) From MWTRN Where \"Deposit ID\" > 0 And \"Entry Number\" In (" +
                              entries + ")");

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "PostingEobFixture.h"
+#include "fixtures/Engines.h"
 
 namespace eobtest {
 namespace {
 
-TEST_F(PostingEob, anEobOfEightClaimsPostsEachAmountOnceWithItsLinksDepositChargesPatientsAndClaims) {
+// Every posting runs with the practice's tables in the files and on the database server: the
+// ledger, the links and the balances come out the same, to the cent.
+class PostingEobOnBoth : public fixtures::EngineChosen, public PostingEob {};
+ON_BOTH_ENGINES(PostingEobOnBoth);
+
+TEST_P(PostingEobOnBoth, anEobOfEightClaimsPostsEachAmountOnceWithItsLinksDepositChargesPatientsAndClaims) {
   PostFirst();
 
   const Table postings{
@@ -120,7 +126,7 @@ TEST_F(PostingEob, anEobOfEightClaimsPostsEachAmountOnceWithItsLinksDepositCharg
 }
 
 // The adjustment list closed with OK, then Post; or closed with "Continue and Post".
-TEST_F(PostingEob, postedAgainAfterTheAdjustmentReviewItWritesOnlyTheChallengeNoteAgain) {
+TEST_P(PostingEobOnBoth, postedAgainAfterTheAdjustmentReviewItWritesOnlyTheChallengeNoteAgain) {
   PostFirst();
   for (const ui::ModalResult answer : {ui::ModalResult::OK, ui::ModalResult::Yes}) {
     SCOPED_TRACE(answer == ui::ModalResult::OK ? "OK, then Post" : "Continue and Post");
@@ -138,7 +144,7 @@ TEST_F(PostingEob, postedAgainAfterTheAdjustmentReviewItWritesOnlyTheChallengeNo
 
 // Read again into a fresh working folder, the EOB has lost its deposit: the review finds its
 // payments in the ledger, and the clerk is asked whether to post into the deposit of its check.
-TEST_F(PostingEob, readAgainItPostsNothingTwiceIntoTheDepositOfItsCheckOrANewOne) {
+TEST_P(PostingEobOnBoth, readAgainItPostsNothingTwiceIntoTheDepositOfItsCheckOrANewOne) {
   struct Case {
     ui::Button answer;
     Table deposits;

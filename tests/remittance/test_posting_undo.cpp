@@ -7,13 +7,17 @@
 #include <set>
 
 #include "PostingEobFixture.h"
+#include "fixtures/Engines.h"
+#include "platform/db/RemoteServer.h"
+#include "platform/db/SqlTranslate.h"
 
 namespace eobtest {
 namespace {
 
 using db::Currency;
 
-class PostingUndo : public PostingEob {
+// Every undo runs with the practice's tables in the files and on the database server.
+class PostingUndo : public fixtures::EngineChosen, public PostingEob {
  protected:
   // The working rows' posting marks: payment entries and statuses, adjustment entries, statuses and Apply.
   std::string WorkingMarks() {
@@ -33,7 +37,9 @@ class PostingUndo : public PostingEob {
   }
 };
 
-TEST_F(PostingUndo, anUndoneEobGivesTheLedgerBackAsItWasBeforePosting) {
+ON_BOTH_ENGINES(PostingUndo);
+
+TEST_P(PostingUndo, anUndoneEobGivesTheLedgerBackAsItWasBeforePosting) {
   struct Case {
     const char* name;
     const char* pr1Code;  // what PR-1 is mapped to: the deductible code, or a write-off
@@ -104,11 +110,12 @@ TEST_F(PostingUndo, anUndoneEobGivesTheLedgerBackAsItWasBeforePosting) {
     // The next case starts from a fresh working folder of the same EOB.
     frm835Autopost->CloseEob();
     frm835Autopost->connAutopostDir.Disconnect();
+    db::DeleteTablesOf(frm835View->EobWorkingFolder(1));
     os::RemoveDirectoryTree(frm835View->EobWorkingFolder(1));
   }
 }
 
-TEST_F(PostingUndo, theChargesPatientsAndDepositGetBackExactlyWhatPostingMoved) {
+TEST_P(PostingUndo, theChargesPatientsAndDepositGetBackExactlyWhatPostingMoved) {
   PostFirst();
   const Currency zero;
   Undo(false);
@@ -132,7 +139,7 @@ TEST_F(PostingUndo, theChargesPatientsAndDepositGetBackExactlyWhatPostingMoved) 
   EXPECT_EQ(Deposits(), (Table{"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}));
 }
 
-TEST_F(PostingUndo, amountsEmptyBeforePostingAreEmptyAgainAndTheRemainderIsLeftAsPostingSetIt) {
+TEST_P(PostingUndo, amountsEmptyBeforePostingAreEmptyAgainAndTheRemainderIsLeftAsPostingSetIt) {
   // The fully paid charge and its patient never had an amount written: Medisoft leaves them empty.
   // The partly paid charge holds 0.00 written by Medisoft: it stays 0.00.
   practice.Db().Execute("Update MWTRN Set \"Insurance 1 Amount Paid\" = Null, \"Adjustment Amount\" = Null "
@@ -141,14 +148,14 @@ TEST_F(PostingUndo, amountsEmptyBeforePostingAreEmptyAgainAndTheRemainderIsLeftA
                         "Where \"Chart Number\" = '" + std::string(kFull.chart) + "'");
   PostFirst();
   EXPECT_EQ(ChargeState(kFull.charge), "-100|0|0|<null>|100|True|True|True|True");
-  const std::string remainders = Rows("Select Group_Concat(IfNull(Patient_Remainder_Balance, 'none')) From MWPAT")[0];
+  const Table remainders = Rows("Select Patient_Remainder_Balance From MWPAT Order By \"Chart Number\"");
   Undo(false);
   EXPECT_EQ(ChargeState(kFull.charge), "<null>|0|0|<null>|100|False|True|True|True");
   EXPECT_EQ(ChargeState(kPartial.charge), "0|0|0|0|150|False|True|True|False");
   EXPECT_EQ(PatientState(kFull.chart), "<null>|0");
   EXPECT_EQ(PatientState(kPartial.chart), "200|30");
   // What the patients owe on completed charges is posting's to set, not the undo's.
-  EXPECT_EQ(Rows("Select Group_Concat(IfNull(Patient_Remainder_Balance, 'none')) From MWPAT")[0], remainders);
+  EXPECT_EQ(Rows("Select Patient_Remainder_Balance From MWPAT Order By \"Chart Number\""), remainders);
 
   // Posted and undone again, the same fields are empty again.
   frm835Autopost->OpenEob();
@@ -159,7 +166,7 @@ TEST_F(PostingUndo, amountsEmptyBeforePostingAreEmptyAgainAndTheRemainderIsLeftA
   EXPECT_EQ(PatientState(kFull.chart), "<null>|0");
 }
 
-TEST_F(PostingUndo, aDepositReferenceTheClerkDeletedStaysDeletedThroughTheNextReview) {
+TEST_P(PostingUndo, aDepositReferenceTheClerkDeletedStaysDeletedThroughTheNextReview) {
   PostFirst();
   ASSERT_GT(EobDeposit(), 0);
   frm835Autopost->OpenEob();
@@ -171,7 +178,7 @@ TEST_F(PostingUndo, aDepositReferenceTheClerkDeletedStaysDeletedThroughTheNextRe
   EXPECT_EQ(Deposits().size(), 1u);
 }
 
-TEST_F(PostingUndo, aTransactionChangedInMedisoftStaysAndIsNamed) {
+TEST_P(PostingUndo, aTransactionChangedInMedisoftStaysAndIsNamed) {
   PostFirst();
   const Table postings = Postings();
   // The clerk edits the full payment's amount, and applies the partial payment's write-off to a
@@ -199,14 +206,22 @@ TEST_F(PostingUndo, aTransactionChangedInMedisoftStaysAndIsNamed) {
   (void)postings;
 }
 
-TEST_F(PostingUndo, anErrorMidWalkChangesNothing) {
+TEST_P(PostingUndo, anErrorMidWalkChangesNothing) {
   PostFirst();
   const std::string posted = Ledger();
   const std::string marks = WorkingMarks();
   // The link of the taken-back payment cannot be deleted: the walk has undone the claims before it.
-  ExecSqlite(practice.DictionaryPath(),
-             "Create Trigger refuse Before Delete On MWPAX When old.\"Payment Amount\" = 120 Begin "
-             "Select Raise(Abort, 'injected failure'); End");
+  if (const auto place = db::remote::ServerPlaceOf(practice.DictionaryPath())) {
+    db::remote::Session server(place->connectionString);
+    server.Exec("SET search_path TO " + db::QuoteName(place->schema));
+    server.Exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN IF OLD.\"payment amount\" = 120 "
+                "THEN RAISE EXCEPTION 'injected failure'; END IF; RETURN OLD; END $f$");
+    server.Exec("CREATE TRIGGER refuse BEFORE DELETE ON mwpax FOR EACH ROW EXECUTE FUNCTION refuse()");
+  } else {
+    ExecSqlite(practice.DictionaryPath(),
+               "Create Trigger refuse Before Delete On MWPAX When old.\"Payment Amount\" = 120 Begin "
+               "Select Raise(Abort, 'injected failure'); End");
+  }
   answers.Answer(ui::Button::Yes);
   frm835Autopost->tbRemovePosted->trigger();
   EXPECT_EQ(Ledger(), posted);
@@ -218,7 +233,7 @@ TEST_F(PostingUndo, anErrorMidWalkChangesNothing) {
   EXPECT_EQ(frm835Autopost->connAutopostDir.ConnectPath, folder);
 }
 
-TEST_F(PostingUndo, anEobNeverPostedAsksBothQuestionsChangesNothingAndClosesTheWindow) {
+TEST_P(PostingUndo, anEobNeverPostedAsksBothQuestionsChangesNothingAndClosesTheWindow) {
   Read(1);
   const std::string ledger = Ledger();
   const std::string marks = WorkingMarks();

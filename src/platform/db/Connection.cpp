@@ -71,6 +71,23 @@ bool PlainAlias(const std::string& alias) {
 }
 }  // namespace
 
+void DeleteTablesOf(const std::string& connectPath) {
+  const std::string tables = fs::path(connectPath).filename() == kFolderDatabase
+                                 ? fs::path(connectPath).parent_path().string() + "/"
+                                 : connectPath;
+  if (const std::optional<remote::ServerPlace> place = remote::ServerPlaceOf(tables)) {
+    remote::Session session(place->connectionString);
+    session.Exec("SET lock_timeout = 10000");
+    session.Exec("DROP SCHEMA IF EXISTS " + QuoteName(place->schema) + " CASCADE");
+    return;
+  }
+  const std::string file = DatabaseFileOf(tables);
+  for (const std::string& f : {file, file + "-wal", file + "-shm", file + "-journal"}) {
+    std::error_code ec;
+    if (fs::remove(f, ec); ec) throw DbError("The tables file " + f + " could not be deleted: " + ec.message());
+  }
+}
+
 Connection::Connection() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   impl_->Init();

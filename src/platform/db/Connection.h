@@ -21,6 +21,11 @@ namespace detail {
 class StatementLease;
 }
 
+// Deletes every table of a folder or a database file for good: its tables file with the file's
+// logs, or, where the practice's tables are on the database server, its schema there. Nothing
+// when it has none. Connections to it should be closed first. DbError when it cannot be done.
+void DeleteTablesOf(const std::string& connectPath);
+
 class Connection {
  public:
   Connection();
