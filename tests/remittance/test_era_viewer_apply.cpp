@@ -7,10 +7,13 @@
 #include <QHeaderView>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "PostingFixture.h"
 #include "fixtures/ChildProcess.h"
 #include "fixtures/Engines.h"
+#include "platform/db/RemoteServer.h"
+#include "platform/db/SqlTranslate.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 #include "remittance/EraAdjustmentsWindow.h"
@@ -245,6 +248,18 @@ TEST_P(ViewerApplyLock, anEobAnotherWorkstationAppliesIsRefusedUntilItEndsOrIsKi
       ApplyExpecting("BRAVO", false);  // another EOB goes through
       if (killed) {
         peer.reset();  // the process is killed: its lock goes with it
+        // The server ends the killed workstation's session a moment after the process: until
+        // then its lock stands, as a live workstation's would.
+        if (const auto place = db::remote::ServerPlaceOf(EraFolder())) {
+          db::remote::Session server(place->connectionString);
+          for (int wait = 0; wait < 250; ++wait) {
+            const auto held = server.Exec("SELECT count(*) FROM " + db::QuoteName(place->schema) +
+                                          ".qv_record_locks l WHERE EXISTS (SELECT 1 FROM pg_stat_activity a WHERE "
+                                          "a.pid = l.pid AND a.backend_start = l.started)");
+            if (*held.rows[0][0] == "0") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }
       } else {
         peer->CloseInput();
         peer->Wait();

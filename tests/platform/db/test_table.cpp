@@ -1,6 +1,8 @@
 // Table: index order, FindKey, ranges, Append/Edit/Post, AutoInc read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 
 #include "DbTestSupport.h"
@@ -247,7 +249,12 @@ TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
     return std::chrono::duration<double>(took).count();
   };
   append(100);  // the first statements of a connection prepare; not counted
-  const double some = append(750), four = append(3000);
+  // The quickest of three runs of each: a moment of other load on the machine counts less.
+  double some = 1e9, four = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    some = std::min(some, append(750));
+    four = std::min(four, append(3000));
+  }
   EXPECT_LT(four, 8 * some + 0.2) << some << " s for 750 records, " << four << " s for 3000";
 }
 
