@@ -332,38 +332,22 @@ std::optional<ServerTable> ServerCreateTable(const std::string& statement) {
   table.ifNotExists = sig[2].Is("IF");
   table.name = Lower(sig[i].Name());
   i += 2;
-  std::vector<std::pair<size_t, size_t>> defs;
-  size_t start = i;
-  int depth = 0;
-  for (; i < sig.size(); ++i) {
-    if (sig[i].Is("(")) ++depth;
-    if (sig[i].Is(")")) {
-      if (depth == 0) break;
-      --depth;
-    }
-    if (depth == 0 && sig[i].Is(",")) {
-      defs.emplace_back(start, i);
-      start = i + 1;
-    }
-  }
-  if (start < i) defs.emplace_back(start, i);
+  size_t close = 0;
   std::string body;
   auto text = [&](size_t b, size_t e) {
     std::string raw;
     for (size_t k = b; k < e; ++k) raw += sig[k].text + " ";
     return TranslateForServer(raw).sql;
   };
-  for (const auto& [b, e] : defs) {
-    if (b >= e) continue;
+  for (const TableDefinition& d : SplitTableDefinitions(sig, i, close)) {
+    const size_t b = d.begin;
+    const size_t e = d.end;
     const SqlToken& first = sig[b];
-    const bool constraint = first.kind == SqlToken::Word &&
-                            (first.Is("PRIMARY") || first.Is("UNIQUE") || first.Is("CONSTRAINT") ||
-                             first.Is("FOREIGN") || (first.Is("CHECK") && b + 1 < e && sig[b + 1].Is("(")));
     std::string def;
-    if (constraint) {
+    if (d.constraint) {
       def = text(b, e);
     } else {
-      ServerTable::Column column{first.Name(), {}};
+      ServerTable::Column column{first.Name(), {}, {}};
       size_t k = b + 1;
       std::string type;
       if (k < e && sig[k].kind == SqlToken::Word) {

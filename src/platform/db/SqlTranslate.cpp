@@ -82,36 +82,16 @@ std::string TranslateCreateTable(const std::vector<SqlToken>& sig) {
   }
   head += QuoteName(sig[i].Name()) + " (";
   i += 2;
-  std::vector<std::pair<size_t, size_t>> defs;
-  size_t start = i;
-  int depth = 0;
-  for (; i < sig.size(); ++i) {
-    if (sig[i].Is("(")) ++depth;
-    if (sig[i].Is(")")) {
-      if (depth == 0) break;
-      --depth;
-    }
-    if (depth == 0 && sig[i].Is(",")) {
-      defs.emplace_back(start, i);
-      start = i + 1;
-    }
-  }
-  const size_t close = i;
-  if (start < close) defs.emplace_back(start, close);
+  size_t close = 0;
   std::string body;
-  for (const auto& [b, e] : defs) {
-    if (b >= e) continue;
+  for (const TableDefinition& d : SplitTableDefinitions(sig, i, close)) {
     std::string def;
-    const SqlToken& first = sig[b];
-    const bool constraint = first.kind == SqlToken::Word &&
-                            (first.Is("PRIMARY") || first.Is("UNIQUE") || first.Is("CONSTRAINT") ||
-                             first.Is("FOREIGN") || (first.Is("CHECK") && b + 1 < e && sig[b + 1].Is("(")));
-    if (constraint) {
+    if (d.constraint) {
       std::string raw;
-      for (size_t k = b; k < e; ++k) raw += sig[k].text + " ";
+      for (size_t k = d.begin; k < d.end; ++k) raw += sig[k].text + " ";
       def = TranslateSql(raw);
     } else {
-      def = TranslateColumnDef(sig, b, e);
+      def = TranslateColumnDef(sig, d.begin, d.end);
     }
     body += (body.empty() ? "" : ", ") + def;
   }
@@ -130,6 +110,35 @@ std::string ClockFunction(const std::string& upper) {
 }
 
 }  // namespace
+
+std::vector<TableDefinition> SplitTableDefinitions(const std::vector<SqlToken>& sig, size_t open, size_t& close) {
+  std::vector<TableDefinition> defs;
+  auto add = [&](size_t b, size_t e) {
+    if (b >= e) return;
+    const SqlToken& first = sig[b];
+    const bool constraint = first.kind == SqlToken::Word &&
+                            (first.Is("PRIMARY") || first.Is("UNIQUE") || first.Is("CONSTRAINT") ||
+                             first.Is("FOREIGN") || (first.Is("CHECK") && b + 1 < e && sig[b + 1].Is("(")));
+    defs.push_back({b, e, constraint});
+  };
+  size_t start = open;
+  size_t i = open;
+  int depth = 0;
+  for (; i < sig.size(); ++i) {
+    if (sig[i].Is("(")) ++depth;
+    if (sig[i].Is(")")) {
+      if (depth == 0) break;
+      --depth;
+    }
+    if (depth == 0 && sig[i].Is(",")) {
+      add(start, i);
+      start = i + 1;
+    }
+  }
+  add(start, i);
+  close = i;
+  return defs;
+}
 
 std::string SqlToken::Name() const {
   if (kind == QuotedName) {

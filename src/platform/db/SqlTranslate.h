@@ -20,6 +20,16 @@ std::vector<SqlToken> Significant(const std::vector<SqlToken>& tokens);
 // A name as a SQLite quoted name: Claim Number -> "Claim Number".
 std::string QuoteName(const std::string& name);
 
+// One column or constraint definition of a CREATE TABLE: its significant tokens [begin, end).
+struct TableDefinition {
+  size_t begin = 0;
+  size_t end = 0;
+  bool constraint = false;  // PRIMARY KEY (...), UNIQUE (...), CONSTRAINT, FOREIGN KEY, CHECK (...)
+};
+// The definitions between the '(' before sig[open] and its ')', which is returned in close
+// (sig.size() when the statement ends without it). Empty definitions are left out.
+std::vector<TableDefinition> SplitTableDefinitions(const std::vector<SqlToken>& sig, size_t open, size_t& close);
+
 // Splits a script on ';' outside string literals, quoted names, brackets and comments.
 // Empty statements are dropped.
 std::vector<std::string> SplitStatements(const std::string& script);

@@ -107,7 +107,9 @@ TEST(SqlTranslate, forTheServer) {
   for (const Case& c : cases) {
     const db::ServerStatement s = db::TranslateForServer(c.in);
     EXPECT_EQ(s.sql, c.out) << c.in;
-    if (std::string(c.in).find('?') == std::string::npos) EXPECT_EQ(s.params, c.params) << c.in;
+    if (std::string(c.in).find('?') == std::string::npos) {
+      EXPECT_EQ(s.params, c.params) << c.in;
+    }
   }
   // Result names given with AS keep their spelling; the record number is read only where named.
   const db::ServerStatement named = db::TranslateForServer("Select rowid As CasRow, [Amount] As [Paid Amount] From CAS");
