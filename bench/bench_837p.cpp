@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchServer.h"
 #include "BenchWorkstation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -167,12 +168,7 @@ int Measure(int claims, Mode mode, const std::string& programPath) {
           demo.charges, seconds, cpu, demo.claims / seconds, before, after, after - before,
           static_cast<long>(fs::file_size(file) / 1024));
       result = 0;
-      if (const char* rateFile = std::getenv("QUORVANE_BENCH_RATE_FILE")) {
-        if (FILE* out = std::fopen(rateFile, "w")) {
-          std::fprintf(out, "%f\n", demo.claims / seconds);
-          std::fclose(out);
-        }
-      }
+      bench::WriteFigures({demo.claims / seconds});
     }
     for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_837p: message shown: %s\n", text.c_str());
   }
@@ -220,48 +216,25 @@ int main(int argc, char** argv) {
   // Each count in a process of its own, one after the other, so that each peak is its own; with
   // --server, once in the files and once on the server.
   int failures = 0;
-  const std::string rateFile = fs::temp_directory_path() / ("bench837p-rate-" + std::to_string(getpid()));
-  setenv("QUORVANE_BENCH_RATE_FILE", rateFile.c_str(), 1);
-  auto run = [&](const std::string& count, bool onServer) {
-    if (onServer) {
-      setenv("QUORVANE_BENCH_SERVER", server.c_str(), 1);
-    } else {
-      unsetenv("QUORVANE_BENCH_SERVER");
-    }
-    fs::remove(rateFile);
-    std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--one")};
-    if (mode.secondary) args.push_back(const_cast<char*>("--secondary"));
-    if (mode.institutional) args.push_back(const_cast<char*>("--institutional"));
-    std::string n = count;
-    args.push_back(n.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
-      std::perror("posix_spawn");
-      return 0.0;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    failures += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    double rate = 0;
-    if (FILE* in = std::fopen(rateFile.c_str(), "r")) {
-      if (std::fscanf(in, "%lf", &rate) != 1) rate = 0;
-      std::fclose(in);
-    }
-    return rate;
+  std::vector<std::string> args = {"--one"};
+  if (mode.secondary) args.push_back("--secondary");
+  if (mode.institutional) args.push_back("--institutional");
+  auto run = [&](int n, const std::string& on) {
+    std::vector<std::string> withCount = args;
+    withCount.push_back(std::to_string(n));
+    const std::vector<double> figures = bench::RunMeasurement(withCount, on);
+    failures += figures.empty();
+    return figures.empty() ? 0.0 : figures[0];
   };
   for (int n : counts) {
-    const std::string count = std::to_string(n);
-    const double files = run(count, false);
+    const double files = run(n, "");
     if (server.empty()) continue;
     std::printf("on the database server:\n");
-    std::fflush(stdout);
-    const double onServer = run(count, true);
+    const double onServer = run(n, server);
     if (files > 0 && onServer > 0) {
       std::printf("%d claims: %.1f claims/s in the files, %.1f on the server: the server at %.2f of the files' rate\n",
                   n, files, onServer, onServer / files);
     }
   }
-  fs::remove(rateFile);
   return failures == 0 ? 0 : 1;
 }

@@ -2,9 +2,14 @@
 // and how fast posting then writes them into the ledger, or recording writes the primary payer's
 // adjudication into the practice's remittance tables.
 //
-//   bench_review [CLAIMS] [post|record]   one review of an EOB of CLAIMS claims (1000 when not
+//   bench_review [--server CONNINFO] [CLAIMS] [post|record]
+//                                         one review of an EOB of CLAIMS claims (1000 when not
 //                                         given); with post, the reviewed EOB is also posted;
-//                                         with record, its adjudication is recorded
+//                                         with record, its adjudication is recorded. With
+//                                         --server, the same run once in the files and once with
+//                                         the practice's tables on that PostgreSQL server (a
+//                                         database of the bench's own on it), each in a process
+//                                         of its own, and the server's rates against the files'
 //
 // Generates, in a temporary folder, the practice of bench_eob_reader's EOB: for each claim of
 // the EOB a patient (its chart the claim's patient control number), a case and a claim of the
@@ -21,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "BenchServer.h"
 #include "EobReaderPractice.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -73,7 +80,7 @@ void AddPostingCodes() {
 }
 
 // Posts the reviewed EOB; false when the run or its result is not what a clean EOB gives.
-bool MeasurePosting(int claims, const std::string& folder) {
+bool MeasurePosting(int claims, const std::string& folder, std::vector<double>& figures) {
   AddPostingCodes();
   frm835Autopost->OpenEob();
   const auto start = std::chrono::steady_clock::now();
@@ -92,11 +99,12 @@ bool MeasurePosting(int claims, const std::string& folder) {
     return false;
   }
   std::printf("%d claims: posting %.3f s, %.0f claims/s\n", claims, seconds, claims / seconds);
+  figures.push_back(claims / seconds);
   return true;
 }
 
 // Records the reviewed EOB's adjudication; false when a claim, charge or group is missing.
-bool MeasureRecording(int claims) {
+bool MeasureRecording(int claims, std::vector<double>& figures) {
   frm835Autopost->OpenEob();
   const auto start = std::chrono::steady_clock::now();
   frm835Autopost->Record835();
@@ -113,6 +121,7 @@ bool MeasureRecording(int claims) {
     return false;
   }
   std::printf("%d claims: recording %.3f s, %.0f claims/s\n", claims, seconds, claims / seconds);
+  figures.push_back(claims / seconds);
   return true;
 }
 
@@ -151,9 +160,11 @@ int Measure(int claims, const std::string& mode) {
     }
     std::printf("%d claims, %d lines: review %.3f s, %.0f claims/s\n", claims, claims * bench::kLinesPerClaim, seconds,
                 claims / seconds);
-    const bool posted = mode == "post"     ? MeasurePosting(claims, folder)
-                        : mode == "record" ? MeasureRecording(claims)
+    std::vector<double> figures = {claims / seconds};
+    const bool posted = mode == "post"     ? MeasurePosting(claims, folder, figures)
+                        : mode == "record" ? MeasureRecording(claims, figures)
                                            : true;
+    if (posted) bench::WriteFigures(figures);
     delete frm835Autopost;
     frm835Autopost = nullptr;
     return posted ? 0 : 1;
@@ -166,15 +177,39 @@ int Measure(int claims, const std::string& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc == 3 ? argv[2] : "";
-  if (argc > 3 || (argc >= 2 && std::atoi(argv[1]) <= 0) || (argc == 3 && mode != "post" && mode != "record")) {
-    std::fprintf(stderr, "Usage: bench_review [CLAIMS] [post|record]\n");
+  std::vector<std::string> args;
+  std::string server;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--server" && i + 1 < argc) {
+      server = argv[++i];
+    } else {
+      args.emplace_back(argv[i]);
+    }
+  }
+  const std::string mode = args.size() == 2 ? args[1] : "";
+  if (args.size() > 2 || (!args.empty() && std::atoi(args[0].c_str()) <= 0) ||
+      (args.size() == 2 && mode != "post" && mode != "record") || (argc > 1 && std::string(argv[argc - 1]) == "--server")) {
+    std::fprintf(stderr, "Usage: bench_review [--server CONNINFO] [CLAIMS] [post|record]\n");
     return 2;
+  }
+  const int claims = args.empty() ? 1000 : std::atoi(args[0].c_str());
+  if (!server.empty()) {
+    if (args.empty()) args.push_back(std::to_string(claims));
+    const std::vector<double> files = bench::RunMeasurement(args, "");
+    std::printf("on the database server:\n");
+    const std::vector<double> onServer = bench::RunMeasurement(args, server);
+    if (files.empty() || files.size() != onServer.size()) return 1;
+    const char* names[] = {"review", mode == "record" ? "recording" : "posting"};
+    for (size_t i = 0; i < files.size() && i < 2; ++i) {
+      std::printf("%d claims, %s: %.1f claims/s in the files, %.1f on the server: the server at %.2f of the files' rate\n",
+                  claims, names[i], files[i], onServer[i], onServer[i] / files[i]);
+    }
+    return 0;
   }
   // The windows need an application; no display is used, and Qt's warnings are not the figures.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  return Measure(argc >= 2 ? std::atoi(argv[1]) : 1000, mode);
+  return Measure(claims, mode);
 }

@@ -190,8 +190,7 @@ void Connection::Disconnect() {
     impl_->inTransaction = false;
     impl_->serverWriteLock = false;
     impl_->serverAttached.clear();
-    impl_->serverScripts.clear();
-    impl_->serverColumns.clear();
+    impl_->ServerTablesChanged();
     impl_->serverPrivate.clear();
     ++impl_->generation;
     return;
@@ -255,6 +254,11 @@ void Connection::Commit() {
   if (impl_->server) {
     impl_->server->Exec("COMMIT");
     impl_->inTransaction = impl_->serverWriteLock = false;
+    // The server ends a transaction in which a statement failed with a rollback, even when it
+    // is asked to commit: that is no success.
+    if (impl_->server->Command() == "ROLLBACK") {
+      throw DbError("The transaction was not committed: a statement in it failed, so nothing of it was kept");
+    }
     return;
   }
   detail::Exec(impl_->Db(), "COMMIT");

@@ -170,26 +170,80 @@ bool Preparable(const std::string& sql) {
 }
 
 constexpr size_t kMostPrepared = 500;
+constexpr size_t kMostInFlight = 200;  // answers left unread: the server's reply buffer stays small
+
+// A statement's values as the server takes them: text, or a null pointer for NULL.
+struct Parameters {
+  explicit Parameters(const std::vector<Value>& params) {
+    texts.reserve(params.size());
+    for (const Value& v : params) texts.push_back(v.ToText());
+    for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].IsNull() ? nullptr : texts[i].c_str());
+  }
+  std::vector<std::string> texts;
+  std::vector<const char*> values;
+};
+
+bool Failed(const PGresult* r) {
+  const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+}
+
+// A failed statement's SQLSTATE, and its message naming the statement.
+std::pair<std::string, std::string> FailureOf(pg_conn* conn, const PGresult* r, const std::string& sql) {
+  const std::string state = r ? Field(r, PG_DIAG_SQLSTATE) : "";
+  std::string message = r ? Field(r, PG_DIAG_MESSAGE_PRIMARY) : "";
+  if (message.empty()) message = PQerrorMessage(conn);
+  while (!message.empty() && IsBlank(message.back())) message.pop_back();
+  return {state, message + " in \"" + FirstLine(sql) + "\""};
+}
+
+[[noreturn]] void Throw(const std::pair<std::string, std::string>& failure) {
+  // lock_not_available (a lock_timeout or NOWAIT), deadlock_detected, serialization_failure.
+  const std::string& state = failure.first;
+  if (state == "55P03" || state == "40P01" || state == "40001") throw LockConflict(failure.second + ".");
+  throw DbError(failure.second);
+}
+
+Session::Rows RowsOf(const PGresult* r) {
+  Session::Rows out;
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) return out;
+  const int columns = PQnfields(r), rows = PQntuples(r);
+  for (int c = 0; c < columns; ++c) {
+    out.columns.emplace_back(PQfname(r, c));
+    out.types.push_back(PQftype(r, c));
+    out.tables.push_back(PQftable(r, c));
+    out.tableColumns.push_back(PQftablecol(r, c));
+  }
+  out.rows.resize(rows);
+  for (int row = 0; row < rows; ++row) {
+    out.rows[row].reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+      if (PQgetisnull(r, row, c)) {
+        out.rows[row].emplace_back(std::nullopt);
+      } else {
+        out.rows[row].emplace_back(std::string(PQgetvalue(r, row, c), PQgetlength(r, row, c)));
+      }
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
 void Session::ForgetStatements() {
+  ReadAnswers();
   if (prepared_.empty()) return;
   prepared_.clear();
   ResultPtr r(PQexec(conn_, "DEALLOCATE ALL"));
 }
 
 Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& params) {
-  std::vector<std::string> texts;
-  std::vector<const char*> values;
-  texts.reserve(params.size());
-  for (const Value& v : params) texts.push_back(v.ToText());
-  for (size_t i = 0; i < params.size(); ++i) values.push_back(params[i].IsNull() ? nullptr : texts[i].c_str());
+  // The answers of statements sent before come first; a failure among them is this call's.
+  ReadAnswers();
+  RaiseFailure();
+  const Parameters texts(params);
+  const std::vector<const char*>& values = texts.values;
   const int count = static_cast<int>(values.size());
-  const auto failed = [](const PGresult* r) {
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
-  };
   ResultPtr r;
   if (Preparable(sql)) {
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -198,12 +252,12 @@ Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& pa
         if (prepared_.size() >= kMostPrepared) ForgetStatements();
         const std::string name = "qv" + std::to_string(++preparedSerial_);
         r.reset(PQprepare(conn_, name.c_str(), sql.c_str(), count, nullptr));
-        if (failed(r.get())) break;
+        if (Failed(r.get())) break;
         found = prepared_.emplace(sql, name).first;
       }
       r.reset(PQexecPrepared(conn_, found->second.c_str(), count, values.data(), nullptr, nullptr, 0));
       // A table changed under the statement so that its result has other columns: prepared again.
-      if (attempt == 0 && failed(r.get()) && Field(r.get(), PG_DIAG_SQLSTATE) == "0A000" &&
+      if (attempt == 0 && Failed(r.get()) && Field(r.get(), PG_DIAG_SQLSTATE) == "0A000" &&
           PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         ResultPtr gone(PQexec(conn_, ("DEALLOCATE " + found->second).c_str()));
         prepared_.erase(found);
@@ -214,41 +268,90 @@ Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& pa
   } else {
     r.reset(PQexecParams(conn_, sql.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
   }
-  const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    const std::string state = r ? Field(r.get(), PG_DIAG_SQLSTATE) : "";
-    std::string message = r ? Field(r.get(), PG_DIAG_MESSAGE_PRIMARY) : "";
-    if (message.empty()) message = PQerrorMessage(conn_);
-    while (!message.empty() && IsBlank(message.back())) message.pop_back();
-    const std::string where = " in \"" + FirstLine(sql) + "\"";
-    // lock_not_available (a lock_timeout or NOWAIT), deadlock_detected, serialization_failure.
-    if (state == "55P03" || state == "40P01" || state == "40001") throw LockConflict(message + where + ".");
-    throw DbError(message + where);
-  }
-  Rows out;
+  if (Failed(r.get())) Throw(FailureOf(conn_, r.get(), sql));
+  command_ = PQcmdStatus(r.get());
   const char* affected = PQcmdTuples(r.get());
   changes_ = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
-  if (status == PGRES_TUPLES_OK) {
-    const int columns = PQnfields(r.get()), rows = PQntuples(r.get());
-    for (int c = 0; c < columns; ++c) {
-      out.columns.emplace_back(PQfname(r.get(), c));
-      out.types.push_back(PQftype(r.get(), c));
-      out.tables.push_back(PQftable(r.get(), c));
-      out.tableColumns.push_back(PQftablecol(r.get(), c));
-    }
-    out.rows.resize(rows);
-    for (int row = 0; row < rows; ++row) {
-      out.rows[row].reserve(columns);
-      for (int c = 0; c < columns; ++c) {
-        if (PQgetisnull(r.get(), row, c)) {
-          out.rows[row].emplace_back(std::nullopt);
-        } else {
-          out.rows[row].emplace_back(std::string(PQgetvalue(r.get(), row, c), PQgetlength(r.get(), row, c)));
-        }
-      }
-    }
+  return RowsOf(r.get());
+}
+
+std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const std::vector<Value>& params) {
+  if (inFlight_.size() >= kMostInFlight) ReadAnswers();
+  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1) {
+    throw DbError("The database server (" + shown_ + ") took no statement: " + PQerrorMessage(conn_));
   }
-  return out;
+  const Parameters texts(params);
+  const std::vector<const char*>& values = texts.values;
+  const int count = static_cast<int>(values.size());
+  InFlight sent{sql, "", std::make_shared<Sent>()};
+  bool ok = true;
+  auto found = prepared_.find(sql);
+  if (found == prepared_.end() && Preparable(sql) && prepared_.size() < kMostPrepared) {
+    sent.prepared = "qv" + std::to_string(++preparedSerial_);
+    ok = PQsendPrepare(conn_, sent.prepared.c_str(), sql.c_str(), count, nullptr) == 1;
+    found = prepared_.emplace(sql, sent.prepared).first;
+  }
+  if (ok && found != prepared_.end()) {
+    ok = PQsendQueryPrepared(conn_, found->second.c_str(), count, values.data(), nullptr, nullptr, 0) == 1;
+  } else if (ok) {
+    ok = PQsendQueryParams(conn_, sql.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0) == 1;
+  }
+  ok = ok && PQpipelineSync(conn_) == 1;
+  if (!ok) {
+    if (!sent.prepared.empty()) prepared_.erase(sql);
+    throw DbError("The database server (" + shown_ + ") took no statement: " + PQerrorMessage(conn_));
+  }
+  inFlight_.push_back(sent);
+  return sent.sent;
+}
+
+void Session::ReadAnswers() {
+  while (!inFlight_.empty()) {
+    InFlight f = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    f.sent->done = true;
+    if (!f.prepared.empty()) {
+      ResultPtr prepared(PQgetResult(conn_));
+      if (prepared && Failed(prepared.get())) {
+        if (PQresultStatus(prepared.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
+          failure_ = FailureOf(conn_, prepared.get(), f.sql);
+        }
+        prepared_.erase(f.sql);
+      }
+      if (prepared) ResultPtr end(PQgetResult(conn_));
+    }
+    ResultPtr r(PQgetResult(conn_));
+    if (!r) {
+      if (!failure_) failure_ = FailureOf(conn_, nullptr, f.sql);
+      continue;
+    }
+    if (!Failed(r.get())) {
+      f.sent->rows = RowsOf(r.get());
+    } else if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
+      failure_ = FailureOf(conn_, r.get(), f.sql);
+    }
+    ResultPtr end(PQgetResult(conn_));
+    ResultPtr sync(PQgetResult(conn_));  // the sync that follows each statement sent
+  }
+  if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
+}
+
+void Session::RaiseFailure() {
+  if (!failure_) return;
+  const std::pair<std::string, std::string> failure = std::move(*failure_);
+  failure_.reset();
+  Throw(failure);
+}
+
+const Session::Rows& Session::Wait(const std::shared_ptr<const Sent>& sent) {
+  if (!sent->done) ReadAnswers();
+  RaiseFailure();
+  return sent->rows;
+}
+
+void Session::Flush() {
+  ReadAnswers();
+  RaiseFailure();
 }
 
 }  // namespace db::remote

@@ -2,6 +2,8 @@
 // The practice's tables on a database server (PostgreSQL, through libpq), for practices whose
 // workstations are on several computers: a workstation's session with the server, its
 // statements, and its errors in the layer's terms.
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -65,6 +67,21 @@ class Session {
   Rows Exec(const std::string& sql, const std::vector<Value>& params = {});
   // Rows affected by the last statement Exec ran.
   int64_t Changes() const { return changes_; }
+  // The command tag of the last statement Exec ran ("COMMIT", "ROLLBACK", "INSERT 0 1" ...).
+  const std::string& Command() const { return command_; }
+
+  // A statement sent without waiting for its answer (libpq's pipeline mode): the answer is read
+  // with the next statement the session runs, or when Wait asks for it, so a run of writes costs
+  // no round trip each. A failure is raised by that next Exec, Wait or Flush.
+  struct Sent {
+    bool done = false;
+    Rows rows;
+  };
+  std::shared_ptr<const Sent> Send(const std::string& sql, const std::vector<Value>& params = {});
+  // The answer of a statement sent; raises the first failure of the statements sent until then.
+  const Rows& Wait(const std::shared_ptr<const Sent>& sent);
+  // Reads the answers of every statement sent; raises the first failure among them.
+  void Flush();
   // Forgets the statements the server keeps prepared for this session: after the tables a name
   // leads to changed (a table made or dropped, a private copy that stands for one).
   void ForgetStatements();
@@ -73,10 +90,24 @@ class Session {
   pg_conn* conn_ = nullptr;
   std::string shown_;  // the connection string, redacted
   int64_t changes_ = 0;
+  std::string command_;
   // A statement that reads or changes rows is prepared on the server once and run again by its
   // name: the server does not parse and plan it anew for every claim.
   std::unordered_map<std::string, std::string> prepared_;  // its text -> its name
   int preparedSerial_ = 0;
+  // The statements sent whose answers are not read yet, in order; each is followed by a sync,
+  // so that outside a transaction each is a transaction of its own.
+  struct InFlight {
+    std::string sql;
+    std::string prepared;  // the name a prepare sent with it gives; "" when none was sent
+    std::shared_ptr<Sent> sent;
+  };
+  std::deque<InFlight> inFlight_;
+  // The first failure among answers read but not raised yet: its SQLSTATE and message.
+  std::optional<std::pair<std::string, std::string>> failure_;
+  std::string NameFor(const std::string& sql, int params, bool send);  // prepares a statement once
+  void ReadAnswers();
+  void RaiseFailure();
 };
 
 }  // namespace db::remote

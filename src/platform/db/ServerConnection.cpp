@@ -62,6 +62,10 @@ Cell CellOf(const std::optional<std::string>& value, unsigned type) {
   return c;
 }
 
+// Whether the session that took the lock row l still lives: its server process, started when
+// the lock says. Asks for that one process only; pg_stat_activity would read every session's.
+constexpr const char* kSessionAlive = "(SELECT 1 FROM pg_stat_get_activity(l.pid) a WHERE a.backend_start = l.started)";
+
 // A text as a literal of the server's SQL.
 std::string ServerLiteral(const std::string& text) {
   std::string out = "'";
@@ -121,18 +125,20 @@ void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::
   // A record lock is a row of the schema's lock table; it is held while the session that took
   // it (its process on the server and that process's start) lives. The guard refuses a change
   // to a record another live session holds, whichever program makes it.
-  const std::string alive = "EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND a.backend_start = l.started)";
+  const std::string alive = std::string("EXISTS ") + kSessionAlive;
   const std::vector<std::string> statements = {
       "CREATE SCHEMA IF NOT EXISTS " + s,
       // CIChar values compare without regard to case.
       "CREATE COLLATION IF NOT EXISTS " + s + ".qv_nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false)",
       "CREATE TABLE IF NOT EXISTS " + s + ".qv_record_locks (tbl text NOT NULL, rid bigint NOT NULL, "
       "owner text NOT NULL, pid integer NOT NULL, started timestamptz NOT NULL, taken text, PRIMARY KEY (tbl, rid))",
+      // One call for each statement, over the rows it changed: a trigger for each row would
+      // build the whole wide record twice at every write.
       "CREATE OR REPLACE FUNCTION " + s + ".qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN "
-      "IF EXISTS (SELECT 1 FROM " + s + ".qv_record_locks l WHERE l.tbl = TG_TABLE_NAME AND l.rid = OLD.rowid "
-      "AND l.owner IS DISTINCT FROM current_setting('quorvane.owner', true) AND " + alive + ") THEN "
+      "IF EXISTS (SELECT 1 FROM qv_old o JOIN " + s + ".qv_record_locks l ON l.tbl = TG_TABLE_NAME AND l.rid = o.rowid "
+      "WHERE l.owner IS DISTINCT FROM current_setting('quorvane.owner', true) AND " + alive + ") THEN "
       "RAISE EXCEPTION 'The record of table % is locked by another user', TG_TABLE_NAME USING ERRCODE = '55P03'; "
-      "END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $guard$"};
+      "END IF; RETURN NULL; END $guard$"};
   // Two workstations making the same schema at once: the one that loses the race finds it made.
   for (int attempt = 0;; ++attempt) {
     try {
@@ -153,22 +159,105 @@ void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::
 }
 
 std::string Connection::Impl::ServerLockTable(const std::string& table) {
+  // Every edit takes and releases a lock: the schema is looked up once per table.
+  const std::string lower = detail::Lower(table);
+  if (auto found = serverLockTables.find(lower); found != serverLockTables.end()) return found->second;
   std::string schema = ServerSchemaOf(table);
-  if (schema.empty()) schema = serverSchema;
-  return QuoteName(schema) + ".qv_record_locks";
+  if (schema.empty()) return QuoteName(serverSchema) + ".qv_record_locks";
+  return serverLockTables.emplace(lower, QuoteName(schema) + ".qv_record_locks").first->second;
 }
+
+void Connection::Impl::ServerTablesChanged() {
+  serverColumns.clear();
+  serverScripts.clear();
+  serverLockTables.clear();
+  if (server) server->ForgetStatements();
+}
+
+namespace {
+
+// Inserts the lock of record $2 of table $1 for owner $3 (taken at $4), or takes over our own or
+// one whose session has ended; a live one stays. Returns a row when the lock is ours.
+std::string TakeLockStatement(const std::string& locks) {
+  return "INSERT INTO " + locks + " AS l (tbl, rid, owner, pid, started, taken) "
+         "SELECT $1, $2, $3, a.pid, a.backend_start, $4 FROM pg_stat_get_activity(pg_backend_pid()) a "
+         "ON CONFLICT (tbl, rid) DO UPDATE SET owner = excluded.owner, pid = excluded.pid, "
+         "started = excluded.started, taken = excluded.taken WHERE l.owner = excluded.owner OR NOT EXISTS " +
+         std::string(kSessionAlive) + " RETURNING 1";
+}
+
+// Drops column c from every row of a result.
+void DropColumn(remote::Session::Rows& rows, size_t c) {
+  rows.columns.erase(rows.columns.begin() + static_cast<std::ptrdiff_t>(c));
+  rows.types.erase(rows.types.begin() + static_cast<std::ptrdiff_t>(c));
+  rows.tables.erase(rows.tables.begin() + static_cast<std::ptrdiff_t>(c));
+  rows.tableColumns.erase(rows.tableColumns.begin() + static_cast<std::ptrdiff_t>(c));
+  for (auto& row : rows.rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(c));
+}
+
+}  // namespace
 
 void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
-  const std::string locks = ServerLockTable(table);
-  // Inserts the lock, or takes over our own or one whose session has ended; a live one stays.
-  server->Exec("INSERT INTO " + locks + " AS l (tbl, rid, owner, pid, started, taken) "
-               "SELECT $1, $2, $3, a.pid, a.backend_start, $4 FROM pg_stat_activity a WHERE a.pid = pg_backend_pid() "
-               "ON CONFLICT (tbl, rid) DO UPDATE SET owner = excluded.owner, pid = excluded.pid, "
-               "started = excluded.started, taken = excluded.taken WHERE l.owner = excluded.owner OR NOT EXISTS "
-               "(SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND a.backend_start = l.started)",
+  server->Exec(TakeLockStatement(ServerLockTable(table)),
                {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
   if (server->Changes() == 0) throw LockConflict("The record of table " + table + " is locked.");
+}
+
+Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid, bool lock) {
+  ServerLockTimeout();
+  const std::string name = QuoteName(detail::Lower(table));
+  remote::Session::Rows rows;
+  if (lock) {
+    // The lock is taken before the record is read, in the same statement.
+    rows = server->Exec("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
+                            ") SELECT (SELECT count(*) FROM qv_lock) AS qv_locked, * FROM " + name + " WHERE rowid = $2",
+                        {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
+    if (!rows.rows.empty() && rows.rows[0][0] && *rows.rows[0][0] == "0") {
+      throw LockConflict("The record of table " + table + " is locked.");
+    }
+    DropColumn(rows, 0);
+  } else {
+    rows = server->Exec("SELECT * FROM " + name + " WHERE rowid = $1", {Value(rowid)});
+  }
+  if (rows.rows.empty()) return Row();
+  detail::Result read;
+  DescribeServerRows(rows, ServerStatement{}, &read);
+  return std::move(read.rows[0]);
+}
+
+bool Connection::Impl::ServerSends(const std::string& table) const {
+  return server && (inTransaction || serverPrivate.count(detail::Lower(table)));
+}
+
+std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(const std::string& sql,
+                                                                                const std::vector<Value>& binds,
+                                                                                const std::string& table) {
+  std::vector<Value> values;
+  const ServerStatement& statement = ServerText(sql, binds, values);
+  ServerLockTimeout();
+  if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
+  return server->Send(statement.sql, values);
+}
+
+detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
+                                                   const std::string& table, int64_t releaseRowid) {
+  std::vector<Value> values;
+  const ServerStatement& statement = ServerText(sql, binds, values);
+  std::string written = statement.sql;
+  if (releaseRowid != 0) {
+    // The record's lock goes with the write that ends its edit.
+    written = "WITH qv_written AS (" + written + "), qv_released AS (DELETE FROM " + ServerLockTable(table) +
+              " WHERE tbl = $" + std::to_string(values.size() + 1) + " AND rid = $" +
+              std::to_string(values.size() + 2) + " AND owner = $" + std::to_string(values.size() + 3) +
+              ") SELECT * FROM qv_written";
+    values.insert(values.end(), {Value(detail::Lower(table)), Value(releaseRowid), Value(owner)});
+  }
+  ServerLockTimeout();
+  const remote::Session::Rows rows = ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
+  detail::Result result;
+  if (!rows.columns.empty()) DescribeServerRows(rows, statement, &result);
+  return result;
 }
 
 void Connection::Impl::ServerReleaseRecordLock(const std::string& table, int64_t rowid) {
@@ -186,8 +275,8 @@ void Connection::Impl::ServerReleaseAllLocks() {
 
 std::vector<std::string> Connection::Impl::ServerLockOwners(const std::string& table) {
   const remote::Session::Rows rows = server->Exec(
-      "SELECT owner FROM " + ServerLockTable(table) + " l WHERE tbl = $1 AND owner <> $2 AND EXISTS "
-      "(SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND a.backend_start = l.started)",
+      "SELECT owner FROM " + ServerLockTable(table) + " l WHERE tbl = $1 AND owner <> $2 AND EXISTS " +
+          std::string(kSessionAlive),
       {Value(detail::Lower(table)), Value(owner)});
   std::vector<std::string> owners;
   for (const auto& row : rows.rows) owners.push_back(*row[0]);
@@ -213,6 +302,7 @@ void Connection::Impl::ServerSearchPath() {
   serverPath = path;
   serverScripts.clear();
   serverTexts.clear();
+  serverLockTables.clear();
 }
 
 std::string Connection::Impl::ServerSchemaNamed(const std::string& name) {
@@ -280,26 +370,33 @@ void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
 void Connection::Impl::CreateServerTable(const ServerTable& table) {
   server->Exec(table.sql);
   const std::string name = QuoteName(table.name);
-  server->Exec("CREATE TRIGGER " + QuoteName(table.name + "$guard") + " BEFORE UPDATE OR DELETE ON " + name +
-               " FOR EACH ROW EXECUTE FUNCTION qv_guard()");
+  // The guard refuses the statement (which then changes nothing) when a record it changed is
+  // locked by another live session.
+  for (const char* event : {"UPDATE", "DELETE"}) {
+    server->Exec("CREATE TRIGGER " + QuoteName(table.name + (event[0] == 'U' ? "$guard" : "$guard_delete")) +
+                 " AFTER " + event + " ON " + name +
+                 " REFERENCING OLD TABLE AS qv_old FOR EACH STATEMENT EXECUTE FUNCTION qv_guard()");
+  }
   for (const ServerTable::Column& c : table.columns) DeclareServerColumn(table.name, c);
   ServerCutTrigger(table.name);
   // A record number or AutoInc value written as it is (rows moved from a private copy, a caller
   // that gives the number) moves the table's numbering past it, as the files' numbering does.
-  std::string catchUp;
-  {
-    const std::string c = table.autoInc.empty() ? "rowid" : table.autoInc;
-    const std::string sequence = "pg_get_serial_sequence(" + ServerLiteral(QuoteName(table.name)) + ", " +
-                                 ServerLiteral(c) + ")";
-    catchUp += "PERFORM setval(" + sequence + ", m) FROM (SELECT max(" + QuoteName(c) + ") AS m FROM " + name +
-               ") x WHERE m IS NOT NULL AND m > COALESCE((SELECT pg_sequence_last_value(" + sequence +
-               "::regclass)), 0); ";
-  }
+  // The trigger looks only at the rows the statement inserted, and names the table's own
+  // numbering as it is now: neither a scan of the table nor a look-up by name (which a private
+  // copy of the same name would answer) at every insert.
+  const std::string c = table.autoInc.empty() ? "rowid" : table.autoInc;
+  const remote::Session::Rows found =
+      server->Exec("SELECT pg_get_serial_sequence(quote_ident(current_schema()) || '.' || $1, $2)",
+                   {Value(QuoteName(table.name)), Value(c)});
+  const std::string sequence = ServerLiteral(found.rows.empty() || !found.rows[0][0] ? "" : *found.rows[0][0]);
   const std::string numbers = QuoteName(table.name + "$numbers");
-  server->Exec("CREATE OR REPLACE FUNCTION " + numbers + "() RETURNS trigger LANGUAGE plpgsql AS $numbers$ BEGIN " +
-               catchUp + "RETURN NULL; END $numbers$");
-  server->Exec("CREATE TRIGGER " + numbers + " AFTER INSERT ON " + name + " FOR EACH STATEMENT EXECUTE FUNCTION " +
-               numbers + "()");
+  server->Exec("CREATE OR REPLACE FUNCTION " + numbers +
+               "() RETURNS trigger LANGUAGE plpgsql AS $numbers$ DECLARE m bigint; BEGIN "
+               "SELECT max(rowid) INTO m FROM qv_inserted; "
+               "IF m > COALESCE(pg_sequence_last_value(" + sequence + "::regclass), 0) THEN "
+               "PERFORM setval(" + sequence + "::regclass, m); END IF; RETURN NULL; END $numbers$");
+  server->Exec("CREATE TRIGGER " + numbers + " AFTER INSERT ON " + name +
+               " REFERENCING NEW TABLE AS qv_inserted FOR EACH STATEMENT EXECUTE FUNCTION " + numbers + "()");
 }
 
 void Connection::Impl::DeclareServerColumn(const std::string& table, const ServerTable::Column& c) {
@@ -315,25 +412,39 @@ void Connection::Impl::ServerCutTrigger(const std::string& table) {
       "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
       {Value(QuoteName(table))});
   std::string cuts;
+  std::vector<std::string> cutColumns, needsCut;
   for (const auto& row : columns.rows) {
     if (!row[1]) continue;
     const ServerColumnType type = ServerTypeOf(row[1]->substr(0, row[1]->find('|')));
     if (type.cutWidth <= 0) continue;
     const std::string column = QuoteName(*row[0]);
-    const std::string value = "left(NEW." + column + ", " + std::to_string(type.cutWidth) + ")";
+    const std::string width = std::to_string(type.cutWidth);
+    const std::string value = "left(NEW." + column + ", " + width + ")";
     cuts += "NEW." + column + " := " + (type.blankTrimmed ? "rtrim(" + value + ")" : value) + "; ";
+    cutColumns.push_back(column);
+    // Blank-padded text: its length leaves out trailing blanks, its bytes count them.
+    const std::string length = "char_length(NEW." + column + ")";
+    needsCut.push_back(type.blankTrimmed ? "(" + length + " > " + width + " OR octet_length(NEW." + column + ") <> " +
+                                               length + ")"
+                                         : length + " > " + width);
   }
   const std::string trigger = QuoteName(table + "$cut");
+  const std::string onUpdate = QuoteName(table + "$cut_update");
   server->Exec("DROP TRIGGER IF EXISTS " + trigger + " ON " + QuoteName(table));
+  server->Exec("DROP TRIGGER IF EXISTS " + onUpdate + " ON " + QuoteName(table));
   if (cuts.empty()) {
     server->Exec("DROP FUNCTION IF EXISTS " + trigger + "()");
     return;
   }
-  // Char(n) and VarChar(n) values are cut to their width on every write, by any program.
+  // Char(n) and VarChar(n) values are cut to their width on every write, by any program. The
+  // function runs only for a row that has a value to cut or trim, and on an update only when
+  // the update sets such a column: most writes of a posting set amounts and flags alone.
   server->Exec("CREATE OR REPLACE FUNCTION " + trigger + "() RETURNS trigger LANGUAGE plpgsql AS $cut$ BEGIN " + cuts +
                "RETURN NEW; END $cut$");
-  server->Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE ON " + QuoteName(table) +
-               " FOR EACH ROW EXECUTE FUNCTION " + trigger + "()");
+  const std::string when = " FOR EACH ROW WHEN (" + detail::Join(needsCut, " OR ") + ") EXECUTE FUNCTION " + trigger + "()";
+  server->Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + QuoteName(table) + when);
+  server->Exec("CREATE TRIGGER " + onUpdate + " BEFORE UPDATE OF " + detail::Join(cutColumns, ", ") + " ON " +
+               QuoteName(table) + when);
 }
 
 remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
@@ -410,19 +521,24 @@ void Connection::Impl::DescribeServerRows(const remote::Session::Rows& rows, con
   }
 }
 
-detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+const ServerStatement& Connection::Impl::ServerText(const std::string& sql, const std::vector<Value>& binds,
+                                                   std::vector<Value>& values) {
   auto found = serverTexts.find(sql);
   if (found == serverTexts.end()) {
     if (serverTexts.size() >= kMostScripts) serverTexts.clear();
     found = serverTexts.emplace(sql, TranslateForServer(sql, serverNames)).first;
   }
-  const ServerStatement& statement = found->second;
-  std::vector<Value> values;
-  for (const std::string& name : statement.params) {
+  for (const std::string& name : found->second.params) {
     const size_t n = name[0] == '?' ? std::strtoul(name.c_str() + 1, nullptr, 10) : 0;
     if (n == 0 || n > binds.size()) throw DbError("No value for " + name + " in \"" + FirstLine(sql) + "\"");
     values.push_back(binds[n - 1]);
   }
+  return found->second;
+}
+
+detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+  std::vector<Value> values;
+  const ServerStatement& statement = ServerText(sql, binds, values);
   const std::vector<SqlToken> sig = Significant(Tokenize(sql));
   const bool dml = !sig.empty() && IsDml(sig[0]);
   ServerLockTimeout();
@@ -472,11 +588,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   const std::vector<SqlToken>& sig = part.sig;
   const std::string& stmt = part.statement.sql;
   const bool schemaChange = sig[0].Is("CREATE") || sig[0].Is("DROP") || sig[0].Is("ALTER") || sig[0].Is("EXECUTE");
-  if (schemaChange) {
-    serverColumns.clear();
-    serverScripts.clear();
-    server->ForgetStatements();
-  }
+  if (schemaChange) ServerTablesChanged();
   if (RunProcedure(part.stmt, sig)) return;
   if (sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
     const bool own = !inTransaction;
@@ -626,9 +738,7 @@ std::vector<std::string> Connection::ServerTableColumns(const std::string& name)
 }
 
 void Connection::ServerDropTable(const std::string& name) {
-  impl_->serverScripts.clear();
-  impl_->serverColumns.clear();
-  impl_->server->ForgetStatements();
+  impl_->ServerTablesChanged();
   const std::string schema = impl_->ServerSchemaOf(name);
   if (schema.empty()) return;
   const std::string table = QuoteName(schema) + "." + QuoteName(detail::Lower(name));
@@ -757,9 +867,8 @@ void Connection::Impl::ServerCreatePrivateCopy(const std::string& table) {
   server->Exec("CREATE TEMP TABLE " + QuoteName(lower) + " (LIKE " + QuoteName(serverSchema) + "." + QuoteName(lower) +
                " INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING GENERATED INCLUDING INDEXES INCLUDING COMMENTS)");
   serverPrivate.insert(lower);
-  serverColumns.clear();
   // The name leads to the copy now: no statement prepared for the table is kept.
-  server->ForgetStatements();
+  ServerTablesChanged();
 }
 
 int64_t Connection::Impl::ServerMovePrivateRows(const std::string& table, bool replace) {
@@ -785,8 +894,7 @@ void Connection::Impl::ServerDropPrivateCopy(const std::string& table) {
   const std::string lower = detail::Lower(table);
   server->Exec("DROP TABLE IF EXISTS pg_temp." + QuoteName(lower));
   serverPrivate.erase(lower);
-  serverColumns.clear();
-  server->ForgetStatements();
+  ServerTablesChanged();
 }
 
 }  // namespace db

@@ -18,6 +18,12 @@ std::string Lower(std::string s) {
   return s;
 }
 
+std::string Join(const std::vector<std::string>& parts, const std::string& sep) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : sep) + p;
+  return out;
+}
+
 void Throw(sqlite3* db, int rc, const std::string& sql) {
   const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string where = sql.empty() ? "" : " in \"" + FirstLine(sql) + "\"";

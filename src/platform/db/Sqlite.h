@@ -51,6 +51,8 @@ ColumnKind KindOfDeclaredType(const std::string& decl, int* width);
 
 // Lower-case ASCII, for names compared without case.
 std::string Lower(std::string s);
+// The parts with sep between them.
+std::string Join(const std::vector<std::string>& parts, const std::string& sep);
 
 // strtod as the C locale reads a number (a period for the decimal mark), whatever locale the
 // program runs in: SQLite writes REAL values that way, while the desktop sets the user's locale
@@ -192,6 +194,11 @@ struct Connection::Impl {
   std::unordered_map<std::string, std::shared_ptr<const std::vector<ServerPart>>> serverScripts;
   // A table's columns as declared (table oid -> by column number), for describing results.
   std::unordered_map<unsigned, std::vector<Column>> serverColumns;
+  // A table's lock table (lower-case name -> the quoted lock table of the schema that holds it).
+  std::unordered_map<std::string, std::string> serverLockTables;
+  // Forgets what the session knows of the tables (columns, scripts, lock tables, prepared
+  // statements): after a table was made, dropped or changed, or a name leads elsewhere.
+  void ServerTablesChanged();
   // mustExist: a dictionary that is not made here (its schema must be on the server already).
   void ConnectServer(const remote::ServerPlace& place, bool mustExist);
   // Makes the schema with its lock table and record guard, unless another workstation has.
@@ -201,6 +208,21 @@ struct Connection::Impl {
   void ServerTakeRecordLock(const std::string& table, int64_t rowid);
   void ServerReleaseRecordLock(const std::string& table, int64_t rowid);
   void ServerReleaseAllLocks();
+  // The table component's edit of a record on the server, each in one round trip: reads the
+  // record, taking its lock first when lock is set (LockConflict when another live session holds
+  // it; an empty row when the record is gone); and writes it (sql: the table's INSERT ...
+  // RETURNING rowid or UPDATE ... RETURNING *), releasing the lock of the record
+  // releaseRowid of table when it is not 0.
+  Row ServerEditRecord(const std::string& table, int64_t rowid, bool lock);
+  // Whether a write into table may be sent without waiting for its answer: inside a transaction
+  // (a failure fails the transaction and is raised before it commits) or into a private copy
+  // (the session's own rows, read only through this session). Then ServerSendRecord sends the
+  // table's INSERT ... RETURNING rowid so.
+  bool ServerSends(const std::string& table) const;
+  std::shared_ptr<const remote::Session::Sent> ServerSendRecord(const std::string& sql, const std::vector<Value>& binds,
+                                                                const std::string& table);
+  detail::Result ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds, const std::string& table,
+                                   int64_t releaseRowid);
   std::vector<std::string> ServerLockOwners(const std::string& table);  // other live sessions' locks
   void ServerSearchPath();
   ServerSchemas serverNames;  // main and the attached folders' aliases -> their schemas
@@ -233,6 +255,8 @@ struct Connection::Impl {
   // A statement the layer writes itself (quoted names, ? or ?1 values) run on the server.
   detail::Result ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
   std::unordered_map<std::string, ServerStatement> serverTexts;  // its text -> as the server runs it
+  // A statement the layer writes as the server runs it, and its values from binds (?, ?n).
+  const ServerStatement& ServerText(const std::string& sql, const std::vector<Value>& binds, std::vector<Value>& values);
   Cell ServerCell(const std::string& sql, const std::vector<Value>& binds);  // NULL when no row
   // A table's AutoInc column (lower case), "" when none; an index's terms and condition.
   std::string ServerAutoIncColumn(const std::string& schema, const std::string& table);

@@ -1,6 +1,7 @@
 #include "platform/db/Table.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
@@ -9,11 +10,7 @@
 namespace db {
 namespace {
 
-std::string Join(const std::vector<std::string>& parts, const std::string& sep) {
-  std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : sep) + p;
-  return out;
-}
+using detail::Join;
 
 // "expr DESC" -> "expr".
 std::string WithoutDirection(const std::string& term) {
@@ -117,6 +114,7 @@ void Table::Open() {
 
 void Table::Close() {
   if (state_ == State::Insert || state_ == State::Edit) Cancel();
+  sentInsert_.reset();
   UnlockRecord();
   following_ = false;
   ClearResult();
@@ -277,7 +275,7 @@ void Table::Refresh() {
 
 int64_t Table::CurrentRowid() const {
   if (state_ == State::Edit) return editRowid_;
-  if (stale_) return postedRowid_;
+  if (stale_) return PostedRowid();
   if (rows_.empty() || pos_ < 0 || pos_ >= static_cast<int>(rowids_.size())) return 0;
   return rowids_[pos_];
 }
@@ -288,7 +286,7 @@ const Row* Table::CurrentRow() const {
     // The record as the database keeps it (defaults, numbers it assigned, cut values) is read
     // when a field of the posted record is first read, not at every Post.
     if (!postedRead_) {
-      postedRow_ = const_cast<Table*>(this)->ReadRow(postedRowid_);
+      postedRow_ = const_cast<Table*>(this)->ReadRow(PostedRowid());
       postedRead_ = true;
     }
     return &postedRow_;
@@ -310,7 +308,19 @@ void Table::BeforeMove() {
 }
 
 void Table::EnsureFresh() {
-  if (stale_ && state_ == State::Browse) Load(postedRowid_);
+  if (stale_ && state_ == State::Browse) Load(PostedRowid());
+}
+
+int64_t Table::PostedRowid() const {
+  if (!sentInsert_) return postedRowid_;
+  const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentInsert_);
+  sentInsert_.reset();
+  if (!conn_ || !conn_->impl_->server) return postedRowid_ = 0;  // the session has ended since
+  const remote::Session::Rows& answer = conn_->impl_->server->Wait(sent);
+  postedRowid_ = answer.rows.empty() || answer.rows[0].empty() || !answer.rows[0][0]
+                     ? 0
+                     : std::strtoll(answer.rows[0][0]->c_str(), nullptr, 10);
+  return postedRowid_;
 }
 
 Row Table::ReadRow(int64_t rowid) {
@@ -398,8 +408,13 @@ void Table::Edit() {
   const int64_t rowid = CurrentRowid();
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to edit");
   Connection::Impl& c = Conn();
-  if (RecordLocks) c.TakeRecordLock(TableName, rowid);
-  Row row = ReadRow(rowid);
+  Row row;
+  if (c.server) {
+    row = c.ServerEditRecord(TableName, rowid, RecordLocks);
+  } else {
+    if (RecordLocks) c.TakeRecordLock(TableName, rowid);
+    row = ReadRow(rowid);
+  }
   if (row.empty()) {
     if (RecordLocks && rowid != HeldRowid()) c.ReleaseRecordLock(TableName, rowid);
     throw DbError("The record of table " + TableName + " was deleted by another user");
@@ -443,13 +458,31 @@ void Table::Post() {
     for (std::string& n : names) n += " = ?";
     sql = "UPDATE " + QuoteName(TableName) + " SET " + Join(names, ", ") + " WHERE rowid = ?";
   }
-  if (!sql.empty() && c.server) {
+  // On the server an edited record comes back with the write, and the end of the edit releases
+  // its lock in the same round trip.
+  bool released = false;
+  Row writtenRow;
+  std::shared_ptr<const remote::Session::Sent> sent;
+  if (!sql.empty() && c.server && state_ == State::Insert && c.ServerSends(TableName)) {
+    // Appending many records costs no round trip each: the number comes when it is asked for.
+    std::vector<Value> values;
+    for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
+    sent = c.ServerSendRecord(sql + " RETURNING rowid", values, TableName);
+    rowid = 0;
+  } else if (!sql.empty() && c.server) {
     std::vector<Value> values;
     for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
     if (state_ == State::Edit) values.emplace_back(rowid);
-    if (state_ == State::Insert) sql += " RETURNING rowid";
-    detail::Result written = c.ServerRun(sql, values);
-    if (state_ == State::Insert && !written.rows.empty() && !written.rows[0].empty()) rowid = written.rows[0][0].integer;
+    sql += state_ == State::Insert ? " RETURNING rowid" : " RETURNING *";
+    released = state_ == State::Edit && RecordLocks && rowid != HeldRowid();
+    detail::Result written = c.ServerWriteRecord(sql, values, TableName, released ? rowid : 0);
+    if (!written.rows.empty() && !written.rows[0].empty()) {
+      if (state_ == State::Insert) {
+        rowid = written.rows[0][0].integer;
+      } else {
+        writtenRow = std::move(written.rows[0]);
+      }
+    }
   } else if (!sql.empty()) {
     sqlite3* d = c.Db();
     detail::StatementLease st(c, sql);
@@ -461,12 +494,12 @@ void Table::Post() {
   }
   // Defaults are cut as any inserted value is.
   if (cuts && (names.empty() || cuts->longDefaults)) c.CutInsertedRows({{cuts->schema, cuts->table, rowid}});
-  if (state_ == State::Edit && RecordLocks && rowid != HeldRowid()) c.ReleaseRecordLock(TableName, rowid);
+  if (state_ == State::Edit && RecordLocks && rowid != HeldRowid() && !released) c.ReleaseRecordLock(TableName, rowid);
   // An edit that leaves the index fields as they were leaves the record where it was, in the
   // order and in the range: it is read back in place, and the other rows are not read again.
   if (state_ == State::Edit && indexWhere_.empty() && !ChangesIndexField()) {
     if (auto it = rowIndex_.find(rowid); it != rowIndex_.end() && !stale_) {
-      Row row = ReadRow(rowid);
+      Row row = writtenRow.empty() ? ReadRow(rowid) : std::move(writtenRow);
       if (!row.empty()) {
         rows_[it->second] = std::move(row);
         state_ = State::Browse;
@@ -479,6 +512,7 @@ void Table::Post() {
   postedRow_.clear();
   postedRead_ = false;
   postedRowid_ = rowid;
+  sentInsert_ = std::move(sent);
   stale_ = true;
   state_ = State::Browse;
   buffer_.clear();

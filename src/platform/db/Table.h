@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/RemoteServer.h"
 
 namespace db {
 
@@ -118,7 +119,11 @@ class Table : public DataSet {
   int64_t heldRowid_ = 0;           // the record held by LockRecord; 0 when none
   uint64_t heldGeneration_ = 0;     // the connection's generation when it was taken
   bool stale_ = false;              // rows_ out of date after Post; refreshed before moving
-  int64_t postedRowid_ = 0;
+  mutable int64_t postedRowid_ = 0;
+  // An appended record whose INSERT went to the database server without waiting for its answer
+  // (inside a transaction or into a private copy): its number is read when it is first needed.
+  mutable std::shared_ptr<const remote::Session::Sent> sentInsert_;
+  int64_t PostedRowid() const;  // postedRowid_, once the server has answered
   mutable Row postedRow_;           // the record just posted, read while stale
   mutable bool postedRead_ = false; // postedRow_ read back since the Post
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_

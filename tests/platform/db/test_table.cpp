@@ -7,6 +7,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/Table.h"
 
@@ -35,6 +36,13 @@ struct WorkTables : dbtest::PracticeDb {
     return t.FieldByName("ID").AsInteger();
   }
 };
+
+int64_t Count(db::Connection& conn, const std::string& sql) {
+  db::Query q(&conn);
+  q.SQL.Add(sql);
+  q.Open();
+  return q.Fields(0).AsInteger();
+}
 
 std::vector<int64_t> Numbers(Table& t, const char* field) {
   std::vector<int64_t> out;
@@ -291,6 +299,51 @@ TEST_P(Tables, aPostedRecordReadsWhatTheDatabaseKeptWhenAsked) {
   EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1");
 }
 
+// Records appended inside a transaction (which the server takes without waiting for each) keep
+// their numbers in order, the last one can be edited at once, and a record the database refuses
+// fails the transaction before it commits: none of its records is kept.
+TEST_P(Tables, appendsInsideATransactionKeepTheirNumbersAndARefusedOneKeepsNothing) {
+  WorkTables w;
+  w.conn.Execute("Create Unique Index ClaimsByNumber On Claims (ClaimNumber)");
+  Table t(&w.conn, "Claims");
+  t.Open();
+  int64_t last = 0;
+  {
+    db::Connection::Transaction tx(w.conn);
+    for (int i = 1; i <= 250; ++i) {
+      t.Append();
+      t.FieldByName("ClaimNumber").SetInteger(i);
+      t.Post();
+    }
+    last = t.FieldByName("ID").AsInteger();
+    t.Edit();
+    t.FieldByName("Provider").SetString("DR9");
+    t.Post();
+    tx.Commit();
+  }
+  const std::vector<int64_t> ids = Numbers(t, "ID");
+  ASSERT_EQ(ids.size(), 250u);
+  for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], ids[i - 1] + 1);
+  EXPECT_EQ(last, ids.back());
+  EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider FROM Claims WHERE ClaimNumber = 250"), "DR9");
+
+  bool refused = false;
+  try {
+    db::Connection::Transaction tx(w.conn);
+    for (int number : {300, 301, 5, 302}) {
+      t.Append();
+      t.FieldByName("ClaimNumber").SetInteger(number);
+      t.Post();
+    }
+    tx.Commit();
+  } catch (const db::DbError&) {
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims"), 250);
+  EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims WHERE ClaimNumber >= 300"), 0);
+}
+
 TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
   WorkTables w;
   Table locked(&w.conn, "Claims"), unlocked(&w.conn, "Transactions");
@@ -313,4 +366,26 @@ TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
   EXPECT_THROW(other.Execute("Update Claims Set Provider = 'X'"), db::DbError);  // held by the Edit
   locked.Cancel();
   other.Execute("Update Claims Set Provider = 'X'");
+}
+
+// On the server a statement that fails inside a transaction ends the transaction: what it wrote
+// before is not kept, so a commit after a failure that the caller passed over says so instead of
+// reporting success.
+TEST(ServerTransactions, aCommitAfterAFailedStatementSaysNothingWasKept) {
+  struct OnTheServer {
+    OnTheServer() { fixtures::UseEngine(fixtures::Engine::Server); }
+    ~OnTheServer() { fixtures::UseEngine(fixtures::Engine::Files); }
+  } server;
+  WorkTables w;
+  w.conn.BeginTransaction();
+  w.conn.Execute("Insert Into Claims (ClaimNumber) Values (1)");
+  EXPECT_THROW(w.conn.Execute("Insert Into NoSuchTable (ClaimNumber) Values (2)"), db::DbError);
+  try {
+    w.conn.Commit();
+    FAIL() << "the commit reported success";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("nothing of it was kept"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(w.conn.InTransaction());
+  EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims"), 0);
 }
