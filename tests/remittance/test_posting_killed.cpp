@@ -1,7 +1,9 @@
 // A workstation that dies while it posts an EOB, or while it undoes the posting, killed at each
 // commit of the run in turn (a commit of the practice database, of the EOB's working folder, or
 // between the two): the next run ends with the ledger, the journal and the EOB's marks exactly as
-// they are after runs that never died. Every amount once.
+// they are after runs that never died. Every amount once. With the practice's tables on the
+// database server (each copy of the folders with a database of its own there), the workstation
+// is killed as soon as the server has committed, at each commit in turn.
 #include <signal.h>
 
 #include <filesystem>
@@ -9,6 +11,9 @@
 
 #include "ClaimAdjustmentsFixture.h"
 #include "PostingEobFixture.h"
+#include "fixtures/Engines.h"
+#include "platform/db/MoveToServer.h"
+#include "platform/db/RemoteServer.h"
 
 namespace eobtest {
 namespace {
@@ -19,6 +24,8 @@ namespace fs = std::filesystem;
 // report folder (with the ERA folder and the EOB's working folder) and the code tables.
 struct Copy {
   std::string data, report, codes, working;
+  std::string database;  // on the server: the connection string of the copy's database there
+  std::string Root() const { return fs::path(data).parent_path().parent_path().string(); }
 };
 
 // Columns whose values differ between two runs on purpose: the time of a change, the day a row
@@ -28,9 +35,42 @@ const std::set<std::string> kLeftOut = {"Date Modified", "Date Created", "Commen
 // The folders of a reviewed EOB, copied for each run, and the runs of a worker on them: over the
 // fixture Eob that builds the practice and the EOB.
 template <class Eob>
-class Killed : public Eob {
+class Killed : public Eob, public testing::WithParamInterface<fixtures::Engine> {
  protected:
   using Eob::folder;
+  ~Killed() override {
+    db::remote::SetServer("", "");
+    unsetenv("QUORVANE_TEST_DB_SERVER");
+    unsetenv("QUORVANE_TEST_DB_ROOT");
+    for (const std::string& database : databases_) DropDatabase(database);
+  }
+
+  bool OnServer() const { return GetParam() == fixtures::Engine::Server; }
+  std::string NewDatabase(const std::string& copyOf = "") {
+    databases_.push_back(fixtures::PgTestServer::Instance().NewDatabase(copyOf));
+    return databases_.back();
+  }
+  static void DropDatabase(const std::string& connectionString) {
+    const size_t at = connectionString.find("dbname=");
+    const std::string name = connectionString.substr(at + 7, connectionString.find(' ', at) - at - 7);
+    try {
+      db::remote::Session(fixtures::PgTestServer::Instance().ConnectionString())
+          .Exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    } catch (const db::DbError&) {
+      // Dropped with the tests' server.
+    }
+  }
+  // Where the copy's tables are, for this process and the workers it starts.
+  static void UseCopy(const Copy& c) {
+    db::remote::SetServer(c.database, c.database.empty() ? "" : c.Root());
+    if (c.database.empty()) {
+      unsetenv("QUORVANE_TEST_DB_SERVER");
+      unsetenv("QUORVANE_TEST_DB_ROOT");
+    } else {
+      setenv("QUORVANE_TEST_DB_SERVER", c.database.c_str(), 1);
+      setenv("QUORVANE_TEST_DB_ROOT", c.Root().c_str(), 1);
+    }
+  }
 
   // A copy of the folder's tree. The databases' logs are copied with them (no connection writes
   // meanwhile); their shared-memory indexes are not: SQLite builds them anew from the logs.
@@ -58,6 +98,10 @@ class Killed : public Eob {
     EXPECT_TRUE(folder.starts_with(gReportDir)) << folder;
     c.working = c.report + folder.substr(gReportDir.size());
     if (!c.working.ends_with("/")) c.working += "/";
+    if (OnServer()) {
+      c.database = NewDatabase();
+      db::remote::MoveToServer(c.Root(), c.database);
+    }
     return c;
   }
   Copy Take(const Copy& from, const std::string& name) {
@@ -66,11 +110,13 @@ class Killed : public Eob {
     const auto moved = [&](const std::string& path) {
       return (root / fs::relative(path, fs::path(from.data).parent_path().parent_path())).string() + "/";
     };
-    return Copy{moved(from.data), moved(from.report), moved(from.codes), moved(from.working)};
+    return Copy{moved(from.data), moved(from.report), moved(from.codes), moved(from.working),
+                from.database.empty() ? "" : NewDatabase(from.database)};
   }
 
   // Runs the worker on the copy; its exit status (128 + the signal when one ended it).
   static int Worker(const std::string& mode, const Copy& c, int killAt = 0) {
+    UseCopy(c);
     std::vector<std::string> args{POSTING_WORKER, mode, c.data, c.report, c.codes, c.working};
     if (killAt > 0) args.push_back(std::to_string(killAt));
     fixtures::ChildProcess child(args);
@@ -81,6 +127,7 @@ class Killed : public Eob {
   // Every row of the tables posting and the undo write, in the practice and in the EOB's working
   // folder, but for the columns left out.
   static std::string Dump(const Copy& c) {
+    UseCopy(c);
     std::string text;
     auto dump = [&](const std::string& path, const std::vector<const char*>& tables) {
       db::Connection conn(path);
@@ -141,12 +188,17 @@ class Killed : public Eob {
         EXPECT_EQ(Difference(expected[i], Dump(c)), "") << then[i] << " after " << mode << " killed at commit " << n;
       }
       fs::remove_all(fs::path(c.data).parent_path().parent_path());
+      if (!c.database.empty()) {
+        DropDatabase(c.database);
+        std::erase(databases_, c.database);
+      }
       if (::testing::Test::HasFailure()) break;
     }
     return killed;
   }
 
   fixtures::TempDir copies;
+  std::vector<std::string> databases_;
 };
 
 class PostingKilled : public Killed<PostingEob> {
@@ -168,7 +220,10 @@ class ClaimAdjustmentsKilled : public Killed<ClaimAdjustments> {
   }
 };
 
-TEST_F(PostingKilled, aPostingKilledAtAnyCommitPostsEveryAmountOnceWhenRunAgain) {
+ON_BOTH_ENGINES(PostingKilled);
+ON_BOTH_ENGINES(ClaimAdjustmentsKilled);
+
+TEST_P(PostingKilled, aPostingKilledAtAnyCommitPostsEveryAmountOnceWhenRunAgain) {
   const Copy start = Take("start");
   // Posting twice without dying: the second run adds nothing.
   const Copy whole = Take(start, "whole");
@@ -181,7 +236,7 @@ TEST_F(PostingKilled, aPostingKilledAtAnyCommitPostsEveryAmountOnceWhenRunAgain)
   EXPECT_GT(KillAtEachCommit(start, "post", {"post"}, {twice}), 10);
 }
 
-TEST_F(PostingKilled, anUndoKilledAtAnyCommitTakesEveryAmountOutOnceAndPostingPutsItBack) {
+TEST_P(PostingKilled, anUndoKilledAtAnyCommitTakesEveryAmountOutOnceAndPostingPutsItBack) {
   const Copy start = Take("start");
   const Copy posted = Take(start, "posted");
   ASSERT_EQ(Worker("post", posted), 0);
@@ -198,7 +253,7 @@ TEST_F(PostingKilled, anUndoKilledAtAnyCommitTakesEveryAmountOutOnceAndPostingPu
   EXPECT_GT(KillAtEachCommit(posted, "undo", {"undo", "post"}, {undone, postedAgain}), 1);
 }
 
-TEST_F(ClaimAdjustmentsKilled, aPostingKilledAtAnyCommitPostsEachClaimsAdjustmentPartsOnce) {
+TEST_P(ClaimAdjustmentsKilled, aPostingKilledAtAnyCommitPostsEachClaimsAdjustmentPartsOnce) {
   const Copy start = Take("start");
   const Copy whole = Take(start, "whole");
   ASSERT_EQ(Worker("post", whole), 0);

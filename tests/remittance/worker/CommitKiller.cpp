@@ -1,5 +1,7 @@
 #include "CommitKiller.h"
 
+#include <dlfcn.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -14,8 +16,13 @@ namespace {
 sqlite3_vfs* base = nullptr;
 sqlite3_vfs vfs;
 sqlite3_io_methods methods;
-int killAt = 0;
-int commits = 0;
+
+}  // namespace
+
+int killAt = 0;   // 0: no commit kills
+int commits = 0;  // the commits counted so far, of the files and of the server
+
+namespace {
 
 // The layer's file: the default layer's file follows it in the same allocation.
 struct File {
@@ -95,3 +102,18 @@ void KillAfterCommit(int n) {
 }
 
 }  // namespace killer
+
+// libpq's statement without a prepared name, which the layer sends COMMIT with: this program's
+// own comes before the library's, counts the commits the server answered, and runs the library's.
+extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
+                                  const char* const* paramValues, const int* paramLengths, const int* paramFormats,
+                                  int resultFormat) {
+  using Real = PGresult* (*)(PGconn*, const char*, int, const Oid*, const char* const*, const int*, const int*, int);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "PQexecParams"));
+  PGresult* result = real(conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat);
+  if (killer::killAt > 0 && std::strcmp(command, "COMMIT") == 0 && PQresultStatus(result) == PGRES_COMMAND_OK &&
+      ++killer::commits == killer::killAt) {
+    kill(getpid(), SIGKILL);
+  }
+  return result;
+}

@@ -5,7 +5,8 @@
 // frame (a frame whose header names the database size after the commit) is written whole; the
 // process is killed right after that write, before SQLite writes anything else. A transaction
 // over an attached database commits each file in turn, so the points between two files' commits
-// are among those counted.
+// are among those counted. On the database server a commit is the server's answer to COMMIT:
+// the process is killed as soon as it has it, before it does anything else.
 namespace killer {
 
 // From now on, the Nth commit (counted from 1) kills the process. Installs the layer as the

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CommitKiller.h"
+#include "fixtures/EngineOfTheTest.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/ui/ScriptedAnswerer.h"
 #include "remittance/EraAutopostWindow.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   gSubmitterID = "SUB123";
   gReportDir = argv[3];
   gReportRoot = argv[4];
+  fixtures::UseEngineOfTheTest();
   if (argc == 7) killer::KillAfterCommit(std::atoi(argv[6]));
   try {
     return Work(mode, argv[2], argv[5]);
