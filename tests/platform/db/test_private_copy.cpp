@@ -88,6 +88,9 @@ TEST_P(PrivateCopy, movedRowsKeepTheirRecordNumbersHoweverManyAndFarApart) {
   EXPECT_EQ(w.Count(w.conn), 2502);
   EXPECT_EQ(w.Count(w.conn, " Where ID = rowid"), 2502);
   EXPECT_EQ(w.Count(w.conn, " Where ID = 1000000000000 And Provider = 'FAR'"), 1);
+  // The table numbers its next record past the moved ones.
+  w.conn.Execute("Insert Into Claims (Provider) Values ('NEXT')");
+  EXPECT_EQ(w.Count(w.conn, " Where ID > 1000000000000 And Provider = 'NEXT'"), 1);
 }
 
 TEST_P(PrivateCopy, aRecordNumberTheTableHoldsIsAnErrorAndMovesNothing) {
