@@ -66,6 +66,19 @@ Cell CellOf(const std::optional<std::string>& value, unsigned type) {
 // the lock says. Asks for that one process only; pg_stat_activity would read every session's.
 constexpr const char* kSessionAlive = "(SELECT 1 FROM pg_stat_get_activity(l.pid) a WHERE a.backend_start = l.started)";
 
+// The guard's triggers of a table (its name as the server spells it; qualified: with its schema):
+// the guard refuses the statement, which then changes nothing, when a record it changed or
+// deleted is locked by another live session.
+std::vector<std::string> GuardTriggers(const std::string& qualified, const std::string& table) {
+  std::vector<std::string> out;
+  for (const char* event : {"UPDATE", "DELETE"}) {
+    out.push_back("CREATE TRIGGER " + QuoteName(table + (event[0] == 'U' ? "$guard" : "$guard_delete")) + " AFTER " +
+                  event + " ON " + qualified +
+                  " REFERENCING OLD TABLE AS qv_old FOR EACH STATEMENT EXECUTE FUNCTION qv_guard()");
+  }
+  return out;
+}
+
 // A text as a literal of the server's SQL.
 std::string ServerLiteral(const std::string& text) {
   std::string out = "'";
@@ -116,9 +129,10 @@ void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool must
 
 void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::string& schema) {
   const std::string s = QuoteName(schema);
+  // Ready: the guard of this version is there (the one that runs once per statement).
   const auto ready = [&] {
     return !session.Exec("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                         "WHERE n.nspname = $1 AND p.proname = 'qv_guard'",
+                         "WHERE n.nspname = $1 AND p.proname = 'qv_guard' AND p.prosrc LIKE '%qv_old%'",
                          {Value(schema)})
                 .rows.empty();
   };
@@ -145,6 +159,18 @@ void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::
       if (ready()) return;
       session.Exec("BEGIN");
       for (const std::string& sql : statements) session.Exec(sql);
+      // A schema made before the guard ran once per statement: its tables' guards for each
+      // row are replaced.
+      const remote::Session::Rows rowGuards = session.Exec(
+          "SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n "
+          "ON n.oid = c.relnamespace WHERE n.nspname = $1 AND t.tgname = c.relname || '$guard' AND (t.tgtype & 1) = 1",
+          {Value(schema)});
+      if (!rowGuards.rows.empty()) session.Exec("SELECT set_config('search_path', $1, true)", {Value(s)});
+      for (const auto& row : rowGuards.rows) {
+        const std::string table = s + "." + QuoteName(*row[0]);
+        session.Exec("DROP TRIGGER " + QuoteName(*row[0] + "$guard") + " ON " + table);
+        for (const std::string& sql : GuardTriggers(table, *row[0])) session.Exec(sql);
+      }
       session.Exec("COMMIT");
       return;
     } catch (const DbError&) {
@@ -370,13 +396,7 @@ void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
 void Connection::Impl::CreateServerTable(const ServerTable& table) {
   server->Exec(table.sql);
   const std::string name = QuoteName(table.name);
-  // The guard refuses the statement (which then changes nothing) when a record it changed is
-  // locked by another live session.
-  for (const char* event : {"UPDATE", "DELETE"}) {
-    server->Exec("CREATE TRIGGER " + QuoteName(table.name + (event[0] == 'U' ? "$guard" : "$guard_delete")) +
-                 " AFTER " + event + " ON " + name +
-                 " REFERENCING OLD TABLE AS qv_old FOR EACH STATEMENT EXECUTE FUNCTION qv_guard()");
-  }
+  for (const std::string& sql : GuardTriggers(name, table.name)) server->Exec(sql);
   for (const ServerTable::Column& c : table.columns) DeclareServerColumn(table.name, c);
   ServerCutTrigger(table.name);
   // A record number or AutoInc value written as it is (rows moved from a private copy, a caller

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -301,6 +302,46 @@ TEST_P(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
   q.SQL.SetText("Update LATER Set N = 2");
   const std::string error = Shared::ErrorOf([&] { q.ExecSQL(); });
   EXPECT_TRUE(IsLockText(error)) << error;
+}
+
+// A practice moved to the server while the guard ran for each row: the next workstation that
+// connects gives its tables the guard that runs once per statement, and records stay guarded.
+TEST(Locks, aSchemaWhoseGuardRanForEachRowGetsTheGuardOfEachStatementAtTheNextConnect) {
+  struct OnTheServer {
+    OnTheServer() { fixtures::UseEngine(fixtures::Engine::Server); }
+    ~OnTheServer() { fixtures::UseEngine(fixtures::Engine::Files); }
+  } server;
+  Shared s;
+  const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(s.conn.ConnectPath);
+  ASSERT_TRUE(place);
+  db::remote::Session session(place->connectionString);
+  session.Exec("SET search_path TO " + db::QuoteName(place->schema));
+  session.Exec("DROP TRIGGER \"mwcla$guard\" ON mwcla");
+  session.Exec("DROP TRIGGER \"mwcla$guard_delete\" ON mwcla");
+  session.Exec(
+      "CREATE OR REPLACE FUNCTION qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN IF EXISTS (SELECT 1 "
+      "FROM qv_record_locks l WHERE l.tbl = TG_TABLE_NAME AND l.rid = OLD.rowid AND l.owner IS DISTINCT FROM "
+      "current_setting('quorvane.owner', true) AND EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND "
+      "a.backend_start = l.started)) THEN RAISE EXCEPTION 'The record of table % is locked by another user', "
+      "TG_TABLE_NAME USING ERRCODE = '55P03'; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; "
+      "END $guard$");
+  session.Exec("CREATE TRIGGER \"mwcla$guard\" BEFORE UPDATE OR DELETE ON mwcla FOR EACH ROW EXECUTE FUNCTION qv_guard()");
+
+  Connection third;
+  s.OpenOther(third);
+  const auto triggers = session.Exec(
+      "SELECT t.tgname, (t.tgtype & 1) = 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+      "WHERE c.relnamespace = $1::regnamespace AND c.relname = 'mwcla' AND t.tgname LIKE 'mwcla$guard%' ORDER BY 1",
+      {db::Value(db::QuoteName(place->schema))});
+  EXPECT_EQ(triggers.rows, (std::vector<std::vector<std::optional<std::string>>>{{"mwcla$guard", "f"},
+                                                                                 {"mwcla$guard_delete", "f"}}));
+  Table a(&s.conn, "MWCLA");
+  a.Open();
+  a.Edit();  // claim 1
+  EXPECT_TRUE(IsLockText(Shared::Update(third, 1, "8")));
+  EXPECT_EQ(Shared::Update(third, 2, "8"), "");
+  a.Cancel();
+  EXPECT_EQ(Shared::Update(third, 1, "8"), "");
 }
 
 // A connection's first change of a table inside a transaction makes the table's guards in that
