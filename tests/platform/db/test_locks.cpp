@@ -307,10 +307,7 @@ TEST_P(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
 // A practice moved to the server while the guard ran for each row: the next workstation that
 // connects gives its tables the guard that runs once per statement, and records stay guarded.
 TEST(Locks, aSchemaWhoseGuardRanForEachRowGetsTheGuardOfEachStatementAtTheNextConnect) {
-  struct OnTheServer {
-    OnTheServer() { fixtures::UseEngine(fixtures::Engine::Server); }
-    ~OnTheServer() { fixtures::UseEngine(fixtures::Engine::Files); }
-  } server;
+  const fixtures::OnTheServer server;
   Shared s;
   const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(s.conn.ConnectPath);
   ASSERT_TRUE(place);

@@ -372,10 +372,7 @@ TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
 // before is not kept, so a commit after a failure that the caller passed over says so instead of
 // reporting success.
 TEST(ServerTransactions, aCommitAfterAFailedStatementSaysNothingWasKept) {
-  struct OnTheServer {
-    OnTheServer() { fixtures::UseEngine(fixtures::Engine::Server); }
-    ~OnTheServer() { fixtures::UseEngine(fixtures::Engine::Files); }
-  } server;
+  const fixtures::OnTheServer server;
   WorkTables w;
   w.conn.BeginTransaction();
   w.conn.Execute("Insert Into Claims (ClaimNumber) Values (1)");
