@@ -51,11 +51,8 @@ class Killed : public Eob, public testing::WithParamInterface<fixtures::Engine> 
     return databases_.back();
   }
   static void DropDatabase(const std::string& connectionString) {
-    const size_t at = connectionString.find("dbname=");
-    const std::string name = connectionString.substr(at + 7, connectionString.find(' ', at) - at - 7);
     try {
-      db::remote::Session(fixtures::PgTestServer::Instance().ConnectionString())
-          .Exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+      fixtures::PgTestServer::Instance().DropDatabase(connectionString);
     } catch (const db::DbError&) {
       // Dropped with the tests' server.
     }

@@ -230,23 +230,19 @@ void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t ro
   if (server->Changes() == 0) throw LockConflict("The record of table " + table + " is locked.");
 }
 
-Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid, bool lock) {
+Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
-  const std::string name = QuoteName(detail::Lower(table));
-  remote::Session::Rows rows;
-  if (lock) {
-    // The lock is taken before the record is read, in the same statement.
-    rows = server->Exec("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
-                            ") SELECT (SELECT count(*) FROM qv_lock) AS qv_locked, * FROM " + name + " WHERE rowid = $2",
-                        {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
-    if (!rows.rows.empty() && rows.rows[0][0] && *rows.rows[0][0] == "0") {
-      throw LockConflict("The record of table " + table + " is locked.");
-    }
-    DropColumn(rows, 0);
-  } else {
-    rows = server->Exec("SELECT * FROM " + name + " WHERE rowid = $1", {Value(rowid)});
+  // The lock is taken before the record is read, in the same statement.
+  remote::Session::Rows rows =
+      server->Exec("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
+                       ") SELECT (SELECT count(*) FROM qv_lock) AS qv_locked, * FROM " +
+                       QuoteName(detail::Lower(table)) + " WHERE rowid = $2",
+                   {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
+  if (!rows.rows.empty() && rows.rows[0][0] && *rows.rows[0][0] == "0") {
+    throw LockConflict("The record of table " + table + " is locked.");
   }
   if (rows.rows.empty()) return Row();
+  DropColumn(rows, 0);
   detail::Result read;
   DescribeServerRows(rows, ServerStatement{}, &read);
   return std::move(read.rows[0]);

@@ -208,12 +208,12 @@ struct Connection::Impl {
   void ServerTakeRecordLock(const std::string& table, int64_t rowid);
   void ServerReleaseRecordLock(const std::string& table, int64_t rowid);
   void ServerReleaseAllLocks();
-  // The table component's edit of a record on the server, each in one round trip: reads the
-  // record, taking its lock first when lock is set (LockConflict when another live session holds
-  // it; an empty row when the record is gone); and writes it (sql: the table's INSERT ...
+  // The table component's edit of a record on the server, each in one round trip: takes the
+  // record's lock and reads the record (LockConflict when another live session holds it; an
+  // empty row when the record is gone); and writes it (sql: the table's INSERT ...
   // RETURNING rowid or UPDATE ... RETURNING *), releasing the lock of the record
   // releaseRowid of table when it is not 0.
-  Row ServerEditRecord(const std::string& table, int64_t rowid, bool lock);
+  Row ServerEditRecord(const std::string& table, int64_t rowid);
   // Whether a write into table may be sent without waiting for its answer: inside a transaction
   // (a failure fails the transaction and is raised before it commits) or into a private copy
   // (the session's own rows, read only through this session). Then ServerSendRecord sends the

@@ -409,8 +409,8 @@ void Table::Edit() {
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to edit");
   Connection::Impl& c = Conn();
   Row row;
-  if (c.server) {
-    row = c.ServerEditRecord(TableName, rowid, RecordLocks);
+  if (c.server && RecordLocks) {
+    row = c.ServerEditRecord(TableName, rowid);
   } else {
     if (RecordLocks) c.TakeRecordLock(TableName, rowid);
     row = ReadRow(rowid);
