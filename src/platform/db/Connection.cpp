@@ -270,6 +270,13 @@ void Connection::Rollback() {
   impl_->inTransaction = false;
   if (impl_->server) {
     impl_->serverWriteLock = false;
+    // A statement sent without waiting that failed is rolled back with the rest: its failure
+    // must not keep the rollback from being sent.
+    try {
+      impl_->server->Flush();
+    } catch (const DbError&) {
+      // Dropped with the transaction it failed in.
+    }
     impl_->server->Exec("ROLLBACK");
     return;
   }

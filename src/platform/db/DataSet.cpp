@@ -434,7 +434,7 @@ namespace {
 inline unsigned char AsciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 }  // namespace
 
-size_t ColumnSet::NameHash::operator()(std::string_view s) const noexcept {
+size_t NameHash::operator()(std::string_view s) const noexcept {
   size_t h = 14695981039346656037ull;  // FNV-1a over the lower-case letters
   for (unsigned char c : s) h = (h ^ AsciiLower(c)) * 1099511628211ull;
   return h;

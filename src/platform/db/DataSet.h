@@ -46,6 +46,17 @@ std::string RTrim(std::string s);
 // Whether two names are the same without regard to (ASCII) letter case.
 bool SameName(std::string_view a, std::string_view b) noexcept;
 
+// Hash and equality of names without regard to (ASCII) letter case, for maps looked up by a
+// name's view without allocating.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept;
+};
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return SameName(a, b); }
+};
+
 class ColumnSet {
  public:
   explicit ColumnSet(std::vector<Column> columns);
@@ -53,14 +64,6 @@ class ColumnSet {
   int Find(std::string_view name) const;  // -1 when missing
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept;
-  };
-  struct NameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameName(a, b); }
-  };
   std::vector<Column> columns_;
   std::unordered_map<std::string, int, NameHash, NameEqual> byName_;
 };

@@ -87,7 +87,17 @@ void Query::SetConnection(Connection* c) {
 }
 
 Param& Query::ParamByName(std::string_view name) {
-  const size_t i = FindParam(params_, name, nextParam_);
+  // A few parameters are searched in turn; many are looked up by name, so that naming each of
+  // n new parameters does not compare n names.
+  constexpr size_t kSearchedInTurn = 16;
+  size_t i;
+  if (params_.size() <= kSearchedInTurn) {
+    i = FindParam(params_, name, nextParam_);
+  } else {
+    for (size_t k = paramIndex_.size(); k < params_.size(); ++k) paramIndex_.try_emplace(params_[k].Name(), k);
+    const auto found = paramIndex_.find(name);
+    i = found == paramIndex_.end() ? params_.size() : found->second;
+  }
   if (i < params_.size()) return params_[i];
   params_.emplace_back(std::string(name));
   return params_.back();
@@ -95,6 +105,7 @@ Param& Query::ParamByName(std::string_view name) {
 
 void Query::ClearParams() {
   params_.clear();
+  paramIndex_.clear();
   nextParam_ = 0;
   bound_.clear();
   boundPlan_.reset();
@@ -108,8 +119,10 @@ int64_t Query::Run(bool keepRows) {
     // On the database server the whole result is read at once, read forward or not.
     const std::string text = SQL.Text();
     what_ = FirstLine(text);
-    const detail::ParamSource source = [this](std::string_view name) -> const Value* {
-      size_t next = 0;
+    // The statement asks for its parameters mostly in the order they were set: each search
+    // starts after the one found last.
+    size_t next = 0;
+    const detail::ParamSource source = [this, &next](std::string_view name) -> const Value* {
       const size_t i = FindParam(params_, name, next);
       return i < params_.size() && params_[i].IsSet() ? &params_[i].GetValue() : nullptr;
     };
@@ -174,6 +187,7 @@ int64_t Query::ExecSQL() {
   Close();
   return Run(false);
 }
+
 
 void Query::Close() {
   cursor_.reset();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -101,6 +102,9 @@ class Query : public DataSet {
   Connection* conn_;
   std::deque<Param> params_;  // references stay valid as parameters are added
   size_t nextParam_ = 0;      // where ParamByName's search starts: after the one found last
+  // Each parameter's position by name, kept once a query has more parameters than a search in
+  // turn finds quickly (a statement of many rows' values names thousands).
+  std::unordered_map<std::string, size_t, NameHash, NameEqual> paramIndex_;
   std::vector<size_t> bound_;  // the parameters the last run's statements asked for, in turn
   // The plan whose run last answered every ask from bound_; none after a failed run.
   std::shared_ptr<const detail::ScriptPlan> boundPlan_;

@@ -105,6 +105,44 @@ TEST_P(Queries, eachParameterBindsItsOwnValueWhateverTheOrderOfSettingAndNaming)
             "415");
 }
 
+// A statement of many rows' values names hundreds of parameters (as the move to the server
+// writes a table's rows): each is found by its name without regard to case, setting one again
+// creates no second, and cleared parameters are made anew.
+TEST_P(Queries, aStatementOfManyParametersBindsEachByItsName) {
+  Receivers r;
+  Query q(&r.conn);
+  constexpr int kRows = 150;
+  std::string values;
+  for (int i = 0; i < kRows; ++i) {
+    values += (i ? ", (:c" : "(:c") + std::to_string(i) + ", :n" + std::to_string(i) + ", 'MANY.EXE')";
+  }
+  q.SQL.SetText("Insert Into MWECR (Code, Name, [Program File]) Values " + values);
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      q.ClearParams();
+      r.conn.Execute("Delete From MWECR Where [Program File] = 'MANY.EXE'");
+    }
+    // Set from the last to the first, then every third again under its upper-case name.
+    for (int i = kRows - 1; i >= 0; --i) {
+      q.ParamByName("n" + std::to_string(i)).SetString("name " + std::to_string(i));
+      q.ParamByName("c" + std::to_string(i)).SetString("M" + std::to_string(i + round));
+    }
+    for (int i = 0; i < kRows; i += 3) q.ParamByName("N" + std::to_string(i)).SetString("again " + std::to_string(i));
+    EXPECT_EQ(q.ParamCount(), 2 * kRows) << "round " << round;
+    EXPECT_EQ(q.ExecSQL(), kRows) << "round " << round;
+    Query read(&r.conn);
+    read.SQL.SetText("Select Code, Name From MWECR Where [Program File] = 'MANY.EXE'");
+    read.Open();
+    int rows = 0;
+    for (; !read.Eof(); read.Next(), ++rows) {
+      const int i = std::stoi(read.FieldByName("Code").AsString().substr(1)) - round;
+      const std::string name = read.FieldByName("Name").AsString();
+      EXPECT_EQ(db::RTrim(name), (i % 3 == 0 ? "again " : "name ") + std::to_string(i)) << "round " << round;
+    }
+    EXPECT_EQ(rows, kRows) << "round " << round;
+  }
+}
+
 // Rows read forward are those of the values the query was opened with, though the caller
 // changes the values while it reads.
 TEST_P(Queries, rowsReadForwardKeepTheValuesTheQueryWasOpenedWith) {

@@ -342,6 +342,29 @@ TEST_P(Tables, appendsInsideATransactionKeepTheirNumbersAndARefusedOneKeepsNothi
   EXPECT_TRUE(refused);
   EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims"), 250);
   EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims WHERE ClaimNumber >= 300"), 0);
+
+  // A caller that gives up before its next statement rolls back (by hand, or by leaving the
+  // transaction's scope): the refused record's failure does not keep the rollback from being
+  // done, and the connection's next statement stands alone.
+  for (const bool byHand : {true, false}) {
+    {
+      db::Connection::Transaction tx(w.conn);
+      try {
+        for (int number : {400, 5}) {
+          t.Append();
+          t.FieldByName("ClaimNumber").SetInteger(number);
+          t.Post();  // the files refuse the record here, the server at the next statement
+        }
+      } catch (const db::DbError&) {
+        t.Cancel();
+      }
+      if (byHand) EXPECT_NO_THROW(w.conn.Rollback());
+    }
+    EXPECT_FALSE(w.conn.InTransaction());
+    w.conn.Execute("Insert Into Claims (ClaimNumber) Values (" + std::string(byHand ? "500" : "501") + ")");
+    EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims WHERE ClaimNumber >= 300"), byHand ? 1 : 2);
+    EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims WHERE ClaimNumber = 400"), 0);
+  }
 }
 
 TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
