@@ -109,6 +109,46 @@ std::string WrittenTable(const std::vector<SqlToken>& sig) {
 
 constexpr size_t kMostScripts = 400;
 
+// (Re)makes the triggers that cut a table's Char(n) and VarChar(n) values to their width on
+// every write, by any program; table: its name as the server spells it, found on the session's
+// search path. The cuts follow the columns as they are declared now (after a column was added,
+// dropped or changed too).
+void MakeCutTriggers(remote::Session& session, const std::string& table) {
+  const remote::Session::Rows columns = session.Exec(
+      "SELECT a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a "
+      "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+      {Value(QuoteName(table))});
+  std::string cuts;
+  std::vector<std::string> cutColumns;
+  for (const auto& row : columns.rows) {
+    if (!row[1]) continue;
+    const ServerColumnType type = ServerTypeOf(row[1]->substr(0, row[1]->find('|')));
+    if (type.cutWidth <= 0) continue;
+    const std::string column = QuoteName(*row[0]);
+    const std::string value = "left(NEW." + column + ", " + std::to_string(type.cutWidth) + ")";
+    cuts += "NEW." + column + " := " + (type.blankTrimmed ? "rtrim(" + value + ")" : value) + "; ";
+    cutColumns.push_back(column);
+  }
+  const std::string trigger = QuoteName(table + "$cut");
+  const std::string onUpdate = QuoteName(table + "$cut_update");
+  session.Exec("DROP TRIGGER IF EXISTS " + trigger + " ON " + QuoteName(table));
+  session.Exec("DROP TRIGGER IF EXISTS " + onUpdate + " ON " + QuoteName(table));
+  if (cuts.empty()) {
+    session.Exec("DROP FUNCTION IF EXISTS " + trigger + "()");
+    return;
+  }
+  // The function runs for every row inserted, and for a row updated only when the update sets
+  // such a column: most writes of a posting set amounts and flags alone. It has no WHEN
+  // condition: the server reads a trigger's condition anew for every statement, which for a wide
+  // table's columns cost more than running the function for the row.
+  session.Exec("CREATE OR REPLACE FUNCTION " + trigger + "() RETURNS trigger LANGUAGE plpgsql AS $cut$ BEGIN " + cuts +
+               "RETURN NEW; END $cut$");
+  const std::string run = " FOR EACH ROW EXECUTE FUNCTION " + trigger + "()";
+  session.Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + QuoteName(table) + run);
+  session.Exec("CREATE TRIGGER " + onUpdate + " BEFORE UPDATE OF " + detail::Join(cutColumns, ", ") + " ON " +
+               QuoteName(table) + run);
+}
+
 }  // namespace
 
 void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool mustExist) {
@@ -129,10 +169,15 @@ void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool must
 
 void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::string& schema) {
   const std::string s = QuoteName(schema);
-  // Ready: the guard of this version is there (the one that runs once per statement).
+  // Ready: the guard of this version is there (the one that runs once per statement), and no
+  // cut trigger has a WHEN condition (as the last version made them).
+  const char* conditionedCuts =
+      "SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n "
+      "ON n.oid = c.relnamespace WHERE n.nspname = $1 AND t.tgname = c.relname || '$cut' AND t.tgqual IS NOT NULL";
   const auto ready = [&] {
     return !session.Exec("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                         "WHERE n.nspname = $1 AND p.proname = 'qv_guard' AND p.prosrc LIKE '%qv_old%'",
+                         "WHERE n.nspname = $1 AND p.proname = 'qv_guard' AND p.prosrc LIKE '%qv_old%' "
+                         "AND NOT EXISTS (" + std::string(conditionedCuts) + ")",
                          {Value(schema)})
                 .rows.empty();
   };
@@ -165,12 +210,17 @@ void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::
           "SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n "
           "ON n.oid = c.relnamespace WHERE n.nspname = $1 AND t.tgname = c.relname || '$guard' AND (t.tgtype & 1) = 1",
           {Value(schema)});
-      if (!rowGuards.rows.empty()) session.Exec("SELECT set_config('search_path', $1, true)", {Value(s)});
+      // A schema made when the cut triggers had a WHEN condition: they are made again without.
+      const remote::Session::Rows conditioned = session.Exec(conditionedCuts, {Value(schema)});
+      if (!rowGuards.rows.empty() || !conditioned.rows.empty()) {
+        session.Exec("SELECT set_config('search_path', $1, true)", {Value(s)});
+      }
       for (const auto& row : rowGuards.rows) {
         const std::string table = s + "." + QuoteName(*row[0]);
         session.Exec("DROP TRIGGER " + QuoteName(*row[0] + "$guard") + " ON " + table);
         for (const std::string& sql : GuardTriggers(table, *row[0])) session.Exec(sql);
       }
+      for (const auto& row : conditioned.rows) MakeCutTriggers(session, *row[0]);
       session.Exec("COMMIT");
       return;
     } catch (const DbError&) {
@@ -420,48 +470,7 @@ void Connection::Impl::DeclareServerColumn(const std::string& table, const Serve
                ServerLiteral(ColumnComment(c)));
 }
 
-void Connection::Impl::ServerCutTrigger(const std::string& table) {
-  // The cuts follow the columns as they are declared now (after a column was added, dropped or
-  // changed too).
-  const remote::Session::Rows columns = server->Exec(
-      "SELECT a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a "
-      "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-      {Value(QuoteName(table))});
-  std::string cuts;
-  std::vector<std::string> cutColumns, needsCut;
-  for (const auto& row : columns.rows) {
-    if (!row[1]) continue;
-    const ServerColumnType type = ServerTypeOf(row[1]->substr(0, row[1]->find('|')));
-    if (type.cutWidth <= 0) continue;
-    const std::string column = QuoteName(*row[0]);
-    const std::string width = std::to_string(type.cutWidth);
-    const std::string value = "left(NEW." + column + ", " + width + ")";
-    cuts += "NEW." + column + " := " + (type.blankTrimmed ? "rtrim(" + value + ")" : value) + "; ";
-    cutColumns.push_back(column);
-    // Blank-padded text: its length leaves out trailing blanks, its bytes count them.
-    const std::string length = "char_length(NEW." + column + ")";
-    needsCut.push_back(type.blankTrimmed ? "(" + length + " > " + width + " OR octet_length(NEW." + column + ") <> " +
-                                               length + ")"
-                                         : length + " > " + width);
-  }
-  const std::string trigger = QuoteName(table + "$cut");
-  const std::string onUpdate = QuoteName(table + "$cut_update");
-  server->Exec("DROP TRIGGER IF EXISTS " + trigger + " ON " + QuoteName(table));
-  server->Exec("DROP TRIGGER IF EXISTS " + onUpdate + " ON " + QuoteName(table));
-  if (cuts.empty()) {
-    server->Exec("DROP FUNCTION IF EXISTS " + trigger + "()");
-    return;
-  }
-  // Char(n) and VarChar(n) values are cut to their width on every write, by any program. The
-  // function runs only for a row that has a value to cut or trim, and on an update only when
-  // the update sets such a column: most writes of a posting set amounts and flags alone.
-  server->Exec("CREATE OR REPLACE FUNCTION " + trigger + "() RETURNS trigger LANGUAGE plpgsql AS $cut$ BEGIN " + cuts +
-               "RETURN NEW; END $cut$");
-  const std::string when = " FOR EACH ROW WHEN (" + detail::Join(needsCut, " OR ") + ") EXECUTE FUNCTION " + trigger + "()";
-  server->Exec("CREATE TRIGGER " + trigger + " BEFORE INSERT ON " + QuoteName(table) + when);
-  server->Exec("CREATE TRIGGER " + onUpdate + " BEFORE UPDATE OF " + detail::Join(cutColumns, ", ") + " ON " +
-               QuoteName(table) + when);
-}
+void Connection::Impl::ServerCutTrigger(const std::string& table) { MakeCutTriggers(*server, table); }
 
 remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
                                                    bool writeLock, int64_t* changes) {

@@ -238,7 +238,7 @@ struct Connection::Impl {
   void CreateServerTable(const ServerTable& table);
   // A column's declared type and spelling, kept as its comment.
   void DeclareServerColumn(const std::string& table, const ServerTable::Column& column);
-  // (Re)makes the trigger that cuts a table's Char(n) and VarChar(n) values on write.
+  // (Re)makes the triggers that cut a table's Char(n) and VarChar(n) values on write.
   void ServerCutTrigger(const std::string& table);
   void ServerAlterTable(const std::string& stmt);
   // Private copies on the server: temporary tables of the session (lower-case names).

@@ -215,3 +215,42 @@ TEST_P(InsertCutsOnBoth, rowsOfAPrivateCopyAreCutWhenTheyReachTheTable) {
   c.DropPrivateCopy("T");
   EXPECT_EQ(place.Stored(), Strings{"[ABCDE|VWXYZ|ABC|-]"});
 }
+
+// A practice on the server whose cut triggers were made with a WHEN condition (which the server
+// reads anew at every statement) gets them made again without it when the next workstation
+// connects; values are cut as before, also when another program writes them.
+TEST(InsertCuts, aServerSchemaWhoseCutsHadAConditionGetsThemWithoutOneAtTheNextConnect) {
+  const fixtures::OnTheServer server;
+  Place place("folder of tables");
+  const std::optional<db::remote::ServerPlace> where = db::remote::ServerPlaceOf(place.conn->ConnectPath);
+  ASSERT_TRUE(where);
+  db::remote::Session session(where->connectionString);
+  session.Exec("SET search_path TO " + db::QuoteName(where->schema));
+  const char* const conditioned[] = {
+      "DROP TRIGGER \"t$cut\" ON t",
+      "DROP TRIGGER \"t$cut_update\" ON t",
+      "CREATE TRIGGER \"t$cut\" BEFORE INSERT ON t FOR EACH ROW WHEN (char_length(NEW.c) > 5 OR char_length(NEW.v) > 5 "
+      "OR char_length(NEW.d) > 3) EXECUTE FUNCTION \"t$cut\"()",
+      "CREATE TRIGGER \"t$cut_update\" BEFORE UPDATE OF c, v, d ON t FOR EACH ROW WHEN (char_length(NEW.c) > 5 OR "
+      "char_length(NEW.v) > 5 OR char_length(NEW.d) > 3) EXECUTE FUNCTION \"t$cut\"()"};
+  for (const char* sql : conditioned) session.Exec(sql);
+  const auto triggers = [&] {
+    const auto rows = session.Exec(
+        "SELECT t.tgname, t.tgqual IS NULL FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE "
+        "c.relnamespace = $1::regnamespace AND c.relname = 't' AND t.tgname LIKE 't$cut%' ORDER BY 1",
+        {db::Value(db::QuoteName(where->schema))});
+    Strings out;
+    for (const auto& row : rows.rows) out.push_back(*row[0] + (*row[1] == "t" ? "" : " WHEN"));
+    return out;
+  };
+  ASSERT_EQ(triggers(), (Strings{"t$cut WHEN", "t$cut_update WHEN"}));
+
+  Connection next;
+  next.ConnectPath = place.conn->ConnectPath;
+  next.Connect();
+  EXPECT_EQ(triggers(), (Strings{"t$cut", "t$cut_update"}));
+  session.Exec("INSERT INTO t (id, c, v) VALUES (1, 'ABCDEFGH', 'VWXYZ123')");
+  session.Exec("INSERT INTO t (id, c) VALUES (2, 'AB')");
+  session.Exec("UPDATE t SET c = 'LMNOPQRS', d = 'XYZW' WHERE id = 2");
+  EXPECT_EQ(place.Stored(), (Strings{"[ABCDE|VWXYZ|ABC|-]", "[LMNOP|-|XYZ|-]"}));
+}
