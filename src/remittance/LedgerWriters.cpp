@@ -183,18 +183,18 @@ class Writer {
     w_.updtPatRef.ParamByName("amt").SetCurrency(Booked());
     w_.updtPatRef.ParamByName("chart").SetValue(chart);
     w_.updtPatRef.ParamByName("usr").SetString(gUserCode);
-    w_.updtPatRef.ExecSQL();
+    w_.updtPatRef.Write();
     if (a_.reversal || type_ != "I") return;
     w_.updtPatLPay.ParamByName("lpamt").SetCurrency(Booked());
     w_.updtPatLPay.ParamByName("lpayd").SetDate(PaymentDate());
     w_.updtPatLPay.ParamByName("chart").SetValue(chart);
-    w_.updtPatLPay.ExecSQL();
+    w_.updtPatLPay.Write();
   }
 
   void UpdateDeposit() {
     w_.updtDepUA.ParamByName("dep").SetInteger(a_.dep);
     w_.updtDepUA.ParamByName("amt").SetCurrency(Booked());
-    w_.updtDepUA.ExecSQL();
+    w_.updtDepUA.Write();
   }
 
   // A payment links the part applied to the charge, a takeback the amount reported.
@@ -206,7 +206,7 @@ class Writer {
     q.ParamByName("wp").SetString(Payer(a_.clmSeq));
     q.ParamByName("dep").SetInteger(a_.dep);
     q.ParamByName("dat").SetDateTime(db::DateTime::Now());
-    q.ExecSQL();
+    q.Write();
   }
 
   // What the charge did not take stays unapplied on the transaction: the applied part is given
@@ -287,7 +287,7 @@ class Writer {
     u.ParamByName("clm").SetInteger(claim);
     u.ParamByName("chart").SetString(chart);
     u.ParamByName("usr").SetString(gUserCode);
-    u.ExecSQL();
+    u.Write();
   }
 
   Tfrm835Autopost& w_;

@@ -30,10 +30,11 @@ inline void Run(db::Query& q, Params params) {
   for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
   q.Open();
 }
-// Executes the statement with these parameter values.
+// Executes the statement with these parameter values. Inside a transaction on the database
+// server the statement is sent without waiting: its failure fails the transaction before it commits.
 inline void Exec(db::Query& q, Params params) {
   for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
-  q.ExecSQL();
+  q.Write();
 }
 
 // Writes the values into the current record of the table.

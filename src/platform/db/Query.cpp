@@ -111,7 +111,7 @@ void Query::ClearParams() {
   boundPlan_.reset();
 }
 
-int64_t Query::Run(bool keepRows) {
+int64_t Query::Run(bool keepRows, bool send) {
   if (!conn_) throw DbError("The query has no connection");
   Connection::Impl& c = *conn_->impl_;
   if (!conn_->IsConnected()) conn_->Connect();
@@ -128,7 +128,7 @@ int64_t Query::Run(bool keepRows) {
     };
     detail::Result result;
     const bool forward = keepRows && UniDirectional;
-    const int64_t changes = c.RunOnServer(text, source, keepRows ? &result : nullptr, forward);
+    const int64_t changes = c.RunOnServer(text, source, keepRows ? &result : nullptr, forward, send && !keepRows);
     if (forward) {
       // Read forward as in the files: the rows are handed out one at a time.
       std::vector<Row> first;
@@ -186,6 +186,11 @@ void Query::Open() {
 int64_t Query::ExecSQL() {
   Close();
   return Run(false);
+}
+
+void Query::Write() {
+  Close();
+  Run(false, true);
 }
 
 

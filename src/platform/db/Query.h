@@ -92,13 +92,18 @@ class Query : public DataSet {
   void Open();
   // Runs every statement (a script); returns the rows affected by all of them.
   int64_t ExecSQL();
+  // Runs every statement as ExecSQL does, for a caller that reads no count. On the database
+  // server a write inside a transaction is sent without waiting for its answer: its failure is
+  // raised by the connection's next statement, at the latest by the commit, which then keeps
+  // nothing of the transaction. In the files it is ExecSQL.
+  void Write();
   void Close();
 
  protected:
   bool FetchNext() override;
 
  private:
-  int64_t Run(bool keepRows);
+  int64_t Run(bool keepRows, bool send = false);
   Connection* conn_;
   std::deque<Param> params_;  // references stay valid as parameters are added
   size_t nextParam_ = 0;      // where ParamByName's search starts: after the one found last

@@ -275,7 +275,7 @@ Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& pa
   return RowsOf(r.get());
 }
 
-std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const std::vector<Value>& params) {
+std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const std::vector<Value>& params, bool alone) {
   if (inFlight_.size() >= kMostInFlight) ReadAnswers();
   if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1) {
     throw DbError("The database server (" + shown_ + ") took no statement: " + PQerrorMessage(conn_));
@@ -296,7 +296,8 @@ std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const
   } else if (ok) {
     ok = PQsendQueryParams(conn_, sql.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0) == 1;
   }
-  ok = ok && PQpipelineSync(conn_) == 1;
+  ok = ok && (!alone || PQpipelineSync(conn_) == 1);
+  sent.synced = alone;
   if (!ok) {
     if (!sent.prepared.empty()) prepared_.erase(sql);
     throw DbError("The database server (" + shown_ + ") took no statement: " + PQerrorMessage(conn_));
@@ -306,6 +307,11 @@ std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const
 }
 
 void Session::ReadAnswers() {
+  // The statements sent after the last sync get theirs: the server answers them now.
+  if (!inFlight_.empty() && !inFlight_.back().synced) {
+    if (PQpipelineSync(conn_) != 1 && !failure_) failure_ = FailureOf(conn_, nullptr, inFlight_.back().sql);
+    inFlight_.back().synced = true;
+  }
   while (!inFlight_.empty()) {
     InFlight f = std::move(inFlight_.front());
     inFlight_.pop_front();
@@ -331,7 +337,7 @@ void Session::ReadAnswers() {
       failure_ = FailureOf(conn_, r.get(), f.sql);
     }
     ResultPtr end(PQgetResult(conn_));
-    ResultPtr sync(PQgetResult(conn_));  // the sync that follows each statement sent
+    if (f.synced) ResultPtr sync(PQgetResult(conn_));  // the sync that follows it
   }
   if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
 }

@@ -77,7 +77,10 @@ class Session {
     bool done = false;
     Rows rows;
   };
-  std::shared_ptr<const Sent> Send(const std::string& sql, const std::vector<Value>& params = {});
+  // alone: the statement stands alone, as a transaction of its own when none is open (a sync
+  // follows it); otherwise it is sent with those after it inside the open transaction, and the
+  // server answers them together when the session next waits (fewer packets each way).
+  std::shared_ptr<const Sent> Send(const std::string& sql, const std::vector<Value>& params = {}, bool alone = true);
   // The answer of a statement sent; raises the first failure of the statements sent until then.
   const Rows& Wait(const std::shared_ptr<const Sent>& sent);
   // Reads the answers of every statement sent; raises the first failure among them.
@@ -95,12 +98,14 @@ class Session {
   // name: the server does not parse and plan it anew for every claim.
   std::unordered_map<std::string, std::string> prepared_;  // its text -> its name
   int preparedSerial_ = 0;
-  // The statements sent whose answers are not read yet, in order; each is followed by a sync,
-  // so that outside a transaction each is a transaction of its own.
+  // The statements sent whose answers are not read yet, in order. A statement sent alone is
+  // followed by a sync, so that outside a transaction it is a transaction of its own; the others
+  // share the sync sent after the last of them, when the answers are read.
   struct InFlight {
     std::string sql;
     std::string prepared;  // the name a prepare sent with it gives; "" when none was sent
     std::shared_ptr<Sent> sent;
+    bool synced = true;  // a sync follows it
   };
   std::deque<InFlight> inFlight_;
   // The first failure among answers read but not raised yet: its SQLSTATE and message.

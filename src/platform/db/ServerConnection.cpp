@@ -291,7 +291,11 @@ Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) 
   if (!rows.rows.empty() && rows.rows[0][0] && *rows.rows[0][0] == "0") {
     throw LockConflict("The record of table " + table + " is locked.");
   }
-  if (rows.rows.empty()) return Row();
+  return ServerRecordAfterFirst(std::move(rows));
+}
+
+Row Connection::Impl::ServerRecordAfterFirst(remote::Session::Rows rows) {
+  if (rows.rows.empty() || rows.columns.size() < 2) return Row();
   DropColumn(rows, 0);
   detail::Result read;
   DescribeServerRows(rows, ServerStatement{}, &read);
@@ -309,7 +313,7 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(
   const ServerStatement& statement = ServerText(sql, binds, values);
   ServerLockTimeout();
   if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
-  return server->Send(statement.sql, values);
+  return server->Send(statement.sql, values, !inTransaction);
 }
 
 detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
@@ -575,7 +579,7 @@ detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::ve
 }
 
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,
-                                      detail::Result* result, bool forwardOnly) {
+                                      detail::Result* result, bool forwardOnly, bool send) {
   auto found = serverScripts.find(script);
   std::shared_ptr<const std::vector<ServerPart>> parts;
   if (found != serverScripts.end()) {
@@ -603,12 +607,12 @@ int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::P
     throw DbError("Only a query can be read forward: \"" + FirstLine(parts->empty() ? script : parts->back().stmt) + "\"");
   }
   int64_t changes = 0;
-  for (const ServerPart& part : *parts) RunServerPart(part, params, result, changes);
+  for (const ServerPart& part : *parts) RunServerPart(part, params, result, changes, send);
   return changes;
 }
 
 void Connection::Impl::RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
-                                     int64_t& changes) {
+                                     int64_t& changes, bool send) {
   ServerLockTimeout();
   const std::vector<SqlToken>& sig = part.sig;
   const std::string& stmt = part.statement.sql;
@@ -681,6 +685,14 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   }
   // A private copy is the session's own: writing it takes no write lock.
   const bool writeLock = part.dml && !serverPrivate.count(part.target);
+  if (send && part.dml && !result && ServerSends(part.target)) {
+    // Inside a transaction (or in the session's own copy) a write whose count no one reads is
+    // sent without waiting for its answer, as an append is: its failure is raised by the next
+    // statement, at the latest by the commit, and the server then keeps nothing of the transaction.
+    if (writeLock) TakeServerWriteLock(stmt);
+    server->Send(stmt, values, !inTransaction);
+    return;
+  }
   const remote::Session::Rows rows = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
   if (result && !rows.columns.empty()) DescribeServerRows(rows, part.statement, result);
 }

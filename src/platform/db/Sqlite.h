@@ -214,6 +214,9 @@ struct Connection::Impl {
   // RETURNING rowid or UPDATE ... RETURNING *), releasing the lock of the record
   // releaseRowid of table when it is not 0.
   Row ServerEditRecord(const std::string& table, int64_t rowid);
+  // The record a statement gave back after one column of its own (a lock's count, a record's
+  // number); an empty row when it gave none.
+  Row ServerRecordAfterFirst(remote::Session::Rows rows);
   // Whether a write into table may be sent without waiting for its answer: inside a transaction
   // (a failure fails the transaction and is raised before it commits) or into a private copy
   // (the session's own rows, read only through this session). Then ServerSendRecord sends the
@@ -231,10 +234,11 @@ struct Connection::Impl {
   std::string ServerSchemaNamed(const std::string& name);
   // Runs a script of the dialect on the server, as RunScript does in the file.
   // forwardOnly: the last statement must be a query (it is read forward), checked before any runs.
+  // send: the caller reads no count, so a write that ServerSends allows is sent without waiting.
   int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result,
-                      bool forwardOnly = false);
+                      bool forwardOnly = false, bool send = false);
   void RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
-                     int64_t& changes);
+                     int64_t& changes, bool send);
   void CreateServerTable(const ServerTable& table);
   // A column's declared type and spelling, kept as its comment.
   void DeclareServerColumn(const std::string& table, const ServerTable::Column& column);

@@ -188,6 +188,63 @@ TEST_P(Queries, execSqlReturnsRowsAffectedOverAScript) {
       db::DbError);
 }
 
+// A write whose count no one reads: inside a transaction on the server it is sent without
+// waiting, so a refused one fails at the connection's next statement or at the commit (in the
+// files at once); either way nothing of the transaction is kept, and the connection goes on.
+// Outside a transaction it fails at once on both.
+TEST_P(Queries, aWriteWithoutItsCountFailsItsTransactionBeforeTheCommitKeepsAnything) {
+  Receivers r;
+  r.conn.Execute("Create Unique Index ByCode On MWECR (Code)");
+  Query insert(&r.conn);
+  insert.SQL.SetText("Insert Into MWECR (Code, Name) Values (:c, 'New')");
+  const auto write = [&](const char* code) {
+    insert.ParamByName("c").SetString(code);
+    insert.Write();
+  };
+  const auto count = [&] {
+    Query q(&r.conn);
+    dbtest::OpenSql(q, "Select Count(*) As n From MWECR");
+    return q.FieldByName("n").AsInteger();
+  };
+
+  // Kept: each write is seen by the next read, and the commit keeps them all.
+  {
+    db::Connection::Transaction tx(r.conn);
+    for (const char* code : {"N1", "N2", "N3"}) write(code);
+    EXPECT_EQ(count(), 6);
+    tx.Commit();
+  }
+  EXPECT_EQ(count(), 6);
+
+  // Refused inside a transaction: raised by the next read or by the commit.
+  const struct {
+    const char* name;
+    bool readAfter;
+  } cases[] = {{"the next statement", true}, {"the commit", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = false;
+    try {
+      db::Connection::Transaction tx(r.conn);
+      write("N4");
+      write("R1");  // a code the table holds already
+      write("N5");
+      if (c.readAfter) count();
+      tx.Commit();
+    } catch (const db::DbError&) {
+      failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(r.conn.InTransaction());
+    EXPECT_EQ(count(), 6);
+  }
+
+  // Outside a transaction the refusal is raised by the write itself.
+  EXPECT_THROW(write("R2"), db::DbError);
+  write("N6");
+  EXPECT_EQ(count(), 7);
+}
+
 TEST_P(Queries, navigatesAndCountsRecords) {
   Receivers r;
   Query q(&r.conn);

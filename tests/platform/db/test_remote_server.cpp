@@ -186,15 +186,32 @@ TEST(RemoteServer, statementsSentWithoutWaitingAnswerInOrderAndRaiseTheirFailure
   }
   EXPECT_EQ(s.Exec("SELECT count(*) FROM t_sent.charges WHERE id IN (2, 451)").rows[0][0], "2");
 
-  // Inside a transaction: the failure is raised by Flush, and the server commits nothing of it.
+  // Inside a transaction, each statement alone or sent with the next ones (answered together):
+  // the failure is raised by Flush, and the server commits nothing of it.
+  for (const bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "each alone" : "sent together");
+    s.Exec("BEGIN");
+    s.Send(insert, {db::Value(500), db::Value(db::Currency::FromUnits(1))}, alone);
+    s.Send(insert, {db::Value(500), db::Value(db::Currency::FromUnits(1))}, alone);
+    s.Send(insert, {db::Value(501), db::Value(db::Currency::FromUnits(1))}, alone);
+    EXPECT_THROW(s.Flush(), db::DbError);
+    s.Flush();  // raised once
+    s.Exec("COMMIT");
+    EXPECT_EQ(s.Command(), "ROLLBACK");
+    EXPECT_EQ(s.Exec("SELECT count(*) FROM t_sent.charges WHERE id >= 500").rows[0][0], "0");
+  }
+  // Sent together inside a transaction, more than the session keeps unread at once: each is
+  // answered in order, and the transaction commits them all.
   s.Exec("BEGIN");
-  s.Send(insert, {db::Value(500), db::Value(db::Currency::FromUnits(1))});
-  s.Send(insert, {db::Value(500), db::Value(db::Currency::FromUnits(1))});
-  s.Send(insert, {db::Value(501), db::Value(db::Currency::FromUnits(1))});
-  EXPECT_THROW(s.Flush(), db::DbError);
-  s.Flush();  // raised once
+  sent.clear();
+  for (int i = 600; i < 1050; ++i) {
+    sent.push_back(s.Send(insert, {db::Value(i), db::Value(db::Currency::FromUnits(1))}, false));
+  }
+  const std::string last = *s.Wait(sent.back()).rows[0][0];
+  EXPECT_EQ(std::stoll(last) - std::stoll(*s.Wait(sent.front()).rows[0][0]), 449);
   s.Exec("COMMIT");
-  EXPECT_EQ(s.Command(), "ROLLBACK");
-  EXPECT_EQ(s.Exec("SELECT count(*) FROM t_sent.charges WHERE id >= 500").rows[0][0], "0");
+  EXPECT_EQ(s.Command(), "COMMIT");
+  EXPECT_EQ(s.Exec("SELECT count(*), sum(amount) FROM t_sent.charges WHERE id >= 600").rows[0],
+            (std::vector<std::optional<std::string>>{"450", "450.0000"}));
   s.Exec("DROP SCHEMA t_sent CASCADE");
 }

@@ -367,6 +367,27 @@ TEST_P(Tables, appendsInsideATransactionKeepTheirNumbersAndARefusedOneKeepsNothi
   }
 }
 
+// A record appended inside a transaction reads back as the database stored it (its number,
+// its values cut to their widths), though the server was not waited for at the Post.
+TEST_P(Tables, aRecordAppendedInsideATransactionReadsAsStored) {
+  WorkTables w;
+  Table t(&w.conn, "Claims");
+  t.Open();
+  db::Connection::Transaction tx(w.conn);
+  const int64_t first = w.AddClaim(t, 1, "DR1");
+  t.Append();
+  t.FieldByName("ClaimNumber").SetInteger(2);
+  t.FieldByName("Provider").SetString("ABCDEFGH");
+  t.FieldByName("Amount").SetCurrency(Currency::Parse("12.3456").value());
+  t.Post();
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), first + 1);
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "ABCDE");
+  EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse("12.3456").value());
+  EXPECT_TRUE(t.FieldByName("DateFrom").IsNull());
+  tx.Commit();
+  EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider FROM Claims WHERE ClaimNumber = 2"), "ABCDE");
+}
+
 TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
   WorkTables w;
   Table locked(&w.conn, "Claims"), unlocked(&w.conn, "Transactions");
