@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/db/SqlTranslate.h"
 
@@ -22,19 +23,30 @@ bool IsName(const SqlToken& t) {
   return t.kind == SqlToken::Word || t.kind == SqlToken::QuotedName || t.kind == SqlToken::Bracket;
 }
 
-// The number of the parameter named name, added to params when new.
-std::string ParamNumber(std::vector<std::string>& params, const std::string& name) {
-  size_t n = 0;
-  while (n < params.size() && params[n] != name) ++n;
-  if (n == params.size()) params.push_back(name);
-  return "$" + std::to_string(n + 1);
-}
+// The parameters a statement names, each numbered once, in the order first named. A statement
+// of many rows' values names thousands: each is found by its name in an index.
+class ParamNumbers {
+ public:
+  explicit ParamNumbers(std::vector<std::string>& names) : names_(names) {
+    for (size_t i = 0; i < names_.size(); ++i) index_.try_emplace(names_[i], i);
+  }
+  // The number ($n) of the parameter named name, added when new.
+  std::string operator()(const std::string& name) {
+    const auto [it, added] = index_.try_emplace(name, names_.size());
+    if (added) names_.push_back(name);
+    return "$" + std::to_string(it->second + 1);
+  }
+
+ private:
+  std::vector<std::string>& names_;
+  std::unordered_map<std::string, size_t> index_;
+};
 
 // The workstation's clock, as the files read it: a parameter the connection fills in.
-std::string ClockFunction(const std::string& upper, std::vector<std::string>& params) {
-  if (upper == "CURDATE" || upper == "CURRENT_DATE") return "(" + ParamNumber(params, kServerToday) + ")::date";
-  if (upper == "CURTIME" || upper == "CURRENT_TIME") return "(" + ParamNumber(params, kServerTime) + ")::time(0)";
-  return "(" + ParamNumber(params, kServerNow) + ")::timestamp(0)";
+std::string ClockFunction(const std::string& upper, ParamNumbers& number) {
+  if (upper == "CURDATE" || upper == "CURRENT_DATE") return "(" + number(kServerToday) + ")::date";
+  if (upper == "CURTIME" || upper == "CURRENT_TIME") return "(" + number(kServerTime) + ")::time(0)";
+  return "(" + number(kServerNow) + ")::timestamp(0)";
 }
 
 bool IsClockFunction(const std::string& upper) {
@@ -156,6 +168,7 @@ ServerStatement TranslateForServer(const std::string& statement, const ServerSch
   auto is = [&](size_t s, const char* w) { return at(s) && at(s)->Is(w); };
 
   ServerStatement out;
+  ParamNumbers number(out.params);
   std::vector<std::string> text(toks.size());
   for (size_t k = 0; k < toks.size(); ++k) text[k] = toks[k].text;
   const auto schemaOf = [&](const std::string& name) -> const std::string* {
@@ -222,7 +235,7 @@ ServerStatement TranslateForServer(const std::string& statement, const ServerSch
         o = RewriteDateLiteral(t.text);
         break;
       case SqlToken::Param:
-        o = ParamNumber(out.params, Lower(t.text.substr(1)));
+        o = number(Lower(t.text.substr(1)));
         break;
       case SqlToken::Punct:
         // The layer's own statements: ? values in turn, or ?1, ?2 ... numbered.
@@ -231,11 +244,11 @@ ServerStatement TranslateForServer(const std::string& statement, const ServerSch
           if (next < toks.size() && toks[next].kind == SqlToken::Number) {
             // A bare ? after ?n is number n + 1, as the files number it.
             positional = std::max(positional, std::atoi(toks[next].text.c_str()));
-            o = ParamNumber(out.params, "?" + toks[next].text);
+            o = number("?" + toks[next].text);
             text[next].clear();
             ++s;
           } else {
-            o = ParamNumber(out.params, "?" + std::to_string(++positional));
+            o = number("?" + std::to_string(++positional));
           }
         }
         break;
@@ -280,12 +293,12 @@ ServerStatement TranslateForServer(const std::string& statement, const ServerSch
           size_t last = s;
           if (beforeParen && is(s + 2, ")")) last = s + 2;
           else if (beforeParen) break;
-          std::string call = ClockFunction(u, out.params);
+          std::string call = ClockFunction(u, number);
           for (size_t k = sigPos[s] + 1; k <= sigPos[last]; ++k) text[k].clear();
           if ((is(last + 1, "-") || is(last + 1, "+")) && at(last + 2) &&
               (at(last + 2)->kind == SqlToken::Number || at(last + 2)->kind == SqlToken::Param)) {
             std::string days = at(last + 2)->text;
-            if (at(last + 2)->kind == SqlToken::Param) days = ParamNumber(out.params, Lower(days.substr(1)));
+            if (at(last + 2)->kind == SqlToken::Param) days = number(Lower(days.substr(1)));
             const std::string amount = "(" + days + ")::integer";
             call = u == "CURDATE" || u == "CURRENT_DATE"
                        ? "(" + call + " " + at(last + 1)->text + " " + amount + ")"
