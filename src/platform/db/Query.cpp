@@ -193,7 +193,6 @@ void Query::Write() {
   Run(false, true);
 }
 
-
 void Query::Close() {
   cursor_.reset();
   forwardOnly_ = false;

@@ -291,11 +291,7 @@ Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) 
   if (!rows.rows.empty() && rows.rows[0][0] && *rows.rows[0][0] == "0") {
     throw LockConflict("The record of table " + table + " is locked.");
   }
-  return ServerRecordAfterFirst(std::move(rows));
-}
-
-Row Connection::Impl::ServerRecordAfterFirst(remote::Session::Rows rows) {
-  if (rows.rows.empty() || rows.columns.size() < 2) return Row();
+  if (rows.rows.empty()) return Row();
   DropColumn(rows, 0);
   detail::Result read;
   DescribeServerRows(rows, ServerStatement{}, &read);

@@ -214,9 +214,6 @@ struct Connection::Impl {
   // RETURNING rowid or UPDATE ... RETURNING *), releasing the lock of the record
   // releaseRowid of table when it is not 0.
   Row ServerEditRecord(const std::string& table, int64_t rowid);
-  // The record a statement gave back after one column of its own (a lock's count, a record's
-  // number); an empty row when it gave none.
-  Row ServerRecordAfterFirst(remote::Session::Rows rows);
   // Whether a write into table may be sent without waiting for its answer: inside a transaction
   // (a failure fails the transaction and is raised before it commits) or into a private copy
   // (the session's own rows, read only through this session). Then ServerSendRecord sends the

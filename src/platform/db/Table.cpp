@@ -286,8 +286,7 @@ const Row* Table::CurrentRow() const {
     // The record as the database keeps it (defaults, numbers it assigned, cut values) is read
     // when a field of the posted record is first read, not at every Post.
     if (!postedRead_) {
-      const int64_t rowid = PostedRowid();  // a record sent without waiting comes back with it
-      if (!postedRead_) postedRow_ = const_cast<Table*>(this)->ReadRow(rowid);
+      postedRow_ = const_cast<Table*>(this)->ReadRow(PostedRowid());
       postedRead_ = true;
     }
     return &postedRow_;
@@ -321,8 +320,6 @@ int64_t Table::PostedRowid() const {
   postedRowid_ = answer.rows.empty() || answer.rows[0].empty() || !answer.rows[0][0]
                      ? 0
                      : std::strtoll(answer.rows[0][0]->c_str(), nullptr, 10);
-  postedRow_ = conn_->impl_->ServerRecordAfterFirst(answer);
-  postedRead_ = !postedRow_.empty();
   return postedRowid_;
 }
 
@@ -470,8 +467,7 @@ void Table::Post() {
     // Appending many records costs no round trip each: the number comes when it is asked for.
     std::vector<Value> values;
     for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
-    // The record comes back whole with its number, as the server stored it.
-    sent = c.ServerSendRecord(sql + " RETURNING rowid, *", values, TableName);
+    sent = c.ServerSendRecord(sql + " RETURNING rowid", values, TableName);
     rowid = 0;
   } else if (!sql.empty() && c.server) {
     std::vector<Value> values;
