@@ -128,7 +128,7 @@ int64_t Query::Run(bool keepRows, bool send) {
     };
     detail::Result result;
     const bool forward = keepRows && UniDirectional;
-    const int64_t changes = c.RunOnServer(text, source, keepRows ? &result : nullptr, forward, send && !keepRows);
+    const int64_t changes = c.RunOnServer(text, source, keepRows ? &result : nullptr, forward, send);
     if (forward) {
       // Read forward as in the files: the rows are handed out one at a time.
       std::vector<Row> first;

@@ -444,7 +444,7 @@ void Connection::Impl::CreateServerTable(const ServerTable& table) {
   const std::string name = QuoteName(table.name);
   for (const std::string& sql : GuardTriggers(name, table.name)) server->Exec(sql);
   for (const ServerTable::Column& c : table.columns) DeclareServerColumn(table.name, c);
-  ServerCutTrigger(table.name);
+  MakeCutTriggers(*server, table.name);
   // A record number or AutoInc value written as it is (rows moved from a private copy, a caller
   // that gives the number) moves the table's numbering past it, as the files' numbering does.
   // The trigger looks only at the rows the statement inserted, and names the table's own
@@ -469,8 +469,6 @@ void Connection::Impl::DeclareServerColumn(const std::string& table, const Serve
   server->Exec("COMMENT ON COLUMN " + QuoteName(table) + "." + QuoteName(detail::Lower(c.name)) + " IS " +
                ServerLiteral(ColumnComment(c)));
 }
-
-void Connection::Impl::ServerCutTrigger(const std::string& table) { MakeCutTriggers(*server, table); }
 
 remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
                                                    bool writeLock, int64_t* changes) {
@@ -681,7 +679,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   }
   // A private copy is the session's own: writing it takes no write lock.
   const bool writeLock = part.dml && !serverPrivate.count(part.target);
-  if (send && part.dml && !result && ServerSends(part.target)) {
+  if (send && part.dml && ServerSends(part.target)) {
     // Inside a transaction (or in the session's own copy) a write whose count no one reads is
     // sent without waiting for its answer, as an append is: its failure is raised by the next
     // statement, at the latest by the commit, and the server then keeps nothing of the transaction.
@@ -886,7 +884,7 @@ void Connection::Impl::ServerAlterTable(const std::string& stmt) {
       DeclareServerColumn(table, ServerTable::Column{clause.newName, changed, ""});
     }
   }
-  ServerCutTrigger(table);
+  MakeCutTriggers(*server, table);
 }
 
 }  // namespace db

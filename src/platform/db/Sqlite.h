@@ -231,7 +231,8 @@ struct Connection::Impl {
   std::string ServerSchemaNamed(const std::string& name);
   // Runs a script of the dialect on the server, as RunScript does in the file.
   // forwardOnly: the last statement must be a query (it is read forward), checked before any runs.
-  // send: the caller reads no count, so a write that ServerSends allows is sent without waiting.
+  // send: the caller reads no rows and no count, so a write that ServerSends allows is sent
+  // without waiting.
   int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result,
                       bool forwardOnly = false, bool send = false);
   void RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
@@ -239,8 +240,6 @@ struct Connection::Impl {
   void CreateServerTable(const ServerTable& table);
   // A column's declared type and spelling, kept as its comment.
   void DeclareServerColumn(const std::string& table, const ServerTable::Column& column);
-  // (Re)makes the triggers that cut a table's Char(n) and VarChar(n) values on write.
-  void ServerCutTrigger(const std::string& table);
   void ServerAlterTable(const std::string& stmt);
   // Private copies on the server: temporary tables of the session (lower-case names).
   std::unordered_set<std::string> serverPrivate;
