@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include <chrono>
-
 #include "DbTestSupport.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -237,33 +235,57 @@ TEST_P(Tables, seesRowsOtherStatementsAddedAfterRefresh) {
 
 namespace {
 
-// Appending reads none of the table's rows again: four times the records take about four times
-// as long, not sixteen times (as reading every row again at each append would). The two runs are
-// compared with each other, so the machine's speed and load do not matter.
-TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
-  const auto append = [](int records) {
-    WorkTables w;
-    Table t(&w.conn, "Claims");
-    t.Open();
-    const auto start = std::chrono::steady_clock::now();
-    {
-      db::Connection::Transaction tx(w.conn);
-      for (int i = 1; i <= records; ++i) w.AddClaim(t, i, "P");
-      tx.Commit();
+// The rows the connection has read so far: counted by the file engine as each row is produced,
+// and by the server for the current transaction (its scans' rows fetched from the table).
+class RowsRead {
+ public:
+  RowsRead(db::Connection& conn, fixtures::Engine engine) : conn_(conn), files_engine_(engine == fixtures::Engine::Files) {
+    if (files_engine_) {
+      sqlite3_trace_v2(
+          conn.Handle(), SQLITE_TRACE_ROW,
+          [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int64_t*>(count);
+            return 0;
+          },
+          &files_);
     }
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(t.RecordCount(), records);
-    EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), records);
-    return std::chrono::duration<double>(took).count();
-  };
-  append(100);  // the first statements of a connection prepare; not counted
-  // The quickest of three runs of each: a moment of other load on the machine counts less.
-  double some = 1e9, four = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    some = std::min(some, append(750));
-    four = std::min(four, append(3000));
   }
-  EXPECT_LT(four, 8 * some + 0.2) << some << " s for 750 records, " << four << " s for 3000";
+  ~RowsRead() {
+    if (files_engine_) sqlite3_trace_v2(conn_.Handle(), 0, nullptr, nullptr);
+  }
+  int64_t Count() const {
+    if (files_engine_) return files_;
+    return ::Count(conn_,
+                   "Select Coalesce(Sum(seq_tup_read + Coalesce(idx_tup_fetch, 0)), 0) From pg_stat_xact_user_tables "
+                   "Where relname = 'claims'");
+  }
+
+ private:
+  db::Connection& conn_;
+  const bool files_engine_;
+  int64_t files_ = 0;
+};
+
+// Appending reads none of the table's rows again: each appended record is read once, when its
+// number is asked for, however many records the table already holds (reading every row again at
+// each append made a long import cost the square of its records).
+TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
+  WorkTables w;
+  Table t(&w.conn, "Claims");
+  t.Open();
+  for (int i = 1; i <= 100; ++i) w.AddClaim(t, i, "P");  // rows already there when the count starts
+  t.Refresh();
+  constexpr int kRecords = 300;
+  db::Connection::Transaction tx(w.conn);
+  RowsRead rows(w.conn, GetParam());
+  const int64_t before = rows.Count();
+  for (int i = 101; i <= 100 + kRecords; ++i) EXPECT_EQ(w.AddClaim(t, i, "P"), i);
+  const int64_t read = rows.Count() - before;
+  tx.Commit();
+  EXPECT_GE(read, kRecords);  // the count sees the reads of the numbers
+  EXPECT_LE(read, 2 * kRecords + 10);
+  EXPECT_EQ(t.RecordCount(), 100 + kRecords);
+  EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 100 + kRecords);
 }
 
 }  // namespace
