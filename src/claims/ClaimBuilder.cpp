@@ -380,9 +380,13 @@ void ClaimBuilder::OpenCaseUBData() {
   const int64_t caseNumber = qryClaim.FieldByName("Case Number").AsInteger();
   if (Reuse(qryUBF, chart + " " + std::to_string(caseNumber))) return;
   qryUBF.Close();
-  qryUBF.ParamByName("chart").SetString(chart);
-  qryUBF.ParamByName("case").SetInteger(caseNumber);
+  SetCaseUBData(qryUBF, chart, caseNumber);
   qryUBF.Open();
+}
+
+void ClaimBuilder::SetCaseUBData(db::Query& ub, const std::string& chart, int64_t caseNumber) {
+  ub.ParamByName("chart").SetString(chart);
+  ub.ParamByName("case").SetInteger(caseNumber);
 }
 
 void ClaimBuilder::OpenPlaceOfService() {

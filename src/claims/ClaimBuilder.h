@@ -244,6 +244,26 @@ class ClaimBuilder {
   // (WrittenLinesTotal, CLM02) and the line loops read the same rows, so the claim charge always
   // covers the lines written.
   void OpenServiceLines(db::Query& lines, const std::string& ClmSeq);
+  // Sets lines (closed) to read those lines of the claim numbered claim.
+  void SetServiceLines(db::Query& lines, const std::string& ClmSeq, int64_t claim);
+  // The claim loop's totals of the payer's lines of a claim (:cla): "totalamt", "totalAllowed"
+  // and, for the 837P, the first date of service "FDOS".
+  std::string ClaimTotalStatement(bool secondary) const;
+  // The reads of a claim's rows that its writing opens by its number, chart and case (its
+  // service lines, their notes, its diagnoses, place of service, totals, dates of service and
+  // the case's UB-04 data), each with the statement and values the writing uses. On the database
+  // server they are sent ahead for the claim that comes next, so the server reads its rows while
+  // the workstation writes the claim before it; in the files nothing is sent.
+  struct ClaimKey {
+    int64_t claim = 0;
+    std::string chart;  // without trailing blanks
+    int64_t caseNumber = 0;
+  };
+  void SendClaimReadsAhead(const ClaimKey& key, const std::string& ClmSeq);
+  // The key of the claim qryClaim reads next, where it holds that row already.
+  std::optional<ClaimKey> NextClaimKey() const;
+  // Sets qryUBF's statement values to a case's (closed or not).
+  void SetCaseUBData(db::Query& ub, const std::string& chart, int64_t caseNumber);
   // The claim sequence of the file Write837 is writing ("P" or "S").
   std::string writingClmSeq_;
 

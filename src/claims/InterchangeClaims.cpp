@@ -67,7 +67,16 @@ void ClaimBuilder::WriteGroup(Writer& w) {
     frmProgress->gCurrent->SetProgress(0);
   }
   qryClaim.Open();
-  for (; !qryClaim.Eof(); qryClaim.Next()) WriteClaim(w);
+  if (!qryClaim.Eof()) {
+    SendClaimReadsAhead({qryClaim.FieldByName("Claim Number").AsInteger(), Text(qryClaim, "Chart Number"),
+                         qryClaim.FieldByName("Case Number").AsInteger()},
+                        w.ClmSeq);
+  }
+  for (; !qryClaim.Eof(); qryClaim.Next()) {
+    // On the database server the next claim's rows are read while this one is written.
+    if (const std::optional<ClaimKey> next = NextClaimKey()) SendClaimReadsAhead(*next, w.ClmSeq);
+    WriteClaim(w);
+  }
   qryClaim.Close();
   if (w.groupClaims == 0) ListBadSubscribers(w);
 }
@@ -248,7 +257,7 @@ std::string ClaimBuilder::BundleCode(const std::string& ClmSeq) {
   return "";
 }
 
-void ClaimBuilder::OpenServiceLines(db::Query& lines, const std::string& ClmSeq) {
+void ClaimBuilder::SetServiceLines(db::Query& lines, const std::string& ClmSeq, int64_t claim) {
   // The lines of a default bundle code are left out: the 837P's Medicare code always, the 837I's
   // code of a claim it sends as one bundled line.
   const std::string bundleCode =
@@ -262,8 +271,61 @@ void ClaimBuilder::OpenServiceLines(db::Query& lines, const std::string& ClmSeq)
     lines.ParamByName("bundle").SetString(bundleCode);
   }
   lines.SQL.Add("Order By [Entry Number]");
-  lines.ParamByName("claim").SetInteger(qryClaim.FieldByName("Claim Number").AsInteger());
+  lines.ParamByName("claim").SetInteger(claim);
+}
+
+void ClaimBuilder::OpenServiceLines(db::Query& lines, const std::string& ClmSeq) {
+  SetServiceLines(lines, ClmSeq, qryClaim.FieldByName("Claim Number").AsInteger());
   lines.Open();
+}
+
+std::string ClaimBuilder::ClaimTotalStatement(bool secondary) const {
+  return std::string("Select Sum(Amount) totalamt, Sum(\"Allowed Amount\") totalAllowed") +
+         (Professional() ? ", Min(\"Date From\") FDOS" : "") +
+         " From MWTRN Where \"Claim Number\" = :cla and \"Transaction Type\" <= 'H' and \"Insurance " +
+         (secondary ? "2" : "1") + " Responsible\" = True";
+}
+
+std::optional<ClaimBuilder::ClaimKey> ClaimBuilder::NextClaimKey() const {
+  const std::optional<db::Value> claim = qryClaim.NextRecordValue("Claim Number");
+  const std::optional<db::Value> chart = qryClaim.NextRecordValue("Chart Number");
+  const std::optional<db::Value> caseNumber = qryClaim.NextRecordValue("Case Number");
+  using Kind = db::Value::Kind;
+  if (!claim || !chart || !caseNumber || claim->kind != Kind::Integer || chart->kind != Kind::Text ||
+      caseNumber->kind != Kind::Integer) {
+    return std::nullopt;
+  }
+  ClaimKey key{claim->integer, chart->text, caseNumber->integer};
+  while (!key.chart.empty() && key.chart.back() == ' ') key.chart.pop_back();
+  return key;
+}
+
+void ClaimBuilder::SendClaimReadsAhead(const ClaimKey& key, const std::string& ClmSeq) {
+  db::Query read(&connDatapath);
+  const int64_t claim = key.claim;
+  // Sent together: the server gets them at once, after the last.
+  const auto send = [&](const char* param) {
+    read.ParamByName(param).SetInteger(claim);
+    read.SendAhead(true);
+    read.ClearParams();
+  };
+  read.SQL = qryTrnEDINotes.SQL;
+  send("claim");
+  read.SQL = qryDiagnosis.SQL;
+  send("cla");
+  read.SQL.Assign({ClaimTotalStatement(ClmSeq == "S")});
+  send("cla");
+  read.SQL.Assign(claimsql::PlaceOfService(ClmSeq == "S"));
+  send("cla");
+  if (qryMWINS.Active() && !qryMWINS.FieldByName("ICD 10 Effective Date").IsNull()) {
+    read.SQL = qryFirstLastDOS.SQL;
+    send("clm");
+  }
+  read.SQL = qryUBF.SQL;
+  SetCaseUBData(read, key.chart, key.caseNumber);
+  read.SendAhead(true);
+  SetServiceLines(read, ClmSeq, claim);
+  read.SendAhead();
 }
 
 void ClaimBuilder::WriteServiceLines(const ClaimStep& claim) {

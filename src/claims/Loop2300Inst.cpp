@@ -61,10 +61,7 @@ void Tfrm837i::Write2300Claim(Claim2300& c) {
   // The payer's lines; the place of service stays on its first row for the writer.
   qryClaimTotal.Close();
   qryClaimTotal.SQL.Clear();
-  qryClaimTotal.SQL.Add(
-      std::string("Select Sum(Amount) totalamt, Sum(\"Allowed Amount\") totalAllowed From MWTRN Where "
-                  "\"Claim Number\" = :cla and \"Transaction Type\" <= 'H' and \"Insurance ") +
-      (c.secondary ? "2" : "1") + " Responsible\" = True");
+  qryClaimTotal.SQL.Add(ClaimTotalStatement(c.secondary));
   qryClaimTotal.ParamByName("cla").SetInteger(qryClaim.FieldByName("Claim Number").AsInteger());
   qryClaimTotal.Open();
   OpenPlaceOfService();

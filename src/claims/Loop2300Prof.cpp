@@ -52,11 +52,7 @@ void Tfrm837p::Write2300Claim(Claim2300& c) {
   // The payer's lines: the first date of service.
   qryClaimTotal.Close();
   qryClaimTotal.SQL.Clear();
-  qryClaimTotal.SQL.Add(
-      std::string(
-          "Select Sum(Amount) totalamt, Sum(\"Allowed Amount\") totalAllowed, Min(\"Date From\") FDOS "
-          "From MWTRN Where \"Claim Number\" = :cla and \"Transaction Type\" <= 'H' and \"Insurance ") +
-      (c.secondary ? "2" : "1") + " Responsible\" = True");
+  qryClaimTotal.SQL.Add(ClaimTotalStatement(c.secondary));
   qryClaimTotal.ParamByName("cla").SetInteger(claimNumber);
   qryClaimTotal.Open();
   c.FDOS = qryClaimTotal.FieldByName("FDOS").AsDate();

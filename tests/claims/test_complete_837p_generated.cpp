@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "claims/test_complete_837p_fixture.h"
+#include "fixtures/ClaimWindows.h"
+#include "fixtures/Engines.h"
+#include "platform/db/MoveToServer.h"
 #include "platform/medisoft/DemoPractice.h"
 
 namespace complete837p {
@@ -36,6 +39,57 @@ TEST_P(Generated837P, aGeneratedPracticeBuildsAConformingFileOfAllItsClaims) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Generated837P, ::testing::Values(1u, 2u, 3u, 4u));
+
+// A practice moved to the database server builds the same file there as in its files: on the
+// server each claim's rows are read while the claim before it is written, and every claim gets
+// its own rows.
+class Generated837POnTheServer : public Complete837PTest, public ::testing::WithParamInterface<fixtures::Engine> {
+ protected:
+  ~Generated837POnTheServer() override { fixtures::UseEngine(fixtures::Engine::Files); }
+};
+INSTANTIATE_TEST_SUITE_P(OnTheServer, Generated837POnTheServer, ::testing::Values(fixtures::Engine::Server),
+                         fixtures::EngineName);
+
+TEST_P(Generated837POnTheServer, aMovedPracticeBuildsTheSameFileAsInItsFiles) {
+  fixtures::TempDir folder;
+  os::ScopedExecutablePath pavrin("/opt/quorvane/bin/pavrin");
+  medisoft::DemoOptions options;
+  options.seed = 5;
+  options.today = db::Date(kNow.year, kNow.month, kNow.day);
+  options.patients = 40;
+  options.claims = 60;
+  const medisoft::DemoPractice demo = medisoft::CreateDemoPractice(folder.dir() + "practice", options);
+  const auto build = [&] {
+    fixtures::DeleteClaimWindows();
+    fixtures::DeleteWindow(frmPracticeManagement);
+    StartWorkstation(demo.dataDir, demo.dictionaryPath, demo.receiverCode);
+    return BuildFile();
+  };
+  // The files are only read by the move: the same practice builds again from them after.
+  const std::string database = fixtures::PgTestServer::Instance().NewDatabase();
+  db::remote::MoveToServer(folder.dir(), database);
+  db::remote::SetServer(database, folder.dir());
+  const std::string onTheServer = build();
+  // Its control number is free again: the file it named is gone.
+  std::filesystem::remove(path);
+  fixtures::UseEngine(fixtures::Engine::Files);
+  const std::string inTheFiles = build();
+  ASSERT_FALSE(inTheFiles.empty());
+  // The first segment that differs, when one does (the files are long).
+  const auto segments = [](const std::string& file) {
+    std::vector<std::string> out;
+    for (const auto& s : x12check::Parse(file).segments) out.push_back(s.text);
+    return out;
+  };
+  const std::vector<std::string> server = segments(onTheServer), files = segments(inTheFiles);
+  for (size_t i = 0; i < std::min(server.size(), files.size()); ++i) {
+    ASSERT_EQ(server[i], files[i]) << "segment " << i + 1;
+  }
+  EXPECT_EQ(server.size(), files.size());
+  int written = 0;
+  for (const auto& s : x12check::Parse(onTheServer).segments) written += s.Id() == "CLM";
+  EXPECT_EQ(written, demo.claims);
+}
 
 }  // namespace
 }  // namespace complete837p

@@ -73,6 +73,15 @@ struct ParamAsks {
   }
 };
 
+// The parameters as a statement on the server asks for them. It asks for them mostly in the
+// order they were set: each search starts after the one found last (next).
+detail::ParamSource ServerParams(const std::deque<Param>& params, size_t& next) {
+  return [&params, &next](std::string_view name) -> const Value* {
+    const size_t i = FindParam(params, name, next);
+    return i < params.size() && params[i].IsSet() ? &params[i].GetValue() : nullptr;
+  };
+}
+
 }  // namespace
 
 Query::Query(Connection* c) : conn_(c) {}
@@ -111,6 +120,22 @@ void Query::ClearParams() {
   boundPlan_.reset();
 }
 
+void Query::SendAhead(bool more) {
+  if (!conn_) throw DbError("The query has no connection");
+  if (!conn_->IsConnected()) conn_->Connect();
+  Connection::Impl& c = *conn_->impl_;
+  if (!c.server) return;
+  size_t next = 0;
+  c.SendReadAhead(SQL.Text(), ServerParams(params_, next), !more);
+}
+
+std::optional<Value> Query::NextRecordValue(std::string_view field) const {
+  if (!cursor_ || cursor_->stmt || cursor_->next >= cursor_->rows.size()) return std::nullopt;
+  const int column = FindColumn(field);
+  if (column < 0) return std::nullopt;
+  return detail::ValueOfCell(cursor_->rows[cursor_->next][static_cast<size_t>(column)]);
+}
+
 int64_t Query::Run(bool keepRows, bool send) {
   if (!conn_) throw DbError("The query has no connection");
   Connection::Impl& c = *conn_->impl_;
@@ -119,13 +144,8 @@ int64_t Query::Run(bool keepRows, bool send) {
     // On the database server the whole result is read at once, read forward or not.
     const std::string text = SQL.Text();
     what_ = FirstLine(text);
-    // The statement asks for its parameters mostly in the order they were set: each search
-    // starts after the one found last.
     size_t next = 0;
-    const detail::ParamSource source = [this, &next](std::string_view name) -> const Value* {
-      const size_t i = FindParam(params_, name, next);
-      return i < params_.size() && params_[i].IsSet() ? &params_[i].GetValue() : nullptr;
-    };
+    const detail::ParamSource source = ServerParams(params_, next);
     detail::Result result;
     const bool forward = keepRows && UniDirectional;
     const int64_t changes = c.RunOnServer(text, source, keepRows ? &result : nullptr, forward, send);

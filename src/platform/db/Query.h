@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -98,6 +99,19 @@ class Query : public DataSet {
   // nothing of the transaction. In the files it is ExecSQL.
   void Write();
   void Close();
+
+  // For a query the caller opens soon with the parameters as they are now: on the database
+  // server it is sent at once without waiting, and the Open of the same statement with the same
+  // values (by this or another query of the connection) takes its rows when they come instead of
+  // asking again, so the server works while the workstation does. The rows are those of the
+  // moment it was sent: a write through the connection to a table it reads, a transaction's
+  // start or end forget it, and the Open reads anew. In the files it does nothing.
+  // more: more queries are sent ahead at once; they go to the server together with the last.
+  void SendAhead(bool more = false);
+  // A field's value in the record Next reads, where the query holds that record already (a query
+  // read forward on the database server has its whole result from Open); nullopt otherwise: in
+  // the files, after the last record, or for a field the result does not have.
+  std::optional<Value> NextRecordValue(std::string_view field) const;
 
  protected:
   bool FetchNext() override;

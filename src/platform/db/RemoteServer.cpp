@@ -306,14 +306,22 @@ std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const
   return sent.sent;
 }
 
-void Session::ReadAnswers() {
-  // The statements sent after the last sync get theirs: the server answers them now.
-  if (!inFlight_.empty() && !inFlight_.back().synced) {
+void Session::ReadAnswers(const Sent* until) {
+  // The statements sent after the last sync get theirs: the server answers them now. Reading up
+  // to a statement that a sync already follows needs none: the server answers it without one.
+  bool synced = false;
+  for (auto f = inFlight_.rbegin(); f != inFlight_.rend() && until && !synced; ++f) {
+    synced = f->synced;
+    if (f->sent.get() == until) break;
+  }
+  if (!synced && !inFlight_.empty() && !inFlight_.back().synced) {
     if (PQpipelineSync(conn_) != 1 && !failure_) failure_ = FailureOf(conn_, nullptr, inFlight_.back().sql);
     inFlight_.back().synced = true;
   }
-  while (!inFlight_.empty()) {
+  bool reached = false;
+  while (!inFlight_.empty() && !reached) {
     InFlight f = std::move(inFlight_.front());
+    reached = f.sent.get() == until;
     inFlight_.pop_front();
     f.sent->done = true;
     if (!f.prepared.empty()) {
@@ -339,7 +347,7 @@ void Session::ReadAnswers() {
     ResultPtr end(PQgetResult(conn_));
     if (f.synced) ResultPtr sync(PQgetResult(conn_));  // the sync that follows it
   }
-  if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
+  if (inFlight_.empty() && PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
 }
 
 void Session::RaiseFailure() {
@@ -350,7 +358,8 @@ void Session::RaiseFailure() {
 }
 
 const Session::Rows& Session::Wait(const std::shared_ptr<const Sent>& sent) {
-  if (!sent->done) ReadAnswers();
+  // The answers sent after it stay unread: the server may still be working on them.
+  if (!sent->done) ReadAnswers(sent.get());
   RaiseFailure();
   return sent->rows;
 }

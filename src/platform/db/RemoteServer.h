@@ -82,6 +82,7 @@ class Session {
   // server answers them together when the session next waits (fewer packets each way).
   std::shared_ptr<const Sent> Send(const std::string& sql, const std::vector<Value>& params = {}, bool alone = true);
   // The answer of a statement sent; raises the first failure of the statements sent until then.
+  // The answers of statements sent after it are read later.
   const Rows& Wait(const std::shared_ptr<const Sent>& sent);
   // Reads the answers of every statement sent; raises the first failure among them.
   void Flush();
@@ -111,7 +112,8 @@ class Session {
   // The first failure among answers read but not raised yet: its SQLSTATE and message.
   std::optional<std::pair<std::string, std::string>> failure_;
   std::string NameFor(const std::string& sql, int params, bool send);  // prepares a statement once
-  void ReadAnswers();
+  // Reads the answers of the statements sent, in order: every one, or up to until's.
+  void ReadAnswers(const Sent* until = nullptr);
   void RaiseFailure();
 };
 

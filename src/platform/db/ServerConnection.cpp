@@ -244,6 +244,7 @@ std::string Connection::Impl::ServerLockTable(const std::string& table) {
 }
 
 void Connection::Impl::ServerTablesChanged() {
+  readsAhead.clear();
   serverColumns.clear();
   serverScripts.clear();
   serverLockTables.clear();
@@ -309,6 +310,7 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(
   const ServerStatement& statement = ServerText(sql, binds, values);
   ServerLockTimeout();
   if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
+  ForgetReadsAhead(table);
   return server->Send(statement.sql, values, !inTransaction);
 }
 
@@ -326,6 +328,7 @@ detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const
     values.insert(values.end(), {Value(detail::Lower(table)), Value(releaseRowid), Value(owner)});
   }
   ServerLockTimeout();
+  ForgetReadsAhead(table);
   const remote::Session::Rows rows = ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
   detail::Result result;
   if (!rows.columns.empty()) DescribeServerRows(rows, statement, &result);
@@ -421,6 +424,8 @@ const std::vector<Column>& Connection::Impl::ServerColumnsOf(unsigned tableOid) 
 }
 
 void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
+  // Every write to the practice's tables takes the lock first: no read sent ahead stays.
+  readsAhead.clear();
   if (serverWriteLock) return;
   std::vector<std::string> schemas = {serverSchema};
   for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
@@ -564,6 +569,7 @@ detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::ve
   const ServerStatement& statement = ServerText(sql, binds, values);
   const std::vector<SqlToken> sig = Significant(Tokenize(sql));
   const bool dml = !sig.empty() && IsDml(sig[0]);
+  if (sig.empty() || !sig[0].Is("SELECT")) ForgetReadsAhead(dml ? WrittenTable(sig) : "");
   ServerLockTimeout();
   const remote::Session::Rows rows =
       ServerExec(statement.sql, values, dml && !serverPrivate.count(WrittenTable(sig)), dml ? changes : nullptr);
@@ -572,31 +578,113 @@ detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::ve
   return result;
 }
 
+std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Impl::ServerPartsOf(
+    const std::string& script) {
+  if (auto found = serverScripts.find(script); found != serverScripts.end()) return found->second;
+  const std::vector<std::string> statements = SplitStatements(script);
+  if (statements.empty()) throw DbError("The statement is empty");
+  auto made = std::make_shared<std::vector<ServerPart>>();
+  for (const std::string& stmt : statements) {
+    ServerPart part;
+    part.stmt = stmt;
+    part.sig = Significant(Tokenize(stmt));
+    if (part.sig.empty()) continue;
+    part.statement = TranslateForServer(stmt, serverNames);
+    part.dml = IsDml(part.sig[0]);
+    if (part.dml) part.target = WrittenTable(part.sig);
+    part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
+    made->push_back(std::move(part));
+  }
+  if (serverScripts.size() >= kMostScripts) serverScripts.clear();
+  serverScripts.emplace(script, made);
+  return made;
+}
+
+std::vector<Value> Connection::Impl::ServerValues(const ServerPart& part, const detail::ParamSource& params) {
+  std::vector<Value> values;
+  values.reserve(part.statement.params.size());
+  for (const std::string& name : part.statement.params) {
+    if (name == kServerToday) {
+      values.emplace_back(Date::Today());
+      continue;
+    }
+    if (name == kServerNow || name == kServerTime) {
+      const std::string now = DateTime::Now().Iso();
+      values.emplace_back(name == kServerNow ? now : now.substr(11));
+      continue;
+    }
+    const Value* v = params ? params(name) : nullptr;
+    if (!v) throw DbError("Parameter '" + name + "' not set in \"" + FirstLine(part.statement.sql) + "\"");
+    values.push_back(*v);
+  }
+  return values;
+}
+
+namespace {
+
+// A statement's values as they are compared with those of a read sent ahead.
+std::vector<std::optional<std::string>> ValueTexts(const std::vector<Value>& values) {
+  std::vector<std::optional<std::string>> texts;
+  texts.reserve(values.size());
+  for (const Value& v : values) texts.push_back(v.IsNull() ? std::nullopt : std::optional<std::string>(v.ToText()));
+  return texts;
+}
+
+constexpr size_t kMostReadsAhead = 64;
+
+}  // namespace
+
+void Connection::Impl::SendReadAhead(const std::string& script, const detail::ParamSource& params, bool last) {
+  const std::shared_ptr<const std::vector<ServerPart>> parts = ServerPartsOf(script);
+  // One query of the practice's rows; anything else runs when it is opened.
+  if (parts->size() != 1 || !parts->front().sig[0].Is("SELECT")) return;
+  const ServerPart& part = parts->front();
+  ReadAhead read;
+  read.sql = part.statement.sql;
+  std::vector<Value> values = ServerValues(part, params);
+  read.values = ValueTexts(values);
+  for (const ReadAhead& r : readsAhead) {
+    if (r.sql == read.sql && r.values == read.values) return;
+  }
+  for (const SqlToken& t : part.sig) {
+    if (t.kind == SqlToken::Word || t.kind == SqlToken::QuotedName || t.kind == SqlToken::Bracket) {
+      read.names.push_back(detail::Lower(t.Name()));
+    }
+  }
+  ServerLockTimeout();
+  // The last is followed by a sync, with which the server starts on it and those before it.
+  read.sent = server->Send(read.sql, values, last);
+  if (readsAhead.size() >= kMostReadsAhead) readsAhead.erase(readsAhead.begin());
+  readsAhead.push_back(std::move(read));
+}
+
+std::shared_ptr<const remote::Session::Sent> Connection::Impl::TakeReadAhead(const std::string& sql,
+                                                                             const std::vector<Value>& values) {
+  if (readsAhead.empty()) return nullptr;
+  const std::vector<std::optional<std::string>> texts = ValueTexts(values);
+  for (auto r = readsAhead.begin(); r != readsAhead.end(); ++r) {
+    if (r->sql != sql || r->values != texts) continue;
+    std::shared_ptr<const remote::Session::Sent> sent = std::move(r->sent);
+    readsAhead.erase(r);
+    return sent;
+  }
+  return nullptr;
+}
+
+void Connection::Impl::ForgetReadsAhead(const std::string& table) {
+  if (table.empty()) {
+    readsAhead.clear();
+    return;
+  }
+  const std::string lower = detail::Lower(table);
+  std::erase_if(readsAhead, [&](const ReadAhead& r) {
+    return std::find(r.names.begin(), r.names.end(), lower) != r.names.end();
+  });
+}
+
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,
                                       detail::Result* result, bool forwardOnly, bool send) {
-  auto found = serverScripts.find(script);
-  std::shared_ptr<const std::vector<ServerPart>> parts;
-  if (found != serverScripts.end()) {
-    parts = found->second;
-  } else {
-    const std::vector<std::string> statements = SplitStatements(script);
-    if (statements.empty()) throw DbError("The statement is empty");
-    auto made = std::make_shared<std::vector<ServerPart>>();
-    for (const std::string& stmt : statements) {
-      ServerPart part;
-      part.stmt = stmt;
-      part.sig = Significant(Tokenize(stmt));
-      if (part.sig.empty()) continue;
-      part.statement = TranslateForServer(stmt, serverNames);
-      part.dml = IsDml(part.sig[0]);
-      if (part.dml) part.target = WrittenTable(part.sig);
-      part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
-      made->push_back(std::move(part));
-    }
-    if (serverScripts.size() >= kMostScripts) serverScripts.clear();
-    parts = made;
-    serverScripts.emplace(script, made);
-  }
+  const std::shared_ptr<const std::vector<ServerPart>> parts = ServerPartsOf(script);
   if (forwardOnly && (parts->empty() || !parts->back().query)) {
     throw DbError("Only a query can be read forward: \"" + FirstLine(parts->empty() ? script : parts->back().stmt) + "\"");
   }
@@ -662,23 +750,18 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     }
   }
 
-  std::vector<Value> values;
-  for (const std::string& name : part.statement.params) {
-    if (name == kServerToday) {
-      values.emplace_back(Date::Today());
-      continue;
+  const std::vector<Value> values = ServerValues(part, params);
+  if (result && sig[0].Is("SELECT")) {
+    if (const std::shared_ptr<const remote::Session::Sent> sent = TakeReadAhead(stmt, values)) {
+      const remote::Session::Rows& rows = server->Wait(sent);
+      if (!rows.columns.empty()) DescribeServerRows(rows, part.statement, result);
+      return;
     }
-    if (name == kServerNow || name == kServerTime) {
-      const std::string now = DateTime::Now().Iso();
-      values.emplace_back(name == kServerNow ? now : now.substr(11));
-      continue;
-    }
-    const Value* v = params ? params(name) : nullptr;
-    if (!v) throw DbError("Parameter '" + name + "' not set in \"" + FirstLine(stmt) + "\"");
-    values.push_back(*v);
   }
   // A private copy is the session's own: writing it takes no write lock.
   const bool writeLock = part.dml && !serverPrivate.count(part.target);
+  // A read sent ahead of a table written now is read again when it is opened.
+  if (!sig[0].Is("SELECT")) ForgetReadsAhead(writeLock || !part.dml ? "" : part.target);
   if (send && part.dml && ServerSends(part.target)) {
     // Inside a transaction (or in the session's own copy) a write whose count no one reads is
     // sent without waiting for its answer, as an append is: its failure is raised by the next
@@ -699,6 +782,7 @@ bool Connection::ServerBegin(bool writeLock) {
   if (!IsConnected()) Connect();
   if (!impl_->server) return false;
   if (impl_->inTransaction) throw DbError("A transaction is already active");
+  impl_->readsAhead.clear();  // sent before the transaction: not of its view of the rows
   impl_->ServerLockTimeout();
   // A transaction that writes only later reads one state of the data throughout, as in the files;
   // it takes the write lock at its first write.

@@ -235,6 +235,26 @@ struct Connection::Impl {
   // without waiting.
   int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result,
                       bool forwardOnly = false, bool send = false);
+  // A script's statements as the server runs them, made once and kept.
+  std::shared_ptr<const std::vector<ServerPart>> ServerPartsOf(const std::string& script);
+  // A statement's values from the caller's parameters; DbError for one not set.
+  std::vector<Value> ServerValues(const ServerPart& part, const detail::ParamSource& params);
+  // Queries sent ahead (Query::SendAhead), answered when the same statement is opened with the
+  // same values. A write to a table one names (any write to the practice's tables, which may
+  // fire triggers), a change of the tables, a transaction's start or end and a new session
+  // forget them: the query is then read again when it is opened.
+  struct ReadAhead {
+    std::string sql;  // as the server runs it
+    std::vector<std::optional<std::string>> values;
+    std::vector<std::string> names;  // every name the statement uses, lower case
+    std::shared_ptr<const remote::Session::Sent> sent;
+  };
+  std::vector<ReadAhead> readsAhead;
+  // last: the server is sent it with the reads sent before it that were not last.
+  void SendReadAhead(const std::string& script, const detail::ParamSource& params, bool last);
+  // The answer sent ahead for the statement with these values, taken; null when there is none.
+  std::shared_ptr<const remote::Session::Sent> TakeReadAhead(const std::string& sql, const std::vector<Value>& values);
+  void ForgetReadsAhead(const std::string& table);  // "": every one
   void RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
                      int64_t& changes, bool send);
   void CreateServerTable(const ServerTable& table);
