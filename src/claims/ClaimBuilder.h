@@ -22,6 +22,8 @@
 // - helpers: Text(dataset, field) and Bool(dataset, field) read a field ("" / false for a closed
 //   dataset or no row); InCodeList(list, value); ClaimPlaceOfService(); Options() (frm837).
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <functional>
 #include <map>
 #include <string>
@@ -260,6 +262,7 @@ class ClaimBuilder {
     int64_t caseNumber = 0;
   };
   void SendClaimReadsAhead(const ClaimKey& key, const std::string& ClmSeq);
+  std::deque<db::Query> readsAhead_;  // the queries that send them
   // The key of the claim qryClaim reads next, where it holds that row already.
   std::optional<ClaimKey> NextClaimKey() const;
   // Sets qryUBF's statement values to a case's (closed or not).

@@ -301,31 +301,36 @@ std::optional<ClaimBuilder::ClaimKey> ClaimBuilder::NextClaimKey() const {
 }
 
 void ClaimBuilder::SendClaimReadsAhead(const ClaimKey& key, const std::string& ClmSeq) {
-  db::Query read(&connDatapath);
-  const int64_t claim = key.claim;
-  // Sent together: the server gets them at once, after the last.
-  const auto send = [&](const char* param) {
-    read.ParamByName(param).SetInteger(claim);
-    read.SendAhead(true);
+  // A query of its own for each read, kept for the next claims: its statement is made once.
+  size_t used = 0;
+  const auto next = [&]() -> db::Query& {
+    if (used == readsAhead_.size()) readsAhead_.emplace_back(&connDatapath);
+    db::Query& read = readsAhead_[used++];
     read.ClearParams();
+    return read;
   };
-  read.SQL = qryTrnEDINotes.SQL;
-  send("claim");
-  read.SQL = qryDiagnosis.SQL;
-  send("cla");
-  read.SQL.Assign({ClaimTotalStatement(ClmSeq == "S")});
-  send("cla");
-  read.SQL.Assign(claimsql::PlaceOfService(ClmSeq == "S"));
-  send("cla");
-  if (qryMWINS.Active() && !qryMWINS.FieldByName("ICD 10 Effective Date").IsNull()) {
-    read.SQL = qryFirstLastDOS.SQL;
-    send("clm");
-  }
-  read.SQL = qryUBF.SQL;
-  SetCaseUBData(read, key.chart, key.caseNumber);
-  read.SendAhead(true);
-  SetServiceLines(read, ClmSeq, claim);
-  read.SendAhead();
+  // Sent together: the server gets them at once, with the last.
+  const auto send = [&](const db::SqlLines& sql, const char* param) {
+    db::Query& read = next();
+    read.SQL = sql;
+    read.ParamByName(param).SetInteger(key.claim);
+    read.SendAhead(true);
+  };
+  db::SqlLines sql;
+  send(qryTrnEDINotes.SQL, "claim");
+  send(qryDiagnosis.SQL, "cla");
+  sql.Assign({ClaimTotalStatement(ClmSeq == "S")});
+  send(sql, "cla");
+  sql.Assign(claimsql::PlaceOfService(ClmSeq == "S"));
+  send(sql, "cla");
+  if (qryMWINS.Active() && !qryMWINS.FieldByName("ICD 10 Effective Date").IsNull()) send(qryFirstLastDOS.SQL, "clm");
+  db::Query& ub = next();
+  ub.SQL = qryUBF.SQL;
+  SetCaseUBData(ub, key.chart, key.caseNumber);
+  ub.SendAhead(true);
+  db::Query& lines = next();
+  SetServiceLines(lines, ClmSeq, key.claim);
+  lines.SendAhead();
 }
 
 void ClaimBuilder::WriteServiceLines(const ClaimStep& claim) {

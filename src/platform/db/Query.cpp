@@ -93,6 +93,7 @@ Query& Query::operator=(Query&&) noexcept = default;
 void Query::SetConnection(Connection* c) {
   Close();
   conn_ = c;
+  serverScript_.reset();
 }
 
 Param& Query::ParamByName(std::string_view name) {
@@ -120,13 +121,24 @@ void Query::ClearParams() {
   boundPlan_.reset();
 }
 
+const std::vector<detail::ServerPart>& Query::ServerScript(Connection::Impl& c) {
+  if (!serverScript_ || serverSerial_ != c.serverScriptsSerial || serverLines_ != SQL.Lines()) {
+    const std::string text = SQL.Text();
+    serverScript_ = c.ServerPartsOf(text);
+    serverSerial_ = c.serverScriptsSerial;
+    serverLines_ = SQL.Lines();
+    what_ = FirstLine(text);
+  }
+  return *serverScript_;
+}
+
 void Query::SendAhead(bool more) {
   if (!conn_) throw DbError("The query has no connection");
   if (!conn_->IsConnected()) conn_->Connect();
   Connection::Impl& c = *conn_->impl_;
   if (!c.server) return;
   size_t next = 0;
-  c.SendReadAhead(SQL.Text(), ServerParams(params_, next), !more);
+  c.SendReadAhead(ServerScript(c), ServerParams(params_, next), !more);
 }
 
 std::optional<Value> Query::NextRecordValue(std::string_view field) const {
@@ -142,13 +154,14 @@ int64_t Query::Run(bool keepRows, bool send) {
   if (!conn_->IsConnected()) conn_->Connect();
   if (c.server) {
     // On the database server the whole result is read at once, read forward or not.
-    const std::string text = SQL.Text();
-    what_ = FirstLine(text);
+    ServerScript(c);
+    // Held while it runs: a statement of it may make the connection forget its scripts.
+    const std::shared_ptr<const std::vector<detail::ServerPart>> script = serverScript_;
     size_t next = 0;
     const detail::ParamSource source = ServerParams(params_, next);
     detail::Result result;
     const bool forward = keepRows && UniDirectional;
-    const int64_t changes = c.RunOnServer(text, source, keepRows ? &result : nullptr, forward, send);
+    const int64_t changes = c.RunOnServer(*script, source, keepRows ? &result : nullptr, forward, send);
     if (forward) {
       // Read forward as in the files: the rows are handed out one at a time.
       std::vector<Row> first;

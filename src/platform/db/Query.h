@@ -16,6 +16,7 @@ namespace db {
 namespace detail {
 struct Cursor;
 struct ScriptPlan;
+struct ServerPart;
 }
 
 // The lines of a statement. Changing them closes nothing; the next Open/ExecSQL uses the new text.
@@ -132,6 +133,13 @@ class Query : public DataSet {
   // does not look its text up again.
   std::vector<std::string> planLines_;
   std::shared_ptr<const detail::ScriptPlan> plan_;
+  // The same on the database server: the statements as the server runs them, and the serial of
+  // the connection's scripts they were made under (they are made again when it changes).
+  std::vector<std::string> serverLines_;
+  std::shared_ptr<const std::vector<detail::ServerPart>> serverScript_;
+  uint64_t serverSerial_ = 0;
+  // The text's statements on the server, kept while the text and the connection's scripts stay.
+  const std::vector<detail::ServerPart>& ServerScript(Connection::Impl& c);
 };
 
 }  // namespace db

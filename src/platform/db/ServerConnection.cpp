@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -246,7 +247,7 @@ std::string Connection::Impl::ServerLockTable(const std::string& table) {
 void Connection::Impl::ServerTablesChanged() {
   readsAhead.clear();
   serverColumns.clear();
-  serverScripts.clear();
+  ForgetServerScripts();
   serverLockTables.clear();
   if (server) server->ForgetStatements();
 }
@@ -375,7 +376,7 @@ void Connection::Impl::ServerSearchPath() {
   }
   server->Exec("SET search_path TO " + path);
   serverPath = path;
-  serverScripts.clear();
+  ForgetServerScripts();
   serverTexts.clear();
   serverLockTables.clear();
 }
@@ -505,11 +506,36 @@ remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const
 }
 
 void Connection::Impl::DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement,
-                                          detail::Result* result) {
+                                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept) {
+  // The columns as the statement read them last time, when its result has the same shape: a
+  // statement run for every claim is not described anew each time.
+  std::shared_ptr<const ServerColumnsRead> read = kept ? *kept : nullptr;
+  if (!read || read->columns != rows.columns || read->types != rows.types || read->tables != rows.tables ||
+      read->tableColumns != rows.tableColumns) {
+    read = std::make_shared<const ServerColumnsRead>(DescribeServerColumns(rows, statement));
+    if (kept) *kept = read;
+  }
+  result->columns = read->set;
+  result->rows.clear();
+  result->rows.reserve(rows.rows.size());
+  for (const auto& row : rows.rows) {
+    Row cells;
+    cells.reserve(read->kept.size());
+    for (size_t c : read->kept) {
+      cells.push_back(CellOf(row[c], rows.types[c]));
+      // A computed number that is not money keeps the 15 significant digits the files give it.
+      if (rows.tables[c] == 0 && cells.back().type == SQLITE_FLOAT) cells.back().text = FileDigits(cells.back().text);
+    }
+    result->rows.push_back(std::move(cells));
+  }
+}
+
+Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Rows& rows,
+                                                                            const ServerStatement& statement) {
+  ServerColumnsRead read{rows.columns, rows.types, rows.tables, rows.tableColumns, nullptr, {}};
   // The columns as declared, with their names as written. The record number is a column of the
   // table on the server: it is read only where the statement names it, once.
   std::vector<Column> columns;
-  std::vector<size_t> kept;
   bool rowidKept = false;
   for (size_t c = 0; c < rows.columns.size(); ++c) {
     Column column;
@@ -531,22 +557,11 @@ void Connection::Impl::DescribeServerRows(const remote::Session::Rows& rows, con
       if (lower == rows.columns[c]) column.name = written;
     }
     columns.push_back(std::move(column));
-    kept.push_back(c);
+    read.kept.push_back(c);
   }
   detail::GiveUniqueNames(columns);
-  result->columns = std::make_shared<const ColumnSet>(std::move(columns));
-  result->rows.clear();
-  result->rows.reserve(rows.rows.size());
-  for (const auto& row : rows.rows) {
-    Row cells;
-    cells.reserve(kept.size());
-    for (size_t c : kept) {
-      cells.push_back(CellOf(row[c], rows.types[c]));
-      // A computed number that is not money keeps the 15 significant digits the files give it.
-      if (rows.tables[c] == 0 && cells.back().type == SQLITE_FLOAT) cells.back().text = FileDigits(cells.back().text);
-    }
-    result->rows.push_back(std::move(cells));
-  }
+  read.set = std::make_shared<const ColumnSet>(std::move(columns));
+  return read;
 }
 
 const ServerStatement& Connection::Impl::ServerText(const std::string& sql, const std::vector<Value>& binds,
@@ -578,6 +593,14 @@ detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::ve
   return result;
 }
 
+void Connection::Impl::ForgetServerScripts() {
+  // Unique among every connection of the process: a query's kept statements are never taken
+  // for another connection's, nor for those of a session made since.
+  static std::atomic<uint64_t> serials{0};
+  serverScripts.clear();
+  serverScriptsSerial = ++serials;
+}
+
 std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Impl::ServerPartsOf(
     const std::string& script) {
   if (auto found = serverScripts.find(script); found != serverScripts.end()) return found->second;
@@ -595,7 +618,7 @@ std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Imp
     part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
     made->push_back(std::move(part));
   }
-  if (serverScripts.size() >= kMostScripts) serverScripts.clear();
+  if (serverScripts.size() >= kMostScripts) ForgetServerScripts();
   serverScripts.emplace(script, made);
   return made;
 }
@@ -634,11 +657,10 @@ constexpr size_t kMostReadsAhead = 64;
 
 }  // namespace
 
-void Connection::Impl::SendReadAhead(const std::string& script, const detail::ParamSource& params, bool last) {
-  const std::shared_ptr<const std::vector<ServerPart>> parts = ServerPartsOf(script);
+void Connection::Impl::SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last) {
   // One query of the practice's rows; anything else runs when it is opened.
-  if (parts->size() != 1 || !parts->front().sig[0].Is("SELECT")) return;
-  const ServerPart& part = parts->front();
+  if (parts.size() != 1 || !parts.front().sig[0].Is("SELECT")) return;
+  const ServerPart& part = parts.front();
   ReadAhead read;
   read.sql = part.statement.sql;
   std::vector<Value> values = ServerValues(part, params);
@@ -685,11 +707,18 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,
                                       detail::Result* result, bool forwardOnly, bool send) {
   const std::shared_ptr<const std::vector<ServerPart>> parts = ServerPartsOf(script);
-  if (forwardOnly && (parts->empty() || !parts->back().query)) {
-    throw DbError("Only a query can be read forward: \"" + FirstLine(parts->empty() ? script : parts->back().stmt) + "\"");
+  if (forwardOnly && parts->empty()) throw DbError("Only a query can be read forward: \"" + FirstLine(script) + "\"");
+  return RunOnServer(*parts, params, result, forwardOnly, send);
+}
+
+int64_t Connection::Impl::RunOnServer(const detail::ServerScript& parts, const detail::ParamSource& params,
+                                      detail::Result* result, bool forwardOnly, bool send) {
+  if (forwardOnly && (parts.empty() || !parts.back().query)) {
+    throw DbError("Only a query can be read forward: \"" + (parts.empty() ? std::string() : FirstLine(parts.back().stmt)) +
+                  "\"");
   }
   int64_t changes = 0;
-  for (const ServerPart& part : *parts) RunServerPart(part, params, result, changes, send);
+  for (const ServerPart& part : parts) RunServerPart(part, params, result, changes, send);
   return changes;
 }
 
@@ -754,7 +783,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   if (result && sig[0].Is("SELECT")) {
     if (const std::shared_ptr<const remote::Session::Sent> sent = TakeReadAhead(stmt, values)) {
       const remote::Session::Rows& rows = server->Wait(sent);
-      if (!rows.columns.empty()) DescribeServerRows(rows, part.statement, result);
+      if (!rows.columns.empty()) DescribeServerRows(rows, part.statement, result, &part.columnsRead);
       return;
     }
   }
@@ -771,7 +800,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     return;
   }
   const remote::Session::Rows rows = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
-  if (result && !rows.columns.empty()) DescribeServerRows(rows, part.statement, result);
+  if (result && !rows.columns.empty()) DescribeServerRows(rows, part.statement, result, &part.columnsRead);
 }
 
 }  // namespace db

@@ -152,6 +152,28 @@ struct ScriptPlan {
   std::vector<Part> parts;
 };
 
+// How a statement's result reads: its columns as the server gave them (names, types, the
+// table and column each is read from), and the columns and names the layer gives them.
+struct ServerColumnsRead {
+  std::vector<std::string> columns;
+  std::vector<unsigned> types, tables;
+  std::vector<int> tableColumns;
+  ColumnSetPtr set;
+  std::vector<size_t> kept;  // the server's columns kept, in order
+};
+
+// A statement of a script as the server runs it.
+struct ServerPart {
+  std::string stmt;  // in the dialect
+  ServerStatement statement;
+  std::vector<SqlToken> sig;  // the dialect statement's significant tokens
+  bool dml = false, query = false;
+  std::string target;  // the table a write changes (lower case)
+  // How its result read last; the part is shared as const, the description is only a memo.
+  mutable std::shared_ptr<const ServerColumnsRead> columnsRead;
+};
+using ServerScript = std::vector<ServerPart>;
+
 }  // namespace db::detail
 
 namespace db {
@@ -183,15 +205,13 @@ struct Connection::Impl {
   std::vector<std::pair<std::string, std::string>> serverAttached;  // alias, schema (Attach)
   bool serverWriteLock = false;  // the open transaction holds the write lock of its schemas
   int serverLockTimeoutMs = -1;  // the lock timeout the session has
-  struct ServerPart {
-    std::string stmt;  // in the dialect
-    ServerStatement statement;
-    std::vector<SqlToken> sig;  // the dialect statement's significant tokens
-    bool dml = false, query = false;
-    std::string target;  // the table a write changes (lower case)
-  };
-  // script -> its statements as the server runs them; forgotten when the schema changes.
+  using ServerColumnsRead = detail::ServerColumnsRead;
+  using ServerPart = detail::ServerPart;
+  // script -> its statements as the server runs them; forgotten when the schema changes (and
+  // then serverScriptsSerial changes: a query that kept a script's statements makes them again).
   std::unordered_map<std::string, std::shared_ptr<const std::vector<ServerPart>>> serverScripts;
+  uint64_t serverScriptsSerial = 0;
+  void ForgetServerScripts();
   // A table's columns as declared (table oid -> by column number), for describing results.
   std::unordered_map<unsigned, std::vector<Column>> serverColumns;
   // A table's lock table (lower-case name -> the quoted lock table of the schema that holds it).
@@ -235,6 +255,8 @@ struct Connection::Impl {
   // without waiting.
   int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result,
                       bool forwardOnly = false, bool send = false);
+  int64_t RunOnServer(const detail::ServerScript& parts, const detail::ParamSource& params, detail::Result* result,
+                      bool forwardOnly = false, bool send = false);
   // A script's statements as the server runs them, made once and kept.
   std::shared_ptr<const std::vector<ServerPart>> ServerPartsOf(const std::string& script);
   // A statement's values from the caller's parameters; DbError for one not set.
@@ -251,7 +273,7 @@ struct Connection::Impl {
   };
   std::vector<ReadAhead> readsAhead;
   // last: the server is sent it with the reads sent before it that were not last.
-  void SendReadAhead(const std::string& script, const detail::ParamSource& params, bool last);
+  void SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last);
   // The answer sent ahead for the statement with these values, taken; null when there is none.
   std::shared_ptr<const remote::Session::Sent> TakeReadAhead(const std::string& sql, const std::vector<Value>& values);
   void ForgetReadsAhead(const std::string& table);  // "": every one
@@ -271,7 +293,11 @@ struct Connection::Impl {
   // changes: adds the rows the statement changed.
   remote::Session::Rows ServerExec(const std::string& sql, const std::vector<Value>& values, bool writeLock,
                                    int64_t* changes);
-  void DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement, detail::Result* result);
+  ServerColumnsRead DescribeServerColumns(const remote::Session::Rows& rows, const ServerStatement& statement);
+  // The rows as the layer reads them. kept: how the statement's result read last (used again
+  // when this result has the same columns; replaced otherwise).
+  void DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement, detail::Result* result,
+                          std::shared_ptr<const ServerColumnsRead>* kept = nullptr);
   // A statement the layer writes itself (quoted names, ? or ?1 values) run on the server.
   detail::Result ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
   std::unordered_map<std::string, ServerStatement> serverTexts;  // its text -> as the server runs it

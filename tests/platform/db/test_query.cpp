@@ -375,6 +375,30 @@ TEST_P(Queries, aMisspeltColumnIsAnErrorNotAText) {
   EXPECT_EQ(Strings(check, "Name"), std::vector<std::string>{"Alpha"});  // no row took the name as a text
 }
 
+// A query opened again after its table changed, or after its connection was opened on another
+// practice, reads the table as it is now (the statement it kept is made again).
+TEST_P(Queries, aQueryOpenedAgainReadsTheTableAsItIsNow) {
+  Receivers r;
+  Query q(&r.conn);
+  q.SQL.SetText("Select * From MWECR Where Code = :c");
+  q.ParamByName("c").SetString("R2");
+  q.Open();
+  EXPECT_FALSE(q.HasField("Extra"));
+  r.conn.Execute("Alter Table MWECR Add Column Extra Char(4); Update MWECR Set Extra = 'x2' Where Code = 'R2'");
+  q.Open();
+  ASSERT_TRUE(q.HasField("Extra"));
+  EXPECT_EQ(q.FieldByName("Extra").AsString(), "x2");
+
+  Receivers other;
+  other.conn.Execute("Update MWECR Set Name = 'Elsewhere' Where Code = 'R2'");
+  r.conn.Disconnect();
+  r.conn.ConnectPath = other.conn.ConnectPath;
+  r.conn.Connect();
+  q.Open();
+  EXPECT_FALSE(q.HasField("Extra"));
+  EXPECT_EQ(q.FieldByName("Name").AsString(), "Elsewhere");
+}
+
 TEST(Query, needsAConnection) {
   Query q;
   q.SQL.Add("Select 1");
