@@ -238,7 +238,29 @@ void Session::ForgetStatements() {
 }
 
 Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& params) {
-  // The answers of statements sent before come first; a failure among them is this call's.
+  // Behind statements sent before, a statement kept prepared goes after them at once: the server
+  // runs it when it is done with them, without a round trip in between. Their answers come
+  // first; a failure among them is this call's.
+  if (!inFlight_.empty() && !failure_ && prepared_.count(sql)) {
+    const std::shared_ptr<Sent> sent = Enqueue(sql, params, true);
+    ReadAnswers(sent.get());
+    if (sent->failedState == "0A000") {
+      // A table changed under the statement: outside a transaction it is prepared again below.
+      ReadAnswers();
+      if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        failure_.reset();
+        if (auto found = prepared_.find(sql); found != prepared_.end()) {
+          ResultPtr gone(PQexec(conn_, ("DEALLOCATE " + found->second).c_str()));
+          prepared_.erase(found);
+        }
+        return Exec(sql, params);
+      }
+    }
+    RaiseFailure();
+    command_ = std::move(sent->command);
+    changes_ = sent->changes;
+    return std::move(sent->rows);
+  }
   ReadAnswers();
   RaiseFailure();
   const Parameters texts(params);
@@ -276,6 +298,10 @@ Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& pa
 }
 
 std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const std::vector<Value>& params, bool alone) {
+  return Enqueue(sql, params, alone);
+}
+
+std::shared_ptr<Session::Sent> Session::Enqueue(const std::string& sql, const std::vector<Value>& params, bool alone) {
   if (inFlight_.size() >= kMostInFlight) ReadAnswers();
   if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1) {
     throw DbError("The database server (" + shown_ + ") took no statement: " + PQerrorMessage(conn_));
@@ -341,8 +367,12 @@ void Session::ReadAnswers(const Sent* until) {
     }
     if (!Failed(r.get())) {
       f.sent->rows = RowsOf(r.get());
+      f.sent->command = PQcmdStatus(r.get());
+      const char* affected = PQcmdTuples(r.get());
+      f.sent->changes = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
     } else if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
       failure_ = FailureOf(conn_, r.get(), f.sql);
+      f.sent->failedState = failure_->first;
     }
     ResultPtr end(PQgetResult(conn_));
     if (f.synced) ResultPtr sync(PQgetResult(conn_));  // the sync that follows it

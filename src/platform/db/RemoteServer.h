@@ -76,6 +76,9 @@ class Session {
   struct Sent {
     bool done = false;
     Rows rows;
+    std::string command;  // its command tag, and the rows it changed
+    int64_t changes = 0;
+    std::string failedState;  // the SQLSTATE of its failure when it was the first one read
   };
   // alone: the statement stands alone, as a transaction of its own when none is open (a sync
   // follows it); otherwise it is sent with those after it inside the open transaction, and the
@@ -114,6 +117,7 @@ class Session {
   std::string NameFor(const std::string& sql, int params, bool send);  // prepares a statement once
   // Reads the answers of the statements sent, in order: every one, or up to until's.
   void ReadAnswers(const Sent* until = nullptr);
+  std::shared_ptr<Sent> Enqueue(const std::string& sql, const std::vector<Value>& params, bool alone);
   void RaiseFailure();
 };
 

@@ -170,6 +170,29 @@ TEST_P(ReadsAheadOnTheServer, aQuerySentAheadIsReadByTheServerOnce) {
   tx.Commit();
 }
 
+// A statement the server keeps prepared whose table another workstation changed (its result has
+// other columns now) is prepared again and reads the new columns: alone, and sent behind a query
+// sent ahead.
+TEST_P(ReadsAhead, aKeptStatementWhoseTableAnotherWorkstationChangedReadsItsNewColumns) {
+  for (bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "behind a query sent ahead" : "alone");
+    Receivers r;
+    db::Connection other;
+    r.OpenOther(other);
+    Query q(&r.conn);
+    q.SQL.SetText("Select * From MWECR Where Code = :c");
+    q.ParamByName("c").SetString("R2");
+    q.Open();
+    EXPECT_FALSE(q.HasField("Extra"));
+    other.Execute("Alter Table MWECR Add Column Extra Char(4); Update MWECR Set Extra = 'x2' Where Code = 'R2'");
+    if (behind) r.SendAhead("R3");
+    q.Open();
+    ASSERT_TRUE(q.HasField("Extra"));
+    EXPECT_EQ(q.FieldByName("Extra").AsString(), "x2");
+    EXPECT_EQ(r.NameOf("R3"), "Gamma");
+  }
+}
+
 // A query read forward on the server holds its whole result: the value of the record Next
 // reads is there to be had; in the files it is not.
 TEST_P(ReadsAhead, theNextRecordsValueIsKnownWhereTheQueryHoldsIt) {
