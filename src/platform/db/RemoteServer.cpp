@@ -159,13 +159,18 @@ Session::~Session() {
 namespace {
 
 // Statements that read or change rows: the ones the server can keep prepared.
-bool Preparable(const std::string& sql) {
+// A statement's first word, in upper case.
+std::string FirstWord(const std::string& sql) {
   size_t i = sql.find_first_not_of(" \t\r\n(");
-  if (i == std::string::npos) return false;
   std::string word;
   while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]))) {
     word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
   }
+  return word;
+}
+
+bool Preparable(const std::string& sql) {
+  const std::string word = FirstWord(sql);
   return word == "SELECT" || word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "WITH";
 }
 
@@ -238,10 +243,11 @@ void Session::ForgetStatements() {
 }
 
 Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& params) {
-  // Behind statements sent before, a statement kept prepared goes after them at once: the server
+  // Behind statements sent before, a query kept prepared goes after them at once: the server
   // runs it when it is done with them, without a round trip in between. Their answers come
-  // first; a failure among them is this call's.
-  if (!inFlight_.empty() && !failure_ && prepared_.count(sql)) {
+  // first; a failure among them is this call's. Only a query: a write must not run when one of
+  // them failed.
+  if (!inFlight_.empty() && !failure_ && prepared_.count(sql) && FirstWord(sql) == "SELECT") {
     const std::shared_ptr<Sent> sent = Enqueue(sql, params, true);
     ReadAnswers(sent.get());
     if (sent->failedState == "0A000") {

@@ -175,16 +175,25 @@ TEST(RemoteServer, statementsSentWithoutWaitingAnswerInOrderAndRaiseTheirFailure
             (std::vector<std::optional<std::string>>{"450", "101475.0000"}));
 
   // Outside a transaction: the duplicate fails alone, the statement after it is kept, and the
-  // failure is raised by the next statement, which does not run.
-  s.Send(insert, {db::Value(1), db::Value(db::Currency::FromUnits(9))});
-  s.Send(insert, {db::Value(451), db::Value(db::Currency::FromUnits(9))});
-  try {
-    s.Exec("DELETE FROM t_sent.charges WHERE id = 2");
-    FAIL() << "the duplicate's failure was not raised";
-  } catch (const db::DbError& e) {
-    EXPECT_NE(std::string(e.what()).find("in \"INSERT INTO t_sent.charges"), std::string::npos) << e.what();
+  // failure is raised by the next statement: a write, kept prepared, does not run; a query kept
+  // prepared (sent behind them at once) raises it as well, and the next one reads.
+  const std::string remove = "DELETE FROM t_sent.charges WHERE id = $1";
+  const std::string count = "SELECT count(*) FROM t_sent.charges WHERE id IN ($1, $2)";
+  s.Exec(remove, {db::Value(9999)});
+  s.Exec(count, {db::Value(2), db::Value(451)});
+  for (const std::string& next : {remove, count}) {
+    SCOPED_TRACE(next);
+    s.Send(insert, {db::Value(1), db::Value(db::Currency::FromUnits(9))});
+    s.Send(insert, {db::Value(451), db::Value(db::Currency::FromUnits(9))});
+    try {
+      s.Exec(next, next == remove ? std::vector<db::Value>{db::Value(2)} : std::vector<db::Value>{db::Value(2), db::Value(451)});
+      FAIL() << "the duplicate's failure was not raised";
+    } catch (const db::DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("in \"INSERT INTO t_sent.charges"), std::string::npos) << e.what();
+    }
+    s.Exec("DELETE FROM t_sent.charges WHERE id = 451");
   }
-  EXPECT_EQ(s.Exec("SELECT count(*) FROM t_sent.charges WHERE id IN (2, 451)").rows[0][0], "2");
+  EXPECT_EQ(s.Exec(count, {db::Value(2), db::Value(1)}).rows[0][0], "2");
 
   // Inside a transaction, each statement alone or sent with the next ones (answered together):
   // the failure is raised by Flush, and the server commits nothing of it.
