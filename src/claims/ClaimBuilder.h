@@ -266,7 +266,7 @@ class ClaimBuilder {
   // The key of the claim qryClaim reads next, where it holds that row already.
   std::optional<ClaimKey> NextClaimKey() const;
   // Sets qryUBF's statement values to a case's (closed or not).
-  void SetCaseUBData(db::Query& ub, const std::string& chart, int64_t caseNumber);
+  static void SetCaseUBData(db::Query& ub, const std::string& chart, int64_t caseNumber);
   // The claim sequence of the file Write837 is writing ("P" or "S").
   std::string writingClmSeq_;
 

@@ -616,6 +616,17 @@ std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Imp
     part.dml = IsDml(part.sig[0]);
     if (part.dml) part.target = WrittenTable(part.sig);
     part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
+    if (part.sig[0].Is("SELECT")) {
+      std::vector<std::string> names;
+      for (const SqlToken& t : part.sig) {
+        if (t.kind == SqlToken::Word || t.kind == SqlToken::QuotedName || t.kind == SqlToken::Bracket) {
+          names.push_back(detail::Lower(t.Name()));
+        }
+      }
+      std::sort(names.begin(), names.end());
+      names.erase(std::unique(names.begin(), names.end()), names.end());
+      part.names = std::make_shared<const std::vector<std::string>>(std::move(names));
+    }
     made->push_back(std::move(part));
   }
   if (serverScripts.size() >= kMostScripts) ForgetServerScripts();
@@ -668,11 +679,7 @@ void Connection::Impl::SendReadAhead(const detail::ServerScript& parts, const de
   for (const ReadAhead& r : readsAhead) {
     if (r.sql == read.sql && r.values == read.values) return;
   }
-  for (const SqlToken& t : part.sig) {
-    if (t.kind == SqlToken::Word || t.kind == SqlToken::QuotedName || t.kind == SqlToken::Bracket) {
-      read.names.push_back(detail::Lower(t.Name()));
-    }
-  }
+  read.names = part.names;
   ServerLockTimeout();
   // The last is followed by a sync, with which the server starts on it and those before it.
   read.sent = server->Send(read.sql, values, last);
@@ -699,9 +706,7 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
     return;
   }
   const std::string lower = detail::Lower(table);
-  std::erase_if(readsAhead, [&](const ReadAhead& r) {
-    return std::find(r.names.begin(), r.names.end(), lower) != r.names.end();
-  });
+  std::erase_if(readsAhead, [&](const ReadAhead& r) { return std::binary_search(r.names->begin(), r.names->end(), lower); });
 }
 
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,

@@ -169,6 +169,8 @@ struct ServerPart {
   std::vector<SqlToken> sig;  // the dialect statement's significant tokens
   bool dml = false, query = false;
   std::string target;  // the table a write changes (lower case)
+  // Of a query: every name it uses, lower case, sorted (the tables a read sent ahead reads).
+  std::shared_ptr<const std::vector<std::string>> names;
   // How its result read last; the part is shared as const, the description is only a memo.
   mutable std::shared_ptr<const ServerColumnsRead> columnsRead;
 };
@@ -268,7 +270,7 @@ struct Connection::Impl {
   struct ReadAhead {
     std::string sql;  // as the server runs it
     std::vector<std::optional<std::string>> values;
-    std::vector<std::string> names;  // every name the statement uses, lower case
+    std::shared_ptr<const std::vector<std::string>> names;  // the part's
     std::shared_ptr<const remote::Session::Sent> sent;
   };
   std::vector<ReadAhead> readsAhead;
