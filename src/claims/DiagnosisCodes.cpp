@@ -80,10 +80,13 @@ void OpenDiagnosis(ClaimBuilder& builder) {
   builder.qryDiagnosis.Open();
 }
 
+db::Date ICD10EffectiveDate(const ClaimBuilder& builder) {
+  return builder.qryMWINS.Active() ? builder.qryMWINS.FieldByName("ICD 10 Effective Date").AsDate() : db::Date();
+}
+
 CodeSet DecideCodeSet(ClaimBuilder& builder, bool mixedDatesSetDErrFound) {
   const std::string claimNumber = FieldText(builder.qryClaim, "Claim Number");
-  const db::Date effective =
-      builder.qryMWINS.Active() ? builder.qryMWINS.FieldByName("ICD 10 Effective Date").AsDate() : db::Date();
+  const db::Date effective = ICD10EffectiveDate(builder);
   db::Date first, last;
   if (!effective.IsNull()) {
     db::Query& dos = builder.qryFirstLastDOS;

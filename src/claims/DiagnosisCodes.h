@@ -28,6 +28,9 @@ std::vector<std::string> DiagnosisStatement(claimrules::ClaimForm form);
 
 // The statement of qryFirstLastDOS: FDOS and LDOS over every charge line of the claim (:clm).
 std::vector<std::string> FirstLastDOSStatement();
+// The group's payer's "ICD 10 Effective Date" (qryMWINS; null when it has none or is not open):
+// only with one are a claim's dates of service read (qryFirstLastDOS).
+db::Date ICD10EffectiveDate(const ClaimBuilder& builder);
 
 // The outcome of the code-set choice of one claim.
 enum class CodeSet {

@@ -4,6 +4,7 @@
 
 #include "claims/ClaimOptionsWindow.h"
 #include "claims/ClaimStatements.h"
+#include "claims/DiagnosisCodes.h"
 #include "claims/InterchangeState.h"
 #include "claims/Loop2010Rules.h"
 #include "platform/ui/Pump.h"
@@ -323,7 +324,7 @@ void ClaimBuilder::SendClaimReadsAhead(const ClaimKey& key, const std::string& C
   send(sql, "cla");
   sql.Assign(claimsql::PlaceOfService(ClmSeq == "S"));
   send(sql, "cla");
-  if (qryMWINS.Active() && !qryMWINS.FieldByName("ICD 10 Effective Date").IsNull()) send(qryFirstLastDOS.SQL, "clm");
+  if (!diagcodes::ICD10EffectiveDate(*this).IsNull()) send(qryFirstLastDOS.SQL, "clm");
   db::Query& ub = next();
   ub.SQL = qryUBF.SQL;
   SetCaseUBData(ub, key.chart, key.caseNumber);

@@ -245,7 +245,6 @@ std::string Connection::Impl::ServerLockTable(const std::string& table) {
 }
 
 void Connection::Impl::ServerTablesChanged() {
-  readsAhead.clear();
   serverColumns.clear();
   ForgetServerScripts();
   serverLockTables.clear();
@@ -599,6 +598,8 @@ void Connection::Impl::ForgetServerScripts() {
   static std::atomic<uint64_t> serials{0};
   serverScripts.clear();
   serverScriptsSerial = ++serials;
+  // A read sent ahead was made under the statements forgotten (other tables, other schemas).
+  readsAhead.clear();
 }
 
 std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Impl::ServerPartsOf(
@@ -710,10 +711,8 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
 }
 
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,
-                                      detail::Result* result, bool forwardOnly, bool send) {
-  const std::shared_ptr<const std::vector<ServerPart>> parts = ServerPartsOf(script);
-  if (forwardOnly && parts->empty()) throw DbError("Only a query can be read forward: \"" + FirstLine(script) + "\"");
-  return RunOnServer(*parts, params, result, forwardOnly, send);
+                                      detail::Result* result) {
+  return RunOnServer(*ServerPartsOf(script), params, result);
 }
 
 int64_t Connection::Impl::RunOnServer(const detail::ServerScript& parts, const detail::ParamSource& params,

@@ -251,12 +251,12 @@ struct Connection::Impl {
   std::string serverPath;     // the search path: the schemas, quoted, in order
   // The schema a database name stands for ("": the connection's own). DbError when none.
   std::string ServerSchemaNamed(const std::string& name);
-  // Runs a script of the dialect on the server, as RunScript does in the file.
+  // Runs a script of the dialect on the server, as RunScript does in the file: its text, or its
+  // statements as ServerPartsOf made them (a query keeps them).
   // forwardOnly: the last statement must be a query (it is read forward), checked before any runs.
   // send: the caller reads no rows and no count, so a write that ServerSends allows is sent
   // without waiting.
-  int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result,
-                      bool forwardOnly = false, bool send = false);
+  int64_t RunOnServer(const std::string& script, const detail::ParamSource& params, detail::Result* result);
   int64_t RunOnServer(const detail::ServerScript& parts, const detail::ParamSource& params, detail::Result* result,
                       bool forwardOnly = false, bool send = false);
   // A script's statements as the server runs them, made once and kept.
