@@ -15,6 +15,11 @@
 // with a few set-based statements over all its rows, not a row at a time. --server also builds
 // each count with the practice's tables on that PostgreSQL server (a database of the bench's
 // own on it) and prints the server's rate against the files'.
+//
+// In the files, each count then builds the same claims once more with the statements it runs
+// recorded, replays those statements alone with plain SQLite (each prepared once, in one
+// transaction per connection, rolled back) and prints their rate and the build's rate against it:
+// how much of the build's time its database work takes.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +35,7 @@
 
 #include "BenchServer.h"
 #include "BenchWorkstation.h"
+#include "StatementReplay.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ScriptedAnswerer.h"
@@ -132,9 +138,54 @@ void MakeInstitutional(db::Connection& practice, const std::string& receiver) {
     Run(practice, receiver, sql);
 }
 
+// The claims of a claim file: its CLM segments.
+size_t CountClaims(const std::string& file) {
+  std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "rb");
+  if (!f) return 0;
+  std::string text;
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  size_t count = 0;
+  for (size_t at = text.find("CLM*"); at != std::string::npos; at = text.find("CLM*", at + 4)) {
+    count += at > 0 && !std::isalnum(static_cast<unsigned char>(text[at - 1]));
+  }
+  return count;
+}
+
+// The same build once more with its statements recorded, then those statements alone, replayed
+// with plain SQLite; prints their rate and the build's rate (buildSeconds) against it.
+int Replay(ClaimBuilder& builder, Mode mode, double buildSeconds, bench::StatementReplay& replay) {
+  try {
+    replay.Record(true);
+    const std::string file = builder.BuildAnsiFile({}, gPartner, mode.secondary ? "S" : "P", false, false);
+    replay.Record(false);
+    const size_t claims = CountClaims(file);
+    if (file.empty() || claims == 0) {
+      std::fprintf(stderr, "bench_837p: the recorded build built nothing:\n%s\n", builder.errString.c_str());
+      return 1;
+    }
+    replay.Prepare();
+    const double seconds = replay.Run();
+    const double rate = static_cast<double>(claims) / seconds;
+    const double buildRate = static_cast<double>(claims) / buildSeconds;
+    std::printf("  its statements alone: %zu (%.1f a claim; %zu on connections closed meanwhile, not replayed): "
+                "%7.2f s, %8.1f claims/s; the build at %.2f of its statements' rate\n",
+                replay.Statements(), static_cast<double>(replay.Statements()) / claims, replay.Skipped(), seconds,
+                rate, buildRate / rate);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_837p: %s\n", e.what());
+    return 1;
+  }
+}
+
 // One measurement, in this process.
 int Measure(int claims, Mode mode, const std::string& programPath) {
   int result = 1;
+  const bool inFiles = std::getenv("QUORVANE_BENCH_SERVER") == nullptr;
+  bench::StatementReplay replay;
+  if (inFiles) replay.Watch();
   {
     ui::ScriptedAnswerer messages;
     medisoft::DemoOptions options;
@@ -169,6 +220,7 @@ int Measure(int claims, Mode mode, const std::string& programPath) {
           static_cast<long>(fs::file_size(file) / 1024));
       result = 0;
       bench::WriteFigures({demo.claims / seconds});
+      if (inFiles) result = Replay(builder, mode, seconds, replay);
     }
     for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_837p: message shown: %s\n", text.c_str());
   }

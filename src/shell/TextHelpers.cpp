@@ -1,83 +1,26 @@
 #include "shell/TextHelpers.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
-#include <memory>
-#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-struct CodeFree {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-using Code = std::unique_ptr<pcre2_code, CodeFree>;
+// The clean-ups keep or drop characters of ASCII classes; a character outside ASCII is dropped
+// whole, which for UTF-8 text is all of its bytes (each is 0x80 or above) and for text that is
+// not valid UTF-8 each stray byte: so the text is cleaned byte by byte.
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetterOrDigit(unsigned char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+// Tab, line feed, vertical tab, form feed, carriage return and space.
+bool IsWhiteSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-Code Compile(const char* expression, uint32_t options) {
-  int error = 0;
-  PCRE2_SIZE offset = 0;
-  Code code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression), PCRE2_ZERO_TERMINATED, options, &error,
-                          &offset, nullptr));
-  if (!code) throw std::logic_error(std::string("Cannot compile the expression ") + expression);
-  return code;
-}
-
-// One character-class expression, compiled once: in UTF-8 mode so that a character outside
-// ASCII is matched whole, and byte by byte for text that is not valid UTF-8 (every class the
-// clean-ups use is ASCII, so removing the bytes one by one gives the same result).
-class Remover {
- public:
-  explicit Remover(const char* expression)
-      : utf_(Compile(expression, PCRE2_UTF)), bytes_(Compile(expression, 0)) {}
-
-  std::string RemoveAll(const std::string& text) const {
-    if (text.empty()) return text;
-    std::string out;
-    if (Substitute(utf_.get(), text, out) >= 0) return out;
-    if (Substitute(bytes_.get(), text, out) >= 0) return out;
-    throw std::runtime_error("Cannot clean the text");
+template <typename Keep>
+std::string KeepOnly(const std::string& text, Keep keep) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (keep(static_cast<unsigned char>(c))) out += c;
   }
-
- private:
-  static int Substitute(const pcre2_code* code, const std::string& text, std::string& out) {
-    // Matches are replaced by nothing, so the result is never longer than the text.
-    std::vector<PCRE2_UCHAR> buffer(text.size() + 1);
-    PCRE2_SIZE length = buffer.size();
-    int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
-                              PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(""), 0,
-                              buffer.data(), &length);
-    if (rc >= 0) out.assign(reinterpret_cast<const char*>(buffer.data()), length);
-    return rc;
-  }
-
-  Code utf_;
-  Code bytes_;
-};
-
-const Remover& NonDigits() {
-  static const Remover r(R"([^0-9])");
-  return r;
-}
-const Remover& X12Delimiters() {
-  static const Remover r(R"([*:~\n\r])");
-  return r;
-}
-const Remover& NonAlphaNum() {
-  static const Remover r(R"([^a-zA-Z0-9\s])");
-  return r;
-}
-const Remover& NonAlphaNumUnderscore() {
-  static const Remover r(R"([^a-zA-Z0-9_\s])");
-  return r;
-}
-const Remover& Spaces() {
-  static const Remover r(R"([ ])");
-  return r;
-}
-const Remover& Underscores() {
-  static const Remover r(R"([_])");
-  return r;
+  return out;
 }
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -100,20 +43,22 @@ std::string FirstChars(const std::string& text, int count) {
 
 }  // namespace
 
-std::string DigitsOnly(const std::string& text) { return NonDigits().RemoveAll(text); }
+std::string DigitsOnly(const std::string& text) { return KeepOnly(text, IsDigit); }
 
-std::string StripX12Delimiters(const std::string& text) { return X12Delimiters().RemoveAll(text); }
+std::string StripX12Delimiters(const std::string& text) {
+  return KeepOnly(text, [](unsigned char c) { return std::string_view("*:~\n\r").find(static_cast<char>(c)) == std::string_view::npos; });
+}
 
 std::string AlphaNumOnly(const std::string& text, bool keepSpaces) {
-  std::string out = NonAlphaNum().RemoveAll(text);
-  return keepSpaces ? out : Spaces().RemoveAll(out);
+  return KeepOnly(text, [keepSpaces](unsigned char c) {
+    return IsAsciiLetterOrDigit(c) || (IsWhiteSpace(c) && (keepSpaces || c != ' '));
+  });
 }
 
 std::string AlphaNumUnderscoreOnly(const std::string& text, bool keepSpaces, bool keepUnderscores) {
-  std::string out = NonAlphaNumUnderscore().RemoveAll(text);
-  if (!keepSpaces) out = Spaces().RemoveAll(out);
-  if (!keepUnderscores) out = Underscores().RemoveAll(out);
-  return out;
+  return KeepOnly(text, [keepSpaces, keepUnderscores](unsigned char c) {
+    return IsAsciiLetterOrDigit(c) || (c == '_' && keepUnderscores) || (IsWhiteSpace(c) && (keepSpaces || c != ' '));
+  });
 }
 
 std::string PadString(const std::string& text, const std::string& pad, int width, bool padLeft) {

@@ -120,3 +120,25 @@ TEST(CutIntoPieces, cutsEveryWidthCharactersAndNeverInsideACharacter) {
   };
   for (const auto& c : cases) EXPECT_EQ(CutIntoPieces(c.text, c.width), c.pieces) << c.text << " width " << c.width;
 }
+
+TEST(TextCleanups, eachByteIsKeptOrDroppedByItsClassAlone) {
+  // A byte of 0x80 or above is part of a character outside ASCII (or a stray byte): dropped by
+  // every class that keeps letters, digits or white space; only the delimiter strip keeps it.
+  auto digit = [](int c) { return c >= '0' && c <= '9'; };
+  auto letter = [](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto white = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  for (int c = 0; c < 256; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    auto kept = [&](const std::string& out) { return out == one; };
+    EXPECT_EQ(kept(DigitsOnly(one)), digit(c)) << c;
+    EXPECT_EQ(kept(StripX12Delimiters(one)), std::string("*:~\n\r").find(static_cast<char>(c)) == std::string::npos)
+        << c;
+    EXPECT_EQ(kept(AlphaNumOnly(one, true)), digit(c) || letter(c) || white(c)) << c;
+    EXPECT_EQ(kept(AlphaNumOnly(one, false)), digit(c) || letter(c) || (white(c) && c != ' ')) << c;
+    EXPECT_EQ(kept(AlphaNumUnderscoreOnly(one, false, true)), digit(c) || letter(c) || c == '_' || (white(c) && c != ' '))
+        << c;
+    EXPECT_EQ(kept(AlphaNumUnderscoreOnly(one, true, false)), digit(c) || letter(c) || white(c)) << c;
+  }
+  // A character outside ASCII goes whole, wherever it stands.
+  EXPECT_EQ(AlphaNumOnly("A\xC2\xA0" "B\xE2\x82\xAC" "C", true), "ABC");
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -442,20 +443,66 @@ size_t NameHash::operator()(std::string_view s) const noexcept {
 
 bool SameName(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
+  // Most names are asked for as they are written.
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
+namespace {
+
+// The ASCII capitals of eight bytes made small, the other bytes as they are.
+uint64_t LowerWord(uint64_t w) {
+  const uint64_t low7 = w & 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t atLeastA = low7 + 0x3F3F3F3F3F3F3F3Full;  // high bit set from 'A' (0x41)
+  const uint64_t aboveZ = low7 + 0x2525252525252525ull;    // high bit set from '[' (0x5B)
+  const uint64_t capital = atLeastA & ~aboveZ & ~w & 0x8080808080808080ull;
+  return w | (capital >> 2);
+}
+
+// A hash of a name without regard to ASCII letter case, eight bytes at a step.
+uint32_t SlotHash(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ LowerWord(w)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  if (i < s.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ LowerWord(w)) * 0xFF51AFD7ED558CCDull;
+  }
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
 ColumnSet::ColumnSet(std::vector<Column> columns) : columns_(std::move(columns)) {
+  size_t size = 8;
+  while (size < 2 * columns_.size()) size *= 2;
+  slots_.resize(size);
   // The first of a repeated name wins, as a search from the left would find it.
-  byName_.reserve(columns_.size());
-  for (size_t i = 0; i < columns_.size(); ++i) byName_.emplace(columns_[i].name, static_cast<int>(i));
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (Find(columns_[i].name) >= 0) continue;
+    const uint32_t hash = SlotHash(columns_[i].name);
+    size_t at = hash & (size - 1);
+    while (slots_[at].index >= 0) at = (at + 1) & (size - 1);
+    slots_[at] = {hash, static_cast<int>(i)};
+  }
 }
 
 int ColumnSet::Find(std::string_view name) const {
-  const auto it = byName_.find(name);
-  return it == byName_.end() ? -1 : it->second;
+  const uint32_t hash = SlotHash(name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.index < 0) return -1;
+    if (slot.hash == hash && SameName(columns_[static_cast<size_t>(slot.index)].name, name)) return slot.index;
+  }
 }
 
 int DataSet::FindColumn(std::string_view name) const { return columns_ ? columns_->Find(name) : -1; }

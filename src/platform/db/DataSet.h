@@ -64,8 +64,14 @@ class ColumnSet {
   int Find(std::string_view name) const;  // -1 when missing
 
  private:
+  // Names are looked up hundreds of times a record: an open-addressed table of each name's hash
+  // and column, twice as large as the columns, probed in line.
+  struct Slot {
+    uint32_t hash = 0;
+    int index = -1;  // -1: empty
+  };
   std::vector<Column> columns_;
-  std::unordered_map<std::string, int, NameHash, NameEqual> byName_;
+  std::vector<Slot> slots_;
 };
 using ColumnSetPtr = std::shared_ptr<const ColumnSet>;
 

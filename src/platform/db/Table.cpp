@@ -425,39 +425,54 @@ void Table::Edit() {
   state_ = State::Edit;
 }
 
+namespace {
+
+// The INSERT (insert true) or UPDATE that writes the changed columns of a record of table; an
+// UPDATE of no column is none (empty).
+std::string PostStatementOf(bool insert, const std::string& table, const std::vector<Column>& columns,
+                            const std::vector<bool>& changed, const std::vector<detail::ColumnCut>* cuts) {
+  std::vector<std::string> names;
+  std::vector<std::string> plainNames;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!changed[i]) continue;
+    names.push_back(QuoteName(columns[i].name));
+    plainNames.push_back(columns[i].name);
+  }
+  if (insert) {
+    std::string sql = "INSERT INTO " + QuoteName(table);
+    if (names.empty()) return sql + " DEFAULT VALUES";
+    std::vector<std::string> qs(names.size(), "?");
+    for (size_t i = 0; cuts && i < names.size(); ++i) {
+      if (const detail::ColumnCut* c = detail::FindCut(*cuts, plainNames[i])) qs[i] = detail::CutExpression("?", *c);
+    }
+    return sql + " (" + Join(names, ", ") + ") VALUES (" + Join(qs, ", ") + ")";
+  }
+  if (names.empty()) return "";
+  for (std::string& n : names) n += " = ?";
+  return "UPDATE " + QuoteName(table) + " SET " + Join(names, ", ") + " WHERE rowid = ?";
+}
+
+}  // namespace
+
 void Table::Post() {
   if (state_ != State::Insert && state_ != State::Edit) return;
   Connection::Impl& c = Conn();
-  std::vector<std::string> names;
   std::vector<const Cell*> cells;
-  std::vector<std::string> plainNames;
   for (size_t i = 0; i < Columns().size(); ++i) {
-    if (!changed_[i]) continue;
-    names.push_back(QuoteName(Columns()[i].name));
-    plainNames.push_back(Columns()[i].name);
-    cells.push_back(&buffer_[i]);
+    if (changed_[i]) cells.push_back(&buffer_[i]);
   }
   int64_t rowid = editRowid_;
-  std::string sql;
   // A table whose file does not cut inserted values has them cut here.
+  // The server's tables cut every write themselves.
   std::shared_ptr<const Connection::Impl::TableCuts> cuts;
-  if (state_ == State::Insert) {
-    // The server's tables cut every write themselves.
-    if (!c.server) cuts = c.CutsForInsert("", TableName);
-    sql = "INSERT INTO " + QuoteName(TableName);
-    if (names.empty()) {
-      sql += " DEFAULT VALUES";
-    } else {
-      std::vector<std::string> qs(names.size(), "?");
-      for (size_t i = 0; cuts && i < names.size(); ++i) {
-        if (const detail::ColumnCut* c = detail::FindCut(cuts->columns, plainNames[i])) qs[i] = detail::CutExpression("?", *c);
-      }
-      sql += " (" + Join(names, ", ") + ") VALUES (" + Join(qs, ", ") + ")";
-    }
-  } else if (!names.empty()) {
-    for (std::string& n : names) n += " = ?";
-    sql = "UPDATE " + QuoteName(TableName) + " SET " + Join(names, ", ") + " WHERE rowid = ?";
+  if (state_ == State::Insert && !c.server) cuts = c.CutsForInsert("", TableName);
+  PostStatement& made = postStatement_;
+  if (made.state != state_ || made.columns != columns_ || made.changed != changed_ || made.cuts != cuts ||
+      made.server != (c.server != nullptr) || made.table != TableName) {
+    made = {state_,        TableName, columns_, changed_, cuts, c.server != nullptr,
+            PostStatementOf(state_ == State::Insert, TableName, Columns(), changed_, cuts ? &cuts->columns : nullptr)};
   }
+  std::string sql = made.sql;
   // On the server an edited record comes back with the write, and the end of the edit releases
   // its lock in the same round trip.
   bool released = false;
@@ -493,7 +508,7 @@ void Table::Post() {
     if (state_ == State::Insert) rowid = sqlite3_last_insert_rowid(d);
   }
   // Defaults are cut as any inserted value is.
-  if (cuts && (names.empty() || cuts->longDefaults)) c.CutInsertedRows({{cuts->schema, cuts->table, rowid}});
+  if (cuts && (cells.empty() || cuts->longDefaults)) c.CutInsertedRows({{cuts->schema, cuts->table, rowid}});
   if (state_ == State::Edit && RecordLocks && rowid != HeldRowid() && !released) c.ReleaseRecordLock(TableName, rowid);
   // An edit that leaves the index fields as they were leaves the record where it was, in the
   // order and in the range: it is read back in place, and the other rows are not read again.

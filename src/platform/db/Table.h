@@ -127,6 +127,17 @@ class Table : public DataSet {
   mutable Row postedRow_;           // the record just posted, read while stale
   mutable bool postedRead_ = false; // postedRow_ read back since the Post
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_
+  // The statement of the last Post and what it was made for: appending many records writes the
+  // same columns each time, and the statement is made once for them.
+  struct PostStatement {
+    State state = State::Inactive;
+    std::string table;
+    ColumnSetPtr columns;
+    std::vector<bool> changed;
+    std::shared_ptr<const void> cuts;
+    bool server = false;
+    std::string sql;
+  } postStatement_;
 };
 
 // Holds the table's current record from construction until Release() or the end of the guard,

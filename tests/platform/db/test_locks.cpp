@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DbTestSupport.h"
@@ -483,6 +484,13 @@ struct Held : Shared {
     EXPECT_TRUE(b.FindKey({claim}));
     return ErrorOf([&] { db::RecordHold h(b); });
   }
+  // The lock rows whose session on the database server still runs.
+  int64_t LiveHolders() {
+    Query q(&other);
+    dbtest::OpenSql(q, "Select Count(*) n From qv_record_locks l Where Exists (Select 1 From pg_stat_activity a"
+                       " Where a.pid = l.pid)");
+    return q.FieldByName("n").AsInteger();
+  }
   // The lock rows in the file (the lock table exists once a lock was taken).
   int64_t LockRows() {
     Query q(&other);
@@ -681,6 +689,14 @@ TEST_P(RecordHolds, aHoldOfAnotherProcessLastsUntilThatProcessEnds) {
       }
     }  // a peer still running is killed (SIGKILL) here
     EXPECT_EQ(s.LockRows(), killed ? 1 : 0);
+    // The server ends a killed workstation's session when it finds its connection closed, a
+    // moment after the kill: until then the session lives and so does its hold.
+    if (killed && GetParam() == dbtest::Engine::Server) {
+      for (int wait = 0; wait < 500 && s.LiveHolders() > 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      EXPECT_EQ(s.LiveHolders(), 0);
+    }
     s.a.LockRecord();
     EXPECT_TRUE(s.a.HoldsRecord());
     EXPECT_TRUE(IsLockText(s.OtherHoldError(1)));

@@ -547,3 +547,41 @@ TEST(Query, wholeNumbersReadAsTextWhereverTextIsWanted) {
   EXPECT_TRUE(q.Locate({"U"}, {db::Value(std::string("90071992"))}, false, true));
   EXPECT_FALSE(q.Locate({"I"}, {db::Value(std::string("17"))}));
 }
+
+TEST(ColumnNames, foundWithoutRegardToAsciiLetterCaseAtEveryLength) {
+  // Names of every length around the eight-byte steps, each asked for in other letter cases.
+  std::vector<db::Column> columns;
+  for (int length = 1; length <= 26; ++length) {
+    std::string name;
+    for (int i = 0; i < length; ++i) name += static_cast<char>((i % 2 ? 'a' : 'A') + (length + i) % 26);
+    columns.push_back({name});
+  }
+  columns.push_back({"Insurance 1 Paid"});
+  columns.push_back({"Insurance 2 Paid"});
+  columns.push_back({"\xC3\x89tat"});  // a letter outside ASCII keeps its case
+  columns.push_back({"INSURANCE 1 PAID"});  // a repeated name: the first is found
+  const db::ColumnSet set(columns);
+  for (size_t i = 0; i + 1 < columns.size(); ++i) {
+    std::string upper = columns[i].name, lower = columns[i].name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(set.Find(columns[i].name), static_cast<int>(i)) << columns[i].name;
+    EXPECT_EQ(set.Find(upper), static_cast<int>(i)) << upper;
+    EXPECT_EQ(set.Find(lower), static_cast<int>(i)) << lower;
+  }
+  const struct {
+    const char* name;
+    int found;
+  } cases[] = {
+      {"insurance 1 paid", 26}, {"Insurance 3 Paid", -1}, {"Insurance 1 Paid ", -1}, {"Insurance 1 Pai", -1},
+      {"\xC3\xA9tat", -1},      {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(set.Find(c.name), c.found) << c.name;
+  EXPECT_EQ(set.Find(std::string_view("Insurance 1 Paid\0", 17)), -1);
+  // '@', '[', '`' and '{' sit beside the letters and are not letters of another case.
+  const db::ColumnSet marks({{"A@Z"}, {"A[Z"}});
+  EXPECT_EQ(marks.Find("a`z"), -1);
+  EXPECT_EQ(marks.Find("a{z"), -1);
+  EXPECT_EQ(marks.Find("a@z"), 0);
+  EXPECT_EQ(marks.Find("a[z"), 1);
+}
