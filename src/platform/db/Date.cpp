@@ -1,7 +1,9 @@
 #include "platform/db/Date.h"
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -56,10 +58,14 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
                                    "July",    "August",   "September", "October", "November", "December"};
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
+// v in decimal, with leading zeros to width digits (a minus sign first, as printf puts it).
 std::string Num(int v, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, v);
-  return buf;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v < 0 ? -static_cast<int64_t>(v) : v).ptr;
+  const int length = static_cast<int>(end - digits) + (v < 0 ? 1 : 0);
+  std::string out = v < 0 ? "-" : "";
+  if (length < width) out.append(static_cast<size_t>(width - length), '0');
+  return out.append(digits, end);
 }
 
 // FormatDateTime-style formatting shared by Date and DateTime.
