@@ -199,7 +199,7 @@ int64_t Query::Run(bool keepRows, bool send) {
     boundPlan_ = plan;
     if (!hasRow) first.clear();
     ColumnSetPtr columns = cursor_->columns;
-    if (!hasRow) cursor_.reset();  // nothing more to read: the statement is done
+    if (!hasRow) EndCursor();  // nothing more to read: the statement is done
     SetResult(std::move(columns), std::move(first));
     forwardOnly_ = true;
     return 0;
@@ -226,6 +226,11 @@ void Query::Write() {
   Run(false, true);
 }
 
+void Query::EndCursor() {
+  if (cursor_ && conn_) conn_->impl_->KeepCursorStatement(*cursor_);
+  cursor_.reset();
+}
+
 void Query::Close() {
   cursor_.reset();
   forwardOnly_ = false;
@@ -249,7 +254,7 @@ bool Query::FetchNext() {
     detail::ReadRow(cursor_->stmt.get(), rows_[0]);
     return true;
   }
-  cursor_.reset();  // at the end: the statement's read ends now, not when the query closes
+  EndCursor();  // at the end: the statement's read ends now, not when the query closes
   return false;
 }
 

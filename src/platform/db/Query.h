@@ -129,6 +129,7 @@ class Query : public DataSet {
   // The plan whose run last answered every ask from bound_; none after a failed run.
   std::shared_ptr<const detail::ScriptPlan> boundPlan_;
   std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
+  void EndCursor();  // ends a read forward that reached its end; its statement is kept for the next
   // How the text last run runs, kept while the lines stay the same: a query run for every claim
   // does not look its text up again.
   std::vector<std::string> planLines_;

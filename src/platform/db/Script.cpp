@@ -170,7 +170,13 @@ std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const detail::Scrip
   // The statement is the cursor's own, not a kept one: it stays open while the rows are read,
   // and its connection may run (and forget) other statements meanwhile.
   auto cursor = std::make_unique<detail::Cursor>();
-  cursor->stmt = PrepareStatement(last.sql, last.stmt);
+  if (auto spare = cursorStatements.find(last.sql); spare != cursorStatements.end()) {
+    cursor->stmt = std::move(spare->second);
+    cursorStatements.erase(spare);
+  } else {
+    cursor->stmt = PrepareStatement(last.sql, last.stmt);
+  }
+  cursor->sql = last.sql;
   cursor->generation = generation;
   cursor->shownSql = last.stmt;
   // The cursor's statement is read after this returns, when the caller may have changed the

@@ -220,10 +220,18 @@ void Connection::Impl::ForgetStatements() {
       it = kept.erase(it);
     }
   }
+  cursorStatements.clear();
   scripts.clear();
   insertCuts.clear();
   cutStatements.clear();
   schemaVersions.clear();
+}
+
+void Connection::Impl::KeepCursorStatement(detail::Cursor& cursor) {
+  if (!cursor.stmt || !db || cursor.generation != generation || cursorStatements.size() >= 32) return;
+  sqlite3_reset(cursor.stmt.get());
+  sqlite3_clear_bindings(cursor.stmt.get());
+  cursorStatements[cursor.sql] = std::move(cursor.stmt);
 }
 
 }  // namespace db

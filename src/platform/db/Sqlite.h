@@ -80,6 +80,7 @@ struct KeptStatement {
 // opened again since has a new one, and the cursor is no longer read.
 struct Cursor {
   StmtPtr stmt;         // none on the database server: the rows were read whole
+  std::string sql;      // the statement's SQLite text
   std::vector<Row> rows;  // the rows still to read, on the server
   size_t next = 0;
   ColumnSetPtr columns;
@@ -194,6 +195,11 @@ struct Connection::Impl {
   // the schema is changed through it; SQLite itself re-prepares a kept statement when another
   // connection changed the schema.
   std::unordered_map<std::string, std::unique_ptr<detail::KeptStatement>> kept;
+  // The statements of queries read forward that were read to their end or closed (SQLite text ->
+  // statement), reset: a query read forward again takes its statement from here instead of
+  // preparing it anew (a join of many tables takes long to plan). Dropped with the kept ones.
+  std::unordered_map<std::string, detail::StmtPtr> cursorStatements;
+  void KeepCursorStatement(detail::Cursor& cursor);
   // script -> its plan; shared, so that a script run while the plans are forgotten keeps its own.
   std::unordered_map<std::string, std::shared_ptr<const detail::ScriptPlan>> scripts;
   void ForgetStatements();

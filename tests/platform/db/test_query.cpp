@@ -515,6 +515,45 @@ TEST_P(QueryReadForward, aConnectionClosedWhileReadingIsAnErrorNotACrash) {
   EXPECT_EQ(q.FieldByName("K").AsInteger(), 1);
 }
 
+TEST_P(QueryReadForward, aQueryReadForwardAgainReadsTheRowsAsTheyAreNowWithItsNewValues) {
+  // Read to its end, then again: with other parameter values, after rows changed through this
+  // connection and another, and after a column was added through either.
+  Numbered t(4);
+  db::Connection other;
+  t.OpenOther(other);
+  Query q(&t.conn);
+  q.UniDirectional = true;
+  q.SQL.SetText("Select * From N Where K > :from Order By K");
+  auto read = [&](int from) {
+    q.ParamByName("from").SetInteger(from);
+    q.Open();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next()) {
+      std::string row = q.FieldByName("K").AsString() + ":" + q.FieldByName("T").AsString();
+      if (q.HasField("X")) row += ":" + q.FieldByName("X").AsString();
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(read(0), (Rows{"1:row 1", "2:row 2", "3:row 3", "4:row 4"}));
+  EXPECT_EQ(read(2), (Rows{"3:row 3", "4:row 4"}));
+  EXPECT_EQ(read(9), Rows{});
+  t.conn.Execute("Update N Set T = 'mine' Where K = 3");
+  other.Execute("Insert Into N (K, T) Values (5, 'theirs')");
+  EXPECT_EQ(read(2), (Rows{"3:mine", "4:row 4", "5:theirs"}));
+  t.conn.Execute("Alter Table N Add Column X Char(3); Update N Set X = 'x' Where K = 4");
+  EXPECT_EQ(read(3), (Rows{"4:row 4:x", "5:theirs:"}));
+  other.Execute("Alter Table N Add Column Y Char(3)");
+  other.Execute("Update N Set X = 'y' Where K = 5");
+  EXPECT_EQ(read(3), (Rows{"4:row 4:x", "5:theirs:y"}));
+  // Read part-way and opened again: it starts over.
+  q.ParamByName("from").SetInteger(0);
+  q.Open();
+  q.Next();
+  EXPECT_EQ(read(0).size(), 5u);
+}
+
 TEST_P(QueryReadForward, onlyAQueryIsReadForward) {
   Numbered t(2);
   Query q(&t.conn);
