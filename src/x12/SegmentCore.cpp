@@ -5,38 +5,21 @@ X12WriterState& X12Writer() {
   return state;
 }
 
-std::string RemoveSeparators(const std::string& value) {
-  const char repetition = X12Writer().RepetitionSeparator;
-  std::string out;
-  out.reserve(value.size());
+namespace {
+
+// Appends value to out without the file's separators.
+void AppendWithoutSeparators(std::string& out, const std::string& value, char repetition) {
   for (char c : value) {
     if (c == kElementSeparator || c == kComponentSeparator || c == kSegmentTerminator || c == repetition ||
         c == '\r' || c == '\n')
       continue;
     out += c;
   }
-  return out;
 }
 
-void AppendElements(std::string& text, const std::vector<Element>& elements) {
-  for (const Element& element : elements) {
-    text += kElementSeparator;
-    for (size_t i = 0; i < element.components.size(); ++i) {
-      if (i > 0) text += kComponentSeparator;
-      text += RemoveSeparators(element.components[i]);
-    }
-  }
-}
-
-std::string JoinElements(const std::string& id, const std::vector<Element>& elements) {
-  std::string text = id;
-  AppendElements(text, elements);
-  return text;
-}
-
-std::string FinishSegment(const std::string& text) {
-  if (text.empty()) return text;
-  std::string segment = text;
+// Finishes the segment text in place (FinishSegment).
+std::string Finished(std::string segment) {
+  if (segment.empty()) return segment;
   if (segment.back() != kSegmentTerminator) {
     while (!segment.empty() && (segment.back() == kElementSeparator || segment.back() == kComponentSeparator))
       segment.pop_back();
@@ -49,6 +32,34 @@ std::string FinishSegment(const std::string& text) {
   return segment;
 }
 
+}  // namespace
+
+std::string RemoveSeparators(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  AppendWithoutSeparators(out, value, X12Writer().RepetitionSeparator);
+  return out;
+}
+
+void AppendElements(std::string& text, const std::vector<Element>& elements) {
+  const char repetition = X12Writer().RepetitionSeparator;
+  for (const Element& element : elements) {
+    text += kElementSeparator;
+    for (size_t i = 0; i < element.components.size(); ++i) {
+      if (i > 0) text += kComponentSeparator;
+      AppendWithoutSeparators(text, element.components[i], repetition);
+    }
+  }
+}
+
+std::string JoinElements(const std::string& id, const std::vector<Element>& elements) {
+  std::string text = id;
+  AppendElements(text, elements);
+  return text;
+}
+
+std::string FinishSegment(const std::string& text) { return Finished(text); }
+
 std::string WriteSegment(const std::string& id, const std::vector<Element>& elements) {
-  return FinishSegment(JoinElements(id, elements));
+  return Finished(JoinElements(id, elements));
 }
