@@ -83,7 +83,7 @@ std::string SegHIProcedure(const std::string& qualifier, const std::vector<HICod
       }
       Element e = Element::Composite({bare, procedure.code});
       const std::string date = FormatX12Date(procedure.date);
-      if (!date.empty()) e.components.insert(e.components.end(), {"D8", date});
+      if (!date.empty()) e.components.append({"D8", date});
       elements.push_back(e);
     }
     return WriteSegment("HI", elements);

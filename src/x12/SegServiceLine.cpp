@@ -28,7 +28,7 @@ Element Procedure(const std::string& qualifier, const std::string& code, const s
       e.components.push_back(modifier);
   }
   if (!description.empty()) {
-    e.components.insert(e.components.end(), missing, std::string());
+    e.components.append(static_cast<size_t>(missing), std::string());
     e.components.push_back(description);
   }
   return e;

@@ -8,6 +8,7 @@
 // file's separators from it; a value can therefore never split an element, open a
 // component, end a segment early or start a repetition, whatever a writer does with it.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,18 +41,61 @@ X12WriterState& X12Writer();
 // diagnostic listing).
 std::string RemoveSeparators(const std::string& value);
 
+// The components of an element, in order: the first kept in place and the others (a composite's)
+// after it, so that a simple element takes no allocation of its own.
+class Components {
+ public:
+  Components() = default;
+  explicit Components(std::string first) : first_(std::move(first)), size_(1) {}
+  size_t size() const { return size_; }
+  const std::string& operator[](size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+  std::string& operator[](size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
+  void push_back(std::string value) {
+    if (size_ == 0) {
+      first_ = std::move(value);
+    } else {
+      rest_.push_back(std::move(value));
+    }
+    ++size_;
+  }
+  // Appends count copies of value, or the values in order.
+  void append(size_t count, const std::string& value) {
+    for (; count > 0; --count) push_back(value);
+  }
+  void append(std::initializer_list<std::string> values) {
+    for (const std::string& value : values) push_back(value);
+  }
+  // Cuts to n components or adds empty ones up to n.
+  void resize(size_t n) {
+    if (n == 0) {
+      first_.clear();
+      rest_.clear();
+    } else {
+      if (size_ == 0) first_.clear();
+      rest_.resize(n - 1);
+    }
+    size_ = n;
+  }
+
+ private:
+  std::string first_;
+  std::vector<std::string> rest_;
+  size_t size_ = 0;
+};
+
 // One element of a segment: a simple value, or the components of a composite, which are
 // joined with the component separator. Every component is a data value and is cleaned of
 // separators when the segment is assembled.
 struct Element {
-  std::vector<std::string> components;
+  Components components;
 
-  Element() : components{std::string()} {}
-  Element(std::string value) : components{std::move(value)} {}  // NOLINT: implicit on purpose
-  Element(const char* value) : components{std::string(value)} {}  // NOLINT
+  Element() : components(std::string()) {}
+  Element(std::string value) : components(std::move(value)) {}  // NOLINT: implicit on purpose
+  Element(const char* value) : components(std::string(value)) {}  // NOLINT
   static Element Composite(std::vector<std::string> parts) {
     Element e;
-    e.components = std::move(parts);
+    e.components = Components();
+    for (std::string& part : parts) e.components.push_back(std::move(part));
     return e;
   }
 };

@@ -33,6 +33,36 @@ TEST_F(X12WriterTest, FinishSegmentTrimsTrailingSeparatorsAndDropsEmptySegments)
   }
 }
 
+TEST_F(X12WriterTest, ElementsOfEveryShapeJoinTheirComponentsInOrder) {
+  Element grown = Element::Composite({"ABK", "J449"});
+  grown.components.resize(8);
+  grown.components.push_back("Y");
+  Element cut = Element::Composite({"A", "B", "C"});
+  cut.components.resize(1);
+  Element emptied = Element::Composite({"A", "B"});
+  emptied.components.resize(0);
+  emptied.components.append(2, "Z");
+  Element appended("HC");
+  appended.components.append({"99213", "", "25"});
+  const struct {
+    Element element;
+    const char* joined;
+  } cases[] = {
+      {Element(), "X*"},                       // one empty component
+      {Element("A*B:C~D"), "X*ABCD"},          // a value cleaned of separators
+      {Element::Composite({}), "X*"},          // no component at all
+      {grown, "X*ABK:J449:::::::Y"},
+      {cut, "X*A"},
+      {emptied, "X*Z:Z"},
+      {appended, "X*HC:99213::25"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "X";
+    AppendElements(text, {c.element});
+    EXPECT_EQ(text, c.joined);
+  }
+}
+
 TEST_F(X12WriterTest, DiagnosticModeListsEachSegmentWithItsLabelAndRunningCount) {
   X12Writer().DiagnosticMode = true;
   X12Writer().SegmentCount = 16;
