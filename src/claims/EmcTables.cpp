@@ -105,19 +105,21 @@ void Recreate(db::Connection& folderConnection, const std::string& folder, db::Q
 
 FileClaims ReadClaims(db::Connection& folderConnection) {
   // The verification report's orders: the groups by receiver, provider, carrier and facility, the
-  // claims of a group by its ID.
+  // claims of a group by its ID, as they were written. Only the columns kept are read, a group at
+  // a time: a file of many claims is not held whole.
   db::Table providers(&folderConnection, "Providers");
   providers.IndexName = "EDIReceiver;PROVIDER;INSURANCE;FACILITY";
-  db::Table claims(&folderConnection, "Claims");
-  claims.IndexName = "ID";
+  db::Query claims(&folderConnection);
+  claims.UniDirectional = true;
+  claims.SQL.Add("Select ClaimNumber, ChartNumber, CaseNumber, INSURANCE, Provider, CrossOver From Claims");
+  claims.SQL.Add("Where ID = :id Order By rowid");
   providers.Open();
-  claims.Open();
   FileClaims groups;
   for (providers.First(); !providers.Eof(); providers.Next()) {
-    const db::Value id(providers.FieldByName("ID").AsInteger());
-    claims.SetRange({id}, {id});
+    claims.ParamByName("id").SetInteger(providers.FieldByName("ID").AsInteger());
+    claims.Open();
     std::vector<FileClaim>& group = groups.emplace_back();
-    for (claims.First(); !claims.Eof(); claims.Next()) {
+    for (; !claims.Eof(); claims.Next()) {
       group.push_back(
           {claims.FieldByName("ClaimNumber").AsInteger(), claims.FieldByName("ChartNumber").AsString(),
            claims.FieldByName("CaseNumber").AsInteger(), claims.FieldByName("INSURANCE").AsString(),
