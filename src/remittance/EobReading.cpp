@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
-#include <optional>
-#include <cstring>
 #include <list>
+#include <optional>
 #include <streambuf>
 
 #include "inbox/RejectionRuns.h"
@@ -172,7 +172,6 @@ const char* SegmentEnd(const char* p, const char* const end, bool split, char te
   while (p < end && !LineBreak(*p) && *p != stop) ++p;
   return p;
 }
-
 
 }  // namespace
 
