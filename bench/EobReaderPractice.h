@@ -45,9 +45,9 @@ inline std::string Pad(int n, int width) {
 }
 
 // Writes the 835 to path, a segment at a time (the text is never held whole, so that the
-// reading's peak memory is its own): one interchange with one transaction set (ST02 0001) of
-// the claims. Returns the file's size in bytes.
-inline long WriteRemittance(const std::string& path, int claims) {
+// reading's peak memory is its own): one interchange with sets transaction sets (ST02 0001,
+// 0002 ...), each of the claims. Returns the file's size in bytes.
+inline long WriteRemittance(const std::string& path, int claims, int sets = 1) {
   std::ofstream out(path, std::ios::binary);
   int inSet = 0;
   auto seg = [&](const std::string& s) {
@@ -56,47 +56,49 @@ inline long WriteRemittance(const std::string& path, int claims) {
   };
   seg("ISA*00*          *00*          *ZZ*PAYERSENDER    *ZZ*CLINICRECV     *240301*1200*^*00501*000000001*0*P*:");
   seg("GS*HP*PAYERSENDER*CLINICRECV*20240301*1200*1*X*005010X221A1");
-  inSet = 0;
-  seg("ST*835*0001");
-  seg("BPR*I*" + std::to_string(claims * 270) +
-      ".00*C*ACH*CCP*01*999999992*DA*123456*1512345678**01*999988880*DA*98765*20240301");
-  seg("TRN*1*EFT0001*1512345678");
-  seg("DTM*405*20240228");
-  seg("N1*PR*ACME INSURANCE*XV*87726");
-  seg("N3*1 MAIN STREET");
-  seg("N4*AUSTIN*TX*78701");
-  seg("REF*2U*87726");
-  seg("PER*BL*PROVIDER SERVICES*TE*8005551212");
-  seg("N1*PE*GOOD CLINIC*XX*1234567893");
-  seg("N3*22 SECOND AVENUE");
-  seg("N4*AUSTIN*TX*78702");
-  seg("REF*TJ*741852963");
-  seg("LX*1");
-  for (int c = 1; c <= claims; ++c) {
-    const std::string n = Pad(c, 6);
-    seg("CLP*PC" + n + "*1*360*270*90*12*CLAIM" + n + "*11*1");
-    seg("NM1*QC*1*DOE*JANE*A***MI*W" + n);
-    seg("NM1*82*1*SMITH*JOHN****XX*1234567893");
-    if (c % 10 == 0) seg("MOA***MA01*N130");
-    seg("DTM*232*20240210");
-    seg("DTM*233*20240212");
-    for (int l = 1; l <= kLinesPerClaim; ++l) {
-      seg("SVC*HC:99213:25*120*90**1");
-      seg("DTM*472*2024021" + std::to_string(l - 1));
-      seg("CAS*CO*45*20");
-      seg(c % 2 ? "CAS*PR*1*10" : "CAS*PR*2*10");
-      seg("REF*6R*" + std::to_string(c * kLinesPerClaim + l));
-      seg("AMT*B6*100");
-      if (c % 7 == 0 && l == 1) seg("LQ*HE*M15");
+  for (int s = 1; s <= sets; ++s) {
+    const std::string st02 = Pad(s, 4);
+    inSet = 0;
+    seg("ST*835*" + st02);
+    seg("BPR*I*" + std::to_string(claims * 270) +
+        ".00*C*ACH*CCP*01*999999992*DA*123456*1512345678**01*999988880*DA*98765*20240301");
+    seg("TRN*1*EFT" + st02 + "*1512345678");
+    seg("DTM*405*20240228");
+    seg("N1*PR*ACME INSURANCE*XV*87726");
+    seg("N3*1 MAIN STREET");
+    seg("N4*AUSTIN*TX*78701");
+    seg("REF*2U*87726");
+    seg("PER*BL*PROVIDER SERVICES*TE*8005551212");
+    seg("N1*PE*GOOD CLINIC*XX*1234567893");
+    seg("N3*22 SECOND AVENUE");
+    seg("N4*AUSTIN*TX*78702");
+    seg("REF*TJ*741852963");
+    seg("LX*1");
+    for (int c = 1; c <= claims; ++c) {
+      const std::string n = Pad(c, 6);
+      seg("CLP*PC" + n + "*1*360*270*90*12*CLAIM" + n + "*11*1");
+      seg("NM1*QC*1*DOE*JANE*A***MI*W" + n);
+      seg("NM1*82*1*SMITH*JOHN****XX*1234567893");
+      if (c % 10 == 0) seg("MOA***MA01*N130");
+      seg("DTM*232*20240210");
+      seg("DTM*233*20240212");
+      for (int l = 1; l <= kLinesPerClaim; ++l) {
+        seg("SVC*HC:99213:25*120*90**1");
+        seg("DTM*472*2024021" + std::to_string(l - 1));
+        seg("CAS*CO*45*20");
+        seg(c % 2 ? "CAS*PR*1*10" : "CAS*PR*2*10");
+        seg("REF*6R*" + std::to_string(c * kLinesPerClaim + l));
+        seg("AMT*B6*100");
+        if (c % 7 == 0 && l == 1) seg("LQ*HE*M15");
+      }
     }
+    seg("SE*" + std::to_string(inSet + 1) + "*" + st02);
   }
-  seg("SE*" + std::to_string(inSet + 1) + "*0001");
-  seg("GE*1*1");
+  seg("GE*" + std::to_string(sets) + "*1");
   seg("IEA*1*000000001");
   out.close();
   return static_cast<long>(std::filesystem::file_size(path));
 }
-
 
 class EobReaderPractice {
  public:

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "inbox/RejectionRuns.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SharedWrites.h"
 #include "platform/os/Files.h"
@@ -104,16 +103,12 @@ SetKey KeyOf(const Eob& e) {
 
 std::string BaseName(const std::string& path) { return path.substr(ExtractPathOf(path).size()); }
 
+// The file's bytes, read into one string of its size; nothing when it is missing or unreadable.
 std::optional<std::string> ReadBytes(const std::string& path) {
-  if (!os::FileExists(path)) return std::nullopt;
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
+    return rejectionruns::ReadWhole(path);
   } catch (const std::exception&) {
-    return std::nullopt;  // a read error the stream reports by exception
+    return std::nullopt;  // missing, or a read error the stream reports
   }
 }
 

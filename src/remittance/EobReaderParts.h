@@ -2,6 +2,7 @@
 // The parts of the 835 reader: the conversions of the file's values, the statements, and one
 // reading with its adjustment and remark code handling.
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <optional>
 #include <set>
@@ -55,7 +56,7 @@ class PendingRow {
   // is one of the column lists below, which live as long as the program.
   PendingRow(db::Query& insert, const std::vector<std::string>& columns);
   void Empty();
-  void Set(const std::string& column, const db::Value& value);
+  void Set(std::string_view column, const db::Value& value);
   void Insert() { insert_.ExecSQL(); }
 
  private:
@@ -69,14 +70,109 @@ const std::vector<std::string>& HeaderColumns();
 const std::vector<std::string>& ClaimColumns();
 const std::vector<std::string>& LineColumns();
 
+// The stream of an 835 failed while it was read.
+class StreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The segments of an 835, read from a stream a piece at a time, so that a reading holds no more
+// of the file than the segment at hand. Lines end at a line feed, a carriage return or both; a
+// line may hold several segments, each ending with the segment terminator.
+class SegmentSource {
+ public:
+  // Reads in from its place offset on, which is the start of the line line (counted from 0)
+  // or of a segment within it; at offset 0 the stream is taken as it stands, at its start.
+  explicit SegmentSource(std::istream& in, uint64_t offset = 0, size_t line = 0);
+  ~SegmentSource();
+  SegmentSource(const SegmentSource&) = delete;
+  SegmentSource& operator=(const SegmentSource&) = delete;
+  // Goes on at another place of the same stream, as the constructor's.
+  void MoveTo(uint64_t offset, size_t line);
+
+  // Whether the stream is read to its end: no line is left.
+  bool AtEnd();
+  // The line (from 0) and the offset where the next segment begins.
+  size_t lineAhead() const { return line_; }
+  bool beginsLineAhead() const { return lineStart_; }
+  uint64_t offsetAhead() const { return base_ + pos_; }
+  // Up to n characters of the line from the reading's place on: the text a segment there
+  // begins with and what follows it on its line. Valid until the next call.
+  std::string_view Peek(size_t n);
+  // The next segment: the line's text from the reading's place up to and including the first
+  // terminator when split, else (or when there is none) the rest of the line. Valid until the
+  // next call. Throws StreamError when the stream cannot be read.
+  std::string_view Next(bool split, char terminator);
+
+  // Passes over the segments up to the next one that begins with "ST" or "ISA" (or to the
+  // stream's last bytes), split as Next splits them, without keeping their text. Throws as Next.
+  void PassUntilSetOrInterchange(bool split, char terminator);
+
+  // Of the segment Next gave last: where it begins in the stream, its line (from 0), and
+  // whether it begins its line.
+  uint64_t offset() const { return segmentOffset_; }
+  size_t line() const { return segmentLine_; }
+  bool beginsLine() const { return segmentBeginsLine_; }
+
+ private:
+  // Makes the stream's next bytes up to want after start_ available; false when it ends before.
+  bool Fill(size_t want);
+
+  std::istream& in_;
+  char* buffer_ = nullptr;  // grown with realloc, which keeps a large one in place
+  size_t capacity_ = 0;
+  size_t start_ = 0, pos_ = 0, end_ = 0;  // the text kept, the reading's place and the text's end
+  uint64_t base_ = 0;                     // the stream's offset of buffer_[0]
+  size_t line_ = 0;
+  bool lineStart_ = true, ended_ = false;
+  uint64_t segmentOffset_ = 0;
+  size_t segmentLine_ = 0;
+  bool segmentBeginsLine_ = true;
+};
+
+// Where a transaction set begins in a file: its ISA13 and ST02, the ISA segment of its
+// interchange and its ST segment, each with its line (from 0).
+struct SetPlace {
+  std::string isa13, st02;
+  uint64_t isaOffset = 0;
+  size_t isaLine = 0;
+  uint64_t offset = 0;
+  size_t line = 0;
+};
+
+// The places of the transaction sets of one file that readings of it have passed, in file
+// order: every set from the file's start up to the last one kept, so that a reading of a set
+// among them starts at its place, and one of a set beyond them starts at the last one kept.
+struct SetPlaces {
+  std::vector<SetPlace> sets;
+  bool full = false;  // no more places are kept
+  // The place of the first set of the interchange isa13 with the ST02 st02; nullptr when none
+  // of those kept.
+  const SetPlace* Find(const std::string& isa13, const std::string& st02) const;
+  // Keeps the place of a set found after the last one kept (a place before it is kept already).
+  void Add(SetPlace place);
+};
+
+// The places of the sets of a stored file, as readings in this program found them, while the
+// file keeps the size and modification time it had then; nullptr when none are known. A
+// changed file forgets its places.
+SetPlaces* PlacesOf(const std::string& path);
+// Forgets the places of the file (they were found not to fit it).
+void ForgetPlaces(const std::string& path);
+
 // One reading of one transaction set.
 class Reading {
  public:
   Reading(Tfrm835View& v, std::string transactionSet, std::string interchangeControl, std::string insuranceCode);
 
-  // Reads the lines of the file; throws SegmentError (with the segment and its line) or
-  // db::DbError. Afterwards found() says whether the set was in the file.
-  void Run(const std::vector<std::string_view>& lines);
+  // Reads the segments of the source from its place to the end of the set; size is the
+  // stream's whole size (for the Progress window). Throws SegmentError (with the segment and its
+  // line) or db::DbError. Afterwards found() says whether the set was in the file. places, when
+  // given, keeps the place of each set the reading passes.
+  void Run(SegmentSource& source, uint64_t size, SetPlaces* places = nullptr);
+  // Reads the set at its place: the ISA segment of its interchange, then from its ST on. False,
+  // with nothing read, when the file does not hold there what the place says.
+  bool RunFrom(SegmentSource& source, uint64_t size, const SetPlace& place, SetPlaces* places);
   bool found() const { return found_; }
   // Whether the set read ended with its SE segment.
   bool closed() const { return closed_; }
@@ -85,6 +181,8 @@ class Reading {
  private:
   using Elements = std::vector<std::string>;
 
+  // Reads the source's next segment; places as for Run. The segment's ID in id.
+  void Step(SegmentSource& source, SetPlaces* places, std::string& id);
   void Segment(const Elements& el);
   void Flush();
   void SegmentRow(db::Query& insert, const Elements& el);
@@ -116,6 +214,9 @@ class Reading {
   std::string elementSeparator_;  // empty before the first ISA
   char separator_ = '*', component_ = ':', terminator_ = '~';
   std::string isa13_, st02_;
+  uint64_t isaOffset_ = 0;  // the latest ISA segment and its line
+  size_t isaLine_ = 0;
+  Elements elements_;
   std::string loop_ = "1000";
   int claim_ = 0, line_ = 0;
   db::Date carriedStart_ = kZeroDate, carriedEnd_ = kZeroDate;

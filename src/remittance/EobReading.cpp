@@ -1,6 +1,17 @@
 // One reading of an EOB: the segment stream of the stored 835 file, the loops of the chosen
 // transaction set, the pending header, claim and line rows and the rows of the segment tables.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <list>
+#include <optional>
+#include <streambuf>
 
 #include "inbox/RejectionRuns.h"
 #include "inbox/ReportInboxWindow.h"
@@ -32,30 +43,17 @@ db::Value TextOrNull(bool present, const std::string& text) { return present ? d
 
 db::Value DateOrNull(const std::optional<db::Date>& date) { return date ? db::Value(*date) : kNull; }
 
-// The lines of the file, as views of its text; a line ends at a line feed, a carriage return
-// or both.
-std::vector<std::string_view> Lines(std::string_view content) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < content.size(); ++i) {
-    if (content[i] != '\n' && content[i] != '\r') continue;
-    lines.push_back(content.substr(start, i - start));
-    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < content.size()) lines.push_back(content.substr(start));
-  return lines;
-}
-
-// The Progress window of one reading: its line gauge over the file's lines, closed at the end
+// The Progress window of one reading: its line gauge over the file's bytes, closed at the end
 // whatever happens.
 class ReadingProgress {
  public:
-  explicit ReadingProgress(size_t lines) {
+  explicit ReadingProgress(uint64_t bytes) {
+    // The gauge counts in ints: a file beyond their range is counted in larger steps.
+    while ((bytes >> shift_) > static_cast<uint64_t>(std::numeric_limits<int>::max())) ++shift_;
     if (!frmProgress) return;
     frmProgress->gTotal->setVisible(false);
     frmProgress->gCurrent->SetMinValue(0);
-    frmProgress->gCurrent->SetMaxValue(static_cast<int>(std::max<size_t>(lines, 1) - 1));
+    frmProgress->gCurrent->SetMaxValue(Scaled(std::max<uint64_t>(bytes, 1) - 1));
     frmProgress->gCurrent->SetProgress(0);
     frmProgress->Label1->setText("Reading 835 File.");
   }
@@ -64,14 +62,60 @@ class ReadingProgress {
     frmProgress->gTotal->setVisible(true);
     frmProgress->Close();
   }
-  void Step(size_t line) {
+  // At the start of the line (from 0) at the offset.
+  void Step(size_t line, uint64_t offset) {
     if (!frmProgress || line % kLinesPerRepaint != 0) return;
-    frmProgress->gCurrent->SetProgress(static_cast<int>(line));
+    frmProgress->gCurrent->SetProgress(Scaled(offset));
     frmProgress->Show();
     frmProgress->raise();
     ui::ProcessMessages();
   }
+
+ private:
+  int Scaled(uint64_t offset) const { return static_cast<int>(offset >> shift_); }
+  unsigned shift_ = 0;
 };
+
+// An 835 text held in memory as a stream, without a copy of it.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string_view text) {
+    char* begin = const_cast<char*>(text.data());  // only ever read
+    setg(begin, begin, begin + text.size());
+  }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+    const off_type from = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : egptr() - eback();
+    return seekpos(pos_type(from + off), std::ios_base::in);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode) override {
+    const off_type at = off_type(pos);
+    if (at < 0 || at > egptr() - eback()) return pos_type(off_type(-1));
+    setg(eback(), eback() + at, egptr());
+    return pos;
+  }
+};
+
+// The places of the sets of the files read lately, each with the size and modification time
+// the file had when they were found.
+struct KnownFile {
+  std::string path;
+  std::int64_t size = 0;
+  os::FileTime modified;
+  SetPlaces places;
+};
+constexpr size_t kFilesKnown = 16;
+// A file of very many sets keeps the places of its first ones only; a set beyond them is read
+// from the last one kept.
+constexpr size_t kPlacesKept = 16384;
+// Control numbers longer than any real one are not kept (nor the places after them).
+constexpr size_t kLongestControl = 35;
+
+std::list<KnownFile>& KnownFiles() {
+  static std::list<KnownFile> files;
+  return files;
+}
 
 // The names of a column list sorted, each with its place in the list: made once for each list
 // (the lists live as long as the program), so a reading does not sort them again.
@@ -93,8 +137,8 @@ PendingRow::PendingRow(db::Query& insert, const std::vector<std::string>& column
   for (const std::string& c : columns) columns_.push_back(&insert_.ParamByName(c));
 }
 
-void PendingRow::Set(const std::string& column, const db::Value& value) {
-  const auto known = std::lower_bound(byName_.begin(), byName_.end(), std::string_view(column),
+void PendingRow::Set(std::string_view column, const db::Value& value) {
+  const auto known = std::lower_bound(byName_.begin(), byName_.end(), column,
                                       [](const auto& entry, std::string_view name) { return entry.first < name; });
   const bool listed = known != byName_.end() && known->first == column;
   (listed ? *columns_[known->second] : insert_.ParamByName(column)).SetValue(value);
@@ -102,6 +146,186 @@ void PendingRow::Set(const std::string& column, const db::Value& value) {
 
 void PendingRow::Empty() {
   for (db::Param* c : columns_) c->Clear();
+}
+
+// ---- The segment stream ----
+
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 16;
+
+bool LineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// The first place in [p, end) that holds a line break or, when split, the terminator; end when
+// none does. Sixteen characters at a time where the processor can.
+const char* SegmentEnd(const char* p, const char* const end, bool split, char terminator) {
+  const char stop = split ? terminator : '\n';
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n'), carriageReturn = _mm_set1_epi8('\r'), ends = _mm_set1_epi8(stop);
+  for (; end - p >= 16; p += 16) {
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(text, lineFeed), _mm_cmpeq_epi8(text, carriageReturn)),
+                                       _mm_cmpeq_epi8(text, ends));
+    if (const int bits = _mm_movemask_epi8(found)) return p + __builtin_ctz(static_cast<unsigned>(bits));
+  }
+#endif
+  while (p < end && !LineBreak(*p) && *p != stop) ++p;
+  return p;
+}
+
+}  // namespace
+
+SegmentSource::SegmentSource(std::istream& in, uint64_t offset, size_t line) : in_(in) {
+  if (offset != 0) {
+    MoveTo(offset, line);
+  } else {
+    line_ = line;
+  }
+}
+
+SegmentSource::~SegmentSource() { std::free(buffer_); }
+
+void SegmentSource::MoveTo(uint64_t offset, size_t line) {
+  line_ = line;
+  lineStart_ = true;
+  if (offset >= base_ && offset - base_ <= end_) {
+    start_ = pos_ = static_cast<size_t>(offset - base_);
+    return;
+  }
+  in_.clear();
+  in_.seekg(static_cast<std::streamoff>(offset));
+  base_ = offset;
+  start_ = pos_ = end_ = 0;
+  ended_ = !in_;
+}
+
+bool SegmentSource::Fill(size_t want) {
+  while (end_ - pos_ < want) {
+    if (ended_) return false;
+    if (end_ == capacity_) {
+      if (start_ > 0) {
+        // The text before start_ is done with: what is kept moves to the front.
+        std::memmove(buffer_, buffer_ + start_, end_ - start_);
+        base_ += start_;
+        pos_ -= start_;
+        end_ -= start_;
+        start_ = 0;
+      } else {
+        // One segment longer than the buffer: it grows (in place where the system can).
+        const size_t capacity = std::max(kChunk, capacity_ * 2);
+        char* grown = static_cast<char*>(std::realloc(buffer_, capacity));
+        if (!grown) throw std::bad_alloc();
+        buffer_ = grown;
+        capacity_ = capacity;
+      }
+    }
+    in_.read(buffer_ + end_, static_cast<std::streamsize>(capacity_ - end_));
+    const auto got = static_cast<size_t>(in_.gcount());
+    if (in_.bad()) throw StreamError("the stream could not be read");
+    end_ += got;
+    if (got == 0 || in_.eof()) ended_ = true;
+  }
+  return true;
+}
+
+bool SegmentSource::AtEnd() {
+  start_ = pos_;
+  return !Fill(1);
+}
+
+std::string_view SegmentSource::Peek(size_t n) {
+  start_ = pos_;
+  Fill(n);
+  const size_t available = std::min(n, end_ - pos_);
+  size_t length = 0;
+  while (length < available && !LineBreak(buffer_[pos_ + length])) ++length;
+  return {buffer_ + pos_, length};
+}
+
+std::string_view SegmentSource::Next(bool split, char terminator) {
+  start_ = pos_;
+  segmentOffset_ = base_ + pos_;
+  segmentLine_ = line_;
+  segmentBeginsLine_ = lineStart_;
+  bool atTerminator = false;
+  for (;;) {
+    const char* const end = buffer_ + end_;
+    const char* p = SegmentEnd(buffer_ + pos_, end, split, terminator);
+    if (p < end && !LineBreak(*p)) {
+      ++p;
+      atTerminator = true;
+    }
+    pos_ = static_cast<size_t>(p - buffer_);
+    if (p < end || atTerminator || !Fill(1)) break;
+  }
+  const size_t length = pos_ - start_;
+  // The line ends with the segment unless more of it follows the terminator.
+  if (!Fill(1)) {
+    ++line_;
+    lineStart_ = true;
+  } else if (LineBreak(buffer_[pos_])) {
+    const char c = buffer_[pos_++];
+    if (c == '\r' && Fill(1) && buffer_[pos_] == '\n') ++pos_;
+    ++line_;
+    lineStart_ = true;
+  } else {
+    lineStart_ = false;
+  }
+  return {buffer_ + start_, length};
+}
+
+void SegmentSource::PassUntilSetOrInterchange(bool split, char terminator) {
+  bool atStart = true;  // the reading stands at the start of a segment
+  for (;;) {
+    if (end_ - pos_ >= 4) {
+      // Within the text read, with the three characters after each place at hand.
+      const char* p = buffer_ + pos_;
+      const char* const last = buffer_ + end_ - 3;
+      while (p < last) {
+        if (atStart) {
+          if ((p[0] == 'S' && p[1] == 'T') || (p[0] == 'I' && p[1] == 'S' && p[2] == 'A')) {
+            pos_ = static_cast<size_t>(p - buffer_);
+            return;
+          }
+          atStart = false;
+        }
+        p = SegmentEnd(p, last, split, terminator);
+        if (p == last) break;
+        char c = *p++;
+        atStart = true;
+        if (!LineBreak(c)) {  // the terminator: the line goes on unless it ends here
+          if (!LineBreak(*p)) {
+            lineStart_ = false;
+            continue;
+          }
+          c = *p++;
+        }
+        if (c == '\r' && *p == '\n') ++p;
+        ++line_;
+        lineStart_ = true;
+      }
+      pos_ = static_cast<size_t>(p - buffer_);
+    }
+    start_ = pos_;
+    if (Fill(4)) continue;
+    // The stream's last characters.
+    if (atStart || pos_ == end_) return;
+    pos_ = static_cast<size_t>(SegmentEnd(buffer_ + pos_, buffer_ + end_, split, terminator) - buffer_);
+    if (pos_ == end_) return;
+    char c = buffer_[pos_++];
+    atStart = true;
+    if (!LineBreak(c)) {
+      if (pos_ == end_) return;
+      if (!LineBreak(buffer_[pos_])) {
+        lineStart_ = false;
+        continue;
+      }
+      c = buffer_[pos_++];
+    }
+    if (c == '\r' && pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+    ++line_;
+    lineStart_ = true;
+  }
 }
 
 Reading::Reading(Tfrm835View& v, std::string transactionSet, std::string interchangeControl,
@@ -123,49 +347,126 @@ const std::string& Reading::At(const Elements& el, size_t n) {
   return n < el.size() ? el[n] : empty;
 }
 
-void Reading::Run(const std::vector<std::string_view>& lines) {
-  ReadingProgress progress(lines.size());
-  Elements el;
-  for (size_t number = 0; number < lines.size(); ++number) {
-    progress.Step(number);
-    std::string_view rest = lines[number];
-    // A line may hold several segments: each ends at the segment terminator, and the text
-    // after it is read next as a line of its own.
-    while (true) {
-      if (rest.substr(0, 3) == "ISA") {
-        if (rest.size() < 105) {
-          throw SegmentError("The ISA segment on line " + std::to_string(number + 1) +
-                             " is shorter than 105 characters, so its separators cannot be told");
-        }
-        separator_ = rest[3];
-        component_ = rest[104];
-        terminator_ = rest.size() == 105 ? '\n' : rest[105];
-        elementSeparator_.assign(1, separator_);
-      }
-      std::string_view segment = rest;
-      bool more = false;
-      if (terminator_ != '\n' && !elementSeparator_.empty()) {
-        const size_t end = rest.find(terminator_);
-        if (end != std::string_view::npos && end + 1 < rest.size()) {
-          segment = rest.substr(0, end + 1);
-          rest = rest.substr(end + 1);
-          more = true;
-        }
-      }
-      // Segments before the first ISA cannot be split: the separators are not known yet.
-      if (!elementSeparator_.empty()) {
-        SplitElements(std::string(segment), separator_, terminator_, el);
-        try {
-          Segment(el);
-        } catch (const SegmentError& e) {
-          throw SegmentError("The " + el[0] + " segment on line " + std::to_string(number + 1) + " " + e.what());
-        }
-        // The EOB ends with the SE of its set: the rest of the file is not its concern.
-        if (closed_) return;
-      }
-      if (!more) break;
-    }
+// ---- The places of the sets ----
+
+const SetPlace* SetPlaces::Find(const std::string& isa13, const std::string& st02) const {
+  for (const SetPlace& p : sets) {
+    if (p.isa13 == isa13 && p.st02 == st02) return &p;
   }
+  return nullptr;
+}
+
+void SetPlaces::Add(SetPlace place) {
+  if (full || (!sets.empty() && place.offset <= sets.back().offset)) return;
+  // Beyond these, no place is kept: the places kept must hold every set up to the last one.
+  if (sets.size() >= kPlacesKept || place.isa13.size() > kLongestControl || place.st02.size() > kLongestControl) {
+    full = true;
+    return;
+  }
+  sets.push_back(std::move(place));
+}
+
+SetPlaces* PlacesOf(const std::string& path) {
+  os::FileTime modified;
+  const std::int64_t size = os::FileSize(path);
+  if (size < 0 || !os::GetFileModified(path, modified)) return nullptr;
+  std::list<KnownFile>& files = KnownFiles();
+  auto known = std::find_if(files.begin(), files.end(), [&](const KnownFile& f) { return f.path == path; });
+  if (known == files.end()) {
+    files.push_front({path, size, modified, {}});
+    if (files.size() > kFilesKnown) files.pop_back();
+    return &files.front().places;
+  }
+  files.splice(files.begin(), files, known);  // the latest first
+  if (known->size != size || !(known->modified == modified)) *known = {path, size, modified, {}};
+  return &known->places;
+}
+
+void ForgetPlaces(const std::string& path) {
+  KnownFiles().remove_if([&](const KnownFile& f) { return f.path == path; });
+}
+
+// ---- One reading ----
+
+void Reading::Step(SegmentSource& source, SetPlaces* places, std::string& id) {
+  const bool interchange = source.Peek(3) == "ISA";
+  if (interchange) {
+    const std::string_view ahead = source.Peek(106);
+    if (ahead.size() < 105) {
+      throw SegmentError("The ISA segment on line " + std::to_string(source.lineAhead() + 1) +
+                         " is shorter than 105 characters, so its separators cannot be told");
+    }
+    separator_ = ahead[3];
+    component_ = ahead[104];
+    terminator_ = ahead.size() == 105 ? '\n' : ahead[105];
+    elementSeparator_.assign(1, separator_);
+  }
+  // Segments before the first ISA cannot be split: the separators are not known yet. The line
+  // is passed over whole.
+  if (elementSeparator_.empty()) {
+    source.Next(false, '\n');
+    id.clear();
+    return;
+  }
+  const std::string_view segment = source.Next(terminator_ != '\n', terminator_);
+  if (interchange) {
+    isaOffset_ = source.offset();
+    isaLine_ = source.line();
+  }
+  // Outside the set read only ISA, ST and SE matter: the others are passed over unsplit. The
+  // ID is element 0 as SplitElements gives it.
+  size_t idEnd = segment.find(separator_);
+  if (idEnd == std::string_view::npos) idEnd = segment.find(terminator_);
+  const std::string_view segmentId = segment.substr(0, idEnd);
+  const bool inSet = found_ && st02_ == transactionSet_ && isa13_ == interchangeControl_;
+  if (!inSet && segmentId != "ISA" && segmentId != "ST" && segmentId != "SE") {
+    id.clear();
+    return;
+  }
+  SplitElements(segment, separator_, terminator_, elements_);
+  try {
+    Segment(elements_);
+  } catch (const SegmentError& e) {
+    throw SegmentError("The " + elements_[0] + " segment on line " + std::to_string(source.line() + 1) + " " +
+                       e.what());
+  }
+  id = elements_[0];
+  if (places && id == "ST") places->Add({isa13_, st02_, isaOffset_, isaLine_, source.offset(), source.line()});
+}
+
+void Reading::Run(SegmentSource& source, uint64_t size, SetPlaces* places) {
+  ReadingProgress progress(size);
+  std::string id;
+  while (!source.AtEnd()) {
+    // Until the set is found only ISA and ST segments change anything: the others are passed
+    // over without a look at their elements (before the first ISA, whole lines).
+    if (!found_) {
+      source.PassUntilSetOrInterchange(!elementSeparator_.empty() && terminator_ != '\n', terminator_);
+      if (source.AtEnd()) break;
+    }
+    if (source.beginsLineAhead()) progress.Step(source.lineAhead(), source.offsetAhead());
+    Step(source, places, id);
+    // The EOB ends with the SE of its set: the rest of the file is not its concern.
+    if (closed_) return;
+  }
+}
+
+bool Reading::RunFrom(SegmentSource& source, uint64_t size, const SetPlace& place, SetPlaces* places) {
+  std::string id;
+  try {
+    source.MoveTo(place.isaOffset, place.isaLine);
+    if (source.AtEnd()) return false;
+    Step(source, nullptr, id);
+    if (id != "ISA" || isa13_ != place.isa13) return false;
+    source.MoveTo(place.offset, place.line);
+    if (source.AtEnd()) return false;
+    Step(source, nullptr, id);
+    if (id != "ST" || st02_ != place.st02) return false;
+  } catch (const SegmentError&) {
+    return false;  // an ISA there no longer gives its separators: the file changed
+  }
+  Run(source, size, places);
+  return true;
 }
 
 void Reading::Segment(const Elements& el) {
@@ -475,7 +776,14 @@ bool Tfrm835View::ReadIn835(const std::string& inFile, const std::string& Transa
   conn835Post.Disconnect();
   conn835Post.SetConnectPath(EobWorkingFolder(fID));
   try {
-    ReadEob(rejectionruns::ReadWhole(inFile), TransactionSet, InterchangeControl, PMInsuranceCode);
+    // The file is read as a stream, a piece at a time, never held whole.
+    std::ifstream in = rejectionruns::OpenReturned(inFile);
+    try {
+      ReadEobFrom(in, static_cast<uint64_t>(std::max<std::int64_t>(os::FileSize(inFile), 0)), inFile,
+                  TransactionSet, InterchangeControl, PMInsuranceCode);
+    } catch (const eobreader::StreamError&) {
+      throw std::runtime_error("Unable to read " + inFile);
+    }
   } catch (const std::exception& e) {
     std::string why = e.what();
     // A reason that is a sentence of its own (a missing code table) already ends with its period.
@@ -488,20 +796,43 @@ bool Tfrm835View::ReadIn835(const std::string& inFile, const std::string& Transa
 
 void Tfrm835View::ReadEob(std::string_view content, const std::string& TransactionSet,
                           const std::string& InterchangeControl, const std::string& PMInsuranceCode) {
+  eobreader::TextBuffer text(content);
+  std::istream in(&text);
+  ReadEobFrom(in, content.size(), "", TransactionSet, InterchangeControl, PMInsuranceCode);
+}
+
+void Tfrm835View::ReadEobFrom(std::istream& in, uint64_t size, const std::string& path,
+                              const std::string& TransactionSet, const std::string& InterchangeControl,
+                              const std::string& PMInsuranceCode) {
   try {
-    const std::vector<std::string_view> lines = eobreader::Lines(content);
     if (frmPostTransmit) frmPostTransmit->PointCodeTables();
     conn835Post.BeginTransaction();
     connVelkar.BeginTransaction();
     if (!working::HoldsReading(conn835Post)) mkAutopostTables.ExecSQL();
-    eobreader::Reading reading(*this, TransactionSet, InterchangeControl, PMInsuranceCode);
-    reading.Run(lines);
-    if (!reading.sawInterchange()) throw std::runtime_error("it has no ISA segment");
-    if (!reading.found()) {
+    std::optional<eobreader::Reading> reading;
+    reading.emplace(*this, TransactionSet, InterchangeControl, PMInsuranceCode);
+    eobreader::SegmentSource source(in);
+    eobreader::SetPlaces* places = path.empty() ? nullptr : eobreader::PlacesOf(path);
+    // A set whose place an earlier reading of the unchanged file found is read from there; one
+    // beyond the places known from the last of them. Where the file does not hold what its place
+    // says, the places are forgotten and the file is read from its start.
+    const eobreader::SetPlace* place = places ? places->Find(InterchangeControl, TransactionSet) : nullptr;
+    if (!place && places && !places->sets.empty()) place = &places->sets.back();
+    if (!place || !reading->RunFrom(source, size, *place, places)) {
+      if (place) {
+        eobreader::ForgetPlaces(path);
+        places = eobreader::PlacesOf(path);
+        reading.emplace(*this, TransactionSet, InterchangeControl, PMInsuranceCode);
+        source.MoveTo(0, 0);
+      }
+      reading->Run(source, size, places);
+    }
+    if (!reading->sawInterchange()) throw std::runtime_error("it has no ISA segment");
+    if (!reading->found()) {
       throw std::runtime_error("it does not hold the transaction set " + TransactionSet + " of the interchange " +
                                InterchangeControl);
     }
-    if (!reading.closed()) {
+    if (!reading->closed()) {
       throw std::runtime_error("the transaction set " + TransactionSet + " ends without its SE segment");
     }
     // The carrier's new code mappings first: should the working folder then fail to commit,

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,6 +79,11 @@ class Tfrm835View : public ui::Form {
   // connVelkar are then as they were.
   void ReadEob(std::string_view content, const std::string& TransactionSet, const std::string& InterchangeControl,
                const std::string& PMInsuranceCode);
+  // The same from a stream of size bytes. path, when not empty, names the stored file the
+  // stream reads: a set whose place a reading of the unchanged file found before is read from
+  // there, and the places of the sets this reading passes are kept for the next.
+  void ReadEobFrom(std::istream& in, uint64_t size, const std::string& path, const std::string& TransactionSet,
+                   const std::string& InterchangeControl, const std::string& PMInsuranceCode);
 
   // EOB preparation, for Apply, Record and print: when the working folder of the EOB id holds
   // no reading yet, creates it and reads the EOB (from fileName in the ERA folder) into it;

@@ -1,24 +1,38 @@
 #include "x12/X12Text.h"
 
-void SplitElements(const std::string& segment, char separator, char terminator, std::vector<std::string>& list) {
-  list.clear();
-  size_t start = 0;
-  for (size_t at = segment.find(separator); at != std::string::npos; at = segment.find(separator, start)) {
-    list.push_back(segment.substr(start, at - start));
+namespace {
+
+// Sets the n-th entry of the list to text, reusing the entries (and their storage) of an earlier
+// split: a reader that splits one segment after another into the same list allocates little.
+void Put(std::vector<std::string>& list, size_t n, std::string_view text) {
+  if (n < list.size()) {
+    list[n].assign(text);
+  } else {
+    list.emplace_back(text);
+  }
+}
+
+}  // namespace
+
+void SplitElements(std::string_view segment, char separator, char terminator, std::vector<std::string>& list) {
+  size_t n = 0, start = 0;
+  for (size_t at = segment.find(separator); at != std::string_view::npos; at = segment.find(separator, start)) {
+    Put(list, n++, segment.substr(start, at - start));
     start = at + 1;
   }
   // The last element ends at the terminator; an empty last element ("REF*EA*~") is empty, not
   // the terminator itself.
   const size_t end = segment.find(terminator, start);
-  list.push_back(segment.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  Put(list, n++, segment.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  list.resize(n);
 }
 
-void SplitByChar(const std::string& text, char separator, std::vector<std::string>& list) {
-  list.clear();
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-    list.push_back(text.substr(start, at - start));
+void SplitByChar(std::string_view text, char separator, std::vector<std::string>& list) {
+  size_t n = 0, start = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    Put(list, n++, text.substr(start, at - start));
     start = at + 1;
   }
-  list.push_back(text.substr(start));
+  Put(list, n++, text.substr(start));
+  list.resize(n);
 }

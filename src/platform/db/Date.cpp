@@ -190,6 +190,15 @@ std::optional<Date> Date::Parse(std::string_view t) {
 
 std::string Date::Iso() const {
   if (IsNull()) return "";
+  if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+    // Every value is written as a date: without the formatting of Num.
+    const char text[10] = {static_cast<char>('0' + year / 1000),      static_cast<char>('0' + year / 100 % 10),
+                           static_cast<char>('0' + year / 10 % 10),   static_cast<char>('0' + year % 10),
+                           '-',                                       static_cast<char>('0' + month / 10),
+                           static_cast<char>('0' + month % 10),       '-',
+                           static_cast<char>('0' + day / 10),         static_cast<char>('0' + day % 10)};
+    return std::string(text, sizeof text);
+  }
   return Num(year, 4) + "-" + Num(month, 2) + "-" + Num(day, 2);
 }
 

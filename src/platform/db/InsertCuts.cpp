@@ -3,6 +3,7 @@
 // run for every inserted row costs a statement journal and a trigger frame per row; cutting the
 // values in the statement costs two string functions per value.
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
@@ -215,15 +216,29 @@ std::shared_ptr<const Connection::Impl::TableCuts> Connection::Impl::CutsForInse
   return it->second.cuts->columns.empty() ? nullptr : it->second.cuts;
 }
 
-std::string Connection::Impl::SqlCuttingValues(const detail::ScriptPlan::Part& part, const TableCuts& cuts) {
+std::string Connection::Impl::SqlCuttingValues(const detail::ScriptPlan::Part& part, const TableCuts& cuts,
+                                               std::vector<BoundCut>* bound) {
   const std::vector<std::string>& columns = part.shape.columns.empty() ? cuts.names : part.shape.columns;
+  // How often each :parameter stands in the statement: one named twice cannot be cut for one
+  // of its places only.
+  std::unordered_map<std::string, int> named;
+  if (bound) {
+    for (const SqlToken& t : Tokenize(part.sql)) {
+      if (t.kind == SqlToken::Param && t.text.size() > 1 && t.text[0] == ':') ++named[t.text];
+    }
+  }
   std::string sql = part.sql;
   // From the last value back, so the earlier values' places hold.
   for (auto v = part.shape.values.rbegin(); v != part.shape.values.rend(); ++v) {
     if (v->column >= columns.size()) continue;  // more values than columns: SQLite says so
     const detail::ColumnCut* cut = detail::FindCut(cuts.columns, columns[v->column]);
     if (!cut) continue;
-    sql.replace(v->at, v->size, detail::CutExpression(sql.substr(v->at, v->size), *cut));
+    const std::string value = sql.substr(v->at, v->size);
+    if (bound && named.count(value) && named[value] == 1) {
+      bound->push_back({value.substr(1), *cut});
+      continue;
+    }
+    sql.replace(v->at, v->size, detail::CutExpression(value, *cut));
   }
   return sql;
 }

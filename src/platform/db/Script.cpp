@@ -75,21 +75,28 @@ namespace {
 // columns and a result is wanted). lease: the kept statement the rows are read from, or null.
 // copy false: the values stay unchanged until the statement is reset (they are the query's own,
 // and the statement runs to its end before the query's caller can change them).
-void BindParams(sqlite3_stmt* st, const std::string& stmt, const detail::ParamSource& params, bool copy) {
-  const int count = sqlite3_bind_parameter_count(st);
-  for (int i = 1; i <= count; ++i) {
-    const char* raw = sqlite3_bind_parameter_name(st, i);
-    if (!raw) throw DbError("Unnamed parameter in \"" + FirstLine(stmt) + "\"");
-    const std::string_view name = raw + 1;
-    const Value* v = params ? params(name) : nullptr;
-    if (!v) throw DbError("Parameter '" + std::string(name) + "' not set in \"" + FirstLine(stmt) + "\"");
-    detail::Bind(st, i, *v, copy);
-  }
+// The name of the statement's parameter i (from 1), without its colon.
+std::string_view ParamName(sqlite3_stmt* st, int i, const std::string& stmt) {
+  const char* raw = sqlite3_bind_parameter_name(st, i);
+  if (!raw) throw DbError("Unnamed parameter in \"" + FirstLine(stmt) + "\"");
+  return raw + 1;
 }
 
-void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, const std::string& stmt,
-                 const detail::ParamSource& params, detail::Result* result) {
-  BindParams(st, stmt, params, false);
+const Value& ParamValue(const detail::ParamSource& params, std::string_view name, const std::string& stmt) {
+  const Value* v = params ? params(name) : nullptr;
+  if (!v) throw DbError("Parameter '" + std::string(name) + "' not set in \"" + FirstLine(stmt) + "\"");
+  return *v;
+}
+
+void BindParams(sqlite3_stmt* st, const std::string& stmt, const detail::ParamSource& params, bool copy) {
+  const int count = sqlite3_bind_parameter_count(st);
+  for (int i = 1; i <= count; ++i) detail::Bind(st, i, ParamValue(params, ParamName(st, i, stmt), stmt), copy);
+}
+
+// Runs the bound statement to its end and reads its rows into result (when it returns columns
+// and a result is wanted).
+void StepRows(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, const std::string& stmt,
+              detail::Result* result) {
   // The columns are read after the first step: a statement SQLite re-prepared for a changed
   // schema has its new columns by then.
   bool row = detail::Step(d, st, stmt);
@@ -106,6 +113,31 @@ void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, co
     }
     row = detail::Step(d, st, stmt);
   }
+}
+
+void RunPrepared(sqlite3* d, sqlite3_stmt* st, detail::StatementLease* lease, const std::string& stmt,
+                 const detail::ParamSource& params, detail::Result* result) {
+  BindParams(st, stmt, params, false);
+  StepRows(d, st, lease, stmt, result);
+}
+
+// The length of text as the cut of its column writes it: SQLite's substr(text, 1, width), which
+// counts characters (a lead byte with the continuation bytes after it) and ends at a NUL, then
+// for a Char column without the trailing blanks (rtrim).
+size_t CutLength(std::string_view text, const detail::ColumnCut& cut) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = begin + text.size();
+  const unsigned char* p = begin;
+  for (int left = cut.width; left > 0 && p < end && *p; --left) {
+    if (*p++ >= 0xc0) {
+      while (p < end && (*p & 0xc0) == 0x80) ++p;
+    }
+  }
+  size_t length = static_cast<size_t>(p - begin);
+  if (cut.blankTrimmed) {
+    while (length > 0 && text[length - 1] == ' ') --length;
+  }
+  return length;
 }
 
 // Statements that read or change rows are kept prepared; anything else (DDL, procedures,
@@ -208,14 +240,17 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
   const std::shared_ptr<const TableCuts> cuts =
       part.shape.valuesForm ? CutsForInsert(part.shape.schema, part.shape.table) : nullptr;
   if (part.shape.valuesForm && !(cuts && cuts->longDefaults)) {
-    const std::string* sql = &part.sql;
     if (cuts) {
       CutStatement& cut = cutStatements[part.sql];
-      if (cut.cuts != cuts) cut = {cuts, SqlCuttingValues(part, *cuts)};
-      sql = &cut.sql;
+      if (cut.cuts != cuts) {
+        cut = {cuts, SqlCuttingValues(part, *cuts)};
+        cut.boundSql = SqlCuttingValues(part, *cuts, &cut.bound);
+      }
+      RunCutInsert(part, cut, params, result);
+    } else {
+      detail::StatementLease lease(*this, part.sql, part.stmt);
+      RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
     }
-    detail::StatementLease lease(*this, *sql, part.stmt);
-    RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
     if (part.dml) changes += sqlite3_changes(d);
     return;
   }
@@ -236,6 +271,66 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
   }
   sqlite3_update_hook(d, nullptr, nullptr);
   CutInsertedRows(added);
+}
+
+void Connection::Impl::RunCutInsert(const detail::ScriptPlan::Part& part, CutStatement& cut,
+                                    const detail::ParamSource& params, detail::Result* result) {
+  sqlite3* d = Db();
+  if (cut.bound.empty()) {
+    detail::StatementLease lease(*this, cut.sql, part.stmt);
+    RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
+    return;
+  }
+  if (cut.names.empty() && cut.boundOf.empty()) {
+    // The parameters once, as SQLite numbers them: both texts name the same ones in the same
+    // order (a cut only wraps a value). Should they not, or should a parameter cut as it is
+    // bound be missing, the values are cut in the text.
+    std::vector<std::string> names, boundNames;
+    for (const std::string* sql : {&cut.sql, &cut.boundSql}) {
+      detail::StatementLease lease(*this, *sql, part.stmt);
+      std::vector<std::string>& out = sql == &cut.sql ? names : boundNames;
+      const int count = sqlite3_bind_parameter_count(lease.get());
+      for (int i = 1; i <= count; ++i) out.emplace_back(ParamName(lease.get(), i, part.stmt));
+    }
+    std::vector<int> boundOf(names.size(), -1);
+    size_t found = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      for (size_t b = 0; b < cut.bound.size(); ++b) {
+        if (cut.bound[b].param == names[i]) {
+          boundOf[i] = static_cast<int>(b);
+          ++found;
+        }
+      }
+    }
+    if (names != boundNames || found != cut.bound.size()) {
+      cut.bound.clear();
+      RunCutInsert(part, cut, params, result);
+      return;
+    }
+    cut.names = std::move(names);
+    cut.boundOf = std::move(boundOf);
+  }
+  // The values asked for in the statement's order, as a binding asks for them.
+  std::vector<const Value*> values(cut.names.size());
+  bool boundable = true;
+  for (size_t i = 0; i < values.size(); ++i) {
+    values[i] = &ParamValue(params, cut.names[i], part.stmt);
+    if (cut.boundOf[i] >= 0 && !values[i]->IsNull() && values[i]->kind != Value::Kind::Text) boundable = false;
+  }
+  detail::StatementLease lease(*this, boundable ? cut.boundSql : cut.sql, part.stmt);
+  sqlite3_stmt* st = lease.get();
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    const Value& v = *values[i];
+    if (boundable && cut.boundOf[i] >= 0 && v.kind == Value::Kind::Text) {
+      // The text stays as it is until the statement is reset: bound without a copy.
+      const size_t length = CutLength(v.text, cut.bound[static_cast<size_t>(cut.boundOf[i])].cut);
+      sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(length), SQLITE_STATIC);
+    } else {
+      detail::Bind(st, index, v, false);
+    }
+  }
+  StepRows(d, st, &lease, part.stmt, result);
 }
 
 void Connection::Impl::RunOnce(const std::string& stmt, const std::vector<SqlToken>& sig,

@@ -391,13 +391,33 @@ struct Connection::Impl {
   int64_t SchemaVersion(const std::string& schema);
   // The cuts the layer makes on insert into the table; null when there is nothing to cut.
   std::shared_ptr<const TableCuts> CutsForInsert(const std::string& schema, const std::string& table);
-  // A VALUES statement's text with its values cut (part.shape.valuesForm).
-  std::string SqlCuttingValues(const detail::ScriptPlan::Part& part, const TableCuts& cuts);
+  // A parameter whose value the layer cuts as it binds it (its name without the colon), with
+  // the cut of its column.
+  struct BoundCut {
+    std::string param;
+    detail::ColumnCut cut;
+  };
+  // A VALUES statement's text with its values cut (part.shape.valuesForm). With bound given, a
+  // value that is no more than a :parameter named nowhere else in the statement is left as it
+  // is and its cut listed in bound instead.
+  std::string SqlCuttingValues(const detail::ScriptPlan::Part& part, const TableCuts& cuts,
+                               std::vector<BoundCut>* bound = nullptr);
   struct CutStatement {
     std::shared_ptr<const TableCuts> cuts;
     std::string sql;
+    // The text that leaves the values of bound to the binding (Script.cpp), run while each of
+    // them is text or null; the statement's parameters in SQLite's order, and for each the
+    // index of its cut in bound (-1: none), found at its first run.
+    std::string boundSql;
+    std::vector<BoundCut> bound;
+    std::vector<std::string> names;
+    std::vector<int> boundOf;
   };
   std::unordered_map<std::string, CutStatement> cutStatements;  // part.sql -> its text with cuts
+  // Runs the insert part with its values cut: those of cut.bound as they are bound, while each
+  // of them is text or null; else every one in the text.
+  void RunCutInsert(const detail::ScriptPlan::Part& part, CutStatement& cut, const detail::ParamSource& params,
+                    detail::Result* result);
   // Rows another form of insert added (INSERT ... SELECT, DEFAULT VALUES), cut after it ran.
   struct InsertedRow {
     std::string schema, table;

@@ -254,3 +254,72 @@ TEST(InsertCuts, aServerSchemaWhoseCutsHadAConditionGetsThemWithoutOneAtTheNextC
   session.Exec("UPDATE t SET c = 'LMNOPQRS', d = 'XYZW' WHERE id = 2");
   EXPECT_EQ(place.Stored(), (Strings{"[ABCDE|VWXYZ|ABC|-]", "[LMNOP|-|XYZ|-]"}));
 }
+
+// A value that is no more than a parameter is cut as it is bound: what is stored is what the
+// statement's own cut stores (the same value as an expression), byte for byte, for text of every
+// kind (characters of several bytes count as one; bytes that are no character count each; a NUL
+// ends the text), for null, and for values of other types, which the statement cuts as text.
+TEST(InsertCuts, aParameterIsCutAsItIsBoundAsTheStatementWouldCutIt) {
+  struct Case {
+    const char* name;
+    db::Value value;
+  };
+  const Case cases[] = {
+      {"short", db::Value("AB")},
+      {"the width", db::Value("ABCDE")},
+      {"longer", db::Value("ABCDEFGHIJ")},
+      {"blanks within the width", db::Value("AB   ")},
+      {"blanks beyond the width", db::Value("ABCD    ")},
+      {"leading blanks", db::Value("  AB")},
+      {"no more than blanks", db::Value("        ")},
+      {"characters of two bytes", db::Value("\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F\xC3\xA9\xC3\xA8")},
+      {"characters of three bytes", db::Value("a\xE2\x82\xAC" "b\xE2\x82\xAC" "cdef")},
+      {"bytes that are no character", db::Value("\x80\x81\x82\x83\x84\x85\x86")},
+      {"a lead byte at the end", db::Value("ABCD\xC3")},
+      {"a NUL inside", db::Value(std::string("AB\0CDEFG", 8))},
+      {"empty", db::Value("")},
+      {"null", db::Value()},
+      {"a whole number", db::Value(int64_t{1234567})},
+      {"a number with a fraction", db::Value(12.125)},
+      {"an amount", db::Value(*db::Currency::Parse("1234.5"))},
+      {"a date", db::Value(db::Date(2024, 3, 1))},
+      {"a logical", db::Value(true)},
+  };
+  for (const char* where : {"folder of tables", "database in memory"}) {
+    Place place(where);
+    Connection& c = *place.conn;
+    c.Execute("Create Table W( ID Integer, C Char(5), V VarChar(5), N Integer )");
+    // One statement each, kept: the values of one case follow those of another.
+    db::Query bound(&c), expression(&c), twice(&c);
+    bound.SQL.Add("Insert Into W (ID, C, V, N) Values (:id, :c, :v, :n)");
+    expression.SQL.Add("Insert Into W (ID, C, V, N) Values (:id, :c || '', :v || '', :n)");
+    twice.SQL.Add("Insert Into W (ID, C, V, N) Values (:id, :c, :c, :n)");
+    int id = 0;
+    for (int round = 0; round < 2; ++round) {
+      for (const Case& k : cases) {
+        for (db::Query* q : {&bound, &expression, &twice}) {
+          q->ParamByName("id").SetInteger(++id);
+          q->ParamByName("c").SetValue(k.value);
+          if (q != &twice) q->ParamByName("v").SetValue(k.value);
+          q->ParamByName("n").SetInteger(7);
+          q->ExecSQL();
+        }
+      }
+    }
+    db::Query read(&c);
+    dbtest::OpenSql(read, "Select typeof(C) || ':' || IfNull(hex(C), '-') || '|' || typeof(V) || ':' || "
+                          "IfNull(hex(V), '-') || '|' || N As R From W Order By ID");
+    std::vector<std::string> rows;
+    for (read.First(); !read.Eof(); read.Next()) rows.push_back(read.FieldByName("R").AsString());
+    ASSERT_EQ(rows.size(), 2 * 3 * std::size(cases));
+    for (size_t i = 0; i < rows.size(); i += 3) {
+      SCOPED_TRACE(std::string(where) + ": " + cases[i / 3 % std::size(cases)].name);
+      EXPECT_EQ(rows[i], rows[i + 1]);
+      // The same parameter in two columns: cut for each as the column cuts.
+      EXPECT_EQ(rows[i + 2].substr(0, rows[i + 2].find('|')), rows[i].substr(0, rows[i].find('|')));
+    }
+    EXPECT_EQ(rows[2 * 3], "text:4142434445|text:4142434445|7");       // longer
+    EXPECT_EQ(rows[7 * 3], "text:C384C396C39CC39FC3A9|text:C384C396C39CC39FC3A9|7");
+    EXPECT_EQ(rows[3 * 3], "text:4142|text:4142202020|7");              // blanks: VarChar keeps them
+  }
+}
