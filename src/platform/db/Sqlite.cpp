@@ -143,6 +143,18 @@ void ReadRow(sqlite3_stmt* st, Row& row, int from) {
   for (int i = from; i < n; ++i) ReadInto(st, i, row[i - from]);
 }
 
+void ReadRow(sqlite3_stmt* st, std::span<Cell> row, int from) {
+  const int n = sqlite3_column_count(st);
+  for (size_t k = 0; k < row.size(); ++k) {
+    const int i = from + static_cast<int>(k);
+    if (i < n) {
+      ReadInto(st, i, row[k]);
+    } else {
+      row[k] = Cell{};
+    }
+  }
+}
+
 ColumnKind KindOfDeclaredType(const std::string& decl, int* width) {
   if (width) *width = 0;
   size_t w = 0;
