@@ -56,10 +56,37 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
                                    "July",    "August",   "September", "October", "November", "December"};
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-std::string Num(int v, int width) {
+// Appends v with at least width digits, zeros in front ("%0*d"). Dates and times are written
+// for every record a grid shows, so the usual case (0 to 9999) is written by hand.
+void AppendNum(std::string& out, int v, int width) {
+  if (v >= 0 && v <= 9999 && width <= 4) {
+    char digits[4];
+    int n = 0;
+    for (int rest = v; rest > 0 || n == 0; rest /= 10) digits[3 - n++] = static_cast<char>('0' + rest % 10);
+    if (width > n) out.append(width - n, '0');
+    out.append(digits + 4 - n, n);
+    return;
+  }
   char buf[16];
   std::snprintf(buf, sizeof buf, "%0*d", width, v);
-  return buf;
+  out += buf;
+}
+
+std::string Num(int v, int width) {
+  std::string out;
+  AppendNum(out, v, width);
+  return out;
+}
+
+// Three numbers, each with at least its width of digits, with sep between them.
+std::string ThreeParts(int a, int aWidth, int b, int bWidth, int c, int cWidth, char sep) {
+  std::string out;
+  AppendNum(out, a, aWidth);
+  out += sep;
+  AppendNum(out, b, bWidth);
+  out += sep;
+  AppendNum(out, c, cWidth);
+  return out;
 }
 
 // FormatDateTime-style formatting shared by Date and DateTime.
@@ -184,12 +211,12 @@ std::optional<Date> Date::Parse(std::string_view t) {
 
 std::string Date::Iso() const {
   if (IsNull()) return "";
-  return Num(year, 4) + "-" + Num(month, 2) + "-" + Num(day, 2);
+  return ThreeParts(year, 4, month, 2, day, 2, '-');
 }
 
 std::string Date::US() const {
   if (IsNull()) return "";
-  return std::to_string(month) + "/" + std::to_string(day) + "/" + Num(year, 4);
+  return ThreeParts(month, 1, day, 1, year, 4, '/');
 }
 
 std::string Date::Format(std::string_view fmt) const {
