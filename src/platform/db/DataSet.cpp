@@ -305,10 +305,14 @@ constexpr size_t kFirstBlockRows = 16;
 constexpr size_t kMostBlockCells = 2 * 1024;
 }  // namespace
 
+Rows::Rows(std::vector<Row> whole)
+    : whole_(std::move(whole)), count_(whole_.size()), width_(whole_.empty() ? 0 : whole_.front().size()) {}
+
 Rows::Rows(Rows&& other) noexcept
-    : blocks_(std::move(other.blocks_)), count_(other.count_), width_(other.width_), firstRows_(other.firstRows_),
-      shift_(other.shift_) {
+    : blocks_(std::move(other.blocks_)), whole_(std::move(other.whole_)), count_(other.count_), width_(other.width_),
+      firstRows_(other.firstRows_), shift_(other.shift_) {
   other.blocks_.clear();
+  other.whole_.clear();
   other.count_ = other.width_ = 0;
 }
 
@@ -316,11 +320,13 @@ Rows& Rows::operator=(Rows&& other) noexcept {
   if (this != &other) {
     clear();
     blocks_ = std::move(other.blocks_);
+    whole_ = std::move(other.whole_);
     count_ = other.count_;
     width_ = other.width_;
     firstRows_ = other.firstRows_;
     shift_ = other.shift_;
     other.blocks_.clear();
+    other.whole_.clear();
     other.count_ = other.width_ = 0;
   }
   return *this;
@@ -336,6 +342,7 @@ void Rows::clear() noexcept {
     alloc.deallocate(blocks_[b], std::max<size_t>(1, capacity * width_));
   }
   blocks_.clear();
+  whole_.clear();
   count_ = width_ = 0;
 }
 
@@ -354,10 +361,15 @@ void Rows::Start(size_t width, size_t firstRows) {
 }
 
 void Rows::Reserve(size_t rows, size_t width) {
-  if (blocks_.empty()) Start(width, rows);
+  if (blocks_.empty() && whole_.empty()) Start(width, rows);
 }
 
 std::span<Cell> Rows::AddRow(size_t width) {
+  if (!whole_.empty()) {
+    whole_.emplace_back(width_);
+    ++count_;
+    return whole_.back();
+  }
   if (blocks_.empty()) Start(width, kFirstBlockRows);
   if (count_ >= firstRows_ && ((count_ - firstRows_) >> shift_) + 1 == blocks_.size()) {
     blocks_.push_back(std::allocator<Cell>().allocate(std::max<size_t>(1, (size_t{1} << shift_) * width_)));
@@ -374,6 +386,10 @@ void Rows::AddRow(Row&& row, size_t from) {
 }
 
 void Rows::Replace(size_t i, Row&& row) {
+  if (!whole_.empty()) {
+    whole_[i] = std::move(row);
+    return;
+  }
   const std::span<Cell> cells = (*this)[i];
   for (size_t k = 0; k < cells.size(); ++k) cells[k] = k < row.size() ? std::move(row[k]) : Cell{};
 }
@@ -404,10 +420,7 @@ Cell* DataSet::WritableCell(int) {
 }
 
 void DataSet::SetResult(ColumnSetPtr columns, std::vector<Row> rows) {
-  Rows store;
-  if (!rows.empty()) store.Reserve(rows.size(), rows.front().size());
-  for (Row& row : rows) store.AddRow(std::move(row));
-  SetResult(std::move(columns), std::move(store));
+  SetResult(std::move(columns), Rows(std::move(rows)));
 }
 
 void DataSet::SetResult(ColumnSetPtr columns, Rows rows) {

@@ -38,12 +38,15 @@ struct Cell {
 using Row = std::vector<Cell>;
 
 // The rows of a result, each with as many cells as the result has columns (its width, set by
-// the first row), kept one after another in blocks of cells instead of an allocation per row:
-// a table's rows are read with an allocation per hundred rows or so, and a result whose size is
-// known beforehand with one. A row is a span of its cells, valid until the rows are cleared.
+// the first row). Rows added one by one are kept one after another in blocks of cells instead of
+// an allocation per row: a table's rows are read with an allocation per hundred rows or so, and
+// a result whose size is known beforehand with one. Rows that come whole, a vector each (a
+// query's result as its statements gave it), are kept as they came: handing them over moves no
+// cell. A row is a span of its cells, valid until the rows are cleared.
 class Rows {
  public:
   Rows() = default;
+  explicit Rows(std::vector<Row> whole);
   Rows(Rows&& other) noexcept;
   Rows& operator=(Rows&& other) noexcept;
   Rows(const Rows&) = delete;
@@ -53,18 +56,23 @@ class Rows {
   size_t size() const noexcept { return count_; }
   bool empty() const noexcept { return count_ == 0; }
   size_t Width() const noexcept { return width_; }
-  std::span<Cell> operator[](size_t i) { return {Slot(i), width_}; }
-  std::span<const Cell> operator[](size_t i) const { return {Slot(i), width_}; }
+  std::span<Cell> operator[](size_t i) {
+    return whole_.empty() ? std::span<Cell>(Slot(i), width_) : std::span<Cell>(whole_[i]);
+  }
+  std::span<const Cell> operator[](size_t i) const {
+    return whole_.empty() ? std::span<const Cell>(Slot(i), width_) : std::span<const Cell>(whole_[i]);
+  }
 
   // Before the first row: room for that many rows of that width in one allocation. No effect
-  // once there are rows.
+  // once there are rows (or when they came whole).
   void Reserve(size_t rows, size_t width);
   // A row of NULL cells at the end; the first row sets the width.
   std::span<Cell> AddRow(size_t width);
   // A row at the end with the cells of row from `from` on, moved; a row of another width than
   // the rows before it is cut to theirs or filled with NULL cells.
   void AddRow(Row&& row, size_t from = 0);
-  // Row i gets the cells of row (moved), cut or filled with NULL cells as AddRow does.
+  // Row i gets the cells of row (moved), cut or filled with NULL cells as AddRow does; of rows
+  // that came whole, row i becomes row as it is.
   void Replace(size_t i, Row&& row);
   void clear() noexcept;  // no rows, no width; the blocks are freed
 
@@ -74,6 +82,7 @@ class Rows {
   Cell* Slot(size_t i) const;
 
   std::vector<Cell*> blocks_;
+  std::vector<Row> whole_;  // the rows when they came whole (then there are no blocks)
   size_t count_ = 0;
   size_t width_ = 0;
   size_t firstRows_ = 0;
