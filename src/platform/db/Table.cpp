@@ -215,7 +215,7 @@ void Table::Load(int64_t keepRowid) {
   order.push_back("rowid");
   const std::string sql = "SELECT rowid, * FROM " + QuoteName(TableName) + (where.empty() ? "" : " WHERE " + where) +
                           " ORDER BY " + Join(order, ", ");
-  // The rows' cells go to one store (a few blocks), not to a vector each.
+  // The rows' cells go to one store of blocks, not to a vector each.
   Rows rows;
   rowids_.clear();
   rowIndex_.clear();
