@@ -1,12 +1,14 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/db/Errors.h"
@@ -53,9 +55,9 @@ const std::string& Field::Name() const { return ds_->Columns().at(index_).name; 
 ColumnKind Field::Kind() const { return ds_->Columns().at(index_).kind; }
 
 const Cell& Field::cell() const {
-  const Row* row = ds_->CurrentRow();
-  if (!row || index_ >= static_cast<int>(row->size())) return kNullCell;
-  return (*row)[index_];
+  const std::span<const Cell> row = ds_->CurrentRow();
+  if (index_ < 0 || static_cast<size_t>(index_) >= row.size()) return kNullCell;
+  return row[index_];
 }
 
 bool Field::IsNull() const { return cell().IsNull(); }
@@ -294,6 +296,105 @@ std::string RTrim(std::string s) {
   return s;
 }
 
+// ---- Rows ----
+
+namespace {
+// A result read row by row starts with a small block (a result of a few rows takes little),
+// then takes blocks of a power of two rows of about this many cells at most (under 100 KB, so
+// that the heap serves them and a table read again reuses the memory its earlier rows had).
+constexpr size_t kFirstBlockRows = 16;
+constexpr size_t kMostBlockCells = 2 * 1024;
+}  // namespace
+
+Rows::Rows(std::vector<Row> whole)
+    : whole_(std::move(whole)), count_(whole_.size()), width_(whole_.empty() ? 0 : whole_.front().size()) {}
+
+Rows::Rows(Rows&& other) noexcept
+    : blocks_(std::move(other.blocks_)), whole_(std::move(other.whole_)), count_(other.count_), width_(other.width_),
+      firstRows_(other.firstRows_), shift_(other.shift_) {
+  other.blocks_.clear();
+  other.whole_.clear();
+  other.count_ = other.width_ = 0;
+}
+
+Rows& Rows::operator=(Rows&& other) noexcept {
+  if (this != &other) {
+    clear();
+    blocks_ = std::move(other.blocks_);
+    whole_ = std::move(other.whole_);
+    count_ = other.count_;
+    width_ = other.width_;
+    firstRows_ = other.firstRows_;
+    shift_ = other.shift_;
+    other.blocks_.clear();
+    other.whole_.clear();
+    other.count_ = other.width_ = 0;
+  }
+  return *this;
+}
+
+void Rows::clear() noexcept {
+  std::allocator<Cell> alloc;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const size_t first = b == 0 ? 0 : firstRows_ + ((b - 1) << shift_);
+    const size_t capacity = b == 0 ? firstRows_ : size_t{1} << shift_;
+    const size_t used = count_ > first ? std::min(count_ - first, capacity) : 0;
+    std::destroy_n(blocks_[b], used * width_);
+    alloc.deallocate(blocks_[b], std::max<size_t>(1, capacity * width_));
+  }
+  blocks_.clear();
+  whole_.clear();
+  count_ = width_ = 0;
+}
+
+Cell* Rows::Slot(size_t i) const {
+  if (i < firstRows_) return blocks_[0] + i * width_;
+  const size_t later = i - firstRows_;
+  return blocks_[1 + (later >> shift_)] + (later & ((size_t{1} << shift_) - 1)) * width_;
+}
+
+void Rows::Start(size_t width, size_t firstRows) {
+  width_ = width;
+  firstRows_ = std::max<size_t>(1, firstRows);
+  shift_ = std::bit_width(std::max<size_t>(kFirstBlockRows, kMostBlockCells / std::max<size_t>(1, width))) - 1;
+  // Raw storage: a cell is made when its row is added, so room never used is never touched.
+  blocks_.push_back(std::allocator<Cell>().allocate(std::max<size_t>(1, firstRows_ * width_)));
+}
+
+void Rows::Reserve(size_t rows, size_t width) {
+  if (blocks_.empty() && whole_.empty()) Start(width, rows);
+}
+
+std::span<Cell> Rows::AddRow(size_t width) {
+  if (!whole_.empty()) {
+    whole_.emplace_back(width_);
+    ++count_;
+    return whole_.back();
+  }
+  if (blocks_.empty()) Start(width, kFirstBlockRows);
+  if (count_ >= firstRows_ && ((count_ - firstRows_) >> shift_) + 1 == blocks_.size()) {
+    blocks_.push_back(std::allocator<Cell>().allocate(std::max<size_t>(1, (size_t{1} << shift_) * width_)));
+  }
+  Cell* cells = Slot(count_);
+  std::uninitialized_value_construct_n(cells, width_);
+  ++count_;
+  return {cells, width_};
+}
+
+void Rows::AddRow(Row&& row, size_t from) {
+  const std::span<Cell> cells = AddRow(row.size() > from ? row.size() - from : 0);
+  for (size_t k = 0; k < cells.size() && from + k < row.size(); ++k) cells[k] = std::move(row[from + k]);
+}
+
+void Rows::Replace(size_t i, Row&& row) {
+  if (!whole_.empty()) {
+    whole_[i] = std::move(row);
+    return;
+  }
+  const std::span<Cell> cells = (*this)[i];
+  for (size_t k = 0; k < cells.size(); ++k) cells[k] = k < row.size() ? std::move(row[k]) : Cell{};
+}
+
 // ---- DataSet ----
 
 DataSet::~DataSet() {
@@ -310,9 +411,9 @@ void DataSet::RequireActive() const {
   if (!active_) throw DbError("The dataset is not open" + (what_.empty() ? std::string() : " (" + what_ + ")"));
 }
 
-const Row* DataSet::CurrentRow() const {
-  if (!active_ || rows_.empty() || pos_ < 0 || pos_ >= static_cast<int>(rows_.size())) return nullptr;
-  return &rows_[pos_];
+std::span<const Cell> DataSet::CurrentRow() const {
+  if (!active_ || rows_.empty() || pos_ < 0 || pos_ >= static_cast<int>(rows_.size())) return {};
+  return rows_[pos_];
 }
 
 Cell* DataSet::WritableCell(int) {
@@ -320,6 +421,10 @@ Cell* DataSet::WritableCell(int) {
 }
 
 void DataSet::SetResult(ColumnSetPtr columns, std::vector<Row> rows) {
+  SetResult(std::move(columns), Rows(std::move(rows)));
+}
+
+void DataSet::SetResult(ColumnSetPtr columns, Rows rows) {
   columns_ = std::move(columns);
   rows_ = std::move(rows);
   dropped_ = 0;
@@ -546,7 +651,7 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
       } else if (f.IsNull()) {
         all = false;
       } else if (want.kind == Value::Kind::Text) {
-        std::string have = RTrim(CellText((*CurrentRow())[idx[k]])), w = RTrim(want.text);
+        std::string have = RTrim(CellText(CurrentRow()[idx[k]])), w = RTrim(want.text);
         if (f.Kind() == ColumnKind::Date || f.Kind() == ColumnKind::TimeStamp || f.Kind() == ColumnKind::Logical ||
             f.Kind() == ColumnKind::Money)
           have = f.AsString();

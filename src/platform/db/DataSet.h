@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,58 @@ struct Cell {
   bool IsNull() const { return type == 5; }
 };
 using Row = std::vector<Cell>;
+
+// The rows of a result, each with as many cells as the result has columns (its width, set by
+// the first row). Rows added one by one are kept one after another in blocks of cells instead of
+// an allocation per row: a table's rows are read with an allocation per hundred rows or so, and
+// a result whose size is known beforehand with one. Rows that come whole, a vector each (a
+// query's result as its statements gave it), are kept as they came: handing them over moves no
+// cell. A row is a span of its cells, valid until the rows are cleared.
+class Rows {
+ public:
+  Rows() = default;
+  explicit Rows(std::vector<Row> whole);
+  Rows(Rows&& other) noexcept;
+  Rows& operator=(Rows&& other) noexcept;
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+  ~Rows() { clear(); }
+
+  size_t size() const noexcept { return count_; }
+  bool empty() const noexcept { return count_ == 0; }
+  size_t Width() const noexcept { return width_; }
+  std::span<Cell> operator[](size_t i) {
+    return whole_.empty() ? std::span<Cell>(Slot(i), width_) : std::span<Cell>(whole_[i]);
+  }
+  std::span<const Cell> operator[](size_t i) const {
+    return whole_.empty() ? std::span<const Cell>(Slot(i), width_) : std::span<const Cell>(whole_[i]);
+  }
+
+  // Before the first row: room for that many rows of that width in one allocation. No effect
+  // once there are rows (or when they came whole).
+  void Reserve(size_t rows, size_t width);
+  // A row of NULL cells at the end; the first row sets the width.
+  std::span<Cell> AddRow(size_t width);
+  // A row at the end with the cells of row from `from` on, moved; a row of another width than
+  // the rows before it is cut to theirs or filled with NULL cells.
+  void AddRow(Row&& row, size_t from = 0);
+  // Row i gets the cells of row (moved), cut or filled with NULL cells as AddRow does; of rows
+  // that came whole, row i becomes row as it is.
+  void Replace(size_t i, Row&& row);
+  void clear() noexcept;  // no rows, no width; the blocks are freed
+
+ private:
+  // The first block holds firstRows_ rows, each later one 2^shift_ rows.
+  void Start(size_t width, size_t firstRows);
+  Cell* Slot(size_t i) const;
+
+  std::vector<Cell*> blocks_;
+  std::vector<Row> whole_;  // the rows when they came whole (then there are no blocks)
+  size_t count_ = 0;
+  size_t width_ = 0;
+  size_t firstRows_ = 0;
+  int shift_ = 0;
+};
 
 // The columns of a result and the position of each name (the first of a repeated name), made
 // once for a statement and shared by every result it gives: a wide result read by name many
@@ -153,7 +206,8 @@ class DataSet {
   void RequireActive() const;
   virtual void BeforeMove() {}                   // before the cursor moves (a table posts a pending edit)
   virtual void EnsureFresh() {}                  // brings stale rows up to date
-  virtual const Row* CurrentRow() const;         // the record fields read
+  // The cells of the record fields read; empty when there is none.
+  virtual std::span<const Cell> CurrentRow() const;
   virtual Cell* WritableCell(int index);         // throws unless editing
   // A dataset read forward: replaces rows_ by the next row (pos_ 0) and returns true, or returns
   // false at the end. The default has no rows beyond rows_.
@@ -161,6 +215,7 @@ class DataSet {
   void RequireBidirectional(const char* what) const;  // DbError on a dataset read forward
   int FindColumn(std::string_view name) const;  // -1 when missing
   void SetResult(ColumnSetPtr columns, std::vector<Row> rows);
+  void SetResult(ColumnSetPtr columns, Rows rows);
   void ClearResult();
   // Lets the tables linked to this dataset as details (Table::SetMaster) follow its current
   // record: run after the cursor moved, the rows were read anew or a record was posted.
@@ -170,7 +225,7 @@ class DataSet {
   ColumnSetPtr columns_;  // null until a result is set
   bool forwardOnly_ = false;  // rows_ holds the current row only; moving back is an error
   int dropped_ = 0;           // rows read forward before those in rows_
-  std::vector<Row> rows_;
+  Rows rows_;
   int pos_ = 0;
   bool eof_ = true, bof_ = true;
   std::string what_;  // names the dataset in messages (statement's first line / table name)

@@ -1,9 +1,7 @@
 #include "platform/db/Date.h"
 
 #include <cctype>
-#include <charconv>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -58,14 +56,37 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
                                    "July",    "August",   "September", "October", "November", "December"};
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-// v in decimal, with leading zeros to width digits (a minus sign first, as printf puts it).
+// Appends v with at least width digits, zeros in front ("%0*d"). Dates and times are written
+// for every record a grid shows, so the usual case (0 to 9999) is written by hand.
+void AppendNum(std::string& out, int v, int width) {
+  if (v >= 0 && v <= 9999 && width <= 4) {
+    char digits[4];
+    int n = 0;
+    for (int rest = v; rest > 0 || n == 0; rest /= 10) digits[3 - n++] = static_cast<char>('0' + rest % 10);
+    if (width > n) out.append(width - n, '0');
+    out.append(digits + 4 - n, n);
+    return;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*d", width, v);
+  out += buf;
+}
+
 std::string Num(int v, int width) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, v < 0 ? -static_cast<int64_t>(v) : v).ptr;
-  const int length = static_cast<int>(end - digits) + (v < 0 ? 1 : 0);
-  std::string out = v < 0 ? "-" : "";
-  if (length < width) out.append(static_cast<size_t>(width - length), '0');
-  return out.append(digits, end);
+  std::string out;
+  AppendNum(out, v, width);
+  return out;
+}
+
+// Three numbers, each with at least its width of digits, with sep between them.
+std::string ThreeParts(int a, int aWidth, int b, int bWidth, int c, int cWidth, char sep) {
+  std::string out;
+  AppendNum(out, a, aWidth);
+  out += sep;
+  AppendNum(out, b, bWidth);
+  out += sep;
+  AppendNum(out, c, cWidth);
+  return out;
 }
 
 // FormatDateTime-style formatting shared by Date and DateTime.
@@ -190,21 +211,12 @@ std::optional<Date> Date::Parse(std::string_view t) {
 
 std::string Date::Iso() const {
   if (IsNull()) return "";
-  if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
-    // Every value is written as a date: without the formatting of Num.
-    const char text[10] = {static_cast<char>('0' + year / 1000),      static_cast<char>('0' + year / 100 % 10),
-                           static_cast<char>('0' + year / 10 % 10),   static_cast<char>('0' + year % 10),
-                           '-',                                       static_cast<char>('0' + month / 10),
-                           static_cast<char>('0' + month % 10),       '-',
-                           static_cast<char>('0' + day / 10),         static_cast<char>('0' + day % 10)};
-    return std::string(text, sizeof text);
-  }
-  return Num(year, 4) + "-" + Num(month, 2) + "-" + Num(day, 2);
+  return ThreeParts(year, 4, month, 2, day, 2, '-');
 }
 
 std::string Date::US() const {
   if (IsNull()) return "";
-  return std::to_string(month) + "/" + std::to_string(day) + "/" + Num(year, 4);
+  return ThreeParts(month, 1, day, 1, year, 4, '/');
 }
 
 std::string Date::Format(std::string_view fmt) const {

@@ -244,10 +244,13 @@ bool Query::FetchNext() {
     cursor_.reset();
     throw DbError("The connection was closed while the query was read (" + what_ + ")");
   }
-  if (rows_.size() != 1) rows_.resize(1);
+  if (rows_.size() != 1) {
+    rows_.clear();
+    rows_.AddRow(Columns().size());
+  }
   if (!cursor_->stmt) {
     if (cursor_->next < cursor_->rows.size()) {
-      rows_[0] = std::move(cursor_->rows[cursor_->next++]);
+      rows_.Replace(0, std::move(cursor_->rows[cursor_->next++]));
       return true;
     }
   } else if (detail::Step(c.db.get(), cursor_->stmt.get(), cursor_->shownSql)) {

@@ -103,25 +103,28 @@ void BindCell(sqlite3_stmt* st, int index, const Cell& c) {
 }
 
 namespace {
-// Reads a result column into c, reusing c's text buffer.
+// Reads a result column into c, reusing c's text buffer. The column's value is read through
+// one handle: a connection is used by one thread at a time, so it needs no locking of its own,
+// and reading it costs one call into SQLite less than the column calls each make.
 void ReadInto(sqlite3_stmt* st, int index, Cell& c) {
-  c.type = sqlite3_column_type(st, index);
+  sqlite3_value* v = sqlite3_column_value(st, index);
+  c.type = sqlite3_value_type(v);
   c.integer = 0;
   switch (c.type) {
     case SQLITE_INTEGER:
       // Read as a number; its text is made only when a field is read as text.
-      c.integer = sqlite3_column_int64(st, index);
+      c.integer = sqlite3_value_int64(v);
       c.text.clear();
       break;
     case SQLITE_FLOAT:
     case SQLITE_TEXT: {
-      const unsigned char* t = sqlite3_column_text(st, index);
-      c.text.assign(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, index));
+      const unsigned char* t = sqlite3_value_text(v);
+      c.text.assign(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v));
       break;
     }
     case SQLITE_BLOB: {
-      const void* b = sqlite3_column_blob(st, index);
-      c.text.assign(static_cast<const char*>(b), sqlite3_column_bytes(st, index));
+      const void* b = sqlite3_value_blob(v);
+      c.text.assign(static_cast<const char*>(b), sqlite3_value_bytes(v));
       break;
     }
     default:
@@ -141,6 +144,18 @@ void ReadRow(sqlite3_stmt* st, Row& row, int from) {
   const int n = sqlite3_column_count(st);
   row.resize(n > from ? n - from : 0);
   for (int i = from; i < n; ++i) ReadInto(st, i, row[i - from]);
+}
+
+void ReadRow(sqlite3_stmt* st, std::span<Cell> row, int from) {
+  const int n = sqlite3_column_count(st);
+  for (size_t k = 0; k < row.size(); ++k) {
+    const int i = from + static_cast<int>(k);
+    if (i < n) {
+      ReadInto(st, i, row[k]);
+    } else {
+      row[k] = Cell{};
+    }
+  }
 }
 
 ColumnKind KindOfDeclaredType(const std::string& decl, int* width) {

@@ -93,6 +93,9 @@ Value ValueOfCell(const Cell& c);
 
 // Reads the current row of st into row (resized to the column count, cells reused).
 void ReadRow(sqlite3_stmt* st, Row& row, int from = 0);
+// Reads it into the cells of a row of a result (Rows): as many columns as the row has cells,
+// those beyond the statement's columns made NULL.
+void ReadRow(sqlite3_stmt* st, std::span<Cell> row, int from = 0);
 
 // The cut of a Char(n) or VarChar(n) column: a value written to it is cut to width characters,
 // and a Char value loses its trailing blanks.

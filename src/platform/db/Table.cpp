@@ -215,17 +215,18 @@ void Table::Load(int64_t keepRowid) {
   order.push_back("rowid");
   const std::string sql = "SELECT rowid, * FROM " + QuoteName(TableName) + (where.empty() ? "" : " WHERE " + where) +
                           " ORDER BY " + Join(order, ", ");
-  std::vector<Row> rows;
+  // The rows' cells go to one store of blocks, not to a vector each.
+  Rows rows;
   rowids_.clear();
   rowIndex_.clear();
   ColumnSetPtr described;
   if (c.server) {
     detail::Result read = c.ServerRun(sql, binds);
-    rows.reserve(read.rows.size());
+    rowids_.reserve(read.rows.size());
+    if (!read.rows.empty()) rows.Reserve(read.rows.size(), read.rows.front().size() - 1);
     for (Row& row : read.rows) {
       rowids_.push_back(row[0].integer);
-      row.erase(row.begin());
-      rows.push_back(std::move(row));
+      rows.AddRow(std::move(row), 1);
     }
     std::vector<Column> columns(read.columns->Columns().begin() + 1, read.columns->Columns().end());
     if (!describedColumns_ || describedColumns_->Columns().size() != columns.size() ||
@@ -240,13 +241,14 @@ void Table::Load(int64_t keepRowid) {
     sqlite3* d = c.Db();
     detail::StatementLease st(c, sql);
     for (size_t i = 0; i < binds.size(); ++i) detail::Bind(st.get(), static_cast<int>(i + 1), binds[i]);
+    const size_t width = static_cast<size_t>(std::max(0, sqlite3_column_count(st.get()) - 1));
     while (detail::Step(d, st.get(), sql)) {
       rowids_.push_back(sqlite3_column_int64(st.get(), 0));
-      rows.emplace_back();
-      detail::ReadRow(st.get(), rows.back(), 1);
+      detail::ReadRow(st.get(), rows.AddRow(width), 1);
     }
     described = st.Columns(1);
   }
+  rowIndex_.reserve(rowids_.size());
   for (size_t i = 0; i < rowids_.size(); ++i) rowIndex_[rowids_[i]] = static_cast<int>(i);
   if (described != describedColumns_ || !tableColumns_) {
     // The AutoInc field: the INTEGER PRIMARY KEY AUTOINCREMENT column, found when the table opened.
@@ -280,8 +282,8 @@ int64_t Table::CurrentRowid() const {
   return rowids_[pos_];
 }
 
-const Row* Table::CurrentRow() const {
-  if (state_ == State::Insert || state_ == State::Edit) return &buffer_;
+std::span<const Cell> Table::CurrentRow() const {
+  if (state_ == State::Insert || state_ == State::Edit) return buffer_;
   if (stale_) {
     // The record as the database keeps it (defaults, numbers it assigned, cut values) is read
     // when a field of the posted record is first read, not at every Post.
@@ -289,7 +291,7 @@ const Row* Table::CurrentRow() const {
       postedRow_ = const_cast<Table*>(this)->ReadRow(PostedRowid());
       postedRead_ = true;
     }
-    return &postedRow_;
+    return postedRow_;
   }
   return DataSet::CurrentRow();
 }
@@ -516,7 +518,7 @@ void Table::Post() {
     if (auto it = rowIndex_.find(rowid); it != rowIndex_.end() && !stale_) {
       Row row = writtenRow.empty() ? ReadRow(rowid) : std::move(writtenRow);
       if (!row.empty()) {
-        rows_[it->second] = std::move(row);
+        rows_.Replace(it->second, std::move(row));
         state_ = State::Browse;
         buffer_.clear();
         NotifyDetails();
@@ -567,7 +569,7 @@ void Table::ClearMaster() {
 bool Table::TakeMasterRange() {
   std::vector<Value> values;
   std::vector<std::string> texts;
-  const bool onRecord = master_->Active() && master_->CurrentRow() != nullptr;
+  const bool onRecord = master_->Active() && !master_->CurrentRow().empty();
   for (const std::string& name : masterFields_) {
     Value v = onRecord ? master_->FieldByName(name).AsValue() : Value();
     texts.push_back(v.IsNull() ? std::string("\x01null") : v.ToText());

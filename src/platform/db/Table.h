@@ -76,7 +76,7 @@ class Table : public DataSet {
   DataSet* Master() const { return master_; }
 
  protected:
-  const Row* CurrentRow() const override;
+  std::span<const Cell> CurrentRow() const override;
   Cell* WritableCell(int index) override;
   void BeforeMove() override;
   void EnsureFresh() override;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kNoDay = std::numeric_limits<int64_t>::min();
+// Whole numbers up to this size are keyed without reading their text (larger ones as text is).
+constexpr int64_t kMostUnits = 1'000'000'000'000;
 
 inline unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
@@ -143,7 +145,12 @@ void GridRows::Store(ColumnData& c, int record, const db::Field& field) {
   c.keyed[record] = 0;
   switch (c.kind) {
     case Kind::Number:
-      if (auto n = db::Currency::Parse(RTrim(text))) {
+      if (const db::Value v = field.AsValue(); v.kind == db::Value::Kind::Integer && v.integer <= kMostUnits &&
+                                               v.integer >= -kMostUnits) {
+        // A whole number (its text is its digits): no text to read back.
+        c.keys[record] = db::Currency::FromUnits(v.integer).Ticks();
+        c.keyed[record] = 1;
+      } else if (auto n = db::Currency::Parse(RTrim(text))) {
         c.keys[record] = n->Ticks();
         c.keyed[record] = 1;
         // Money shows its cents ("241.60", not "241.6"); a stored fraction of a cent is shown too.

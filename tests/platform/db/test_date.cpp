@@ -43,6 +43,31 @@ TEST(Date, formatsInTheSystemsPatterns) {
   EXPECT_EQ(Date().Iso(), "");
 }
 
+TEST(Date, writesEachPartWithItsZerosWhateverItsDigits) {
+  struct Case {
+    Date date;
+    const char* iso;
+    const char* us;
+    const char* mdy;  // "mm/dd/yyyy"
+  };
+  const Case cases[] = {
+      {Date(2024, 1, 5), "2024-01-05", "1/5/2024", "01/05/2024"},
+      {Date(1999, 12, 31), "1999-12-31", "12/31/1999", "12/31/1999"},
+      {Date(2000, 10, 10), "2000-10-10", "10/10/2000", "10/10/2000"},
+      {Date(999, 3, 9), "0999-03-09", "3/9/0999", "03/09/0999"},
+      {Date(10, 11, 1), "0010-11-01", "11/1/0010", "11/01/0010"},
+      {Date(1, 1, 1), "0001-01-01", "1/1/0001", "01/01/0001"},
+      {Date(9999, 12, 31), "9999-12-31", "12/31/9999", "12/31/9999"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.date.Iso(), c.iso);
+    EXPECT_EQ(c.date.US(), c.us);
+    EXPECT_EQ(c.date.Format("mm/dd/yyyy"), c.mdy);
+  }
+  EXPECT_EQ((DateTime{Date(2024, 1, 5), 0, 0, 0}.Iso()), "2024-01-05 00:00:00");
+  EXPECT_EQ((DateTime{Date(2024, 1, 5), 9, 5, 59}.Iso()), "2024-01-05 09:05:59");
+}
+
 TEST(Date, calendarArithmetic) {
   EXPECT_EQ(Date(2024, 12, 31).DayOfYear(), 366);
   EXPECT_EQ(Date(2023, 3, 1).DayOfYear(), 60);

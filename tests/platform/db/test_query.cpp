@@ -143,6 +143,43 @@ TEST_P(Queries, aStatementOfManyParametersBindsEachByItsName) {
   }
 }
 
+// A result of many rows gives every row its own values, read both ways: kept whole (moved to
+// by number, from the last back) and read forward one row at a time.
+TEST_P(Queries, aResultOfManyRowsReadsEachRowsOwnValues) {
+  Receivers r;
+  constexpr int kRows = 600;
+  {
+    db::Connection::Transaction tx(r.conn);
+    Query add(&r.conn);
+    add.SQL.SetText("Insert Into MWECR (Code, Name, [Program File]) Values (:cod, :nam, 'MANY.EXE')");
+    for (int i = 0; i < kRows; ++i) {
+      add.ParamByName("cod").SetString("M" + std::to_string(1000 + i));
+      add.ParamByName("nam").SetString(i % 2 ? std::string(25, 'a' + i % 26) : "");
+      add.ExecSQL();
+    }
+    tx.Commit();
+  }
+  auto nameOf = [](int i) { return i % 2 ? std::string(25, 'a' + i % 26) : std::string(); };
+  for (const bool forward : {false, true}) {
+    Query q(&r.conn);
+    q.UniDirectional = forward;
+    q.SQL.SetText("Select Code, Name From MWECR Where [Program File] = 'MANY.EXE' Order By Code");
+    q.Open();
+    int i = 0;
+    for (; !q.Eof(); q.Next(), ++i) {
+      ASSERT_EQ(q.FieldByName("Code").AsString(), "M" + std::to_string(1000 + i)) << (forward ? "forward" : "kept");
+      EXPECT_EQ(q.FieldByName("Name").AsString(), nameOf(i)) << i;
+    }
+    EXPECT_EQ(i, kRows);
+    if (forward) continue;
+    for (int recNo : {kRows, 1, 17, 300}) {
+      q.SetRecNo(recNo);
+      EXPECT_EQ(q.FieldByName("Code").AsString(), "M" + std::to_string(999 + recNo));
+      EXPECT_EQ(q.FieldByName("Name").AsString(), nameOf(recNo - 1));
+    }
+  }
+}
+
 // Rows read forward are those of the values the query was opened with, though the caller
 // changes the values while it reads.
 TEST_P(Queries, rowsReadForwardKeepTheValuesTheQueryWasOpenedWith) {

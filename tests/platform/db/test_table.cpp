@@ -288,6 +288,72 @@ TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
   EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 100 + kRecords);
 }
 
+// Claims 1 to count, in one transaction: provider "P" + the number's remainder by 7, amount the
+// number in dollars.
+void AddManyClaims(db::Connection& conn, int count) {
+  db::Connection::Transaction tx(conn);
+  db::Query add(&conn);
+  add.SQL.SetText("Insert Into Claims( ClaimNumber, Provider, Amount ) Values( :num, :prov, :amt )");
+  for (int i = 1; i <= count; ++i) {
+    add.ParamByName("num").SetInteger(i);
+    add.ParamByName("prov").SetString("P" + std::to_string(i % 7));
+    add.ParamByName("amt").SetCurrency(Currency::FromUnits(i));
+    add.ExecSQL();
+  }
+  tx.Commit();
+}
+
+// A table of many records is stored in pieces: every record reads its own values wherever it
+// lies, read in order, moved to straight by its number on either side of a piece's end, edited
+// in place, found by key and kept through Refresh.
+TEST_P(Tables, everyRecordOfALargeTableReadsItsOwnValuesWhereverItLies) {
+  WorkTables w;
+  constexpr int kRecords = 700;
+  AddManyClaims(w.conn, kRecords);
+  std::vector<int> order(kRecords);  // the claim numbers in the order of Provider;ClaimNumber
+  for (int i = 0; i < kRecords; ++i) order[i] = i + 1;
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) { return a % 7 < b % 7; });
+
+  Table t(&w.conn, "Claims");
+  t.IndexName = "BYPROV";
+  t.Open();
+  ASSERT_EQ(t.RecordCount(), kRecords);
+  std::vector<int> seen;
+  for (t.First(); !t.Eof(); t.Next()) {
+    const int n = static_cast<int>(t.FieldByName("ClaimNumber").AsInteger());
+    seen.push_back(n);
+    EXPECT_EQ(t.FieldByName("Provider").AsString(), "P" + std::to_string(n % 7)) << n;
+    EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::FromUnits(n)) << n;
+  }
+  EXPECT_EQ(seen, order);
+  for (int recNo : {kRecords, 1, 16, 17, 272, 273, 528, 529, 350}) {
+    t.SetRecNo(recNo);
+    EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), order[recNo - 1]) << "record " << recNo;
+  }
+
+  t.SetRecNo(650);
+  t.Edit();
+  t.FieldByName("Amount").SetCurrency(Currency::Parse("0.01").value());
+  t.Post();
+  EXPECT_EQ(t.RecNo(), 650);
+  EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), order[649]);
+  EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse("0.01").value());
+  for (int recNo : {649, 651}) {
+    t.SetRecNo(recNo);
+    EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::FromUnits(order[recNo - 1])) << "record " << recNo;
+  }
+
+  const int last = order[kRecords - 1];
+  ASSERT_TRUE(t.FindKey({db::Value("P" + std::to_string(last % 7)), db::Value(last)}));
+  EXPECT_EQ(t.RecNo(), kRecords);
+  t.Refresh();
+  EXPECT_EQ(t.RecNo(), kRecords);
+  EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), last);
+  t.Close();
+  t.Open();
+  EXPECT_EQ(Numbers(t, "ClaimNumber").size(), static_cast<size_t>(kRecords));
+}
+
 }  // namespace
 
 TEST_P(Tables, aPostedRecordReadsWhatTheDatabaseKeptWhenAsked) {

@@ -754,6 +754,53 @@ TEST(LayoutGridColumns, moneyShowsItsCentsAndOtherNumbersShowAsStored) {
   EXPECT_EQ(grid.Text(0, "N"), "1");
 }
 
+// A whole-number column may hold other values too (a fraction, a text, NULL, a number beyond
+// what an amount holds): each orders and filters by its value, the values that are no number
+// first, and shows as stored.
+TEST(LayoutGridColumns, aNumberColumnOrdersAndFiltersWholeNumbersAndOtherValuesByValue) {
+  fixtures::TempDir dir;
+  db::Connection conn(dir.file("numbers.add"));
+  conn.AllowCreate = true;
+  conn.Execute(
+      "Create Table T( Name Char(10), N Integer );"
+      "Insert Into T Values('ten', 10); Insert Into T Values('none', NULL); Insert Into T Values('nine', 9);"
+      "Insert Into T Values('huge', 99999999999999999); Insert Into T Values('neg', -3);"
+      "Insert Into T Values('half', 7.5); Insert Into T Values('text', 'abc'); Insert Into T Values('zero', 0);"
+      "Insert Into T Values('big', 5000000000000)");
+  db::Table t(&conn, "T");
+  t.Open();
+  ui::LayoutGrid grid;
+  grid.SetDesign({{"Name", "Name"}, {"N", "N"}}, "N", false, "");
+  grid.SetTable(&t);
+  grid.Reload();
+  auto column = [&](const std::string& field) {
+    Names out;
+    for (int row = 0; row < grid.RowCount(); ++row) out.push_back(grid.Text(row, field));
+    return out;
+  };
+  // 99999999999999999 is beyond an amount's range: it orders as a text, with the values that
+  // are no number.
+  EXPECT_EQ(column("Name"), (Names{"none", "huge", "text", "neg", "zero", "half", "nine", "ten", "big"}));
+  EXPECT_EQ(column("N"), (Names{"", "99999999999999999", "abc", "-3", "0", "7.5", "9", "10", "5000000000000"}));
+  struct Case {
+    ui::FilterOp op;
+    std::string value;
+    Names names;
+  };
+  const Case cases[] = {
+      {ui::FilterOp::Equal, "10", {"ten"}},
+      {ui::FilterOp::Equal, "10.00", {"ten"}},
+      {ui::FilterOp::Equal, "5000000000000", {"big"}},
+      {ui::FilterOp::Greater, "7", {"half", "nine", "ten", "big"}},
+      {ui::FilterOp::Less, "0", {"none", "huge", "text", "neg"}},
+      {ui::FilterOp::Begins, "9", {"huge", "nine"}},
+  };
+  for (const Case& c : cases) {
+    grid.SetFilter({{{"N", c.op, c.value}}, ""});
+    EXPECT_EQ(column("Name"), c.names) << ui::FilterOpText(c.op) << " " << c.value;
+  }
+}
+
 TEST(LayoutGridColumns, aColumnMarkedForItsWholeCaptionIsAtLeastAsWideAsItAndCaptionsKeepTheirBeginning) {
   Grid g;
   const std::string caption = "PaymentAmountOfTheCheck";
