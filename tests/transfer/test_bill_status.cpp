@@ -286,6 +286,39 @@ TEST_P(BillStatus, aClaimReleasedWhileTheClerkWaitsIsMarkedOnTheNextAttempt) {
   EXPECT_EQ(ClaimRows(), Rows{h + "|2|1|2/1/2024|2/1/2024|1|2|1|2/1/2024|2/1/2024|1|"});
 }
 
+TEST_P(BillStatus, theClaimsMarkedBeforeALockedClaimAreSavedBeforeTheClerkIsAsked) {
+  ReleasingAnswerer clerk;
+  const int64_t first = AddClaim();
+  const int64_t second = AddClaim();
+  const int64_t held = AddClaim();
+  BuildPrimary();
+  db::Connection other(practice.DictionaryPath());
+  db::Table claim(&other, "MWCLA");
+  claim.IndexName = "Claim Number";
+  claim.Open();
+  ASSERT_TRUE(claim.FindKey({db::Value(held)}));
+  claim.Edit();
+  // What the other workstation sees of the claims before the held one while the clerk reads the
+  // first message; then it lets the claim go.
+  Rows seen;
+  clerk.releaseAfter = 1;
+  clerk.release = [&] {
+    claim.Cancel();
+    db::Query q(&other);
+    q.SQL.Add("Select [Claim Number], [Claim Status 1] From MWCLA Where [Claim Number] < :held Order By 1");
+    q.ParamByName("held").SetInteger(held);
+    q.Open();
+    for (; !q.Eof(); q.Next()) seen.push_back(q.Fields(0).AsString() + "|" + q.Fields(1).AsString());
+  };
+
+  claims->SetBillStatus1(frm837p->FileClaims);
+
+  EXPECT_EQ(seen, (Rows{std::to_string(first) + "|2", std::to_string(second) + "|2"}));
+  EXPECT_EQ(ClaimRows(), (Rows{std::to_string(first) + "|2|1|2/1/2024|2/1/2024|1|||||0|",
+                               std::to_string(second) + "|2|1|2/1/2024|2/1/2024|1|||||0|",
+                               std::to_string(held) + "|2|1|2/1/2024|2/1/2024|1|||||0|"}));
+}
+
 // A second workstation: a process that holds the practice database's write lock until its
 // input ends (in the files, the file's; on the server, the write lock of the practice's schema).
 std::vector<std::string> HoldDatabase(const std::string& file) {
