@@ -239,18 +239,28 @@ TEST_P(BillStatus, aSecondaryRunMarksTheSecondInsurersSideOnly) {
 
 using fixtures::ReleasingAnswerer;
 
+// Another workstation on the practice database, editing a claim (its lock stands meanwhile).
+struct OtherWorkstation {
+  explicit OtherWorkstation(const std::string& dictionary) : connection(dictionary), claim(&connection, "MWCLA") {
+    claim.IndexName = "Claim Number";
+    claim.Open();
+  }
+  bool Edit(int64_t number) {
+    if (!claim.FindKey({db::Value(number)})) return false;
+    claim.Edit();
+    return true;
+  }
+  db::Connection connection;
+  db::Table claim;
+};
+
 TEST_P(BillStatus, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheRestIsStillMarked) {
   const int64_t a = AddClaim();
   const int64_t held = AddClaim({{"Initial Billing Date 1", db::Date(2024, 1, 31)}});
   const int64_t c = AddClaim();
   BuildPrimary();
-  // Another workstation edits the claim.
-  db::Connection other(practice.DictionaryPath());
-  db::Table claim(&other, "MWCLA");
-  claim.IndexName = "Claim Number";
-  claim.Open();
-  ASSERT_TRUE(claim.FindKey({db::Value(held)}));
-  claim.Edit();
+  OtherWorkstation other(practice.DictionaryPath());
+  ASSERT_TRUE(other.Edit(held));
 
   claims->SetBillStatus1(frm837p->FileClaims);
 
@@ -292,19 +302,15 @@ TEST_P(BillStatus, theClaimsMarkedBeforeALockedClaimAreSavedBeforeTheClerkIsAske
   const int64_t second = AddClaim();
   const int64_t held = AddClaim();
   BuildPrimary();
-  db::Connection other(practice.DictionaryPath());
-  db::Table claim(&other, "MWCLA");
-  claim.IndexName = "Claim Number";
-  claim.Open();
-  ASSERT_TRUE(claim.FindKey({db::Value(held)}));
-  claim.Edit();
+  OtherWorkstation other(practice.DictionaryPath());
+  ASSERT_TRUE(other.Edit(held));
   // What the other workstation sees of the claims before the held one while the clerk reads the
   // first message; then it lets the claim go.
   Rows seen;
   clerk.releaseAfter = 1;
   clerk.release = [&] {
-    claim.Cancel();
-    db::Query q(&other);
+    other.claim.Cancel();
+    db::Query q(&other.connection);
     q.SQL.Add("Select [Claim Number], [Claim Status 1] From MWCLA Where [Claim Number] < :held Order By 1");
     q.ParamByName("held").SetInteger(held);
     q.Open();
