@@ -1,9 +1,11 @@
 #include "platform/report/PreviewWindow.h"
 
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
@@ -44,7 +46,10 @@ PreviewWindow::PreviewWindow(QWidget* parent)
   resize(900, 700);
 
   connect(Viewer, &QPrintPreviewWidget::paintRequested, this, &PreviewWindow::PaintPages);
+  // The page in view changes as the clerk scrolls (or the viewer is turned to a page).
   connect(Viewer, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::FollowCurrentPage);
+  if (auto* view = Viewer->findChild<QGraphicsView*>())
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PreviewWindow::FollowCurrentPage);
   connect(btnOpen, &QPushButton::clicked, this, &PreviewWindow::btnOpenClick);
   connect(btnPrint, &QPushButton::clicked, this, &PreviewWindow::btnPrintClick);
   connect(btnSavePdf, &QPushButton::clicked, this, &PreviewWindow::btnSavePdfClick);
