@@ -1,11 +1,56 @@
 #include "claims/VerificationReport.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Pump.h"
+#include "shell/ProgressWindow.h"
 
 TfrmReports* frmReports = nullptr;
+
+namespace {
+
+// The report of a large build takes a while to make: the Progress window shows the claims
+// walked, then the bands laid out in pages, and closes before the preview shows.
+class ReportProgress {
+ public:
+  ReportProgress() {
+    if (!frmProgress) return;
+    frmProgress->Label1->setText("EMC Verification");
+    frmProgress->gTotal->Restart(2);
+    frmProgress->gCurrent->Restart(1);
+    frmProgress->Show();
+  }
+  ~ReportProgress() { Close(); }
+  ReportProgress(const ReportProgress&) = delete;
+  ReportProgress& operator=(const ReportProgress&) = delete;
+
+  void Close() {
+    if (frmProgress && shown_) frmProgress->Close();
+    shown_ = false;
+  }
+
+  // The next step of the making, told its parts done so far of all; pending window messages
+  // are processed every few parts.
+  report::Progress Step() {
+    if (frmProgress) frmProgress->gTotal->AddProgress(1);
+    return [](std::size_t done, std::size_t total) {
+      if (!frmProgress || (done % kPartsBetweenMessages != 0 && done != total)) return;
+      frmProgress->gCurrent->SetMaxValue(static_cast<int>(std::max<std::size_t>(total, 1)));
+      frmProgress->gCurrent->SetProgress(static_cast<int>(done));
+      ui::ProcessMessages();
+    };
+  }
+
+ private:
+  static constexpr std::size_t kPartsBetweenMessages = 64;
+  bool shown_ = frmProgress != nullptr;
+};
+
+}  // namespace
+
 
 TfrmReports::TfrmReports()
     : qryReceivers(&connVelkarRep),
@@ -36,31 +81,33 @@ void TfrmReports::LinkProvidersToReceiver() {
 }
 
 void TfrmReports::LinkClaimsToProvider() {
-  if (!tblEMCClaimsRep.Active()) return;
   if (tblEMCProvidersRep.Active() && !tblEMCProvidersRep.Eof()) {
     const db::Value id(tblEMCProvidersRep.FieldByName("ID").AsInteger());
     tblEMCClaimsRep.SetRange({id}, {id});
-  } else {
+  } else if (tblEMCClaimsRep.Active()) {
     tblEMCClaimsRep.CancelRange();
   }
-  tblEMCClaimsRep.First();
+  if (tblEMCClaimsRep.Active()) tblEMCClaimsRep.First();
 }
 
 void TfrmReports::LinkTransactionsToClaim() {
-  if (!tblEMCTransactionsRep.Active()) return;
   if (tblEMCClaimsRep.Active() && !tblEMCClaimsRep.Eof()) {
     const db::Value claim(tblEMCClaimsRep.FieldByName("ClaimNumber").AsInteger());
     tblEMCTransactionsRep.SetRange({claim}, {claim});
-  } else {
+  } else if (tblEMCTransactionsRep.Active()) {
     tblEMCTransactionsRep.CancelRange();
   }
-  tblEMCTransactionsRep.First();
+  if (tblEMCTransactionsRep.Active()) tblEMCTransactionsRep.First();
 }
 
 void TfrmReports::OpenData() {
   qryReceivers.Open();
   tblEMCProvidersRep.Open();
+  // The details open on the rows of their master's first row, as their links narrow them: a
+  // build of many claims is never read whole into memory.
+  LinkClaimsToProvider();
   tblEMCClaimsRep.Open();
+  LinkTransactionsToClaim();
   tblEMCTransactionsRep.Open();
 }
 
@@ -95,6 +142,8 @@ void TfrmReports::ShowEMCReport(const std::string& folder, bool printerPrompt,
     }
   } closer{*this};
 
+  ReportProgress progress;
+
   std::optional<report::Report> report;
   {
     // Another workstation's build replaces the tables' rows at any moment: the report is made of
@@ -102,15 +151,18 @@ void TfrmReports::ShowEMCReport(const std::string& folder, bool printerPrompt,
     db::Connection::ReadTransaction view(connVelkarRep);
     OpenData();
     if (fileClaims && emc::ReadClaims(connVelkarRep) != *fileClaims) {
+      progress.Close();
       ui::ShowMessage(
           "The verification report of this claim file cannot be shown: another workstation has built claims "
           "since, and the work tables now hold its claims. The claim file itself is unchanged.");
       return;
     }
-    report = QuickRep1();
+    report = QuickRep1(progress.Step());
   }
+  Preview().Load(std::move(*report), PrinterSetup, false, progress.Step());
+  progress.Close();
   if (printerPrompt) PrinterSetup.Execute();
-  Preview().Preview(*report, PrinterSetup);
+  Preview().ShowLoaded();
 }
 
 report::PreviewWindow& TfrmReports::Preview() {

@@ -46,14 +46,15 @@ class TfrmReports {
   db::Table tblEMCTransactionsRep;
 
   // Master-detail links: each narrows its table to the rows of its master's current row and
-  // moves to the first of them. A master that is not open (or has no row) leaves its detail
-  // unnarrowed, so a walk may start at any level.
+  // moves to the first of them (a closed table is narrowed when it opens). A master that is not
+  // open (or has no row) leaves its detail unnarrowed, so a walk may start at any level.
   void LinkProvidersToReceiver();
   void LinkClaimsToProvider();
   void LinkTransactionsToClaim();
 
   // Opens qryReceivers, tblEMCProvidersRep, tblEMCClaimsRep and tblEMCTransactionsRep, in that
-  // order, on connVelkarRep's folder. A missing work table raises db::DbError.
+  // order, on connVelkarRep's folder, each detail linked to its master's first row. A missing
+  // work table raises db::DbError.
   void OpenData();
   void CloseData();
 
@@ -76,13 +77,14 @@ class TfrmReports {
   void QRSubDetail1BeforePrint();
 
   // The report QuickRep1 of the open data components: the bands of every receiver, provider
-  // group, claim and service line with their sums and counts. Leaves the data open.
-  report::Report QuickRep1();
+  // group, claim and service line with their sums and counts. Leaves the data open. progress is
+  // told the claims walked, of all in the work tables.
+  report::Report QuickRep1(const report::Progress& progress = {});
 
   // Shows the report of the work tables in folder: disconnects connVelkarRep, points it at the
-  // folder, opens the data, asks for the printer first when printerPrompt is set, shows the
-  // preview until the clerk closes it, and disconnects again (also when opening fails: the
-  // error then reaches the caller). The report is made of one state of the tables, never of
+  // folder, opens the data, makes the report (the Progress window showing how far), asks for
+  // the printer when printerPrompt is set, shows the preview until the clerk closes it, and
+  // disconnects again (also when opening fails: the error then reaches the caller). The report is made of one state of the tables, never of
   // two builds. With fileClaims (the claims of the file just built) it is shown only when the
   // tables still hold that file's rows: another workstation's build may have replaced them
   // since, and the clerk is then told so instead of being shown another file's claims.

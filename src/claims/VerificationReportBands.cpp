@@ -62,7 +62,7 @@ void TfrmReports::TitleBand1BeforePrint() {
   QRLabel11->setText(QString::fromStdString("EDI Version: " + GetFileVersion("")));
 }
 
-report::Report TfrmReports::QuickRep1() {
+report::Report TfrmReports::QuickRep1(const report::Progress& progress) {
   // Letter paper, portrait, half-inch margins, "Courier New".
   report::PageSetup setup;
   setup.paper = QPageSize::Letter;
@@ -84,6 +84,14 @@ report::Report TfrmReports::QuickRep1() {
 
   db::Currency reportTotal;
   int reportClaims = 0;
+  std::size_t allClaims = 0;
+  if (progress) {
+    db::Query count(&connVelkarRep);
+    count.SQL.Add("Select Count(*) From Claims");
+    count.Open();
+    allClaims = static_cast<std::size_t>(count.Fields(0).AsInteger());
+    progress(0, allClaims);
+  }
   for (qryReceivers.First(); !qryReceivers.Eof(); qryReceivers.Next()) {
     DetailBand1BeforePrint();
     const std::string receiverName = Value(qryReceivers, "EDIReceiverName");
@@ -112,6 +120,7 @@ report::Report TfrmReports::QuickRep1() {
         QRSubDetail1BeforePrint();
         ++receiverClaims;
         ++reportClaims;
+        if (progress) progress(static_cast<std::size_t>(reportClaims), allClaims);
         rep.Add(report::BandKind::Detail,
                 std::string(kTable) + "<tr>" +
                     Cell(Html(Value(c, "ChartNumber") + "-" + Value(c, "ClaimNumber") + " " +

@@ -69,13 +69,18 @@ using emc::FileClaim;
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // Runs the changes of one claim after the other on the practice connection. The changes of a
-// claim are written in one transaction, each change in a savepoint of its own, so that a change
+// few claims are written in one transaction (a commit waits for the disk: one a claim would
+// bound the marking to the disk's pace), each change in a savepoint of its own, so that a change
 // that fails leaves nothing behind and a retry never counts a submission twice. The transaction
 // is committed before the clerk is asked anything, so that no lock of ours stands while another
-// user's is waited for.
+// user's is waited for, and at the end of the run.
 class ClaimWriter {
  public:
   explicit ClaimWriter(db::Connection& connection) : connection_(connection) {}
+  // Claims marked stay marked also when the run ends early: they must not be sent again.
+  ~ClaimWriter() { Commit(); }
+  ClaimWriter(const ClaimWriter&) = delete;
+  ClaimWriter& operator=(const ClaimWriter&) = delete;
 
   // Makes the change of the claim: up to three attempts; after a failure caused by another
   // user's lock the clerk is told and the change is tried again once they click OK. A change
@@ -96,15 +101,22 @@ class ClaimWriter {
         lastLocked = false;
       }
       if (lastLocked) {
-        EndClaim();
+        Commit();
         ui::ShowMessage("Claim " + std::to_string(claim) + (attempt < kAttempts ? change.retryText : change.lastText));
       }
     }
     failures_.push_back(Failure{claim, change.name, lastLocked ? "locked by another user" : FirstLine(lastError)});
   }
 
-  // Commits the claim's changes. When the commit fails they are all undone and noted as failed.
+  // The claim's changes are made: they are committed with those of the claims before it once
+  // kClaimsPerCommit claims are made.
   void EndClaim() {
+    if (++claimsMade_ >= kClaimsPerCommit) Commit();
+  }
+
+  // Commits the changes made. When the commit fails they are all undone and noted as failed.
+  void Commit() {
+    claimsMade_ = 0;
     if (!connection_.InTransaction()) return;
     try {
       connection_.Commit();
@@ -154,7 +166,10 @@ class ClaimWriter {
     }
   }
 
+  static constexpr int kClaimsPerCommit = 50;
+
   db::Connection& connection_;
+  int claimsMade_ = 0;         // claims whose changes are in the open transaction
   std::vector<Done> pending_;  // made in the open transaction, not yet committed
   std::vector<Failure> failures_;
 };
@@ -255,6 +270,7 @@ class BillStatusRun {
         writer_.EndClaim();
       }
     }
+    writer_.Commit();
     if (frmProgress) frmProgress->Close();
   }
 

@@ -1,6 +1,9 @@
 // The EMC verification report as rendered from the work tables of a build with two receivers,
 // several provider groups, claims and lines: the text of every band, the sums and counts, the
 // highlights, the page footer.
+#include <QAbstractTextDocumentLayout>
+#include <QPrinter>
+#include <QTextBlock>
 #include <algorithm>
 
 #include "shell/VersionHelpers.h"
@@ -225,4 +228,40 @@ TEST_F(VerificationReportTest, linksClaimsToTheirGroupAndLinesToTheirClaimForAWa
   }
   frmReports->CloseData();
   EXPECT_EQ(walk, (std::vector<std::string>{"DOC1: 201x1", "CLIN: 103x2", "DOC1: 101x3 102x1"}));
+}
+
+TEST_F(VerificationReportTest, eachPageShownOnItsOwnHoldsTheRowsOfThatPageOfTheWholeReport) {
+  // Claims of one to four lines, every fifth without signature, a long diagnosis list now and then.
+  work.AddGroup("ZIRMED", "ZIRMED INC");
+  for (int64_t claim = 1; claim <= 60; ++claim) {
+    std::vector<Line> lines;
+    for (int64_t line = 0; line <= claim % 4; ++line) lines.push_back({Money("12.5")});
+    work.AddClaim(claim, lines,
+                  {{"SignatureOnFile", claim % 5 == 0 ? "No" : "Yes"},
+                   {"DiagnosisCodes", claim % 7 == 0 ? "D1: J45.909 Asthma\rD2: R05.9 Cough\rD3: E11.9 Diabetes\r"
+                                                     : "D1: J45.909 Asthma\r"}});
+  }
+  frmReports->connVelkarRep.SetConnectPath(emc::TablesFolder());
+  frmReports->OpenData();
+  const report::Report r = frmReports->QuickRep1();
+  frmReports->CloseData();
+  frmReports->connVelkarRep.Disconnect();
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  r.ApplyPageSetup(printer);
+  const report::Pages pages(r, printer);
+  const report::Rendered whole = pages.Whole();
+  ASSERT_GE(pages.Count(), 4);
+  ASSERT_EQ(whole.pages, pages.Count());
+  // The lines of the whole report by the page they stand on.
+  std::vector<std::vector<std::string>> expected(whole.pages);
+  const double height = whole.document->pageSize().height();
+  for (QTextBlock b = whole.document->begin(); b.isValid(); b = b.next()) {
+    QTextDocument block;
+    block.setPlainText(b.text());
+    const int page = static_cast<int>(whole.document->documentLayout()->blockBoundingRect(b).top() / height);
+    for (const std::string& line : emctest::Lines(block)) expected.at(page).push_back(line);
+  }
+  for (int p = 0; p < pages.Count(); ++p) EXPECT_EQ(emctest::Lines(*pages.Page(p)), expected[p]) << "page " << p + 1;
 }

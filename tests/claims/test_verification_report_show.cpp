@@ -8,6 +8,7 @@
 
 #include "platform/report/PdfPages.h"
 #include "platform/report/PreviewWindow.h"
+#include "shell/ProgressWindow.h"
 #include "test_verification_report.h"
 
 using emctest::Line;
@@ -118,6 +119,41 @@ TEST_F(ShowReportTest, raisesTheErrorAndLeavesTheDataClosedWhenTheWorkTablesAreM
   EXPECT_THROW(frm837p->PrintEMCProf(), db::DbError);
   EXPECT_TRUE(answers.AllShown().empty());
   ExpectDataClosed();
+}
+
+TEST_F(ShowReportTest, theProgressWindowMovesWhileTheReportIsMadeAndClosesBeforeThePreview) {
+  // More claims than the window is told of at once.
+  work.AddGroup("ZIRMED", "ZIRMED INC");
+  for (int64_t n = 1; n <= 150; ++n) work.AddClaim(n, {{Money("10.00")}});
+  frmProgress = new TfrmProgress;  // deleted with the other windows
+  struct Seen {
+    int step, done, of;
+    bool shown;
+  };
+  std::vector<Seen> seen;
+  QObject::connect(frmProgress->gCurrent, &QProgressBar::valueChanged, [&](int value) {
+    seen.push_back({frmProgress->gTotal->Progress(), value, frmProgress->gCurrent->MaxValue(), frmProgress->isVisible()});
+  });
+  bool shownWithThePreview = true;
+  ExpectPreview([&](report::PreviewWindow&) { shownWithThePreview = frmProgress->isVisible(); });
+  frm837p->PrintEMCProf();
+
+  EXPECT_FALSE(shownWithThePreview);
+  EXPECT_FALSE(frmProgress->isVisible());
+  EXPECT_EQ(frmProgress->Label1->text().toStdString(), "EMC Verification");
+  // First the claims walked, a part at a time, then the bands laid out, to the end.
+  std::vector<int> walked;
+  for (const Seen& s : seen) {
+    EXPECT_TRUE(s.shown);
+    if (s.step == 1) {
+      EXPECT_EQ(s.of, 150);
+      walked.push_back(s.done);
+    }
+  }
+  EXPECT_EQ(walked, (std::vector<int>{64, 128, 150}));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().step, 2);
+  EXPECT_EQ(seen.back().done, seen.back().of);
 }
 
 TEST_F(ShowReportTest, savesAPdfWhosePagesAreTheReportsPagesWithTheirLabels) {

@@ -239,18 +239,28 @@ TEST_P(BillStatus, aSecondaryRunMarksTheSecondInsurersSideOnly) {
 
 using fixtures::ReleasingAnswerer;
 
+// Another workstation on the practice database, editing a claim (its lock stands meanwhile).
+struct OtherWorkstation {
+  explicit OtherWorkstation(const std::string& dictionary) : connection(dictionary), claim(&connection, "MWCLA") {
+    claim.IndexName = "Claim Number";
+    claim.Open();
+  }
+  bool Edit(int64_t number) {
+    if (!claim.FindKey({db::Value(number)})) return false;
+    claim.Edit();
+    return true;
+  }
+  db::Connection connection;
+  db::Table claim;
+};
+
 TEST_P(BillStatus, aClaimAnotherUserHoldsIsTriedThreeTimesAndTheRestIsStillMarked) {
   const int64_t a = AddClaim();
   const int64_t held = AddClaim({{"Initial Billing Date 1", db::Date(2024, 1, 31)}});
   const int64_t c = AddClaim();
   BuildPrimary();
-  // Another workstation edits the claim.
-  db::Connection other(practice.DictionaryPath());
-  db::Table claim(&other, "MWCLA");
-  claim.IndexName = "Claim Number";
-  claim.Open();
-  ASSERT_TRUE(claim.FindKey({db::Value(held)}));
-  claim.Edit();
+  OtherWorkstation other(practice.DictionaryPath());
+  ASSERT_TRUE(other.Edit(held));
 
   claims->SetBillStatus1(frm837p->FileClaims);
 
@@ -284,6 +294,35 @@ TEST_P(BillStatus, aClaimReleasedWhileTheClerkWaitsIsMarkedOnTheNextAttempt) {
   const std::string h = std::to_string(held);
   EXPECT_EQ(clerk.Texts(), Rows{"Claim " + h + " Record locked. Another user is editing the claim. Click OK to try again."});
   EXPECT_EQ(ClaimRows(), Rows{h + "|2|1|2/1/2024|2/1/2024|1|2|1|2/1/2024|2/1/2024|1|"});
+}
+
+TEST_P(BillStatus, theClaimsMarkedBeforeALockedClaimAreSavedBeforeTheClerkIsAsked) {
+  ReleasingAnswerer clerk;
+  const int64_t first = AddClaim();
+  const int64_t second = AddClaim();
+  const int64_t held = AddClaim();
+  BuildPrimary();
+  OtherWorkstation other(practice.DictionaryPath());
+  ASSERT_TRUE(other.Edit(held));
+  // What the other workstation sees of the claims before the held one while the clerk reads the
+  // first message; then it lets the claim go.
+  Rows seen;
+  clerk.releaseAfter = 1;
+  clerk.release = [&] {
+    other.claim.Cancel();
+    db::Query q(&other.connection);
+    q.SQL.Add("Select [Claim Number], [Claim Status 1] From MWCLA Where [Claim Number] < :held Order By 1");
+    q.ParamByName("held").SetInteger(held);
+    q.Open();
+    for (; !q.Eof(); q.Next()) seen.push_back(q.Fields(0).AsString() + "|" + q.Fields(1).AsString());
+  };
+
+  claims->SetBillStatus1(frm837p->FileClaims);
+
+  EXPECT_EQ(seen, (Rows{std::to_string(first) + "|2", std::to_string(second) + "|2"}));
+  EXPECT_EQ(ClaimRows(), (Rows{std::to_string(first) + "|2|1|2/1/2024|2/1/2024|1|||||0|",
+                               std::to_string(second) + "|2|1|2/1/2024|2/1/2024|1|||||0|",
+                               std::to_string(held) + "|2|1|2/1/2024|2/1/2024|1|||||0|"}));
 }
 
 // A second workstation: a process that holds the practice database's write lock until its

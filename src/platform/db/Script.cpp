@@ -162,6 +162,9 @@ std::shared_ptr<const detail::ScriptPlan> Connection::Impl::PlanOf(const std::st
     detail::ScriptPlan::Part part;
     part.stmt = stmt;
     part.kept = KeptKind(sig[0]);
+    // A savepoint is set or released around a change without touching the schema; rolling back
+    // to one may undo a schema change, so that still forgets the kept statements.
+    part.keepsSchema = sig[0].Is("SAVEPOINT") || sig[0].Is("RELEASE");
     part.dml = IsDmlWord(sig[0]);
     part.query = sig[0].Is("SELECT") || sig[0].Is("WITH");
     if (part.kept) part.sql = TranslateSql(stmt);
@@ -225,7 +228,7 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
   sqlite3* d = Db();
   if (!part.kept) {
     // The schema may change: no statement is kept across it.
-    ForgetStatements();
+    if (!part.keepsSchema) ForgetStatements();
     RunOnce(part.stmt, Significant(Tokenize(part.stmt)), params, result, changes);
     return;
   }

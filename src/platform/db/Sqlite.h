@@ -148,6 +148,7 @@ struct ScriptPlan {
   struct Part {
     std::string stmt;   // the statement in the dialect
     bool kept = false;  // reads or changes rows: run from a kept statement (sql); else run once
+    bool keepsSchema = false;  // run once, and cannot change the schema: kept statements stay
     bool dml = false;   // changes rows: its changes are counted
     bool query = false; // SELECT or WITH: may be read forward
     std::string sql;    // the SQLite text of a kept statement

@@ -104,7 +104,16 @@ void Table::Open() {
     const Cell pk = detail::QueryCell(c.Db(), "SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {Value(TableName)});
     if (!pk.IsNull()) autoIncColumn_ = detail::Lower(pk.text);
   }
-  hasRange_ = false;
+  if (rangeForOpen_ && keys_.empty()) {
+    rangeForOpen_ = false;
+    throw DbError("SetRange needs an index order on table " + TableName);
+  }
+  hasRange_ = rangeForOpen_;
+  if (!hasRange_) {
+    rangeFrom_.clear();
+    rangeTo_.clear();
+  }
+  rangeForOpen_ = false;
   following_ = false;
   // A detail reads only its master's rows, never the whole table first.
   if (master_ && !keys_.empty()) TakeMasterRange();
@@ -373,7 +382,13 @@ bool Table::FindKey(const std::vector<Value>& keyValues) {
 }
 
 void Table::SetRange(const std::vector<Value>& from, const std::vector<Value>& to) {
-  RequireActive();
+  if (!Active()) {
+    // Kept for the next Open, which reads only these rows.
+    rangeFrom_ = from;
+    rangeTo_ = to;
+    rangeForOpen_ = true;
+    return;
+  }
   BeforeMove();
   if (keys_.empty()) throw DbError("SetRange needs an index order on table " + TableName);
   rangeFrom_ = from;

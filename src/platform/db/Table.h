@@ -33,7 +33,8 @@ class Table : public DataSet {
   // Positions on the first record whose leading index fields equal keyValues (fewer values than
   // index fields match a prefix). Returns false and stays put when there is none.
   bool FindKey(const std::vector<Value>& keyValues);
-  // Keeps only records whose leading index fields lie between from and to (inclusive).
+  // Keeps only records whose leading index fields lie between from and to (inclusive). On a
+  // closed table the range is kept for the next Open, which then reads only those records.
   void SetRange(const std::vector<Value>& from, const std::vector<Value>& to);
   void CancelRange();
 
@@ -111,6 +112,7 @@ class Table : public DataSet {
   std::vector<std::string> keys_;   // the same without ASC/DESC, compared by FindKey and ranges
   std::string indexWhere_;          // a conditional index shows only the records that meet it
   bool hasRange_ = false;
+  bool rangeForOpen_ = false;  // SetRange while closed: the range applies at the next Open
   std::vector<Value> rangeFrom_, rangeTo_;
   std::vector<int64_t> rowids_;     // parallel to rows_
   Row buffer_;                      // the edit buffer

@@ -16,6 +16,10 @@ void Print(const Report& report, const ui::PrintSettings& settings);
 // when the file cannot be written.
 void SavePdf(const Report& report, const std::string& path);
 
+// Writes pages laid out before (those the preview shows) to a PDF file at path, as SavePdf
+// writes their report.
+void SavePdf(const Pages& pages, const std::string& path);
+
 // The path a clerk typed for a PDF copy, with ".pdf" added when it has no extension.
 std::string PdfPath(const std::string& chosen);
 

@@ -1,12 +1,16 @@
 #include "platform/report/PreviewWindow.h"
 
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/os/Process.h"
 #include "platform/report/Output.h"
@@ -17,6 +21,8 @@ namespace report {
 namespace {
 // What the preview saves reports as, and so what it opens.
 constexpr const char* kSavedReports = "PDF Files|*.pdf|All Files|*.*";
+// The pages painted on either side of the one in view.
+constexpr int kPagesAround = 2;
 }  // namespace
 
 PreviewWindow::PreviewWindow(QWidget* parent)
@@ -40,39 +46,76 @@ PreviewWindow::PreviewWindow(QWidget* parent)
   resize(900, 700);
 
   connect(Viewer, &QPrintPreviewWidget::paintRequested, this, &PreviewWindow::PaintPages);
+  // The page in view changes as the clerk scrolls (or the viewer is turned to a page).
+  connect(Viewer, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::FollowCurrentPage);
+  if (auto* view = Viewer->findChild<QGraphicsView*>())
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PreviewWindow::FollowCurrentPage);
   connect(btnOpen, &QPushButton::clicked, this, &PreviewWindow::btnOpenClick);
   connect(btnPrint, &QPushButton::clicked, this, &PreviewWindow::btnPrintClick);
   connect(btnSavePdf, &QPushButton::clicked, this, &PreviewWindow::btnSavePdfClick);
   connect(btnClose, &QPushButton::clicked, this, [this] { SetModalResult(ui::ModalResult::Cancel); });
 }
 
-// The viewer goes before the printer it draws on; the document before the page printer.
+// The viewer goes before the printer it draws on; the documents before the page printer.
 PreviewWindow::~PreviewWindow() {
   delete Viewer;
-  rendered_ = Rendered();
+  whole_ = Rendered();
+  pages_.reset();
 }
 
-void PreviewWindow::Load(const Report& report, ui::PrintSetup& printer, bool dialogOnPrint) {
-  report_.emplace(report);
+void PreviewWindow::Load(Report report, ui::PrintSetup& printer, bool dialogOnPrint, const Progress& progress) {
+  // The last report's pages are laid out on the page printer.
+  whole_ = Rendered();
+  pages_.reset();
+  report_.emplace(std::move(report));
   printer_ = &printer;
   dialogOnPrint_ = dialogOnPrint;
-  rendered_ = Rendered();  // the last report's pages are laid out on the page printer
   pagePrinter_->setOutputFormat(QPrinter::PdfFormat);
-  report.ApplyPageSetup(*pagePrinter_);
-  rendered_ = report.Render(*pagePrinter_);
+  report_->ApplyPageSetup(*pagePrinter_);
+  pages_ = std::make_unique<report::Pages>(*report_, *pagePrinter_, progress);
   Viewer->updatePreview();
   Viewer->setZoomMode(QPrintPreviewWidget::FitInView);
-  setWindowTitle(QString::fromStdString(report.Title()));
+  setWindowTitle(QString::fromStdString(report_->Title()));
 }
+
+const QTextDocument* PreviewWindow::Document() const {
+  if (!whole_.document && pages_) whole_ = pages_->Whole();
+  return whole_.document.get();
+}
+
+int PreviewWindow::Pages() const { return pages_ ? pages_->Count() : 0; }
 
 void PreviewWindow::PaintPages(QPrinter* printer) {
-  if (!rendered_.document || !report_) return;
+  repaintPending_ = false;
+  if (!pages_) return;
+  const int count = pages_->Count();
+  const int current = std::clamp(Viewer->currentPage() - 1, 0, std::max(0, count - 1));
+  paintedFirst_ = std::max(0, current - kPagesAround);
+  paintedLast_ = std::min(count - 1, current + kPagesAround);
   QPainter painter(printer);
-  ui::PaintPages(*rendered_.document, painter, *printer, report_->Setup().margin);
+  for (int page = 0; page < count; ++page) {
+    if (page > 0) printer->newPage();
+    if (page >= paintedFirst_ && page <= paintedLast_) pages_->Paint(page, painter);
+  }
 }
 
-ui::ModalResult PreviewWindow::Preview(const Report& report, ui::PrintSetup& printer, bool dialogOnPrint) {
-  Load(report, printer, dialogOnPrint);
+void PreviewWindow::FollowCurrentPage() {
+  const int current = Viewer->currentPage() - 1;
+  if (!pages_ || repaintPending_ || current < 0 || (current >= paintedFirst_ && current <= paintedLast_)) return;
+  // Not while the viewer tells of its own change: once it is done with it.
+  repaintPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (repaintPending_) Viewer->updatePreview();
+  });
+}
+
+ui::ModalResult PreviewWindow::Preview(Report report, ui::PrintSetup& printer, bool dialogOnPrint,
+                                       const Progress& progress) {
+  Load(std::move(report), printer, dialogOnPrint, progress);
+  return ShowLoaded();
+}
+
+ui::ModalResult PreviewWindow::ShowLoaded() {
   setWindowState(windowState() | Qt::WindowMaximized);
   return ShowModal();
 }
@@ -101,7 +144,7 @@ void PreviewWindow::btnSavePdfClick() {
   const std::string chosen = ui::SaveFile("Save as PDF", "", kSavedReports, 1, report_->Title() + ".pdf");
   if (chosen.empty()) return;
   try {
-    SavePdf(*report_, PdfPath(chosen));
+    SavePdf(*pages_, PdfPath(chosen));
   } catch (const ui::PrintError& e) {
     ui::MessageDlg(e.what(), ui::DlgType::Error, ui::kOK);
   }

@@ -29,37 +29,8 @@ PrintSettings SettingsOf(const QPrinter& printer) {
   return s;
 }
 
-bool PaintPages(const QTextDocument& document, QPainter& painter, QPrinter& printer, double margin, int copies) {
-  // Lay a copy of the document out for the printer's page, so the window's own layout
-  // and fonts are not disturbed and point sizes come out at their printed size. The margin
-  // lies beyond the printer's own unprintable edge; the document measures it at 96 dots per
-  // inch and scales it to the printer.
-  std::unique_ptr<QTextDocument> doc(document.clone());
-  doc->setDefaultFont(document.defaultFont());
-  doc->documentLayout()->setPaintDevice(&printer);
-  doc->setDocumentMargin(margin);
-  const QRectF page(0, 0, printer.width(), printer.height());
-  doc->setPageSize(page.size());
-  const int pages = std::max(1, doc->pageCount());
-
-  bool first = true;
-  for (int copy = 0; copy < copies; ++copy) {
-    for (int p = 0; p < pages; ++p) {
-      if (!first && !printer.newPage()) return false;
-      first = false;
-      painter.save();
-      painter.translate(0, -p * page.height());
-      QAbstractTextDocumentLayout::PaintContext context;
-      context.clip = QRectF(0, p * page.height(), page.width(), page.height());
-      painter.setClipRect(context.clip);
-      doc->documentLayout()->draw(&painter, context);
-      painter.restore();
-    }
-  }
-  return true;
-}
-
-void PrintDocument(const QTextDocument& document, QPrinter& printer, const std::string& jobTitle, double margin) {
+void PrintPages(QPrinter& printer, const std::string& jobTitle, int pages,
+                const std::function<void(QPainter& painter, int page)>& paintPage) {
   if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
     throw PrintError("No printer is available.");
   printer.setDocName(QString::fromStdString(jobTitle));
@@ -72,12 +43,38 @@ void PrintDocument(const QTextDocument& document, QPrinter& printer, const std::
   }
 
   const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-  if (!PaintPages(document, painter, printer, margin, copies)) {
-    painter.end();
-    throw PrintError("The printer stopped while printing " + jobTitle + ".");
+  for (int copy = 0; copy < copies; ++copy) {
+    for (int p = 0; p < pages; ++p) {
+      if ((copy > 0 || p > 0) && !printer.newPage()) {
+        painter.end();
+        throw PrintError("The printer stopped while printing " + jobTitle + ".");
+      }
+      painter.save();
+      paintPage(painter, p);
+      painter.restore();
+    }
   }
   if (!painter.end() || printer.printerState() == QPrinter::Error)
     throw PrintError("Printing " + jobTitle + " did not complete.");
+}
+
+void PrintDocument(const QTextDocument& document, QPrinter& printer, const std::string& jobTitle, double margin) {
+  // Laid out for the printer's page on a copy, so that the window's own layout and fonts are not
+  // disturbed and point sizes come out at their printed size. The margin lies beyond the
+  // printer's own unprintable edge; the document measures it at 96 dots per inch.
+  std::unique_ptr<QTextDocument> doc(document.clone());
+  doc->setDefaultFont(document.defaultFont());
+  doc->documentLayout()->setPaintDevice(&printer);
+  doc->setDocumentMargin(margin);
+  const QRectF page(0, 0, printer.width(), printer.height());
+  doc->setPageSize(page.size());
+  PrintPages(printer, jobTitle, std::max(1, doc->pageCount()), [&](QPainter& painter, int p) {
+    painter.translate(0, -p * page.height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, p * page.height(), page.width(), page.height());
+    painter.setClipRect(context.clip);
+    doc->documentLayout()->draw(&painter, context);
+  });
 }
 
 void PrintDocument(const QTextDocument& document, const PrintSettings& settings,

@@ -1,6 +1,7 @@
 #pragma once
 // Printing of rich text: the printer choice kept between print jobs, and the function
 // that prints a text document on it as one job.
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -35,10 +36,12 @@ PrintSettings SettingsOf(const QPrinter& printer);
 // The margin round the text of a printed page, in 1/96 inch: 1.5 cm.
 inline constexpr double kPrintMargin = 1.5 / 2.54 * 96;
 
-// Paints the document on the pages of the printer the painter is active on, laid out on a copy
-// for the printer's page with margin (1/96 inch) round the text, the whole document copies
-// times. False when the printer refuses a new page.
-bool PaintPages(const QTextDocument& document, QPainter& painter, QPrinter& printer, double margin, int copies = 1);
+// Prints pages as one job titled jobTitle: paintPage draws page p (from 0) on the painter, which
+// stands at the top left of the printer's page; all pages once per copy when the printer cannot
+// make copies itself. Throws PrintError when the job cannot be started (no printer, output file
+// not writable) or the printer reports an error.
+void PrintPages(QPrinter& printer, const std::string& jobTitle, int pages,
+                const std::function<void(QPainter& painter, int page)>& paintPage);
 
 // Prints the document as one job titled jobTitle, page after page, the whole document once
 // per copy when the printer cannot make copies itself. Throws PrintError when the job

@@ -192,6 +192,36 @@ TEST_P(Tables, rangesKeepOnlyTheDetailRecordsOfAMaster) {
   EXPECT_EQ(t.RecordCount(), 4);
 }
 
+TEST_P(Tables, aRangeSetWhileClosedIsTheOnlyRowsTheNextOpenReads) {
+  WorkTables w;
+  w.conn.Execute("Insert Into Transactions (ClaimNumber, Line, Code) Values (1, 1, 'a'), (2, 1, 'b'), (2, 2, 'c'), (3, 1, 'd')");
+  Table t(&w.conn, "Transactions");
+  t.IndexName = "PRIMARY";
+  t.SetRange({2}, {2});
+  t.Open();
+  EXPECT_EQ(Numbers(t, "Line"), (std::vector<int64_t>{1, 2}));
+  t.CancelRange();
+  EXPECT_EQ(t.RecordCount(), 4);
+  // Kept for one open only: opened again, the table shows every row.
+  t.SetRange({3}, {3});
+  t.Close();
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 4);
+  t.Close();
+  t.SetRange({3}, {3});
+  t.Close();  // closing a closed table keeps the range for the open
+  t.Open();
+  EXPECT_EQ(Numbers(t, "ClaimNumber"), (std::vector<int64_t>{3}));
+
+  // Without an index order there is no range to read: the open says so, and the next one reads
+  // every row.
+  Table plain(&w.conn, "Transactions");
+  plain.SetRange({2}, {2});
+  EXPECT_THROW(plain.Open(), db::DbError);
+  plain.Open();
+  EXPECT_EQ(plain.RecordCount(), 4);
+}
+
 TEST_P(Tables, deleteLeavesTheNextRecordCurrent) {
   WorkTables w;
   Table t(&w.conn, "Claims");

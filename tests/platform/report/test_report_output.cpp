@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QPrintPreviewWidget>
 #include <QTextDocument>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "fixtures/ScopedEnv.h"
@@ -206,4 +209,27 @@ TEST_F(PreviewTest, openShowsAReportSavedBeforeWithTheDesktopsProgramAndSaysWhen
   EXPECT_EQ(error.type, ui::DlgType::Error);
   EXPECT_EQ(error.text, "The report " + dir.file("gone.pdf") + " could not be opened.");
   EXPECT_EQ(answers.Pending(), 0u);
+}
+
+TEST_F(PreviewTest, paintsThePageTheClerkTurnsToEvenFarFromTheFirst) {
+  // The pages made for the viewer, by their footers.
+  auto made = std::make_shared<std::set<int>>();
+  report::Report r = Listing(1200);
+  r.SetPageFooter([made](const report::PageInfo& page) {
+    made->insert(page.page);
+    return "<p>Footer " + std::to_string(page.page) + "</p>";
+  });
+  preview.Load(r, printer);
+  const int last = preview.Pages();
+  ASSERT_GE(last, 15);
+  EXPECT_TRUE(made->count(1));
+  EXPECT_FALSE(made->count(last));  // only the pages round the first are painted at first
+
+  preview.resize(700, 900);
+  preview.show();
+  preview.Viewer->setCurrentPage(last);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(preview.Viewer->currentPage(), last);
+  EXPECT_TRUE(made->count(last));
+  preview.hide();
 }

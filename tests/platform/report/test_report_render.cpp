@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,4 +194,141 @@ TEST(ReportText, escapesMarkupAndKeepsLineBreaksAndBlanks) {
   r.Add(report::BandKind::Detail, "<p>" + report::Text("Total:  $5.00   x") + "</p>");
   const report::Rendered out = r.Render();
   EXPECT_EQ(out.document->toPlainText().trimmed().toStdString(), "Total:  $5.00   x");
+}
+
+namespace {
+
+// A report laid out on the PDF printer its preview uses.
+struct LaidOut {
+  explicit LaidOut(const report::Report& r, const report::Progress& progress = {}) : printer(QPrinter::HighResolution) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    r.ApplyPageSetup(printer);
+    pages = std::make_unique<report::Pages>(r, printer, progress);
+  }
+  QPrinter printer;
+  std::unique_ptr<report::Pages> pages;
+};
+
+// Bands of many heights: texts of 1 to 250 characters (one to four lines), one-row and
+// three-row tables, a group header before every fifth band.
+report::Report Varied(int bands, report::PageSetup setup = {}) {
+  report::Report r("Varied", setup);
+  r.SetTitle("<p style=\"font-size:16pt\">Varied title</p>");
+  for (int i = 1; i <= bands; ++i) {
+    const std::string text = Numbered("Band", i) + " " + std::string((i * 37) % 250, i % 2 ? 'w' : 'i');
+    if (i % 5 == 0) r.Add(report::BandKind::GroupHeader, "<hr/>");
+    if (i % 3 == 0) {
+      r.Add(report::BandKind::Detail, "<table width=\"100%\"><tr><td width=\"20%\">" + report::Text(text) +
+                                          "</td><td>" + std::to_string(i) + "</td></tr><tr><td colspan=\"2\">x</td></tr></table>");
+    } else {
+      r.Add(report::BandKind::Detail, "<p>" + report::Text(text) + "</p>");
+    }
+  }
+  r.SetSummary("<p>Varied summary</p>");
+  r.SetPageFooter([](const report::PageInfo& page) { return "<p>Footer " + std::to_string(page.page) + "</p>"; });
+  return r;
+}
+
+// Where the block starting with text begins on a one-page document: its top, or -1.
+double TopOf(const QTextDocument& doc, const std::string& text) {
+  const QString wanted = QString::fromStdString(text);
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.text().startsWith(wanted)) return doc.documentLayout()->blockBoundingRect(b).top();
+  return -1;
+}
+
+// The lines of each page of a document laid out in pages.
+std::vector<std::vector<std::string>> LinesByPage(const QTextDocument& doc) {
+  std::vector<std::vector<std::string>> pages(doc.pageCount());
+  const double height = doc.pageSize().height();
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const std::string line = b.text().trimmed().toStdString();
+    if (line.empty()) continue;
+    const int page = static_cast<int>(doc.documentLayout()->blockBoundingRect(b).top() / height);
+    pages.at(page).push_back(line);
+  }
+  return pages;
+}
+
+}  // namespace
+
+TEST(ReportPages, measuresEveryBandAsItIsLaidOutSoThatEveryFooterStandsAtTheSameHeight) {
+  // Fixed-pitch and proportional type: bands alike in shape share their measure only where
+  // every letter is as wide as every other.
+  for (const bool fixedPitch : {true, false}) {
+    report::PageSetup setup;
+    if (!fixedPitch) {
+      setup.fontFamily = "DejaVu Sans";
+      setup.fixedPitch = false;
+    }
+    const report::Report r = Varied(300, setup);
+    LaidOut out(r);
+    ASSERT_GE(out.pages->Count(), 4) << fixedPitch;
+    double footer = -1;
+    for (int p = 0; p < out.pages->Count(); ++p) {
+      const auto page = out.pages->Page(p);
+      EXPECT_EQ(page->pageCount(), 1) << fixedPitch << " page " << p + 1;
+      const double top = TopOf(*page, "Footer " + std::to_string(p + 1));
+      ASSERT_GE(top, 0) << fixedPitch << " page " << p + 1;
+      if (footer < 0) footer = top;
+      // The last page's bands end early; its footer stands at the bottom all the same (to within
+      // a 96th of an inch, the unit the gap above it is filled in). A band measured wrong would
+      // move it by a line.
+      EXPECT_NEAR(top, footer, out.printer.logicalDpiY() / 96.0) << fixedPitch << " page " << p + 1;
+    }
+  }
+}
+
+TEST(ReportPages, tellsApartTextsOfOneLengthThatWrapDifferentlyInProportionalType) {
+  report::PageSetup setup;
+  setup.fontFamily = "DejaVu Sans";
+  setup.fixedPitch = false;
+  // As many narrow letters fit on one line as wide ones take two.
+  auto listing = [&](char letter) {
+    report::Report r("Letters", setup);
+    for (int i = 0; i < 120; ++i) r.Add(report::BandKind::Detail, "<p>" + std::string(150, letter) + "</p>");
+    r.Add(report::BandKind::Detail, "<p>" + std::string(150, 'i') + "</p>");
+    return r;
+  };
+  const report::Report narrow = listing('i'), wide = listing('W');
+  EXPECT_GT(LaidOut(wide).pages->Count(), LaidOut(narrow).pages->Count());
+}
+
+TEST(ReportPages, eachPageOnItsOwnHoldsTheLinesOfThatPageOfTheWholeReport) {
+  const report::Report r = Varied(300);
+  LaidOut out(r);
+  const report::Rendered whole = out.pages->Whole();
+  ASSERT_EQ(whole.pages, out.pages->Count());
+  const auto expected = LinesByPage(*whole.document);
+  ASSERT_EQ(static_cast<int>(expected.size()), out.pages->Count());
+  for (int p = 0; p < out.pages->Count(); ++p) EXPECT_EQ(Lines(*out.pages->Page(p)), expected[p]) << "page " << p + 1;
+}
+
+TEST(ReportPages, keepsTheMarkupAndTextOfEveryBandAsWritten) {
+  report::Report r("Characters");
+  const std::vector<std::string> texts = {"a\x01" "b", "c\x02" "d", "1 < 2 and 3 > 2", "e&amp;f", "<b>bold</b> plain",
+                                          "unclosed <i"};
+  for (const std::string& text : texts) r.Add(report::BandKind::Detail, "<p>" + text + "</p>");
+  // As the bands read on their own (blanks kept as the report keeps them).
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) {
+    QTextDocument band;
+    band.setDefaultStyleSheet("p { white-space: pre-wrap; }");
+    band.setHtml(QString::fromStdString("<p>" + text + "</p>"));
+    for (const std::string& line : Lines(band)) expected.push_back(line);
+  }
+  EXPECT_EQ(Lines(*r.Render().document), expected);
+}
+
+TEST(ReportPages, tellsHowFarItIsUntilEveryShapeIsLaidOut) {
+  std::vector<std::pair<std::size_t, std::size_t>> told;
+  LaidOut out(Varied(200), [&](std::size_t done, std::size_t total) { told.emplace_back(done, total); });
+  ASSERT_FALSE(told.empty());
+  const std::size_t total = told.back().second;
+  EXPECT_EQ(told.back().first, total);
+  EXPECT_GT(total, 10u);
+  for (std::size_t i = 1; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].second, total);
+    EXPECT_GT(told[i].first, told[i - 1].first);
+  }
 }
