@@ -1,5 +1,9 @@
 #include "claims/EmcTables.h"
 
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
 #include "platform/os/Files.h"
@@ -103,6 +107,47 @@ void Recreate(db::Connection& folderConnection, const std::string& folder, db::Q
   mkEMCTables.ExecSQL();
 }
 
+ClaimCode::ClaimCode(std::string_view text) {
+  if (text.size() <= sizeof bytes_) {
+    std::memcpy(bytes_, text.data(), text.size());
+    size_ = static_cast<unsigned char>(text.size());
+    return;
+  }
+  char* heap = new char[text.size() + 1];
+  std::memcpy(heap, text.data(), text.size());
+  heap[text.size()] = '\0';
+  std::memcpy(bytes_, &heap, sizeof heap);
+  size_ = kOnHeap;
+}
+
+ClaimCode::ClaimCode(ClaimCode&& other) noexcept : size_(other.size_) {
+  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  other.size_ = 0;  // a text on the heap is this one's now
+}
+
+ClaimCode& ClaimCode::operator=(ClaimCode other) noexcept {
+  char kept[sizeof bytes_];
+  std::memcpy(kept, bytes_, sizeof kept);
+  std::memcpy(bytes_, other.bytes_, sizeof kept);
+  std::memcpy(other.bytes_, kept, sizeof kept);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+ClaimCode::~ClaimCode() {
+  if (size_ == kOnHeap) delete[] Heap();
+}
+
+char* ClaimCode::Heap() const noexcept {
+  char* heap = nullptr;
+  std::memcpy(&heap, bytes_, sizeof heap);
+  return heap;
+}
+
+std::string_view ClaimCode::view() const noexcept {
+  return size_ == kOnHeap ? std::string_view(Heap()) : std::string_view(bytes_, size_);
+}
+
 FileClaims ReadClaims(db::Connection& folderConnection) {
   // The verification report's orders: the groups by receiver, provider, carrier and facility, the
   // claims of a group by its ID, as they were written. Only the columns kept are read, a group at
@@ -113,12 +158,23 @@ FileClaims ReadClaims(db::Connection& folderConnection) {
   claims.UniDirectional = true;
   claims.SQL.Add("Select ClaimNumber, ChartNumber, CaseNumber, INSURANCE, Provider, CrossOver From Claims");
   claims.SQL.Add("Where ID = :id Order By rowid");
+  // Each group's claims counted first: its list is made to size, not grown by doubling (a file
+  // of one provider and carrier is one group of all its claims).
+  std::unordered_map<int64_t, size_t> counts;
+  db::Query count(&folderConnection);
+  count.SQL.Add("Select ID, Count(*) As Claims From Claims Group By ID");
+  for (count.Open(); !count.Eof(); count.Next()) {
+    counts[count.FieldByName("ID").AsInteger()] = static_cast<size_t>(count.FieldByName("Claims").AsInteger());
+  }
+  count.Close();
   providers.Open();
   FileClaims groups;
   for (providers.First(); !providers.Eof(); providers.Next()) {
-    claims.ParamByName("id").SetInteger(providers.FieldByName("ID").AsInteger());
+    const int64_t id = providers.FieldByName("ID").AsInteger();
+    claims.ParamByName("id").SetInteger(id);
     claims.Open();
     std::vector<FileClaim>& group = groups.emplace_back();
+    if (const auto counted = counts.find(id); counted != counts.end()) group.reserve(counted->second);
     for (; !claims.Eof(); claims.Next()) {
       group.push_back(
           {claims.FieldByName("ClaimNumber").AsInteger(), claims.FieldByName("ChartNumber").AsString(),

@@ -6,6 +6,7 @@
 // in its own rows (BuildRows::Keep), not what the tables hold later.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -29,13 +30,40 @@ std::vector<std::string> NullFacilityStatement();
 // The connection is disconnected first and pointed at folder, which is created when missing.
 void Recreate(db::Connection& folderConnection, const std::string& folder, db::Query& mkEMCTables);
 
+// A code of the table Claims (its Char(10) columns) in 16 bytes: up to 15 bytes of text in place,
+// longer text (characters of several bytes each) on the heap. A file of many claims keeps three
+// of them for each claim until its claims are marked billed, so they take no string of their own.
+class ClaimCode {
+ public:
+  ClaimCode() noexcept = default;
+  ClaimCode(std::string_view text);  // NOLINT(google-explicit-constructor): read as a string
+  ClaimCode(const std::string& text) : ClaimCode(std::string_view(text)) {}  // NOLINT
+  ClaimCode(const char* text) : ClaimCode(std::string_view(text)) {}         // NOLINT
+  ClaimCode(const ClaimCode& other) : ClaimCode(other.view()) {}
+  ClaimCode(ClaimCode&& other) noexcept;
+  ClaimCode& operator=(ClaimCode other) noexcept;
+  ~ClaimCode();
+
+  std::string_view view() const noexcept;
+  std::string str() const { return std::string(view()); }
+  bool operator==(const ClaimCode& other) const noexcept { return view() == other.view(); }
+
+ private:
+  static constexpr unsigned char kOnHeap = 0xFF;  // size_ of a text on the heap
+  char* Heap() const noexcept;                     // its nul-terminated text, its address in bytes_
+
+  alignas(char*) char bytes_[15] = {};
+  unsigned char size_ = 0;
+};
+static_assert(sizeof(ClaimCode) == 16);
+
 // A claim of a claim file as its build recorded it in the table Claims.
 struct FileClaim {
   int64_t claimNumber = 0;
-  std::string chartNumber;
+  ClaimCode chartNumber;
   int64_t caseNumber = 0;
-  std::string insurance;  // the carrier code
-  std::string provider;
+  ClaimCode insurance;  // the carrier code
+  ClaimCode provider;
   bool crossover = false;
   bool operator==(const FileClaim&) const = default;
 };

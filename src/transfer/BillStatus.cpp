@@ -276,7 +276,7 @@ class BillStatusRun {
 
   void MarkPrimaryClaim(const FileClaim& claim) {
     std::optional<std::string> document;
-    Note(claim, kNote1, claim.insurance + " Was Billed", document);
+    Note(claim, kNote1, claim.insurance.str() + " Was Billed", document);
     InitialBillingDate(claim, pm_.updtInitBillDate1, kInitialDate1);
     MarkStatus(claim, pm_.updtClaimStatus, primaryBatch_, kStatus1);
     BilledToInsured(claim, pm_.updtTrnDate1, kBilled1);
@@ -287,7 +287,7 @@ class BillStatusRun {
 
   void MarkSecondaryClaim(const FileClaim& claim) {
     std::optional<std::string> document;
-    Note(claim, kNote2, claim.insurance + " Was Billed", document);
+    Note(claim, kNote2, claim.insurance.str() + " Was Billed", document);
     MarkSecondInsurersSide(claim);
   }
 
@@ -306,12 +306,12 @@ class BillStatusRun {
     writer_.Change(claim.claimNumber, change, [&] {
       if (!document) document = pm_.ClaimDocumentNumber(claim.claimNumber);
       BillingNote note;
-      note.chartNumber = claim.chartNumber;
+      note.chartNumber = claim.chartNumber.str();
       note.caseNumber = claim.caseNumber;
       note.claimNumber = claim.claimNumber;
       note.dateFrom = note.dateTo = note.dateCreated = today_;
       note.description = description;
-      note.provider = claim.provider;
+      note.provider = claim.provider.str();
       pm_.InsertBillingNote(note, notes_, *document);
     });
   }

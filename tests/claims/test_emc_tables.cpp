@@ -92,6 +92,77 @@ TEST_F(EmcTables, eachGroupHasAProvidersRowAndItsClaimsCarryItsID) {
                                                                  {std::to_string(b1), other}}));
 }
 
+TEST_F(EmcTables, theBuildKeepsItsClaimsGroupByGroupAsItsClaimsRowsHoldThem) {
+  const int64_t a1 = AddClaim();
+  const int64_t a2 = AddClaim();
+  const std::string other = practice.AddProvider();  // the provider of the claims added next
+  practice.AddEdiRule();
+  const int64_t b1 = AddClaim();
+  ASSERT_FALSE(Build(*frm837p).empty()) << frm837p->errString;
+
+  // What the bill-status marking gets: the groups in the report's order, each group's claims in
+  // the order they were written, every value as its Claims row holds it.
+  std::vector<std::vector<std::string>> expected, kept;
+  std::string group;
+  for (const auto& row : KeptWorkRows("Claims", "ID, rowid")) {
+    if (expected.empty() || Text(row, "ID") != group) expected.emplace_back();
+    group = Text(row, "ID");
+    expected.back().push_back(Text(row, "ClaimNumber") + "|" + Text(row, "ChartNumber") + "|" +
+                              Text(row, "CaseNumber") + "|" + Text(row, "Insurance") + "|" +
+                              Text(row, "Provider") + "|" + Text(row, "CrossOver"));
+  }
+  for (const auto& claims : frm837p->FileClaims) {
+    kept.emplace_back();
+    for (const emc::FileClaim& c : claims) {
+      kept.back().push_back(std::to_string(c.claimNumber) + "|" + c.chartNumber.str() + "|" +
+                            std::to_string(c.caseNumber) + "|" + c.insurance.str() + "|" + c.provider.str() + "|" +
+                            (c.crossover ? "True" : "False"));
+    }
+  }
+  EXPECT_EQ(kept, expected);
+  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(kept[0].size(), 2u);
+  ASSERT_EQ(kept[1].size(), 1u);
+  EXPECT_EQ(frm837p->FileClaims[0][0].claimNumber, a1);
+  EXPECT_EQ(frm837p->FileClaims[0][1].claimNumber, a2);
+  EXPECT_EQ(frm837p->FileClaims[1][0].claimNumber, b1);
+  EXPECT_EQ(frm837p->FileClaims[1][0].provider.str(), other);
+}
+
+// The codes a claim file keeps for each claim: short ones in place, longer ones (characters of
+// several bytes) on the heap; copies, moves and assignments between the two keep every text.
+TEST(ClaimCodes, keepTheirTextThroughCopiesMovesAndAssignments) {
+  const std::vector<std::string> texts = {"",
+                                          "PC000001",
+                                          "ACME1",
+                                          std::string(15, 'X'),   // the most kept in place
+                                          std::string(16, 'Y'),   // the first kept on the heap
+                                          "\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F\xC3\x84\xC3\x96"};
+  for (const std::string& a : texts) {
+    const emc::ClaimCode code(a);
+    EXPECT_EQ(code.view(), a);
+    emc::ClaimCode copy = code;
+    EXPECT_EQ(copy.str(), a);
+    EXPECT_EQ(copy, code);
+    emc::ClaimCode moved = std::move(copy);
+    EXPECT_EQ(moved.str(), a);
+    EXPECT_EQ(copy.str(), "");  // NOLINT(bugprone-use-after-move): a moved-from code is empty
+    for (const std::string& b : texts) {
+      emc::ClaimCode target(b);
+      target = code;
+      EXPECT_EQ(target.str(), a) << b;
+      emc::ClaimCode other(b);
+      target = std::move(other);
+      EXPECT_EQ(target.str(), b) << a;
+      EXPECT_EQ(target == code, a == b);
+    }
+    emc::ClaimCode self(a);
+    self = self;  // NOLINT: assigned to itself, it keeps its text
+    EXPECT_EQ(self.str(), a);
+  }
+  EXPECT_EQ(sizeof(emc::FileClaim), 72u);  // a 20,000-claim file keeps 1.4 MB of them
+}
+
 TEST_F(EmcTables, claimsRowsDescribeTheClaimAsBilled) {
   const std::string insured = practice.AddPatient(
       {{"First Name", "John"}, {"Middle Name", "Q"}, {"Last Name", "Public"}, {"Suffix", "Jr"}});
