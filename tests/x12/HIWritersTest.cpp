@@ -7,7 +7,7 @@ namespace {
 
 TEST_F(X12WriterTest, HIDiagTable) {
   struct Case {
-    std::vector<HIDiagCode> slots;
+    std::vector<HIDiagCode> codes;
     const char* segment;
   } cases[] = {
       {{{"ABK", "J44.9", "Y"}, {"ABF", "E11.9", "N"}}, "HI*ABK:J449:::::::Y*ABF:E119:::::::N~"},
@@ -18,7 +18,7 @@ TEST_F(X12WriterTest, HIDiagTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.segment);
-    EXPECT_EQ(SegHIDiag(c.slots), c.segment);
+    EXPECT_EQ(SegHIDiag(c.codes), c.segment);
   }
   std::vector<HIDiagCode> twelve;
   for (int i = 0; i < 13; ++i) twelve.push_back({"ABF", "Z" + std::to_string(i), ""});

@@ -476,7 +476,9 @@ TEST_P(Tables, appendsInsideATransactionKeepTheirNumbersAndARefusedOneKeepsNothi
       } catch (const db::DbError&) {
         t.Cancel();
       }
-      if (byHand) EXPECT_NO_THROW(w.conn.Rollback());
+      if (byHand) {
+        EXPECT_NO_THROW(w.conn.Rollback());
+      }
     }
     EXPECT_FALSE(w.conn.InTransaction());
     w.conn.Execute("Insert Into Claims (ClaimNumber) Values (" + std::string(byHand ? "500" : "501") + ")");
