@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -272,8 +273,8 @@ class ClaimBuilder {
 
   // Helpers of the loop writers of both builders.
   // The text of a field without trailing blanks; "" for a closed dataset or no row.
-  static std::string Text(const db::DataSet& data, const std::string& field);
-  static bool Bool(const db::DataSet& data, const std::string& field);
+  static std::string Text(const db::DataSet& data, std::string_view field);
+  static bool Bool(const db::DataSet& data, std::string_view field);
   // The practice database module, which finds the EDI identifier rules (throws when it has not
   // been created).
   static TfrmPracticeManagement& PracticeModule();

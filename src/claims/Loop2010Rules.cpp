@@ -17,7 +17,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-std::string FieldText(const db::DataSet& data, const std::string& field) {
+std::string FieldText(const db::DataSet& data, std::string_view field) {
   if (!data.Active()) return "";
   std::string text = data.FieldByName(field).AsString();
   while (!text.empty() && text.back() == ' ') text.pop_back();

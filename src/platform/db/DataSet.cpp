@@ -576,9 +576,20 @@ uint32_t SlotHash(std::string_view s) {
     h = (h ^ LowerWord(w)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   }
-  if (i < s.size()) {
+  if (const size_t rest = s.size() - i; rest > 0) {
+    // The last bytes as one word, low byte first, without a copy of variable length: a name of
+    // eight bytes or more loads its last eight and drops those hashed already.
     uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
+    if (s.size() >= 8) {
+      std::memcpy(&w, s.data() + s.size() - 8, 8);
+      if constexpr (std::endian::native == std::endian::little) {
+        w >>= 8 * (8 - rest);
+      } else {
+        w <<= 8 * (8 - rest);
+      }
+    } else {
+      for (size_t k = 0; k < rest; ++k) w |= uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    }
     h = (h ^ LowerWord(w)) * 0xFF51AFD7ED558CCDull;
   }
   return static_cast<uint32_t>(h ^ (h >> 32));
