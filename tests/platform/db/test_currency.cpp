@@ -20,6 +20,8 @@ TEST(Currency, parsesDecimalTextExactly) {
       {"1.5e2", 1500000}, {"0.00005", 1},      {"-0.00005", -1},  {"0.000049", 0},      {"0", 0},
       {"10.0", 100000},   {"9.99999999999983", 100000},            {"1.0e-05", 0},      {"2.5e-05", 0},
       {"5.0e-05", 1},     {"922337203685477", 9223372036854770000},
+      // The digit that rounds after the point, behind leading zeros or moved by an exponent.
+      {"00012.345650", 123457}, {"1234.56789e-2", 123457}, {"0.0009999e1", 100}, {"-000.00015", -2},
   };
   for (const Case& c : cases) {
     auto v = Currency::Parse(c.text);
