@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -257,22 +258,42 @@ std::string FormatSection(const std::vector<Token>& toks, int64_t mag, bool* rou
 
 }  // namespace
 
+namespace {
+
+// A format's sections, each read into its tokens; an empty section has none.
+using ScannedFormat = std::vector<std::vector<Token>>;
+
+// The formats read so far on this thread: a program formats many amounts with a few formats,
+// each read once. Forgotten whole should there ever be many.
+const ScannedFormat& ScannedFormatOf(const char* fmt) {
+  thread_local std::unordered_map<std::string, ScannedFormat> scanned;
+  std::string key(fmt);
+  if (auto known = scanned.find(key); known != scanned.end()) return known->second;
+  constexpr size_t kMostFormats = 256;
+  if (scanned.size() >= kMostFormats) scanned.clear();
+  ScannedFormat format;
+  for (const std::string& section : SplitSections(key)) format.push_back(Scan(section));
+  return scanned.emplace(std::move(key), std::move(format)).first->second;
+}
+
+}  // namespace
+
 std::string Currency::Format(const char* fmt) const {
   if (fmt == nullptr || *fmt == '\0') return ToString();
-  const std::vector<std::string> sections = SplitSections(fmt);
+  const ScannedFormat& sections = ScannedFormatOf(fmt);
   const int64_t mag = ticks_ < 0 ? -ticks_ : ticks_;
   auto has = [&](size_t i) { return i < sections.size() && !sections[i].empty(); };
 
   bool roundedZero = false;
-  if (ticks_ == 0 && has(2)) return FormatSection(Scan(sections[2]), 0, &roundedZero);
+  if (ticks_ == 0 && has(2)) return FormatSection(sections[2], 0, &roundedZero);
   if (ticks_ < 0 && has(1)) {
-    std::string s = FormatSection(Scan(sections[1]), mag, &roundedZero);
-    if (roundedZero && has(2)) return FormatSection(Scan(sections[2]), 0, &roundedZero);
+    std::string s = FormatSection(sections[1], mag, &roundedZero);
+    if (roundedZero && has(2)) return FormatSection(sections[2], 0, &roundedZero);
     return s;
   }
-  std::string s = FormatSection(Scan(sections[0]), mag, &roundedZero);
+  std::string s = FormatSection(sections[0], mag, &roundedZero);
   if (roundedZero) {
-    if (has(2)) return FormatSection(Scan(sections[2]), 0, &roundedZero);
+    if (has(2)) return FormatSection(sections[2], 0, &roundedZero);
     return s;  // no "-0.00"
   }
   return ticks_ < 0 ? "-" + s : s;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -135,6 +136,16 @@ TEST(Currency, formatsLikeFormatFloat) {
       {"123.456", "", "123.456"},
   };
   for (const Case& c : cases) EXPECT_EQ(C(c.value).Format(c.fmt), c.expected) << c.value << " with \"" << c.fmt << "\"";
+}
+
+// A format read once is known by its text: another format in the same place is read anew.
+TEST(Currency, aFormatIsKnownByItsTextNotByWhereItLies) {
+  char fmt[16] = "0.00";
+  EXPECT_EQ(C("2.5").Format(fmt), "2.50");
+  std::strcpy(fmt, "#,##0.0");
+  EXPECT_EQ(C("1234.56").Format(fmt), "1,234.6");
+  std::strcpy(fmt, "0.00");
+  EXPECT_EQ(C("-2.5").Format(fmt), "-2.50");
 }
 
 }  // namespace
