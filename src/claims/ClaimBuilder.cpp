@@ -354,8 +354,8 @@ std::string ClaimBuilder::Text(const db::DataSet& data, std::string_view field) 
   return loop2010::FieldText(data, field);
 }
 
-bool ClaimBuilder::InCodeList(const std::string& list, const std::string& value) {
-  return !value.empty() && list.find(";" + value + ";") != std::string::npos;
+bool ClaimBuilder::InCodeList(std::string_view list, const std::string& value) {
+  return !value.empty() && list.find(";" + value + ";") != std::string_view::npos;
 }
 
 bool ClaimBuilder::Bool(const db::DataSet& data, std::string_view field) {

@@ -296,7 +296,7 @@ class ClaimBuilder {
   // from earlier in the build.
   void OpenAddress(db::Query& address, const std::string& code);
   // True when ";" + value + ";" occurs in the code list text (an empty value never matches).
-  static bool InCodeList(const std::string& list, const std::string& value);
+  static bool InCodeList(std::string_view list, const std::string& value);
   // Opens qryEDI_ID_prv on the group provider's rule, qryEDI_ID_pra on the practice's rule.
   void OpenProviderRule();
   void OpenPracticeRule();

@@ -44,7 +44,7 @@ void WriteN4(ClaimFile& out, const Address& a) {
 }
 
 bool ValidState(const std::string& state) {
-  return !state.empty() && std::string(kStateList).find(";" + Upper(state) + ";") != std::string::npos;
+  return !state.empty() && std::string_view(kStateList).find(";" + Upper(state) + ";") != std::string_view::npos;
 }
 
 std::string ZipCharacters(const std::string& zip) { return AlphaNumUnderscoreOnly(zip, false, false); }
