@@ -350,15 +350,15 @@ void ClaimBuilder::OpenAddress(db::Query& address, const std::string& code) {
   address.Open();
 }
 
-std::string ClaimBuilder::Text(const db::DataSet& data, const std::string& field) {
+std::string ClaimBuilder::Text(const db::DataSet& data, std::string_view field) {
   return loop2010::FieldText(data, field);
 }
 
-bool ClaimBuilder::InCodeList(const std::string& list, const std::string& value) {
-  return !value.empty() && list.find(";" + value + ";") != std::string::npos;
+bool ClaimBuilder::InCodeList(std::string_view list, const std::string& value) {
+  return !value.empty() && list.find(";" + value + ";") != std::string_view::npos;
 }
 
-bool ClaimBuilder::Bool(const db::DataSet& data, const std::string& field) {
+bool ClaimBuilder::Bool(const db::DataSet& data, std::string_view field) {
   return data.Active() && data.FieldByName(field).AsBoolean();
 }
 

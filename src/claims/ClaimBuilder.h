@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -272,8 +273,8 @@ class ClaimBuilder {
 
   // Helpers of the loop writers of both builders.
   // The text of a field without trailing blanks; "" for a closed dataset or no row.
-  static std::string Text(const db::DataSet& data, const std::string& field);
-  static bool Bool(const db::DataSet& data, const std::string& field);
+  static std::string Text(const db::DataSet& data, std::string_view field);
+  static bool Bool(const db::DataSet& data, std::string_view field);
   // The practice database module, which finds the EDI identifier rules (throws when it has not
   // been created).
   static TfrmPracticeManagement& PracticeModule();
@@ -295,7 +296,7 @@ class ClaimBuilder {
   // from earlier in the build.
   void OpenAddress(db::Query& address, const std::string& code);
   // True when ";" + value + ";" occurs in the code list text (an empty value never matches).
-  static bool InCodeList(const std::string& list, const std::string& value);
+  static bool InCodeList(std::string_view list, const std::string& value);
   // Opens qryEDI_ID_prv on the group provider's rule, qryEDI_ID_pra on the practice's rule.
   void OpenProviderRule();
   void OpenPracticeRule();

@@ -17,7 +17,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-std::string FieldText(const db::DataSet& data, const std::string& field) {
+std::string FieldText(const db::DataSet& data, std::string_view field) {
   if (!data.Active()) return "";
   std::string text = data.FieldByName(field).AsString();
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -44,7 +44,7 @@ void WriteN4(ClaimFile& out, const Address& a) {
 }
 
 bool ValidState(const std::string& state) {
-  return !state.empty() && std::string(kStateList).find(";" + Upper(state) + ";") != std::string::npos;
+  return !state.empty() && std::string_view(kStateList).find(";" + Upper(state) + ";") != std::string_view::npos;
 }
 
 std::string ZipCharacters(const std::string& zip) { return AlphaNumUnderscoreOnly(zip, false, false); }

@@ -3,6 +3,7 @@
 // share: states, ZIP codes, tax identifiers, legacy identifiers, the relationship codes of the
 // PAT segment and the THCIC race code.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,7 @@ inline constexpr const char* kBillingProviderLegacy = ";0B;1G;";
 inline constexpr const char* kPayerLegacy = ";G2;LU;2U;EI;FY;NF;";
 
 // The text of a field without trailing blanks; "" for a closed dataset or no row.
-std::string FieldText(const db::DataSet& data, const std::string& field);
+std::string FieldText(const db::DataSet& data, std::string_view field);
 
 // A party's address as the loops send it in N3 and N4.
 struct Address {

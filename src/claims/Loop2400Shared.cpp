@@ -13,14 +13,15 @@ std::string Pointers(const ClaimBuilder& b, bool icd10) {
   const std::string prefix = icd10 ? "D0Code" : "D9Code";
   return linerules::DiagnosisPointers(
       [&b](int slot) {
-        const std::string column = linerules::DiagnosisFlagColumn(slot);
-        return b.qryDetail.Active() && b.qryDetail.HasField(column) &&
-               b.qryDetail.FieldByName(column).AsBoolean();
+        if (!b.qryDetail.Active()) return false;
+        const std::optional<db::Field> flag = b.qryDetail.FindField(linerules::DiagnosisFlagColumn(slot));
+        return flag && flag->AsBoolean();
       },
       [&b, &prefix](int slot) {
-        const std::string column = prefix + std::to_string(slot);
-        if (!b.qryDiagnosis.Active() || !b.qryDiagnosis.HasField(column)) return std::string();
-        std::string code = b.qryDiagnosis.FieldByName(column).AsString();
+        if (!b.qryDiagnosis.Active()) return std::string();
+        const std::optional<db::Field> column = b.qryDiagnosis.FindField(prefix + std::to_string(slot));
+        if (!column) return std::string();
+        std::string code = column->AsString();
         while (!code.empty() && code.back() == ' ') code.pop_back();
         return code;
       });

@@ -64,8 +64,10 @@ std::string AlphaNumUnderscoreOnly(const std::string& text, bool keepSpaces, boo
 std::string PadString(const std::string& text, const std::string& pad, int width, bool padLeft) {
   int length = CharCount(text);
   if (length > width) return width <= 0 ? std::string() : FirstChars(text, width);
-  if (length == width) return text;
+  // An empty pad only cuts: nothing is added however short the text.
+  if (length == width || pad.empty()) return text;
   std::string padding;
+  padding.reserve(static_cast<size_t>(width - length) * pad.size());
   for (int i = length; i < width; ++i) padding += pad;
   return padLeft ? padding + text : text + padding;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -45,15 +46,18 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
   while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Significant digits and the power of ten of the last one.
-  std::vector<int> digits;
+  // The significant digits (from the first that is not zero; counted here, read below where
+  // they stand, so that no list of them is made) and the power of ten of the last one.
+  size_t firstDigit = n, digitCount = 0;
   int exp10 = 0;
   bool any = false, point = false;
   for (; i < n; ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
       any = true;
-      if (!digits.empty() || c != '0') digits.push_back(c - '0');
+      if (digitCount > 0 || c != '0') {
+        if (digitCount++ == 0) firstDigit = i;
+      }
       if (point) --exp10;
     } else if (c == '.' && !point) {
       point = true;
@@ -61,6 +65,7 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
       break;
     }
   }
+  const size_t mantissaEnd = i;
   if (!any) return std::nullopt;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
@@ -78,17 +83,22 @@ std::optional<Currency> Currency::Parse(std::string_view text) {
   // value = digits * 10^exp10; ticks = digits * 10^(exp10 + 4), rounded half away from zero.
   const int shift = exp10 + 4;
   int64_t ticks = 0;
-  const int keep = static_cast<int>(digits.size()) + (shift < 0 ? shift : 0);  // digits before the cut
+  const int keep = static_cast<int>(digitCount) + (shift < 0 ? shift : 0);  // digits before the cut
+  size_t at = firstDigit;
+  auto nextDigit = [&]() {
+    while (at < mantissaEnd && text[at] == '.') ++at;
+    return text[at++] - '0';
+  };
   for (int k = 0; k < keep; ++k) {
     if (ticks >= kMaxTicks) return std::nullopt;
-    ticks = ticks * 10 + digits[k];
+    ticks = ticks * 10 + nextDigit();
   }
   if (shift > 0) {
     for (int k = 0; k < shift; ++k) {
       if (ticks >= kMaxTicks) return std::nullopt;
       ticks *= 10;
     }
-  } else if (keep >= 0 && keep < static_cast<int>(digits.size()) && digits[keep] >= 5) {
+  } else if (keep >= 0 && keep < static_cast<int>(digitCount) && nextDigit() >= 5) {
     ++ticks;
   }
   if (ticks < 0) return std::nullopt;
@@ -248,22 +258,42 @@ std::string FormatSection(const std::vector<Token>& toks, int64_t mag, bool* rou
 
 }  // namespace
 
+namespace {
+
+// A format's sections, each read into its tokens; an empty section has none.
+using ScannedFormat = std::vector<std::vector<Token>>;
+
+// The formats read so far on this thread: a program formats many amounts with a few formats,
+// each read once. Forgotten whole should there ever be many.
+const ScannedFormat& ScannedFormatOf(const char* fmt) {
+  thread_local std::unordered_map<std::string, ScannedFormat> scanned;
+  std::string key(fmt);
+  if (auto known = scanned.find(key); known != scanned.end()) return known->second;
+  constexpr size_t kMostFormats = 256;
+  if (scanned.size() >= kMostFormats) scanned.clear();
+  ScannedFormat format;
+  for (const std::string& section : SplitSections(key)) format.push_back(Scan(section));
+  return scanned.emplace(std::move(key), std::move(format)).first->second;
+}
+
+}  // namespace
+
 std::string Currency::Format(const char* fmt) const {
   if (fmt == nullptr || *fmt == '\0') return ToString();
-  const std::vector<std::string> sections = SplitSections(fmt);
+  const ScannedFormat& sections = ScannedFormatOf(fmt);
   const int64_t mag = ticks_ < 0 ? -ticks_ : ticks_;
   auto has = [&](size_t i) { return i < sections.size() && !sections[i].empty(); };
 
   bool roundedZero = false;
-  if (ticks_ == 0 && has(2)) return FormatSection(Scan(sections[2]), 0, &roundedZero);
+  if (ticks_ == 0 && has(2)) return FormatSection(sections[2], 0, &roundedZero);
   if (ticks_ < 0 && has(1)) {
-    std::string s = FormatSection(Scan(sections[1]), mag, &roundedZero);
-    if (roundedZero && has(2)) return FormatSection(Scan(sections[2]), 0, &roundedZero);
+    std::string s = FormatSection(sections[1], mag, &roundedZero);
+    if (roundedZero && has(2)) return FormatSection(sections[2], 0, &roundedZero);
     return s;
   }
-  std::string s = FormatSection(Scan(sections[0]), mag, &roundedZero);
+  std::string s = FormatSection(sections[0], mag, &roundedZero);
   if (roundedZero) {
-    if (has(2)) return FormatSection(Scan(sections[2]), 0, &roundedZero);
+    if (has(2)) return FormatSection(sections[2], 0, &roundedZero);
     return s;  // no "-0.00"
   }
   return ticks_ < 0 ? "-" + s : s;

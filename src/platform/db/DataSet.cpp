@@ -566,21 +566,27 @@ uint64_t LowerWord(uint64_t w) {
   return w | (capital >> 2);
 }
 
-// A hash of a name without regard to ASCII letter case, eight bytes at a step.
+// A hash of a name without regard to ASCII letter case, from its length and its first and last
+// eight bytes (all of a shorter name): a few steps whatever the name's length. Names alike in
+// those and different in between share a hash and are told apart by their text.
 uint32_t SlotHash(std::string_view s) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ LowerWord(w)) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
+  const size_t n = s.size();
+  const char* p = s.data();
+  uint64_t first = 0, last = 0;
+  if (n >= 8) {
+    std::memcpy(&first, p, 8);
+    std::memcpy(&last, p + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    first = head | uint64_t{tail} << 32;
+  } else {
+    for (size_t k = 0; k < n; ++k) first |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
   }
-  if (i < s.size()) {
-    uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    h = (h ^ LowerWord(w)) * 0xFF51AFD7ED558CCDull;
-  }
+  uint64_t h = (0x9E3779B97F4A7C15ull ^ n ^ LowerWord(first)) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 29;
+  h = (h ^ LowerWord(last)) * 0xC4CEB9FE1A85EC53ull;
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 

@@ -32,8 +32,7 @@ std::string CutExpression(const std::string& expr, const ColumnCut& cut) {
 }
 
 const ColumnCut* FindCut(const std::vector<ColumnCut>& cuts, const std::string& name) {
-  const std::string lower = Lower(name);
-  auto cut = std::find_if(cuts.begin(), cuts.end(), [&](const ColumnCut& c) { return Lower(c.name) == lower; });
+  auto cut = std::find_if(cuts.begin(), cuts.end(), [&](const ColumnCut& c) { return SameName(c.name, name); });
   return cut == cuts.end() ? nullptr : &*cut;
 }
 

@@ -96,8 +96,8 @@ void BindCell(sqlite3_stmt* st, int index, const Cell& c) {
   switch (c.type) {
     case SQLITE_INTEGER: sqlite3_bind_int64(st, index, c.integer); break;
     case SQLITE_FLOAT: sqlite3_bind_double(st, index, StrToDouble(c.text.c_str())); break;
-    case SQLITE_TEXT: sqlite3_bind_text(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_TRANSIENT); break;
-    case SQLITE_BLOB: sqlite3_bind_blob(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_TRANSIENT); break;
+    case SQLITE_TEXT: sqlite3_bind_text(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC); break;
+    case SQLITE_BLOB: sqlite3_bind_blob(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC); break;
     default: sqlite3_bind_null(st, index); break;
   }
 }

@@ -41,6 +41,8 @@ Cell QueryCell(sqlite3* db, const std::string& sql, const std::vector<Value>& bi
 // copy false: SQLite reads a text where it is, which stays unchanged until the statement is
 // reset or bound again.
 void Bind(sqlite3_stmt* st, int index, const Value& v, bool copy = true);
+// A text or blob is read where the cell keeps it, not copied: the cell stays unchanged until the
+// statement is reset or its bindings are cleared.
 void BindCell(sqlite3_stmt* st, int index, const Cell& c);
 Cell ReadCell(sqlite3_stmt* st, int index);
 // Columns of a result, names made unique with "_1", "_2" ... (first result column index: from).

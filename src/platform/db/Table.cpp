@@ -475,6 +475,7 @@ void Table::Post() {
   if (state_ != State::Insert && state_ != State::Edit) return;
   Connection::Impl& c = Conn();
   std::vector<const Cell*> cells;
+  cells.reserve(Columns().size());
   for (size_t i = 0; i < Columns().size(); ++i) {
     if (changed_[i]) cells.push_back(&buffer_[i]);
   }
@@ -483,13 +484,21 @@ void Table::Post() {
   // The server's tables cut every write themselves.
   std::shared_ptr<const Connection::Impl::TableCuts> cuts;
   if (state_ == State::Insert && !c.server) cuts = c.CutsForInsert("", TableName);
-  PostStatement& made = postStatement_;
-  if (made.state != state_ || made.columns != columns_ || made.changed != changed_ || made.cuts != cuts ||
-      made.server != (c.server != nullptr) || made.table != TableName) {
-    made = {state_,        TableName, columns_, changed_, cuts, c.server != nullptr,
-            PostStatementOf(state_ == State::Insert, TableName, Columns(), changed_, cuts ? &cuts->columns : nullptr)};
+  const bool server = c.server != nullptr;
+  auto fits = [&](const PostStatement& made) {
+    return made.state == state_ && made.columns == columns_ && made.changed == changed_ && made.cuts == cuts &&
+           made.server == server && made.table == TableName;
+  };
+  auto made = std::find_if(postStatements_.begin(), postStatements_.end(), fits);
+  if (made == postStatements_.end()) {
+    // The oldest gives way: the statements of other tables or other columns than now are those.
+    if (postStatements_.size() >= kKeptPostStatements) postStatements_.erase(postStatements_.begin());
+    postStatements_.push_back(
+        {state_, TableName, columns_, changed_, cuts, server,
+         PostStatementOf(state_ == State::Insert, TableName, Columns(), changed_, cuts ? &cuts->columns : nullptr)});
+    made = postStatements_.end() - 1;
   }
-  std::string sql = made.sql;
+  const std::string& sql = made->sql;
   // On the server an edited record comes back with the write, and the end of the edit releases
   // its lock in the same round trip.
   bool released = false;
@@ -505,9 +514,9 @@ void Table::Post() {
     std::vector<Value> values;
     for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
     if (state_ == State::Edit) values.emplace_back(rowid);
-    sql += state_ == State::Insert ? " RETURNING rowid" : " RETURNING *";
     released = state_ == State::Edit && RecordLocks && rowid != HeldRowid();
-    detail::Result written = c.ServerWriteRecord(sql, values, TableName, released ? rowid : 0);
+    detail::Result written = c.ServerWriteRecord(sql + (state_ == State::Insert ? " RETURNING rowid" : " RETURNING *"),
+                                                 values, TableName, released ? rowid : 0);
     if (!written.rows.empty() && !written.rows[0].empty()) {
       if (state_ == State::Insert) {
         rowid = written.rows[0][0].integer;

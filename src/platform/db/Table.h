@@ -129,8 +129,9 @@ class Table : public DataSet {
   mutable Row postedRow_;           // the record just posted, read while stale
   mutable bool postedRead_ = false; // postedRow_ read back since the Post
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_
-  // The statement of the last Post and what it was made for: appending many records writes the
-  // same columns each time, and the statement is made once for them.
+  // The statements of the latest Posts and what each was made for: appending many records writes
+  // the same columns each time, or one of a few sets of columns (a field left unset when it has no
+  // value), and each statement is made once for them.
   struct PostStatement {
     State state = State::Inactive;
     std::string table;
@@ -139,7 +140,9 @@ class Table : public DataSet {
     std::shared_ptr<const void> cuts;
     bool server = false;
     std::string sql;
-  } postStatement_;
+  };
+  static constexpr size_t kKeptPostStatements = 16;
+  std::vector<PostStatement> postStatements_;
 };
 
 // Holds the table's current record from construction until Release() or the end of the guard,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -20,6 +21,8 @@ TEST(Currency, parsesDecimalTextExactly) {
       {"1.5e2", 1500000}, {"0.00005", 1},      {"-0.00005", -1},  {"0.000049", 0},      {"0", 0},
       {"10.0", 100000},   {"9.99999999999983", 100000},            {"1.0e-05", 0},      {"2.5e-05", 0},
       {"5.0e-05", 1},     {"922337203685477", 9223372036854770000},
+      // The digit that rounds after the point, behind leading zeros or moved by an exponent.
+      {"00012.345650", 123457}, {"1234.56789e-2", 123457}, {"0.0009999e1", 100}, {"-000.00015", -2},
   };
   for (const Case& c : cases) {
     auto v = Currency::Parse(c.text);
@@ -133,6 +136,16 @@ TEST(Currency, formatsLikeFormatFloat) {
       {"123.456", "", "123.456"},
   };
   for (const Case& c : cases) EXPECT_EQ(C(c.value).Format(c.fmt), c.expected) << c.value << " with \"" << c.fmt << "\"";
+}
+
+// A format read once is known by its text: another format in the same place is read anew.
+TEST(Currency, aFormatIsKnownByItsTextNotByWhereItLies) {
+  char fmt[16] = "0.00";
+  EXPECT_EQ(C("2.5").Format(fmt), "2.50");
+  std::strcpy(fmt, "#,##0.0");
+  EXPECT_EQ(C("1234.56").Format(fmt), "1,234.6");
+  std::strcpy(fmt, "0.00");
+  EXPECT_EQ(C("-2.5").Format(fmt), "-2.50");
 }
 
 }  // namespace

@@ -660,4 +660,9 @@ TEST(ColumnNames, foundWithoutRegardToAsciiLetterCaseAtEveryLength) {
   EXPECT_EQ(marks.Find("a{z"), -1);
   EXPECT_EQ(marks.Find("a@z"), 0);
   EXPECT_EQ(marks.Find("a[z"), 1);
+  // Names of one length that differ only between their first and last eight bytes.
+  const db::ColumnSet middles({{"Patient A Balance"}, {"Patient B Balance"}, {"Patient a Balance"}});
+  EXPECT_EQ(middles.Find("PATIENT B BALANCE"), 1);
+  EXPECT_EQ(middles.Find("patient a balance"), 0);
+  EXPECT_EQ(middles.Find("Patient C Balance"), -1);
 }
