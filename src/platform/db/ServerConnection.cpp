@@ -26,41 +26,41 @@ constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, 
 // The comment that keeps a column's declared type and its name as written: "CHAR(10)|Chart Number".
 std::string ColumnComment(const ServerTable::Column& c) { return c.type.declared + "|" + c.name; }
 
-Cell CellOf(const std::optional<std::string>& value, unsigned type) {
-  Cell c;
-  if (!value) return c;
+// A value of the server's type as the files keep it: whole numbers and logicals as integers,
+// other numbers as their text (REAL), bytes as a blob, anything else as text. value ends with a
+// NUL (a bytea's escaped text is read up to it).
+void FillCell(Cell& c, std::string_view value, unsigned type) {
   switch (type) {
     case kBool:
       c.type = SQLITE_INTEGER;
-      c.integer = *value == "t" ? 1 : 0;
+      c.integer = value == "t" ? 1 : 0;
       break;
     case kInt2:
     case kInt4:
     case kInt8:
     case kOid:
       c.type = SQLITE_INTEGER;
-      c.integer = std::strtoll(value->c_str(), nullptr, 10);
+      c.integer = std::strtoll(value.data(), nullptr, 10);
       break;
     case kFloat4:
     case kFloat8:
     case kNumeric:
       c.type = SQLITE_FLOAT;
-      c.text = *value;
+      c.text.assign(value);
       break;
     case kBytea: {
       c.type = SQLITE_BLOB;
       size_t size = 0;
-      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value->c_str()), &size);
+      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value.data()), &size);
       if (bytes) c.text.assign(reinterpret_cast<const char*>(bytes), size);
       PQfreemem(bytes);
       break;
     }
     default:
       c.type = SQLITE_TEXT;
-      c.text = *value;
+      c.text.assign(value);
       break;
   }
-  return c;
 }
 
 // Whether the session that took the lock row l still lives: its server process, started when
@@ -263,15 +263,6 @@ std::string TakeLockStatement(const std::string& locks) {
          std::string(kSessionAlive) + " RETURNING 1";
 }
 
-// Drops column c from every row of a result.
-void DropColumn(remote::Session::Rows& rows, size_t c) {
-  rows.columns.erase(rows.columns.begin() + static_cast<std::ptrdiff_t>(c));
-  rows.types.erase(rows.types.begin() + static_cast<std::ptrdiff_t>(c));
-  rows.tables.erase(rows.tables.begin() + static_cast<std::ptrdiff_t>(c));
-  rows.tableColumns.erase(rows.tableColumns.begin() + static_cast<std::ptrdiff_t>(c));
-  for (auto& row : rows.rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(c));
-}
-
 }  // namespace
 
 void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t rowid) {
@@ -284,18 +275,18 @@ void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t ro
 Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
   // The lock is taken before the record is read, in the same statement.
-  remote::Session::Rows rows =
-      server->Exec("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
+  const remote::Session::Answer answer =
+      server->Run("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
                        ") SELECT (SELECT count(*) FROM qv_lock) AS qv_locked, * FROM " +
                        QuoteName(detail::Lower(table)) + " WHERE rowid = $2",
                    {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
-  if (!rows.rows.empty() && rows.rows[0][0] && *rows.rows[0][0] == "0") {
+  if (answer.RowCount() > 0 && !answer.IsNull(0, 0) && answer.Text(0, 0) == "0") {
     throw LockConflict("The record of table " + table + " is locked.");
   }
-  if (rows.rows.empty()) return Row();
-  DropColumn(rows, 0);
+  if (answer.RowCount() == 0) return Row();
+  // The lock's column is no field of the record.
   detail::Result read;
-  DescribeServerRows(rows, ServerStatement{}, &read);
+  DescribeServerRows(answer, ServerStatement{}, &read, nullptr, 1);
   return std::move(read.rows[0]);
 }
 
@@ -329,9 +320,10 @@ detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const
   }
   ServerLockTimeout();
   ForgetReadsAhead(table);
-  const remote::Session::Rows rows = ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
+  const remote::Session::Answer answer =
+      ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
   detail::Result result;
-  if (!rows.columns.empty()) DescribeServerRows(rows, statement, &result);
+  if (answer.ColumnCount() > 0) DescribeServerRows(answer, statement, &result);
   return result;
 }
 
@@ -475,17 +467,17 @@ void Connection::Impl::DeclareServerColumn(const std::string& table, const Serve
                ServerLiteral(ColumnComment(c)));
 }
 
-remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
-                                                   bool writeLock, int64_t* changes) {
+remote::Session::Answer Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
+                                                     bool writeLock, int64_t* changes) {
   // One writer at a time, as in the files: a write outside a transaction is a transaction of its own.
-  remote::Session::Rows rows;
+  remote::Session::Answer rows;
   if (writeLock && !inTransaction) {
     server->Exec("BEGIN");
     try {
       TakeServerWriteLock(sql);
-      rows = server->Exec(sql, values);
+      rows = server->Run(sql, values);
       if (changes) *changes += server->Changes();
-      server->Exec("COMMIT");
+      server->Run("COMMIT");
     } catch (...) {
       serverWriteLock = false;
       try {
@@ -499,49 +491,81 @@ remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const
     return rows;
   }
   if (writeLock) TakeServerWriteLock(sql);
-  rows = server->Exec(sql, values);
+  rows = server->Run(sql, values);
   if (changes) *changes += server->Changes();
   return rows;
 }
 
-void Connection::Impl::DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement,
-                                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept) {
+void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
+                                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept,
+                                          int from) {
   // The columns as the statement read them last time, when its result has the same shape: a
   // statement run for every claim is not described anew each time.
   std::shared_ptr<const ServerColumnsRead> read = kept ? *kept : nullptr;
-  if (!read || read->columns != rows.columns || read->types != rows.types || read->tables != rows.tables ||
-      read->tableColumns != rows.tableColumns) {
-    read = std::make_shared<const ServerColumnsRead>(DescribeServerColumns(rows, statement));
+  if (!read || !read->SameShape(answer)) {
+    read = std::make_shared<const ServerColumnsRead>(DescribeServerColumns(answer, statement, from));
     if (kept) *kept = read;
   }
   result->columns = read->set;
   result->rows.clear();
-  result->rows.reserve(rows.rows.size());
-  for (const auto& row : rows.rows) {
-    Row cells;
-    cells.reserve(read->kept.size());
-    for (size_t c : read->kept) {
-      cells.push_back(CellOf(row[c], rows.types[c]));
+  // Each value goes from the server's answer into its cell: the kept columns' types are read
+  // once for the whole result.
+  struct Kept {
+    int column;
+    unsigned type;
+    bool computed;  // read from no table
+  };
+  std::vector<Kept> columns;
+  columns.reserve(read->kept.size());
+  for (size_t c : read->kept) columns.push_back({static_cast<int>(c), read->types[c], read->tables[c] == 0});
+  const int count = answer.RowCount();
+  result->rows.reserve(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row) {
+    Row& cells = result->rows.emplace_back(columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const Kept& column = columns[k];
+      if (answer.IsNull(row, column.column)) continue;
+      Cell& cell = cells[k];
+      FillCell(cell, answer.Text(row, column.column), column.type);
       // A computed number that is not money keeps the 15 significant digits the files give it.
-      if (rows.tables[c] == 0 && cells.back().type == SQLITE_FLOAT) cells.back().text = FileDigits(cells.back().text);
+      if (column.computed && cell.type == SQLITE_FLOAT) cell.text = FileDigits(cell.text);
     }
-    result->rows.push_back(std::move(cells));
   }
 }
 
-Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Rows& rows,
-                                                                            const ServerStatement& statement) {
-  ServerColumnsRead read{rows.columns, rows.types, rows.tables, rows.tableColumns, nullptr, {}};
+bool detail::ServerColumnsRead::SameShape(const remote::Session::Answer& answer) const {
+  const int count = answer.ColumnCount();
+  if (static_cast<size_t>(count) != columns.size()) return false;
+  for (int c = 0; c < count; ++c) {
+    const size_t i = static_cast<size_t>(c);
+    if (answer.Type(c) != types[i] || answer.Table(c) != tables[i] || answer.TableColumn(c) != tableColumns[i] ||
+        columns[i] != answer.ColumnName(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Answer& answer,
+                                                                            const ServerStatement& statement, int from) {
+  ServerColumnsRead read;
+  const int count = answer.ColumnCount();
+  for (int c = 0; c < count; ++c) {
+    read.columns.emplace_back(answer.ColumnName(c));
+    read.types.push_back(answer.Type(c));
+    read.tables.push_back(answer.Table(c));
+    read.tableColumns.push_back(answer.TableColumn(c));
+  }
   // The columns as declared, with their names as written. The record number is a column of the
   // table on the server: it is read only where the statement names it, once.
   std::vector<Column> columns;
   bool rowidKept = false;
-  for (size_t c = 0; c < rows.columns.size(); ++c) {
+  for (size_t c = static_cast<size_t>(std::max(from, 0)); c < read.columns.size(); ++c) {
     Column column;
-    column.name = rows.columns[c];
-    if (rows.tables[c] != 0 && rows.tableColumns[c] > 0) {
-      const std::vector<Column>& declared = ServerColumnsOf(rows.tables[c]);
-      const size_t number = static_cast<size_t>(rows.tableColumns[c]);
+    column.name = read.columns[c];
+    if (read.tables[c] != 0 && read.tableColumns[c] > 0) {
+      const std::vector<Column>& declared = ServerColumnsOf(read.tables[c]);
+      const size_t number = static_cast<size_t>(read.tableColumns[c]);
       if (number <= declared.size()) {
         column.kind = declared[number - 1].kind;
         column.width = declared[number - 1].width;
@@ -553,7 +577,7 @@ Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(cons
       }
     }
     for (const auto& [lower, written] : statement.labels) {
-      if (lower == rows.columns[c]) column.name = written;
+      if (lower == read.columns[c]) column.name = written;
     }
     columns.push_back(std::move(column));
     read.kept.push_back(c);
@@ -585,10 +609,10 @@ detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::ve
   const bool dml = !sig.empty() && IsDml(sig[0]);
   if (sig.empty() || !sig[0].Is("SELECT")) ForgetReadsAhead(dml ? WrittenTable(sig) : "");
   ServerLockTimeout();
-  const remote::Session::Rows rows =
+  const remote::Session::Answer answer =
       ServerExec(statement.sql, values, dml && !serverPrivate.count(WrittenTable(sig)), dml ? changes : nullptr);
   detail::Result result;
-  if (!rows.columns.empty()) DescribeServerRows(rows, statement, &result);
+  if (answer.ColumnCount() > 0) DescribeServerRows(answer, statement, &result);
   return result;
 }
 
@@ -786,8 +810,8 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   const std::vector<Value> values = ServerValues(part, params);
   if (result && sig[0].Is("SELECT")) {
     if (const std::shared_ptr<const remote::Session::Sent> sent = TakeReadAhead(stmt, values)) {
-      const remote::Session::Rows& rows = server->Wait(sent);
-      if (!rows.columns.empty()) DescribeServerRows(rows, part.statement, result, &part.columnsRead);
+      const remote::Session::Answer& answer = server->Wait(sent);
+      if (answer.ColumnCount() > 0) DescribeServerRows(answer, part.statement, result, &part.columnsRead);
       return;
     }
   }
@@ -803,8 +827,8 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     server->Send(stmt, values, !inTransaction);
     return;
   }
-  const remote::Session::Rows rows = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
-  if (result && !rows.columns.empty()) DescribeServerRows(rows, part.statement, result, &part.columnsRead);
+  const remote::Session::Answer answer = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
+  if (result && answer.ColumnCount() > 0) DescribeServerRows(answer, part.statement, result, &part.columnsRead);
 }
 
 }  // namespace db

@@ -165,6 +165,8 @@ struct ServerColumnsRead {
   std::vector<int> tableColumns;
   ColumnSetPtr set;
   std::vector<size_t> kept;  // the server's columns kept, in order
+  // Whether the answer has these columns (names, types, the tables and columns they are read from).
+  bool SameShape(const remote::Session::Answer& answer) const;
 };
 
 // A statement of a script as the server runs it.
@@ -303,13 +305,16 @@ struct Connection::Impl {
   // Runs a statement on the server as the files run it: a write outside a transaction is a
   // transaction of its own, and every write takes the write lock first.
   // changes: adds the rows the statement changed.
-  remote::Session::Rows ServerExec(const std::string& sql, const std::vector<Value>& values, bool writeLock,
-                                   int64_t* changes);
-  ServerColumnsRead DescribeServerColumns(const remote::Session::Rows& rows, const ServerStatement& statement);
+  remote::Session::Answer ServerExec(const std::string& sql, const std::vector<Value>& values, bool writeLock,
+                                     int64_t* changes);
+  // from: the answer's columns before it are no fields of the result.
+  ServerColumnsRead DescribeServerColumns(const remote::Session::Answer& answer, const ServerStatement& statement,
+                                          int from);
   // The rows as the layer reads them. kept: how the statement's result read last (used again
   // when this result has the same columns; replaced otherwise).
-  void DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement, detail::Result* result,
-                          std::shared_ptr<const ServerColumnsRead>* kept = nullptr);
+  void DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
+                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept = nullptr,
+                          int from = 0);
   // A statement the layer writes itself (quoted names, ? or ?1 values) run on the server.
   detail::Result ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
   std::unordered_map<std::string, ServerStatement> serverTexts;  // its text -> as the server runs it

@@ -327,10 +327,10 @@ int64_t Table::PostedRowid() const {
   const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentInsert_);
   sentInsert_.reset();
   if (!conn_ || !conn_->impl_->server) return postedRowid_ = 0;  // the session has ended since
-  const remote::Session::Rows& answer = conn_->impl_->server->Wait(sent);
-  postedRowid_ = answer.rows.empty() || answer.rows[0].empty() || !answer.rows[0][0]
+  const remote::Session::Answer& answer = conn_->impl_->server->Wait(sent);
+  postedRowid_ = answer.RowCount() == 0 || answer.ColumnCount() == 0 || answer.IsNull(0, 0)
                      ? 0
-                     : std::strtoll(answer.rows[0][0]->c_str(), nullptr, 10);
+                     : std::strtoll(answer.Text(0, 0).data(), nullptr, 10);
   return postedRowid_;
 }
 
