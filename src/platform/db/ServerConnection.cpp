@@ -246,6 +246,7 @@ std::string Connection::Impl::ServerLockTable(const std::string& table) {
 
 void Connection::Impl::ServerTablesChanged() {
   serverColumns.clear();
+  serverTexts.clear();  // how their results read: the columns' declared types may have changed
   ForgetServerScripts();
   serverLockTables.clear();
   if (server) server->ForgetStatements();
@@ -298,18 +299,18 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(
                                                                                 const std::vector<Value>& binds,
                                                                                 const std::string& table) {
   std::vector<Value> values;
-  const ServerStatement& statement = ServerText(sql, binds, values);
+  const ServerText& text = ServerTextOf(sql, binds, values);
   ServerLockTimeout();
   if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
   ForgetReadsAhead(table);
-  return server->Send(statement.sql, values, !inTransaction);
+  return server->Send(text.statement.sql, values, !inTransaction);
 }
 
 detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
                                                    const std::string& table, int64_t releaseRowid) {
   std::vector<Value> values;
-  const ServerStatement& statement = ServerText(sql, binds, values);
-  std::string written = statement.sql;
+  ServerText& text = ServerTextOf(sql, binds, values);
+  std::string written = text.statement.sql;
   if (releaseRowid != 0) {
     // The record's lock goes with the write that ends its edit.
     written = "WITH qv_written AS (" + written + "), qv_released AS (DELETE FROM " + ServerLockTable(table) +
@@ -323,7 +324,7 @@ detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const
   const remote::Session::Answer answer =
       ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
   detail::Result result;
-  if (answer.ColumnCount() > 0) DescribeServerRows(answer, statement, &result);
+  if (answer.ColumnCount() > 0) DescribeServerRows(answer, text.statement, &result, &text.columnsRead);
   return result;
 }
 
@@ -587,14 +588,20 @@ Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(cons
   return read;
 }
 
-const ServerStatement& Connection::Impl::ServerText(const std::string& sql, const std::vector<Value>& binds,
-                                                   std::vector<Value>& values) {
+Connection::Impl::ServerText& Connection::Impl::ServerTextOf(const std::string& sql, const std::vector<Value>& binds,
+                                                             std::vector<Value>& values) {
   auto found = serverTexts.find(sql);
   if (found == serverTexts.end()) {
     if (serverTexts.size() >= kMostScripts) serverTexts.clear();
-    found = serverTexts.emplace(sql, TranslateForServer(sql, serverNames)).first;
+    ServerText text;
+    text.statement = TranslateForServer(sql, serverNames);
+    const std::vector<SqlToken> sig = Significant(Tokenize(sql));
+    text.select = !sig.empty() && sig[0].Is("SELECT");
+    text.dml = !sig.empty() && IsDml(sig[0]);
+    if (text.dml) text.target = WrittenTable(sig);
+    found = serverTexts.emplace(sql, std::move(text)).first;
   }
-  for (const std::string& name : found->second.params) {
+  for (const std::string& name : found->second.statement.params) {
     const size_t n = name[0] == '?' ? std::strtoul(name.c_str() + 1, nullptr, 10) : 0;
     if (n == 0 || n > binds.size()) throw DbError("No value for " + name + " in \"" + FirstLine(sql) + "\"");
     values.push_back(binds[n - 1]);
@@ -604,15 +611,14 @@ const ServerStatement& Connection::Impl::ServerText(const std::string& sql, cons
 
 detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
   std::vector<Value> values;
-  const ServerStatement& statement = ServerText(sql, binds, values);
-  const std::vector<SqlToken> sig = Significant(Tokenize(sql));
-  const bool dml = !sig.empty() && IsDml(sig[0]);
-  if (sig.empty() || !sig[0].Is("SELECT")) ForgetReadsAhead(dml ? WrittenTable(sig) : "");
+  ServerText& text = ServerTextOf(sql, binds, values);
+  if (!text.select) ForgetReadsAhead(text.target);
   ServerLockTimeout();
-  const remote::Session::Answer answer =
-      ServerExec(statement.sql, values, dml && !serverPrivate.count(WrittenTable(sig)), dml ? changes : nullptr);
+  const remote::Session::Answer answer = ServerExec(text.statement.sql, values,
+                                                    text.dml && !serverPrivate.count(text.target),
+                                                    text.dml ? changes : nullptr);
   detail::Result result;
-  if (answer.ColumnCount() > 0) DescribeServerRows(answer, statement, &result);
+  if (answer.ColumnCount() > 0) DescribeServerRows(answer, text.statement, &result, &text.columnsRead);
   return result;
 }
 
@@ -999,6 +1005,10 @@ void Connection::Impl::ServerAlterTable(const std::string& stmt) {
     throw DbError("Table \"" + sig[2].Name() + "\" does not exist in \"" + FirstLine(stmt) + "\"");
   }
   const std::string name = QuoteName(table);
+  // The trigger that cuts the values an update sets names the columns it cuts, and the server
+  // lets no such column change its type or go: it goes first, and is made again at the end for
+  // the columns as they are then.
+  server->Exec("DROP TRIGGER IF EXISTS " + QuoteName(table + "$cut_update") + " ON " + name);
   for (const detail::AlterClause& clause : detail::AlterClauses(stmt)) {
     if (clause.verb == detail::AlterClause::Add) {
       const std::optional<ServerTable> added = ServerCreateTable("CREATE TABLE x (" + clause.definition + ")");

@@ -317,9 +317,19 @@ struct Connection::Impl {
                           int from = 0);
   // A statement the layer writes itself (quoted names, ? or ?1 values) run on the server.
   detail::Result ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
-  std::unordered_map<std::string, ServerStatement> serverTexts;  // its text -> as the server runs it
+  // A statement the layer writes, as the server runs it, with what its every run needs: what it
+  // does, the table it writes, and how its result read last. Kept by its text until the tables
+  // change or the search path does.
+  struct ServerText {
+    ServerStatement statement;
+    bool select = false;  // a SELECT
+    bool dml = false;     // an INSERT, UPDATE or DELETE
+    std::string target;   // the table a write changes (lower case); "" when it names a schema
+    std::shared_ptr<const ServerColumnsRead> columnsRead;
+  };
+  std::unordered_map<std::string, ServerText> serverTexts;  // its text -> as the server runs it
   // A statement the layer writes as the server runs it, and its values from binds (?, ?n).
-  const ServerStatement& ServerText(const std::string& sql, const std::vector<Value>& binds, std::vector<Value>& values);
+  ServerText& ServerTextOf(const std::string& sql, const std::vector<Value>& binds, std::vector<Value>& values);
   Cell ServerCell(const std::string& sql, const std::vector<Value>& binds);  // NULL when no row
   // A table's AutoInc column (lower case), "" when none; an index's terms and condition.
   std::string ServerAutoIncColumn(const std::string& schema, const std::string& table);

@@ -240,7 +240,9 @@ void Table::Load(int64_t keepRowid) {
     std::vector<Column> columns(read.columns->Columns().begin() + 1, read.columns->Columns().end());
     if (!describedColumns_ || describedColumns_->Columns().size() != columns.size() ||
         !std::equal(columns.begin(), columns.end(), describedColumns_->Columns().begin(),
-                    [](const Column& a, const Column& b) { return a.name == b.name && a.kind == b.kind; })) {
+                    [](const Column& a, const Column& b) {
+                      return a.name == b.name && a.kind == b.kind && a.width == b.width;
+                    })) {
       described = std::make_shared<const ColumnSet>(std::move(columns));
     } else {
       described = describedColumns_;
