@@ -233,6 +233,22 @@ std::optional<std::string> Session::Answer::Copy(int row, int column) const {
   return std::string(Text(row, column));
 }
 
+bool Session::Answer::HasColumns(const std::vector<std::string>& names, const std::vector<unsigned>& types,
+                                 const std::vector<unsigned>& tables, const std::vector<int>& tableColumns) const {
+  const int count = ColumnCount();
+  if (static_cast<size_t>(count) != names.size()) return false;
+  const PGresult* r = result_.get();
+  // The numbers first: a result of another shape mostly differs there, and they cost least.
+  for (int c = 0; c < count; ++c) {
+    const size_t i = static_cast<size_t>(c);
+    if (PQftype(r, c) != types[i] || PQftable(r, c) != tables[i] || PQftablecol(r, c) != tableColumns[i]) return false;
+  }
+  for (int c = 0; c < count; ++c) {
+    if (std::strcmp(PQfname(r, c), names[static_cast<size_t>(c)].c_str()) != 0) return false;
+  }
+  return true;
+}
+
 Session::Rows Session::Answer::ToRows() const {
   Rows out;
   const int columns = ColumnCount(), rows = RowCount();

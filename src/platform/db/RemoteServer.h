@@ -79,6 +79,9 @@ class Session {
     // A value's text, ended by a NUL; "" for NULL. Valid while the answer lives.
     std::string_view Text(int row, int column) const;
     std::optional<std::string> Copy(int row, int column) const;  // nullopt: NULL
+    // Whether its columns are these, with these names, types, tables and numbers in them.
+    bool HasColumns(const std::vector<std::string>& names, const std::vector<unsigned>& types,
+                    const std::vector<unsigned>& tables, const std::vector<int>& tableColumns) const;
     Rows ToRows() const;                     // every value copied
 
    private:

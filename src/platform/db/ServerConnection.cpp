@@ -534,19 +534,6 @@ void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer,
   }
 }
 
-bool detail::ServerColumnsRead::SameShape(const remote::Session::Answer& answer) const {
-  const int count = answer.ColumnCount();
-  if (static_cast<size_t>(count) != columns.size()) return false;
-  for (int c = 0; c < count; ++c) {
-    const size_t i = static_cast<size_t>(c);
-    if (answer.Type(c) != types[i] || answer.Table(c) != tables[i] || answer.TableColumn(c) != tableColumns[i] ||
-        columns[i] != answer.ColumnName(c)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Answer& answer,
                                                                             const ServerStatement& statement, int from) {
   ServerColumnsRead read;
@@ -646,8 +633,12 @@ std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Imp
     part.statement = TranslateForServer(stmt, serverNames);
     part.dml = IsDml(part.sig[0]);
     if (part.dml) part.target = WrittenTable(part.sig);
-    part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
-    if (part.sig[0].Is("SELECT")) {
+    part.select = part.sig[0].Is("SELECT");
+    part.query = part.select || part.sig[0].Is("WITH");
+    part.schemaChange = part.sig[0].Is("CREATE") || part.sig[0].Is("DROP") || part.sig[0].Is("ALTER") ||
+                        part.sig[0].Is("EXECUTE");
+    part.procedure = part.sig[0].Is("EXECUTE") || part.sig[0].Is("EXEC");
+    if (part.select) {
       std::vector<std::string> names;
       for (const SqlToken& t : part.sig) {
         if (t.kind == SqlToken::Word || t.kind == SqlToken::QuotedName || t.kind == SqlToken::Bracket) {
@@ -701,7 +692,7 @@ constexpr size_t kMostReadsAhead = 64;
 
 void Connection::Impl::SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last) {
   // One query of the practice's rows; anything else runs when it is opened.
-  if (parts.size() != 1 || !parts.front().sig[0].Is("SELECT")) return;
+  if (parts.size() != 1 || !parts.front().select) return;
   const ServerPart& part = parts.front();
   ReadAhead read;
   read.sql = part.statement.sql;
@@ -761,10 +752,10 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   ServerLockTimeout();
   const std::vector<SqlToken>& sig = part.sig;
   const std::string& stmt = part.statement.sql;
-  const bool schemaChange = sig[0].Is("CREATE") || sig[0].Is("DROP") || sig[0].Is("ALTER") || sig[0].Is("EXECUTE");
+  const bool schemaChange = part.schemaChange;
   if (schemaChange) ServerTablesChanged();
-  if (RunProcedure(part.stmt, sig)) return;
-  if (sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
+  if (part.procedure && RunProcedure(part.stmt, sig)) return;
+  if (schemaChange && sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
     const bool own = !inTransaction;
     if (own) server->Exec("BEGIN");
     try {
@@ -776,7 +767,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     }
     return;
   }
-  if (sig.size() > 2 && sig[0].Is("CREATE") && sig[1].Is("TABLE")) {
+  if (schemaChange && sig.size() > 2 && sig[0].Is("CREATE") && sig[1].Is("TABLE")) {
     if (std::optional<ServerTable> table = ServerCreateTable(part.stmt)) {
       const std::string schema = ServerSchemaNamed(table->schema);
       if (table->ifNotExists && !server->Exec("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -800,7 +791,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
       return;
     }
   }
-  if (sig[0].Is("CREATE") && sig.size() > 3 && (sig[1].Is("INDEX") || sig[2].Is("INDEX"))) {
+  if (schemaChange && sig[0].Is("CREATE") && sig.size() > 3 && (sig[1].Is("INDEX") || sig[2].Is("INDEX"))) {
     // Re-creating an index replaces it (maintenance runs the index script on existing tables):
     // the index of that name in its table's schema.
     const std::vector<SqlToken> out = Significant(Tokenize(stmt));
@@ -814,7 +805,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   }
 
   const std::vector<Value> values = ServerValues(part, params);
-  if (result && sig[0].Is("SELECT")) {
+  if (result && part.select) {
     if (const std::shared_ptr<const remote::Session::Sent> sent = TakeReadAhead(stmt, values)) {
       const remote::Session::Answer& answer = server->Wait(sent);
       if (answer.ColumnCount() > 0) DescribeServerRows(answer, part.statement, result, &part.columnsRead);
@@ -824,7 +815,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   // A private copy is the session's own: writing it takes no write lock.
   const bool writeLock = part.dml && !serverPrivate.count(part.target);
   // A read sent ahead of a table written now is read again when it is opened.
-  if (!sig[0].Is("SELECT")) ForgetReadsAhead(writeLock || !part.dml ? "" : part.target);
+  if (!part.select) ForgetReadsAhead(writeLock || !part.dml ? "" : part.target);
   if (send && part.dml && ServerSends(part.target)) {
     // Inside a transaction (or in the session's own copy) a write whose count no one reads is
     // sent without waiting for its answer, as an append is: its failure is raised by the next

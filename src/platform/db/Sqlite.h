@@ -166,7 +166,9 @@ struct ServerColumnsRead {
   ColumnSetPtr set;
   std::vector<size_t> kept;  // the server's columns kept, in order
   // Whether the answer has these columns (names, types, the tables and columns they are read from).
-  bool SameShape(const remote::Session::Answer& answer) const;
+  bool SameShape(const remote::Session::Answer& answer) const {
+    return answer.HasColumns(columns, types, tables, tableColumns);
+  }
 };
 
 // A statement of a script as the server runs it.
@@ -175,6 +177,9 @@ struct ServerPart {
   ServerStatement statement;
   std::vector<SqlToken> sig;  // the dialect statement's significant tokens
   bool dml = false, query = false;
+  // Read once from its first word: a SELECT; a CREATE, DROP, ALTER or EXECUTE (which changes
+  // the tables); an EXECUTE or EXEC (which may run a procedure of the layer's own).
+  bool select = false, schemaChange = false, procedure = false;
   std::string target;  // the table a write changes (lower case)
   // Of a query: every name it uses, lower case, sorted (the tables a read sent ahead reads).
   std::shared_ptr<const std::vector<std::string>> names;
