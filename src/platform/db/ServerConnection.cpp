@@ -497,9 +497,9 @@ remote::Session::Answer Connection::Impl::ServerExec(const std::string& sql, con
   return rows;
 }
 
-void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
-                                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept,
-                                          int from) {
+std::shared_ptr<const Connection::Impl::ServerColumnsRead> Connection::Impl::DescribedColumns(
+    const remote::Session::Answer& answer, const ServerStatement& statement,
+    std::shared_ptr<const ServerColumnsRead>* kept, int from) {
   // The columns as the statement read them last time, when its result has the same shape: a
   // statement run for every claim is not described anew each time.
   std::shared_ptr<const ServerColumnsRead> read = kept ? *kept : nullptr;
@@ -507,31 +507,31 @@ void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer,
     read = std::make_shared<const ServerColumnsRead>(DescribeServerColumns(answer, statement, from));
     if (kept) *kept = read;
   }
+  return read;
+}
+
+void Connection::Impl::ReadServerRow(const remote::Session::Answer& answer, const ServerColumnsRead& read, int row,
+                                     std::span<Cell> cells, size_t from) {
+  // Each value goes from the server's answer into its cell; a NULL leaves its cell as it is.
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const int column = static_cast<int>(read.kept[from + k]);
+    if (answer.IsNull(row, column)) continue;
+    Cell& cell = cells[k];
+    FillCell(cell, answer.Text(row, column), read.types[static_cast<size_t>(column)]);
+    // A computed number that is not money keeps the 15 significant digits the files give it.
+    if (read.tables[static_cast<size_t>(column)] == 0 && cell.type == SQLITE_FLOAT) cell.text = FileDigits(cell.text);
+  }
+}
+
+void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
+                                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept,
+                                          int from) {
+  const std::shared_ptr<const ServerColumnsRead> read = DescribedColumns(answer, statement, kept, from);
   result->columns = read->set;
   result->rows.clear();
-  // Each value goes from the server's answer into its cell: the kept columns' types are read
-  // once for the whole result.
-  struct Kept {
-    int column;
-    unsigned type;
-    bool computed;  // read from no table
-  };
-  std::vector<Kept> columns;
-  columns.reserve(read->kept.size());
-  for (size_t c : read->kept) columns.push_back({static_cast<int>(c), read->types[c], read->tables[c] == 0});
   const int count = answer.RowCount();
   result->rows.reserve(static_cast<size_t>(count));
-  for (int row = 0; row < count; ++row) {
-    Row& cells = result->rows.emplace_back(columns.size());
-    for (size_t k = 0; k < columns.size(); ++k) {
-      const Kept& column = columns[k];
-      if (answer.IsNull(row, column.column)) continue;
-      Cell& cell = cells[k];
-      FillCell(cell, answer.Text(row, column.column), column.type);
-      // A computed number that is not money keeps the 15 significant digits the files give it.
-      if (column.computed && cell.type == SQLITE_FLOAT) cell.text = FileDigits(cell.text);
-    }
-  }
+  for (int row = 0; row < count; ++row) ReadServerRow(answer, *read, row, result->rows.emplace_back(read->kept.size()));
 }
 
 Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Answer& answer,
@@ -596,16 +596,29 @@ Connection::Impl::ServerText& Connection::Impl::ServerTextOf(const std::string& 
   return found->second;
 }
 
-detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+Connection::Impl::ServerRead Connection::Impl::ServerQuery(const std::string& sql, const std::vector<Value>& binds,
+                                                           int64_t* changes) {
   std::vector<Value> values;
   ServerText& text = ServerTextOf(sql, binds, values);
   if (!text.select) ForgetReadsAhead(text.target);
   ServerLockTimeout();
-  const remote::Session::Answer answer = ServerExec(text.statement.sql, values,
-                                                    text.dml && !serverPrivate.count(text.target),
-                                                    text.dml ? changes : nullptr);
+  ServerRead read;
+  read.answer = ServerExec(text.statement.sql, values, text.dml && !serverPrivate.count(text.target),
+                           text.dml ? changes : nullptr);
+  if (read.answer.ColumnCount() > 0) read.columns = DescribedColumns(read.answer, text.statement, &text.columnsRead, 0);
+  return read;
+}
+
+detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+  const ServerRead read = ServerQuery(sql, binds, changes);
   detail::Result result;
-  if (answer.ColumnCount() > 0) DescribeServerRows(answer, text.statement, &result, &text.columnsRead);
+  if (!read.columns) return result;
+  result.columns = read.columns->set;
+  const int count = read.answer.RowCount();
+  result.rows.reserve(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row) {
+    ReadServerRow(read.answer, *read.columns, row, result.rows.emplace_back(read.columns->kept.size()));
+  }
   return result;
 }
 

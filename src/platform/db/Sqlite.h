@@ -320,8 +320,24 @@ struct Connection::Impl {
   void DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
                           detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept = nullptr,
                           int from = 0);
+  // How the answer's columns read: kept's description when the answer has the same columns, else
+  // one made now (and kept there when kept is given).
+  std::shared_ptr<const ServerColumnsRead> DescribedColumns(const remote::Session::Answer& answer,
+                                                            const ServerStatement& statement,
+                                                            std::shared_ptr<const ServerColumnsRead>* kept, int from);
+  // Row row of the answer into cells (NULL cells to start with), one for each of the columns the
+  // description keeps from its from'th on.
+  static void ReadServerRow(const remote::Session::Answer& answer, const ServerColumnsRead& read, int row,
+                            std::span<Cell> cells, size_t from = 0);
   // A statement the layer writes itself (quoted names, ? or ?1 values) run on the server.
   detail::Result ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
+  // Runs it as ServerRun does, and leaves its rows in the answer: the caller reads them where they
+  // lie (ReadServerRow). columns: null when the statement gives no rows.
+  struct ServerRead {
+    remote::Session::Answer answer;
+    std::shared_ptr<const ServerColumnsRead> columns;
+  };
+  ServerRead ServerQuery(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
   // A statement the layer writes, as the server runs it, with what its every run needs: what it
   // does, the table it writes, and how its result read last. Kept by its text until the tables
   // change or the search path does.

@@ -230,14 +230,19 @@ void Table::Load(int64_t keepRowid) {
   rowIndex_.clear();
   ColumnSetPtr described;
   if (c.server) {
-    detail::Result read = c.ServerRun(sql, binds);
-    rowids_.reserve(read.rows.size());
-    if (!read.rows.empty()) rows.Reserve(read.rows.size(), read.rows.front().size() - 1);
-    for (Row& row : read.rows) {
-      rowids_.push_back(row[0].integer);
-      rows.AddRow(std::move(row), 1);
+    // The record number and the fields go from the server's answer straight into their places.
+    const Connection::Impl::ServerRead read = c.ServerQuery(sql, binds);
+    const size_t count = static_cast<size_t>(read.answer.RowCount());
+    const size_t width = read.columns->kept.size() - 1;
+    rowids_.reserve(count);
+    if (count > 0) rows.Reserve(count, width);
+    for (size_t row = 0; row < count; ++row) {
+      Cell rowid;
+      Connection::Impl::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), {&rowid, 1});
+      rowids_.push_back(rowid.integer);
+      Connection::Impl::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), rows.AddRow(width), 1);
     }
-    std::vector<Column> columns(read.columns->Columns().begin() + 1, read.columns->Columns().end());
+    std::vector<Column> columns(read.columns->set->Columns().begin() + 1, read.columns->set->Columns().end());
     if (!describedColumns_ || describedColumns_->Columns().size() != columns.size() ||
         !std::equal(columns.begin(), columns.end(), describedColumns_->Columns().begin(),
                     [](const Column& a, const Column& b) {
