@@ -209,31 +209,62 @@ std::pair<std::string, std::string> FailureOf(pg_conn* conn, const PGresult* r, 
   throw DbError(failure.second);
 }
 
-Session::Rows RowsOf(const PGresult* r) {
-  Session::Rows out;
-  if (PQresultStatus(r) != PGRES_TUPLES_OK) return out;
-  const int columns = PQnfields(r), rows = PQntuples(r);
+}  // namespace
+
+void Session::Answer::Free::operator()(pg_result* r) const { PQclear(r); }
+
+// Only a result that returns rows has columns: a command's, or none at all, has none.
+int Session::Answer::ColumnCount() const {
+  return result_ && PQresultStatus(result_.get()) == PGRES_TUPLES_OK ? PQnfields(result_.get()) : 0;
+}
+int Session::Answer::RowCount() const {
+  return result_ && PQresultStatus(result_.get()) == PGRES_TUPLES_OK ? PQntuples(result_.get()) : 0;
+}
+const char* Session::Answer::ColumnName(int column) const { return PQfname(result_.get(), column); }
+unsigned Session::Answer::Type(int column) const { return PQftype(result_.get(), column); }
+unsigned Session::Answer::Table(int column) const { return PQftable(result_.get(), column); }
+int Session::Answer::TableColumn(int column) const { return PQftablecol(result_.get(), column); }
+bool Session::Answer::IsNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
+std::string_view Session::Answer::Text(int row, int column) const {
+  return {PQgetvalue(result_.get(), row, column), static_cast<size_t>(PQgetlength(result_.get(), row, column))};
+}
+std::optional<std::string> Session::Answer::Copy(int row, int column) const {
+  if (IsNull(row, column)) return std::nullopt;
+  return std::string(Text(row, column));
+}
+
+bool Session::Answer::HasColumns(const std::vector<std::string>& names, const std::vector<unsigned>& types,
+                                 const std::vector<unsigned>& tables, const std::vector<int>& tableColumns) const {
+  const int count = ColumnCount();
+  if (static_cast<size_t>(count) != names.size()) return false;
+  const PGresult* r = result_.get();
+  // The numbers first: a result of another shape mostly differs there, and they cost least.
+  for (int c = 0; c < count; ++c) {
+    const size_t i = static_cast<size_t>(c);
+    if (PQftype(r, c) != types[i] || PQftable(r, c) != tables[i] || PQftablecol(r, c) != tableColumns[i]) return false;
+  }
+  for (int c = 0; c < count; ++c) {
+    if (std::strcmp(PQfname(r, c), names[static_cast<size_t>(c)].c_str()) != 0) return false;
+  }
+  return true;
+}
+
+Session::Rows Session::Answer::ToRows() const {
+  Rows out;
+  const int columns = ColumnCount(), rows = RowCount();
   for (int c = 0; c < columns; ++c) {
-    out.columns.emplace_back(PQfname(r, c));
-    out.types.push_back(PQftype(r, c));
-    out.tables.push_back(PQftable(r, c));
-    out.tableColumns.push_back(PQftablecol(r, c));
+    out.columns.emplace_back(ColumnName(c));
+    out.types.push_back(Type(c));
+    out.tables.push_back(Table(c));
+    out.tableColumns.push_back(TableColumn(c));
   }
   out.rows.resize(rows);
   for (int row = 0; row < rows; ++row) {
     out.rows[row].reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-      if (PQgetisnull(r, row, c)) {
-        out.rows[row].emplace_back(std::nullopt);
-      } else {
-        out.rows[row].emplace_back(std::string(PQgetvalue(r, row, c), PQgetlength(r, row, c)));
-      }
-    }
+    for (int c = 0; c < columns; ++c) out.rows[row].push_back(Copy(row, c));
   }
   return out;
 }
-
-}  // namespace
 
 void Session::ForgetStatements() {
   ReadAnswers();
@@ -242,7 +273,7 @@ void Session::ForgetStatements() {
   ResultPtr r(PQexec(conn_, "DEALLOCATE ALL"));
 }
 
-Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& params) {
+Session::Answer Session::Run(const std::string& sql, const std::vector<Value>& params) {
   // Behind statements sent before, a query kept prepared goes after them at once: the server
   // runs it when it is done with them, without a round trip in between. Their answers come
   // first; a failure among them is this call's. Only a query: a write must not run when one of
@@ -259,13 +290,13 @@ Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& pa
           ResultPtr gone(PQexec(conn_, ("DEALLOCATE " + found->second).c_str()));
           prepared_.erase(found);
         }
-        return Exec(sql, params);
+        return Run(sql, params);
       }
     }
     RaiseFailure();
     command_ = std::move(sent->command);
     changes_ = sent->changes;
-    return std::move(sent->rows);
+    return std::move(sent->answer);
   }
   ReadAnswers();
   RaiseFailure();
@@ -300,7 +331,7 @@ Session::Rows Session::Exec(const std::string& sql, const std::vector<Value>& pa
   command_ = PQcmdStatus(r.get());
   const char* affected = PQcmdTuples(r.get());
   changes_ = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
-  return RowsOf(r.get());
+  return Answer(r.release());
 }
 
 std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const std::vector<Value>& params, bool alone) {
@@ -372,10 +403,10 @@ void Session::ReadAnswers(const Sent* until) {
       continue;
     }
     if (!Failed(r.get())) {
-      f.sent->rows = RowsOf(r.get());
       f.sent->command = PQcmdStatus(r.get());
       const char* affected = PQcmdTuples(r.get());
       f.sent->changes = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
+      f.sent->answer = Answer(r.release());
     } else if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
       failure_ = FailureOf(conn_, r.get(), f.sql);
       f.sent->failedState = failure_->first;
@@ -393,11 +424,11 @@ void Session::RaiseFailure() {
   Throw(failure);
 }
 
-const Session::Rows& Session::Wait(const std::shared_ptr<const Sent>& sent) {
+const Session::Answer& Session::Wait(const std::shared_ptr<const Sent>& sent) {
   // The answers sent after it stay unread: the server may still be working on them.
   if (!sent->done) ReadAnswers(sent.get());
   RaiseFailure();
-  return sent->rows;
+  return sent->answer;
 }
 
 void Session::Flush() {

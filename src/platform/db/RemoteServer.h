@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/db/Value.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace db::remote {
 
@@ -60,11 +62,41 @@ class Session {
     std::vector<int> tableColumns;     // its number in that table
     std::vector<std::vector<std::optional<std::string>>> rows;  // a value's text; nullopt: NULL
   };
+  // A statement's answer as the server gave it, read where it lies: a value is copied only when
+  // a caller takes it (a claim's rows go straight into a data set's cells). No columns: the
+  // statement returns no rows.
+  class Answer {
+   public:
+    Answer() = default;
+    explicit Answer(pg_result* result) : result_(result) {}  // takes it
+    int ColumnCount() const;
+    int RowCount() const;
+    const char* ColumnName(int column) const;
+    unsigned Type(int column) const;         // the column's server type (its oid)
+    unsigned Table(int column) const;        // the table it is read from (its oid); 0: computed
+    int TableColumn(int column) const;       // its number in that table
+    bool IsNull(int row, int column) const;
+    // A value's text, ended by a NUL; "" for NULL. Valid while the answer lives.
+    std::string_view Text(int row, int column) const;
+    std::optional<std::string> Copy(int row, int column) const;  // nullopt: NULL
+    // Whether its columns are these, with these names, types, tables and numbers in them.
+    bool HasColumns(const std::vector<std::string>& names, const std::vector<unsigned>& types,
+                    const std::vector<unsigned>& tables, const std::vector<int>& tableColumns) const;
+    Rows ToRows() const;                     // every value copied
+
+   private:
+    struct Free {
+      void operator()(pg_result* r) const;
+    };
+    std::unique_ptr<pg_result, Free> result_;
+  };
   // Runs one statement whose parameters are $1, $2 ... . A lock the server could not take in
   // time, a deadlock or a serialization failure raises the lock conflict the callers retry
   // (NativeError = 5035); any other failure DbError with the server's message and the
   // statement's first line.
-  Rows Exec(const std::string& sql, const std::vector<Value>& params = {});
+  Answer Run(const std::string& sql, const std::vector<Value>& params = {});
+  // Runs it as Run does, and copies its rows.
+  Rows Exec(const std::string& sql, const std::vector<Value>& params = {}) { return Run(sql, params).ToRows(); }
   // Rows affected by the last statement Exec ran.
   int64_t Changes() const { return changes_; }
   // The command tag of the last statement Exec ran ("COMMIT", "ROLLBACK", "INSERT 0 1" ...).
@@ -75,7 +107,7 @@ class Session {
   // no round trip each. A failure is raised by that next Exec, Wait or Flush.
   struct Sent {
     bool done = false;
-    Rows rows;
+    Answer answer;
     std::string command;  // its command tag, and the rows it changed
     int64_t changes = 0;
     std::string failedState;  // the SQLSTATE of its failure when it was the first one read
@@ -86,7 +118,7 @@ class Session {
   std::shared_ptr<const Sent> Send(const std::string& sql, const std::vector<Value>& params = {}, bool alone = true);
   // The answer of a statement sent; raises the first failure of the statements sent until then.
   // The answers of statements sent after it are read later.
-  const Rows& Wait(const std::shared_ptr<const Sent>& sent);
+  const Answer& Wait(const std::shared_ptr<const Sent>& sent);
   // Reads the answers of every statement sent; raises the first failure among them.
   void Flush();
   // Forgets the statements the server keeps prepared for this session: after the tables a name

@@ -26,41 +26,41 @@ constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, 
 // The comment that keeps a column's declared type and its name as written: "CHAR(10)|Chart Number".
 std::string ColumnComment(const ServerTable::Column& c) { return c.type.declared + "|" + c.name; }
 
-Cell CellOf(const std::optional<std::string>& value, unsigned type) {
-  Cell c;
-  if (!value) return c;
+// A value of the server's type as the files keep it: whole numbers and logicals as integers,
+// other numbers as their text (REAL), bytes as a blob, anything else as text. value ends with a
+// NUL (a bytea's escaped text is read up to it).
+void FillCell(Cell& c, std::string_view value, unsigned type) {
   switch (type) {
     case kBool:
       c.type = SQLITE_INTEGER;
-      c.integer = *value == "t" ? 1 : 0;
+      c.integer = value == "t" ? 1 : 0;
       break;
     case kInt2:
     case kInt4:
     case kInt8:
     case kOid:
       c.type = SQLITE_INTEGER;
-      c.integer = std::strtoll(value->c_str(), nullptr, 10);
+      c.integer = std::strtoll(value.data(), nullptr, 10);
       break;
     case kFloat4:
     case kFloat8:
     case kNumeric:
       c.type = SQLITE_FLOAT;
-      c.text = *value;
+      c.text.assign(value);
       break;
     case kBytea: {
       c.type = SQLITE_BLOB;
       size_t size = 0;
-      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value->c_str()), &size);
+      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value.data()), &size);
       if (bytes) c.text.assign(reinterpret_cast<const char*>(bytes), size);
       PQfreemem(bytes);
       break;
     }
     default:
       c.type = SQLITE_TEXT;
-      c.text = *value;
+      c.text.assign(value);
       break;
   }
-  return c;
 }
 
 // Whether the session that took the lock row l still lives: its server process, started when
@@ -246,6 +246,7 @@ std::string Connection::Impl::ServerLockTable(const std::string& table) {
 
 void Connection::Impl::ServerTablesChanged() {
   serverColumns.clear();
+  serverTexts.clear();  // how their results read: the columns' declared types may have changed
   ForgetServerScripts();
   serverLockTables.clear();
   if (server) server->ForgetStatements();
@@ -263,15 +264,6 @@ std::string TakeLockStatement(const std::string& locks) {
          std::string(kSessionAlive) + " RETURNING 1";
 }
 
-// Drops column c from every row of a result.
-void DropColumn(remote::Session::Rows& rows, size_t c) {
-  rows.columns.erase(rows.columns.begin() + static_cast<std::ptrdiff_t>(c));
-  rows.types.erase(rows.types.begin() + static_cast<std::ptrdiff_t>(c));
-  rows.tables.erase(rows.tables.begin() + static_cast<std::ptrdiff_t>(c));
-  rows.tableColumns.erase(rows.tableColumns.begin() + static_cast<std::ptrdiff_t>(c));
-  for (auto& row : rows.rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(c));
-}
-
 }  // namespace
 
 void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t rowid) {
@@ -284,18 +276,18 @@ void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t ro
 Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
   // The lock is taken before the record is read, in the same statement.
-  remote::Session::Rows rows =
-      server->Exec("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
+  const remote::Session::Answer answer =
+      server->Run("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
                        ") SELECT (SELECT count(*) FROM qv_lock) AS qv_locked, * FROM " +
                        QuoteName(detail::Lower(table)) + " WHERE rowid = $2",
                    {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
-  if (!rows.rows.empty() && rows.rows[0][0] && *rows.rows[0][0] == "0") {
+  if (answer.RowCount() > 0 && !answer.IsNull(0, 0) && answer.Text(0, 0) == "0") {
     throw LockConflict("The record of table " + table + " is locked.");
   }
-  if (rows.rows.empty()) return Row();
-  DropColumn(rows, 0);
+  if (answer.RowCount() == 0) return Row();
+  // The lock's column is no field of the record.
   detail::Result read;
-  DescribeServerRows(rows, ServerStatement{}, &read);
+  DescribeServerRows(answer, ServerStatement{}, &read, nullptr, 1);
   return std::move(read.rows[0]);
 }
 
@@ -307,18 +299,18 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(
                                                                                 const std::vector<Value>& binds,
                                                                                 const std::string& table) {
   std::vector<Value> values;
-  const ServerStatement& statement = ServerText(sql, binds, values);
+  const ServerText& text = ServerTextOf(sql, binds, values);
   ServerLockTimeout();
   if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
   ForgetReadsAhead(table);
-  return server->Send(statement.sql, values, !inTransaction);
+  return server->Send(text.statement.sql, values, !inTransaction);
 }
 
 detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
                                                    const std::string& table, int64_t releaseRowid) {
   std::vector<Value> values;
-  const ServerStatement& statement = ServerText(sql, binds, values);
-  std::string written = statement.sql;
+  ServerText& text = ServerTextOf(sql, binds, values);
+  std::string written = text.statement.sql;
   if (releaseRowid != 0) {
     // The record's lock goes with the write that ends its edit.
     written = "WITH qv_written AS (" + written + "), qv_released AS (DELETE FROM " + ServerLockTable(table) +
@@ -329,9 +321,10 @@ detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const
   }
   ServerLockTimeout();
   ForgetReadsAhead(table);
-  const remote::Session::Rows rows = ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
+  const remote::Session::Answer answer =
+      ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
   detail::Result result;
-  if (!rows.columns.empty()) DescribeServerRows(rows, statement, &result);
+  if (answer.ColumnCount() > 0) DescribeServerRows(answer, text.statement, &result, &text.columnsRead);
   return result;
 }
 
@@ -475,17 +468,17 @@ void Connection::Impl::DeclareServerColumn(const std::string& table, const Serve
                ServerLiteral(ColumnComment(c)));
 }
 
-remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
-                                                   bool writeLock, int64_t* changes) {
+remote::Session::Answer Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
+                                                     bool writeLock, int64_t* changes) {
   // One writer at a time, as in the files: a write outside a transaction is a transaction of its own.
-  remote::Session::Rows rows;
+  remote::Session::Answer rows;
   if (writeLock && !inTransaction) {
     server->Exec("BEGIN");
     try {
       TakeServerWriteLock(sql);
-      rows = server->Exec(sql, values);
+      rows = server->Run(sql, values);
       if (changes) *changes += server->Changes();
-      server->Exec("COMMIT");
+      server->Run("COMMIT");
     } catch (...) {
       serverWriteLock = false;
       try {
@@ -499,49 +492,68 @@ remote::Session::Rows Connection::Impl::ServerExec(const std::string& sql, const
     return rows;
   }
   if (writeLock) TakeServerWriteLock(sql);
-  rows = server->Exec(sql, values);
+  rows = server->Run(sql, values);
   if (changes) *changes += server->Changes();
   return rows;
 }
 
-void Connection::Impl::DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement,
-                                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept) {
+std::shared_ptr<const Connection::Impl::ServerColumnsRead> Connection::Impl::DescribedColumns(
+    const remote::Session::Answer& answer, const ServerStatement& statement,
+    std::shared_ptr<const ServerColumnsRead>* kept, int from) {
   // The columns as the statement read them last time, when its result has the same shape: a
   // statement run for every claim is not described anew each time.
   std::shared_ptr<const ServerColumnsRead> read = kept ? *kept : nullptr;
-  if (!read || read->columns != rows.columns || read->types != rows.types || read->tables != rows.tables ||
-      read->tableColumns != rows.tableColumns) {
-    read = std::make_shared<const ServerColumnsRead>(DescribeServerColumns(rows, statement));
+  if (!read || !read->SameShape(answer)) {
+    read = std::make_shared<const ServerColumnsRead>(DescribeServerColumns(answer, statement, from));
     if (kept) *kept = read;
   }
-  result->columns = read->set;
-  result->rows.clear();
-  result->rows.reserve(rows.rows.size());
-  for (const auto& row : rows.rows) {
-    Row cells;
-    cells.reserve(read->kept.size());
-    for (size_t c : read->kept) {
-      cells.push_back(CellOf(row[c], rows.types[c]));
-      // A computed number that is not money keeps the 15 significant digits the files give it.
-      if (rows.tables[c] == 0 && cells.back().type == SQLITE_FLOAT) cells.back().text = FileDigits(cells.back().text);
-    }
-    result->rows.push_back(std::move(cells));
+  return read;
+}
+
+void Connection::Impl::ReadServerRow(const remote::Session::Answer& answer, const ServerColumnsRead& read, int row,
+                                     std::span<Cell> cells, size_t from) {
+  // Each value goes from the server's answer into its cell; a NULL leaves its cell as it is.
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const int column = static_cast<int>(read.kept[from + k]);
+    if (answer.IsNull(row, column)) continue;
+    Cell& cell = cells[k];
+    FillCell(cell, answer.Text(row, column), read.types[static_cast<size_t>(column)]);
+    // A computed number that is not money keeps the 15 significant digits the files give it.
+    if (read.tables[static_cast<size_t>(column)] == 0 && cell.type == SQLITE_FLOAT) cell.text = FileDigits(cell.text);
   }
 }
 
-Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Rows& rows,
-                                                                            const ServerStatement& statement) {
-  ServerColumnsRead read{rows.columns, rows.types, rows.tables, rows.tableColumns, nullptr, {}};
+void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
+                                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept,
+                                          int from) {
+  const std::shared_ptr<const ServerColumnsRead> read = DescribedColumns(answer, statement, kept, from);
+  result->columns = read->set;
+  result->rows.clear();
+  const int count = answer.RowCount();
+  result->rows.reserve(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row) ReadServerRow(answer, *read, row, result->rows.emplace_back(read->kept.size()));
+}
+
+Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Answer& answer,
+                                                                            const ServerStatement& statement, int from) {
+  ServerColumnsRead read;
+  const int count = answer.ColumnCount();
+  for (int c = 0; c < count; ++c) {
+    read.columns.emplace_back(answer.ColumnName(c));
+    read.types.push_back(answer.Type(c));
+    read.tables.push_back(answer.Table(c));
+    read.tableColumns.push_back(answer.TableColumn(c));
+  }
   // The columns as declared, with their names as written. The record number is a column of the
   // table on the server: it is read only where the statement names it, once.
   std::vector<Column> columns;
   bool rowidKept = false;
-  for (size_t c = 0; c < rows.columns.size(); ++c) {
+  for (size_t c = static_cast<size_t>(std::max(from, 0)); c < read.columns.size(); ++c) {
     Column column;
-    column.name = rows.columns[c];
-    if (rows.tables[c] != 0 && rows.tableColumns[c] > 0) {
-      const std::vector<Column>& declared = ServerColumnsOf(rows.tables[c]);
-      const size_t number = static_cast<size_t>(rows.tableColumns[c]);
+    column.name = read.columns[c];
+    if (read.tables[c] != 0 && read.tableColumns[c] > 0) {
+      const std::vector<Column>& declared = ServerColumnsOf(read.tables[c]);
+      const size_t number = static_cast<size_t>(read.tableColumns[c]);
       if (number <= declared.size()) {
         column.kind = declared[number - 1].kind;
         column.width = declared[number - 1].width;
@@ -553,7 +565,7 @@ Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(cons
       }
     }
     for (const auto& [lower, written] : statement.labels) {
-      if (lower == rows.columns[c]) column.name = written;
+      if (lower == read.columns[c]) column.name = written;
     }
     columns.push_back(std::move(column));
     read.kept.push_back(c);
@@ -563,14 +575,20 @@ Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(cons
   return read;
 }
 
-const ServerStatement& Connection::Impl::ServerText(const std::string& sql, const std::vector<Value>& binds,
-                                                   std::vector<Value>& values) {
+Connection::Impl::ServerText& Connection::Impl::ServerTextOf(const std::string& sql, const std::vector<Value>& binds,
+                                                             std::vector<Value>& values) {
   auto found = serverTexts.find(sql);
   if (found == serverTexts.end()) {
     if (serverTexts.size() >= kMostScripts) serverTexts.clear();
-    found = serverTexts.emplace(sql, TranslateForServer(sql, serverNames)).first;
+    ServerText text;
+    text.statement = TranslateForServer(sql, serverNames);
+    const std::vector<SqlToken> sig = Significant(Tokenize(sql));
+    text.select = !sig.empty() && sig[0].Is("SELECT");
+    text.dml = !sig.empty() && IsDml(sig[0]);
+    if (text.dml) text.target = WrittenTable(sig);
+    found = serverTexts.emplace(sql, std::move(text)).first;
   }
-  for (const std::string& name : found->second.params) {
+  for (const std::string& name : found->second.statement.params) {
     const size_t n = name[0] == '?' ? std::strtoul(name.c_str() + 1, nullptr, 10) : 0;
     if (n == 0 || n > binds.size()) throw DbError("No value for " + name + " in \"" + FirstLine(sql) + "\"");
     values.push_back(binds[n - 1]);
@@ -578,17 +596,29 @@ const ServerStatement& Connection::Impl::ServerText(const std::string& sql, cons
   return found->second;
 }
 
-detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+Connection::Impl::ServerRead Connection::Impl::ServerQuery(const std::string& sql, const std::vector<Value>& binds,
+                                                           int64_t* changes) {
   std::vector<Value> values;
-  const ServerStatement& statement = ServerText(sql, binds, values);
-  const std::vector<SqlToken> sig = Significant(Tokenize(sql));
-  const bool dml = !sig.empty() && IsDml(sig[0]);
-  if (sig.empty() || !sig[0].Is("SELECT")) ForgetReadsAhead(dml ? WrittenTable(sig) : "");
+  ServerText& text = ServerTextOf(sql, binds, values);
+  if (!text.select) ForgetReadsAhead(text.target);
   ServerLockTimeout();
-  const remote::Session::Rows rows =
-      ServerExec(statement.sql, values, dml && !serverPrivate.count(WrittenTable(sig)), dml ? changes : nullptr);
+  ServerRead read;
+  read.answer = ServerExec(text.statement.sql, values, text.dml && !serverPrivate.count(text.target),
+                           text.dml ? changes : nullptr);
+  if (read.answer.ColumnCount() > 0) read.columns = DescribedColumns(read.answer, text.statement, &text.columnsRead, 0);
+  return read;
+}
+
+detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+  const ServerRead read = ServerQuery(sql, binds, changes);
   detail::Result result;
-  if (!rows.columns.empty()) DescribeServerRows(rows, statement, &result);
+  if (!read.columns) return result;
+  result.columns = read.columns->set;
+  const int count = read.answer.RowCount();
+  result.rows.reserve(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row) {
+    ReadServerRow(read.answer, *read.columns, row, result.rows.emplace_back(read.columns->kept.size()));
+  }
   return result;
 }
 
@@ -616,8 +646,12 @@ std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Imp
     part.statement = TranslateForServer(stmt, serverNames);
     part.dml = IsDml(part.sig[0]);
     if (part.dml) part.target = WrittenTable(part.sig);
-    part.query = part.sig[0].Is("SELECT") || part.sig[0].Is("WITH");
-    if (part.sig[0].Is("SELECT")) {
+    part.select = part.sig[0].Is("SELECT");
+    part.query = part.select || part.sig[0].Is("WITH");
+    part.schemaChange = part.sig[0].Is("CREATE") || part.sig[0].Is("DROP") || part.sig[0].Is("ALTER") ||
+                        part.sig[0].Is("EXECUTE");
+    part.procedure = part.sig[0].Is("EXECUTE") || part.sig[0].Is("EXEC");
+    if (part.select) {
       std::vector<std::string> names;
       for (const SqlToken& t : part.sig) {
         if (t.kind == SqlToken::Word || t.kind == SqlToken::QuotedName || t.kind == SqlToken::Bracket) {
@@ -671,7 +705,7 @@ constexpr size_t kMostReadsAhead = 64;
 
 void Connection::Impl::SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last) {
   // One query of the practice's rows; anything else runs when it is opened.
-  if (parts.size() != 1 || !parts.front().sig[0].Is("SELECT")) return;
+  if (parts.size() != 1 || !parts.front().select) return;
   const ServerPart& part = parts.front();
   ReadAhead read;
   read.sql = part.statement.sql;
@@ -731,10 +765,10 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   ServerLockTimeout();
   const std::vector<SqlToken>& sig = part.sig;
   const std::string& stmt = part.statement.sql;
-  const bool schemaChange = sig[0].Is("CREATE") || sig[0].Is("DROP") || sig[0].Is("ALTER") || sig[0].Is("EXECUTE");
+  const bool schemaChange = part.schemaChange;
   if (schemaChange) ServerTablesChanged();
-  if (RunProcedure(part.stmt, sig)) return;
-  if (sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
+  if (part.procedure && RunProcedure(part.stmt, sig)) return;
+  if (schemaChange && sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
     const bool own = !inTransaction;
     if (own) server->Exec("BEGIN");
     try {
@@ -746,7 +780,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     }
     return;
   }
-  if (sig.size() > 2 && sig[0].Is("CREATE") && sig[1].Is("TABLE")) {
+  if (schemaChange && sig.size() > 2 && sig[0].Is("CREATE") && sig[1].Is("TABLE")) {
     if (std::optional<ServerTable> table = ServerCreateTable(part.stmt)) {
       const std::string schema = ServerSchemaNamed(table->schema);
       if (table->ifNotExists && !server->Exec("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -770,7 +804,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
       return;
     }
   }
-  if (sig[0].Is("CREATE") && sig.size() > 3 && (sig[1].Is("INDEX") || sig[2].Is("INDEX"))) {
+  if (schemaChange && sig[0].Is("CREATE") && sig.size() > 3 && (sig[1].Is("INDEX") || sig[2].Is("INDEX"))) {
     // Re-creating an index replaces it (maintenance runs the index script on existing tables):
     // the index of that name in its table's schema.
     const std::vector<SqlToken> out = Significant(Tokenize(stmt));
@@ -784,17 +818,17 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   }
 
   const std::vector<Value> values = ServerValues(part, params);
-  if (result && sig[0].Is("SELECT")) {
+  if (result && part.select) {
     if (const std::shared_ptr<const remote::Session::Sent> sent = TakeReadAhead(stmt, values)) {
-      const remote::Session::Rows& rows = server->Wait(sent);
-      if (!rows.columns.empty()) DescribeServerRows(rows, part.statement, result, &part.columnsRead);
+      const remote::Session::Answer& answer = server->Wait(sent);
+      if (answer.ColumnCount() > 0) DescribeServerRows(answer, part.statement, result, &part.columnsRead);
       return;
     }
   }
   // A private copy is the session's own: writing it takes no write lock.
   const bool writeLock = part.dml && !serverPrivate.count(part.target);
   // A read sent ahead of a table written now is read again when it is opened.
-  if (!sig[0].Is("SELECT")) ForgetReadsAhead(writeLock || !part.dml ? "" : part.target);
+  if (!part.select) ForgetReadsAhead(writeLock || !part.dml ? "" : part.target);
   if (send && part.dml && ServerSends(part.target)) {
     // Inside a transaction (or in the session's own copy) a write whose count no one reads is
     // sent without waiting for its answer, as an append is: its failure is raised by the next
@@ -803,8 +837,8 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     server->Send(stmt, values, !inTransaction);
     return;
   }
-  const remote::Session::Rows rows = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
-  if (result && !rows.columns.empty()) DescribeServerRows(rows, part.statement, result, &part.columnsRead);
+  const remote::Session::Answer answer = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
+  if (result && answer.ColumnCount() > 0) DescribeServerRows(answer, part.statement, result, &part.columnsRead);
 }
 
 }  // namespace db
@@ -975,6 +1009,10 @@ void Connection::Impl::ServerAlterTable(const std::string& stmt) {
     throw DbError("Table \"" + sig[2].Name() + "\" does not exist in \"" + FirstLine(stmt) + "\"");
   }
   const std::string name = QuoteName(table);
+  // The trigger that cuts the values an update sets names the columns it cuts, and the server
+  // lets no such column change its type or go: it goes first, and is made again at the end for
+  // the columns as they are then.
+  server->Exec("DROP TRIGGER IF EXISTS " + QuoteName(table + "$cut_update") + " ON " + name);
   for (const detail::AlterClause& clause : detail::AlterClauses(stmt)) {
     if (clause.verb == detail::AlterClause::Add) {
       const std::optional<ServerTable> added = ServerCreateTable("CREATE TABLE x (" + clause.definition + ")");

@@ -167,6 +167,10 @@ struct ServerColumnsRead {
   std::vector<int> tableColumns;
   ColumnSetPtr set;
   std::vector<size_t> kept;  // the server's columns kept, in order
+  // Whether the answer has these columns (names, types, the tables and columns they are read from).
+  bool SameShape(const remote::Session::Answer& answer) const {
+    return answer.HasColumns(columns, types, tables, tableColumns);
+  }
 };
 
 // A statement of a script as the server runs it.
@@ -175,6 +179,9 @@ struct ServerPart {
   ServerStatement statement;
   std::vector<SqlToken> sig;  // the dialect statement's significant tokens
   bool dml = false, query = false;
+  // Read once from its first word: a SELECT; a CREATE, DROP, ALTER or EXECUTE (which changes
+  // the tables); an EXECUTE or EXEC (which may run a procedure of the layer's own).
+  bool select = false, schemaChange = false, procedure = false;
   std::string target;  // the table a write changes (lower case)
   // Of a query: every name it uses, lower case, sorted (the tables a read sent ahead reads).
   std::shared_ptr<const std::vector<std::string>> names;
@@ -305,18 +312,47 @@ struct Connection::Impl {
   // Runs a statement on the server as the files run it: a write outside a transaction is a
   // transaction of its own, and every write takes the write lock first.
   // changes: adds the rows the statement changed.
-  remote::Session::Rows ServerExec(const std::string& sql, const std::vector<Value>& values, bool writeLock,
-                                   int64_t* changes);
-  ServerColumnsRead DescribeServerColumns(const remote::Session::Rows& rows, const ServerStatement& statement);
+  remote::Session::Answer ServerExec(const std::string& sql, const std::vector<Value>& values, bool writeLock,
+                                     int64_t* changes);
+  // from: the answer's columns before it are no fields of the result.
+  ServerColumnsRead DescribeServerColumns(const remote::Session::Answer& answer, const ServerStatement& statement,
+                                          int from);
   // The rows as the layer reads them. kept: how the statement's result read last (used again
   // when this result has the same columns; replaced otherwise).
-  void DescribeServerRows(const remote::Session::Rows& rows, const ServerStatement& statement, detail::Result* result,
-                          std::shared_ptr<const ServerColumnsRead>* kept = nullptr);
+  void DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
+                          detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept = nullptr,
+                          int from = 0);
+  // How the answer's columns read: kept's description when the answer has the same columns, else
+  // one made now (and kept there when kept is given).
+  std::shared_ptr<const ServerColumnsRead> DescribedColumns(const remote::Session::Answer& answer,
+                                                            const ServerStatement& statement,
+                                                            std::shared_ptr<const ServerColumnsRead>* kept, int from);
+  // Row row of the answer into cells (NULL cells to start with), one for each of the columns the
+  // description keeps from its from'th on.
+  static void ReadServerRow(const remote::Session::Answer& answer, const ServerColumnsRead& read, int row,
+                            std::span<Cell> cells, size_t from = 0);
   // A statement the layer writes itself (quoted names, ? or ?1 values) run on the server.
   detail::Result ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
-  std::unordered_map<std::string, ServerStatement> serverTexts;  // its text -> as the server runs it
+  // Runs it as ServerRun does, and leaves its rows in the answer: the caller reads them where they
+  // lie (ReadServerRow). columns: null when the statement gives no rows.
+  struct ServerRead {
+    remote::Session::Answer answer;
+    std::shared_ptr<const ServerColumnsRead> columns;
+  };
+  ServerRead ServerQuery(const std::string& sql, const std::vector<Value>& binds, int64_t* changes = nullptr);
+  // A statement the layer writes, as the server runs it, with what its every run needs: what it
+  // does, the table it writes, and how its result read last. Kept by its text until the tables
+  // change or the search path does.
+  struct ServerText {
+    ServerStatement statement;
+    bool select = false;  // a SELECT
+    bool dml = false;     // an INSERT, UPDATE or DELETE
+    std::string target;   // the table a write changes (lower case); "" when it names a schema
+    std::shared_ptr<const ServerColumnsRead> columnsRead;
+  };
+  std::unordered_map<std::string, ServerText> serverTexts;  // its text -> as the server runs it
   // A statement the layer writes as the server runs it, and its values from binds (?, ?n).
-  const ServerStatement& ServerText(const std::string& sql, const std::vector<Value>& binds, std::vector<Value>& values);
+  ServerText& ServerTextOf(const std::string& sql, const std::vector<Value>& binds, std::vector<Value>& values);
   Cell ServerCell(const std::string& sql, const std::vector<Value>& binds);  // NULL when no row
   // A table's AutoInc column (lower case), "" when none; an index's terms and condition.
   std::string ServerAutoIncColumn(const std::string& schema, const std::string& table);

@@ -230,17 +230,24 @@ void Table::Load(int64_t keepRowid) {
   rowIndex_.clear();
   ColumnSetPtr described;
   if (c.server) {
-    detail::Result read = c.ServerRun(sql, binds);
-    rowids_.reserve(read.rows.size());
-    if (!read.rows.empty()) rows.Reserve(read.rows.size(), read.rows.front().size() - 1);
-    for (Row& row : read.rows) {
-      rowids_.push_back(row[0].integer);
-      rows.AddRow(std::move(row), 1);
+    // The record number and the fields go from the server's answer straight into their places.
+    const Connection::Impl::ServerRead read = c.ServerQuery(sql, binds);
+    const size_t count = static_cast<size_t>(read.answer.RowCount());
+    const size_t width = read.columns->kept.size() - 1;
+    rowids_.reserve(count);
+    if (count > 0) rows.Reserve(count, width);
+    for (size_t row = 0; row < count; ++row) {
+      Cell rowid;
+      Connection::Impl::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), {&rowid, 1});
+      rowids_.push_back(rowid.integer);
+      Connection::Impl::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), rows.AddRow(width), 1);
     }
-    std::vector<Column> columns(read.columns->Columns().begin() + 1, read.columns->Columns().end());
+    std::vector<Column> columns(read.columns->set->Columns().begin() + 1, read.columns->set->Columns().end());
     if (!describedColumns_ || describedColumns_->Columns().size() != columns.size() ||
         !std::equal(columns.begin(), columns.end(), describedColumns_->Columns().begin(),
-                    [](const Column& a, const Column& b) { return a.name == b.name && a.kind == b.kind; })) {
+                    [](const Column& a, const Column& b) {
+                      return a.name == b.name && a.kind == b.kind && a.width == b.width;
+                    })) {
       described = std::make_shared<const ColumnSet>(std::move(columns));
     } else {
       described = describedColumns_;
@@ -327,10 +334,10 @@ int64_t Table::PostedRowid() const {
   const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentInsert_);
   sentInsert_.reset();
   if (!conn_ || !conn_->impl_->server) return postedRowid_ = 0;  // the session has ended since
-  const remote::Session::Rows& answer = conn_->impl_->server->Wait(sent);
-  postedRowid_ = answer.rows.empty() || answer.rows[0].empty() || !answer.rows[0][0]
+  const remote::Session::Answer& answer = conn_->impl_->server->Wait(sent);
+  postedRowid_ = answer.RowCount() == 0 || answer.ColumnCount() == 0 || answer.IsNull(0, 0)
                      ? 0
-                     : std::strtoll(answer.rows[0][0]->c_str(), nullptr, 10);
+                     : std::strtoll(answer.Text(0, 0).data(), nullptr, 10);
   return postedRowid_;
 }
 

@@ -3,6 +3,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Table.h"
 
 using db::Query;
 using dbtest::OpenSql;
@@ -589,6 +590,34 @@ TEST_P(QueryReadForward, aQueryReadForwardAgainReadsTheRowsAsTheyAreNowWithItsNe
   q.Open();
   q.Next();
   EXPECT_EQ(read(0).size(), 5u);
+}
+
+// A column another workstation renames (its type and place kept) is read by its new name, by a
+// query opened again and by a table opened again: neither keeps the names it read before.
+TEST_P(Queries, aColumnRenamedElsewhereIsReadByItsNewName) {
+  Numbered t(2);
+  db::Connection other;
+  t.OpenOther(other);
+  Query q(&t.conn);
+  q.SQL.SetText("Select * From N Where K = :k");
+  q.ParamByName("k").SetInteger(2);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("T").AsString(), "row 2");
+  db::Table table(&t.conn, "N");
+  table.Open();
+  EXPECT_TRUE(table.HasField("T"));
+  table.Close();
+
+  other.Execute("Alter Table N Alter Column [T][Said] Char(10)");
+  q.Open();
+  EXPECT_FALSE(q.HasField("T"));
+  ASSERT_TRUE(q.HasField("Said"));
+  EXPECT_EQ(q.FieldByName("Said").AsString(), "row 2");
+  table.Open();
+  EXPECT_FALSE(table.HasField("T"));
+  ASSERT_TRUE(table.HasField("Said"));
+  table.Last();
+  EXPECT_EQ(table.FieldByName("Said").AsString(), "row 2");
 }
 
 TEST_P(QueryReadForward, onlyAQueryIsReadForward) {

@@ -169,8 +169,8 @@ TEST(RemoteServer, statementsSentWithoutWaitingAnswerInOrderAndRaiseTheirFailure
   // More than the session keeps unread at once, each answered with its own number.
   std::vector<std::shared_ptr<const Session::Sent>> sent;
   for (int i = 1; i <= 450; ++i) sent.push_back(s.Send(insert, {db::Value(i), db::Value(db::Currency::FromUnits(i))}));
-  EXPECT_EQ(s.Wait(sent[449]).rows, (std::vector<std::vector<std::optional<std::string>>>{{"450"}}));
-  EXPECT_EQ(s.Wait(sent[0]).rows, (std::vector<std::vector<std::optional<std::string>>>{{"1"}}));
+  EXPECT_EQ(s.Wait(sent[449]).ToRows().rows, (std::vector<std::vector<std::optional<std::string>>>{{"450"}}));
+  EXPECT_EQ(s.Wait(sent[0]).ToRows().rows, (std::vector<std::vector<std::optional<std::string>>>{{"1"}}));
   EXPECT_EQ(s.Exec("SELECT count(*), sum(amount) FROM t_sent.charges").rows[0],
             (std::vector<std::optional<std::string>>{"450", "101475.0000"}));
 
@@ -216,8 +216,8 @@ TEST(RemoteServer, statementsSentWithoutWaitingAnswerInOrderAndRaiseTheirFailure
   for (int i = 600; i < 1050; ++i) {
     sent.push_back(s.Send(insert, {db::Value(i), db::Value(db::Currency::FromUnits(1))}, false));
   }
-  const std::string last = *s.Wait(sent.back()).rows[0][0];
-  EXPECT_EQ(std::stoll(last) - std::stoll(*s.Wait(sent.front()).rows[0][0]), 449);
+  const std::string last = *s.Wait(sent.back()).Copy(0, 0);
+  EXPECT_EQ(std::stoll(last) - std::stoll(*s.Wait(sent.front()).Copy(0, 0)), 449);
   s.Exec("COMMIT");
   EXPECT_EQ(s.Command(), "COMMIT");
   EXPECT_EQ(s.Exec("SELECT count(*), sum(amount) FROM t_sent.charges WHERE id >= 600").rows[0],

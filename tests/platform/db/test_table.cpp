@@ -417,6 +417,38 @@ TEST_P(Tables, aPostedRecordReadsWhatTheDatabaseKeptWhenAsked) {
   EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1");
 }
 
+// A Char column declared anew (wider) reads as now declared: the table read again, and a record
+// read back after a post, give its new width, keep a value that fits it uncut and cut a longer
+// one to it. A Char column can be dropped too.
+TEST_P(Tables, aCharColumnDeclaredAnewOrDroppedReadsAsNowDeclared) {
+  WorkTables w;
+  Table t(&w.conn, "Claims");
+  t.Open();
+  w.AddClaim(t, 1, "DR1");
+  const auto width = [&t] { return t.Columns().at(static_cast<size_t>(t.FieldByName("Provider").Index())).width; };
+  EXPECT_EQ(width(), 5);
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1");
+
+  w.conn.Execute("Alter Table Claims Alter Column [Provider][Provider] Char(9)");
+  t.Close();
+  t.Open();
+  EXPECT_EQ(width(), 9);
+  w.AddClaim(t, 2, "DR1234567");
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1234567");
+  EXPECT_EQ(width(), 9);
+  w.AddClaim(t, 3, "DR123456789");
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1234567");
+  t.Refresh();
+  t.Last();
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR1234567");
+
+  w.conn.Execute("Alter Table Transactions Drop Column Code");
+  Table lines(&w.conn, "Transactions");
+  lines.Open();
+  EXPECT_FALSE(lines.HasField("Code"));
+  EXPECT_TRUE(lines.HasField("Line"));
+}
+
 // Records appended inside a transaction (which the server takes without waiting for each) keep
 // their numbers in order, the last one can be edited at once, and a record the database refuses
 // fails the transaction before it commits: none of its records is kept.
