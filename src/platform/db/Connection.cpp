@@ -186,7 +186,7 @@ void Connection::Disconnect() {
     } catch (const DbError&) {
       // The session is gone: its lock rows are stale, and taken over by the next who asks.
     }
-    impl_->readsAhead.clear();
+    impl_->ForgetReadsAhead("");
     impl_->server.reset();
     impl_->inTransaction = false;
     impl_->serverWriteLock = false;
@@ -253,7 +253,7 @@ void Connection::BeginDeferredTransaction() {
 void Connection::Commit() {
   if (!impl_->inTransaction) throw DbError("No transaction is active");
   if (impl_->server) {
-    impl_->readsAhead.clear();
+    impl_->ForgetReadsAhead("");
     impl_->server->Exec("COMMIT");
     impl_->inTransaction = impl_->serverWriteLock = false;
     // The server ends a transaction in which a statement failed with a rollback, even when it
@@ -272,7 +272,7 @@ void Connection::Rollback() {
   impl_->inTransaction = false;
   if (impl_->server) {
     impl_->serverWriteLock = false;
-    impl_->readsAhead.clear();
+    impl_->ForgetReadsAhead("");
     // A statement sent without waiting that failed is rolled back with the rest: its failure
     // must not keep the rollback from being sent.
     try {

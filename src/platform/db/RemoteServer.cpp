@@ -274,11 +274,13 @@ void Session::ForgetStatements() {
 }
 
 Session::Answer Session::Run(const std::string& sql, const std::vector<Value>& params) {
-  // Behind statements sent before, a query kept prepared goes after them at once: the server
+  // Behind statements sent before, a statement kept prepared goes after them at once: the server
   // runs it when it is done with them, without a round trip in between. Their answers come
-  // first; a failure among them is this call's. Only a query: a write must not run when one of
-  // them failed.
-  if (!inFlight_.empty() && !failure_ && prepared_.count(sql) && FirstWord(sql) == "SELECT") {
+  // first; a failure among them is this call's. A write goes so only inside a transaction: a
+  // failure before it fails the transaction, and the write is never kept. Outside one it must
+  // not run when one of them failed.
+  if (!inFlight_.empty() && !failure_ && prepared_.count(sql) &&
+      (FirstWord(sql) == "SELECT" || (sentInTransaction_ && Preparable(sql)))) {
     const std::shared_ptr<Sent> sent = Enqueue(sql, params, true);
     ReadAnswers(sent.get());
     if (sent->failedState == "0A000") {
@@ -340,6 +342,12 @@ std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const
 
 std::shared_ptr<Session::Sent> Session::Enqueue(const std::string& sql, const std::vector<Value>& params, bool alone) {
   if (inFlight_.size() >= kMostInFlight) ReadAnswers();
+  if (inFlight_.empty()) {
+    // What the server is in when the first is sent: the statements sent until every answer is
+    // read stay inside that transaction (none of them begins or ends one).
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    sentInTransaction_ = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+  }
   if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1) {
     throw DbError("The database server (" + shown_ + ") took no statement: " + PQerrorMessage(conn_));
   }

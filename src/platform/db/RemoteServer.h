@@ -144,6 +144,8 @@ class Session {
     bool synced = true;  // a sync follows it
   };
   std::deque<InFlight> inFlight_;
+  // Whether the statements in flight were sent inside a transaction the session had begun.
+  bool sentInTransaction_ = false;
   // The first failure among answers read but not raised yet: its SQLSTATE and message.
   std::optional<std::pair<std::string, std::string>> failure_;
   std::string NameFor(const std::string& sql, int params, bool send);  // prepares a statement once

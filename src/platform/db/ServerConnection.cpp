@@ -295,22 +295,11 @@ bool Connection::Impl::ServerSends(const std::string& table) const {
   return server && (inTransaction || serverPrivate.count(detail::Lower(table)));
 }
 
-std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(const std::string& sql,
-                                                                                const std::vector<Value>& binds,
-                                                                                const std::string& table) {
-  std::vector<Value> values;
-  const ServerText& text = ServerTextOf(sql, binds, values);
-  ServerLockTimeout();
-  if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
-  ForgetReadsAhead(table);
-  return server->Send(text.statement.sql, values, !inTransaction);
-}
-
-detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
-                                                   const std::string& table, int64_t releaseRowid) {
-  std::vector<Value> values;
-  ServerText& text = ServerTextOf(sql, binds, values);
-  std::string written = text.statement.sql;
+std::string Connection::Impl::ServerRecordWrite(const std::string& sql, const std::vector<Value>& binds,
+                                                const std::string& table, int64_t releaseRowid,
+                                                std::vector<Value>& values, ServerText** text) {
+  *text = &ServerTextOf(sql, binds, values);
+  std::string written = (*text)->statement.sql;
   if (releaseRowid != 0) {
     // The record's lock goes with the write that ends its edit.
     written = "WITH qv_written AS (" + written + "), qv_released AS (DELETE FROM " + ServerLockTable(table) +
@@ -319,6 +308,36 @@ detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const
               ") SELECT * FROM qv_written";
     values.insert(values.end(), {Value(detail::Lower(table)), Value(releaseRowid), Value(owner)});
   }
+  return written;
+}
+
+std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(const std::string& sql,
+                                                                                const std::vector<Value>& binds,
+                                                                                const std::string& table,
+                                                                                int64_t releaseRowid) {
+  std::vector<Value> values;
+  ServerText* text = nullptr;
+  const std::string written = ServerRecordWrite(sql, binds, table, releaseRowid, values, &text);
+  ServerLockTimeout();
+  if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
+  ForgetReadsAhead(table);
+  return server->Send(written, values, !inTransaction);
+}
+
+Row Connection::Impl::ServerSentRecord(const std::string& sql, const remote::Session::Answer& answer) {
+  const auto text = serverTexts.find(sql);
+  if (text == serverTexts.end() || answer.RowCount() == 0 || answer.ColumnCount() == 0) return Row();
+  detail::Result read;
+  DescribeServerRows(answer, text->second.statement, &read, &text->second.columnsRead);
+  return std::move(read.rows[0]);
+}
+
+detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
+                                                   const std::string& table, int64_t releaseRowid) {
+  std::vector<Value> values;
+  ServerText* sent = nullptr;
+  const std::string written = ServerRecordWrite(sql, binds, table, releaseRowid, values, &sent);
+  ServerText& text = *sent;
   ServerLockTimeout();
   ForgetReadsAhead(table);
   const remote::Session::Answer answer =
@@ -418,7 +437,7 @@ const std::vector<Column>& Connection::Impl::ServerColumnsOf(unsigned tableOid) 
 
 void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
   // Every write to the practice's tables takes the lock first: no read sent ahead stays.
-  readsAhead.clear();
+  ForgetReadsAhead("");
   if (serverWriteLock) return;
   std::vector<std::string> schemas = {serverSchema};
   for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
@@ -629,7 +648,7 @@ void Connection::Impl::ForgetServerScripts() {
   serverScripts.clear();
   serverScriptsSerial = ++serials;
   // A read sent ahead was made under the statements forgotten (other tables, other schemas).
-  readsAhead.clear();
+  ForgetReadsAhead("");
 }
 
 std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Impl::ServerPartsOf(
@@ -736,6 +755,7 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::TakeReadAhead(con
 }
 
 void Connection::Impl::ForgetReadsAhead(const std::string& table) {
+  ++serverWrites;
   if (table.empty()) {
     readsAhead.clear();
     return;

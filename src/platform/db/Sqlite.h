@@ -258,10 +258,13 @@ struct Connection::Impl {
   // Whether a write into table may be sent without waiting for its answer: inside a transaction
   // (a failure fails the transaction and is raised before it commits) or into a private copy
   // (the session's own rows, read only through this session). Then ServerSendRecord sends the
-  // table's INSERT ... RETURNING rowid so.
+  // table's INSERT or UPDATE ... RETURNING * so, releasing the lock as ServerWriteRecord does.
   bool ServerSends(const std::string& table) const;
   std::shared_ptr<const remote::Session::Sent> ServerSendRecord(const std::string& sql, const std::vector<Value>& binds,
-                                                                const std::string& table);
+                                                                const std::string& table, int64_t releaseRowid = 0);
+  // The record a statement ServerSendRecord sent returned (RETURNING *), as the table reads its
+  // rows; empty when it returned none.
+  Row ServerSentRecord(const std::string& sql, const remote::Session::Answer& answer);
   detail::Result ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds, const std::string& table,
                                    int64_t releaseRowid);
   std::vector<std::string> ServerLockOwners(const std::string& table);  // other live sessions' locks
@@ -293,6 +296,9 @@ struct Connection::Impl {
     std::shared_ptr<const remote::Session::Sent> sent;
   };
   std::vector<ReadAhead> readsAhead;
+  // Counts what may have changed rows since the session began (every write, a transaction's end,
+  // a change of the tables): a record a write returned is still the record while it stands.
+  uint64_t serverWrites = 0;
   // last: the server is sent it with the reads sent before it that were not last.
   void SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last);
   // The answer sent ahead for the statement with these values, taken; null when there is none.
@@ -353,6 +359,10 @@ struct Connection::Impl {
   std::unordered_map<std::string, ServerText> serverTexts;  // its text -> as the server runs it
   // A statement the layer writes as the server runs it, and its values from binds (?, ?n).
   ServerText& ServerTextOf(const std::string& sql, const std::vector<Value>& binds, std::vector<Value>& values);
+  // The write of a record as the server runs it, with its values: with the release of the
+  // record's lock when releaseRowid is not 0. text: how the table's own statement reads.
+  std::string ServerRecordWrite(const std::string& sql, const std::vector<Value>& binds, const std::string& table,
+                                int64_t releaseRowid, std::vector<Value>& values, ServerText** text);
   Cell ServerCell(const std::string& sql, const std::vector<Value>& binds);  // NULL when no row
   // A table's AutoInc column (lower case), "" when none; an index's terms and condition.
   std::string ServerAutoIncColumn(const std::string& schema, const std::string& table);

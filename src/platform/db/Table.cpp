@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
@@ -124,6 +125,8 @@ void Table::Open() {
 void Table::Close() {
   if (state_ == State::Insert || state_ == State::Edit) Cancel();
   sentInsert_.reset();
+  sentRecord_.reset();
+  sentEdit_.reset();
   UnlockRecord();
   following_ = false;
   ClearResult();
@@ -217,6 +220,9 @@ std::string Table::FilterWhere(std::vector<Value>& binds) const {
 }
 
 void Table::Load(int64_t keepRowid) {
+  // The rows read now hold an edit sent before (the server runs it first); its failure is raised
+  // by this read.
+  sentEdit_.reset();
   Connection::Impl& c = Conn();
   std::vector<Value> binds;
   const std::string where = FilterWhere(binds);
@@ -304,11 +310,12 @@ std::span<const Cell> Table::CurrentRow() const {
     // The record as the database keeps it (defaults, numbers it assigned, cut values) is read
     // when a field of the posted record is first read, not at every Post.
     if (!postedRead_) {
-      postedRow_ = const_cast<Table*>(this)->ReadRow(PostedRowid());
+      postedRow_ = const_cast<Table*>(this)->PostedRecord();
       postedRead_ = true;
     }
     return postedRow_;
   }
+  TakeSentEdit();
   return DataSet::CurrentRow();
 }
 
@@ -327,6 +334,20 @@ void Table::BeforeMove() {
 
 void Table::EnsureFresh() {
   if (stale_ && state_ == State::Browse) Load(PostedRowid());
+  TakeSentEdit();
+}
+
+void Table::TakeSentEdit() const {
+  if (!sentEdit_) return;
+  const SentEdit edit = std::move(*sentEdit_);
+  sentEdit_.reset();
+  if (!conn_ || !conn_->impl_->server) return;  // the session has ended since
+  // A failure of the write is raised here, once.
+  const remote::Session::Answer& answer = conn_->impl_->server->Wait(edit.sent);
+  Row row = conn_->impl_->ServerSentRecord(edit.sql, answer);
+  auto it = rowIndex_.find(edit.rowid);
+  if (row.empty() || it == rowIndex_.end()) return;
+  const_cast<Table*>(this)->rows_.Replace(it->second, std::move(row));
 }
 
 int64_t Table::PostedRowid() const {
@@ -335,10 +356,24 @@ int64_t Table::PostedRowid() const {
   sentInsert_.reset();
   if (!conn_ || !conn_->impl_->server) return postedRowid_ = 0;  // the session has ended since
   const remote::Session::Answer& answer = conn_->impl_->server->Wait(sent);
-  postedRowid_ = answer.RowCount() == 0 || answer.ColumnCount() == 0 || answer.IsNull(0, 0)
-                     ? 0
-                     : std::strtoll(answer.Text(0, 0).data(), nullptr, 10);
+  postedRowid_ = 0;
+  for (int c = 0; c < answer.ColumnCount() && answer.RowCount() > 0; ++c) {
+    if (std::strcmp(answer.ColumnName(c), "rowid") != 0) continue;
+    if (!answer.IsNull(0, c)) postedRowid_ = std::strtoll(answer.Text(0, c).data(), nullptr, 10);
+    break;
+  }
   return postedRowid_;
+}
+
+Row Table::PostedRecord() {
+  const int64_t rowid = PostedRowid();
+  const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentRecord_);
+  sentRecord_.reset();
+  if (sent && rowid != 0 && conn_ && conn_->impl_->server && conn_->impl_->serverWrites == sentRecordWrites_) {
+    Row row = Conn().ServerSentRecord(sentRecordSql_, sent->answer);
+    if (!row.empty()) return row;
+  }
+  return ReadRow(rowid);
 }
 
 Row Table::ReadRow(int64_t rowid) {
@@ -515,15 +550,28 @@ void Table::Post() {
     // Appending many records costs no round trip each: the number comes when it is asked for.
     std::vector<Value> values;
     for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
-    sent = c.ServerSendRecord(sql + " RETURNING rowid", values, TableName);
+    sentRecordSql_ = sql + " RETURNING *";
+    sent = c.ServerSendRecord(sentRecordSql_, values, TableName);
+    sentRecordWrites_ = c.serverWrites;
     rowid = 0;
   } else if (!sql.empty() && c.server) {
     std::vector<Value> values;
     for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
     if (state_ == State::Edit) values.emplace_back(rowid);
     released = state_ == State::Edit && RecordLocks && rowid != HeldRowid();
-    detail::Result written = c.ServerWriteRecord(sql + (state_ == State::Insert ? " RETURNING rowid" : " RETURNING *"),
-                                                 values, TableName, released ? rowid : 0);
+    const std::string statement = sql + (state_ == State::Insert ? " RETURNING rowid" : " RETURNING *");
+    if (state_ == State::Edit && c.ServerSends(TableName) && indexWhere_.empty() && !ChangesIndexField() &&
+        !stale_ && rowIndex_.count(rowid)) {
+      // The record stays where it was: the write goes without waiting, and what it returns
+      // replaces the table's copy when the rows are next read.
+      TakeSentEdit();
+      sentEdit_ = SentEdit{c.ServerSendRecord(statement, values, TableName, released ? rowid : 0), statement, rowid};
+      state_ = State::Browse;
+      buffer_.clear();
+      NotifyDetails();
+      return;
+    }
+    detail::Result written = c.ServerWriteRecord(statement, values, TableName, released ? rowid : 0);
     if (!written.rows.empty() && !written.rows[0].empty()) {
       if (state_ == State::Insert) {
         rowid = written.rows[0][0].integer;
@@ -560,6 +608,7 @@ void Table::Post() {
   postedRow_.clear();
   postedRead_ = false;
   postedRowid_ = rowid;
+  sentRecord_ = sent;
   sentInsert_ = std::move(sent);
   stale_ = true;
   state_ = State::Browse;

@@ -126,6 +126,23 @@ class Table : public DataSet {
   // (inside a transaction or into a private copy): its number is read when it is first needed.
   mutable std::shared_ptr<const remote::Session::Sent> sentInsert_;
   int64_t PostedRowid() const;  // postedRowid_, once the server has answered
+  // The record as that INSERT returned it (the server's defaults, cut values and numbers), and
+  // the statement and the connection's count of writes when it was sent: it is the record read
+  // back while nothing was written since.
+  mutable std::shared_ptr<const remote::Session::Sent> sentRecord_;
+  std::string sentRecordSql_;
+  uint64_t sentRecordWrites_ = 0;
+  Row PostedRecord();
+  // An edit written to the database server without waiting for its answer (inside a transaction
+  // or into a private copy) that leaves the record where it was: the record the write returned
+  // takes the place of the table's copy when the table's rows are next read.
+  struct SentEdit {
+    std::shared_ptr<const remote::Session::Sent> sent;
+    std::string sql;
+    int64_t rowid = 0;
+  };
+  mutable std::optional<SentEdit> sentEdit_;
+  void TakeSentEdit() const;
   mutable Row postedRow_;           // the record just posted, read while stale
   mutable bool postedRead_ = false; // postedRow_ read back since the Post
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_

@@ -209,6 +209,28 @@ TEST(RemoteServer, statementsSentWithoutWaitingAnswerInOrderAndRaiseTheirFailure
     EXPECT_EQ(s.Command(), "ROLLBACK");
     EXPECT_EQ(s.Exec("SELECT count(*) FROM t_sent.charges WHERE id >= 500").rows[0][0], "0");
   }
+  // Inside a transaction a write kept prepared goes behind the statements sent: it runs after
+  // them (it sees their rows) and answers its own count; after a failure among them it raises
+  // that failure, and the server keeps nothing of the transaction, the write included.
+  s.Exec("BEGIN");
+  s.Send(insert, {db::Value(700), db::Value(db::Currency::FromUnits(1))}, false);
+  s.Send(insert, {db::Value(701), db::Value(db::Currency::FromUnits(1))}, false);
+  s.Exec(remove, {db::Value(700)});
+  EXPECT_EQ(s.Changes(), 1);
+  s.Exec("COMMIT");
+  EXPECT_EQ(s.Command(), "COMMIT");
+  s.Exec("BEGIN");
+  s.Send(insert, {db::Value(701), db::Value(db::Currency::FromUnits(1))}, false);
+  try {
+    s.Exec(remove, {db::Value(701)});
+    FAIL() << "the duplicate's failure was not raised";
+  } catch (const db::DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("in \"INSERT INTO t_sent.charges"), std::string::npos) << e.what();
+  }
+  s.Exec("COMMIT");
+  EXPECT_EQ(s.Command(), "ROLLBACK");
+  EXPECT_EQ(s.Exec(count, {db::Value(700), db::Value(701)}).rows[0][0], "1");
+  s.Exec(remove, {db::Value(701)});
   // Sent together inside a transaction, more than the session keeps unread at once: each is
   // answered in order, and the transaction commits them all.
   s.Exec("BEGIN");

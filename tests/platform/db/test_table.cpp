@@ -312,7 +312,9 @@ TEST_P(Tables, appendingManyRecordsDoesNotRereadTheTableEachTime) {
   for (int i = 101; i <= 100 + kRecords; ++i) EXPECT_EQ(w.AddClaim(t, i, "P"), i);
   const int64_t read = rows.Count() - before;
   tx.Commit();
-  EXPECT_GE(read, kRecords);  // the count sees the reads of the numbers
+  // The files read each record when its number is asked for; the server returns it with its
+  // INSERT, so the count sees no read at all there.
+  if (GetParam() == fixtures::Engine::Files) EXPECT_GE(read, kRecords);
   EXPECT_LE(read, 2 * kRecords + 10);
   EXPECT_EQ(t.RecordCount(), 100 + kRecords);
   EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 100 + kRecords);
@@ -519,10 +521,65 @@ TEST_P(Tables, appendsInsideATransactionKeepTheirNumbersAndARefusedOneKeepsNothi
   }
 }
 
+// Edits inside a transaction read back as the database stored them (a value cut to its width),
+// though the server may not be waited for at each Post; an edit the database refuses fails the
+// transaction, raised at the latest by the commit, and nothing of the transaction is kept.
+TEST_P(Tables, editsInsideATransactionReadAsStoredAndARefusedOneKeepsNothing) {
+  WorkTables w;
+  w.conn.Execute("Create Unique Index ClaimsByNumber On Claims (ClaimNumber)");
+  Table t(&w.conn, "Claims");
+  t.Open();
+  for (int number : {1, 2, 3}) w.AddClaim(t, number, "DR0");
+  t.Refresh();
+  {
+    db::Connection::Transaction tx(w.conn);
+    t.First();
+    t.Edit();
+    t.FieldByName("Provider").SetString("ABCDEFGH");
+    t.Post();
+    t.Next();
+    t.Edit();
+    t.FieldByName("Provider").SetString("DR2");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR2");
+    t.First();
+    EXPECT_EQ(t.FieldByName("Provider").AsString(), "ABCDE");
+    tx.Commit();
+  }
+  EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider FROM Claims WHERE ClaimNumber = 1"), "ABCDE");
+  EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider FROM Claims WHERE ClaimNumber = 2"), "DR2");
+
+  bool refused = false;
+  try {
+    db::Connection::Transaction tx(w.conn);
+    t.Last();
+    t.Edit();
+    t.FieldByName("Provider").SetString("DR7");
+    t.Post();
+    t.Prior();
+    t.Edit();
+    t.FieldByName("ClaimNumber").SetInteger(1);  // the number of another claim
+    t.Post();
+    t.FieldByName("ClaimNumber").AsInteger();
+    tx.Commit();
+  } catch (const db::DbError&) {
+    refused = true;
+    t.Cancel();  // the files refuse the edit at its Post
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(w.conn.InTransaction());
+  EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims WHERE ClaimNumber = 2 And Provider = 'DR2'"), 1);
+  EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims WHERE Provider = 'DR7'"), 0);
+  t.Refresh();
+  EXPECT_EQ(Numbers(t, "ClaimNumber"), (std::vector<int64_t>{1, 2, 3}));
+}
+
 // A record appended inside a transaction reads back as the database stored it (its number,
-// its values cut to their widths), though the server was not waited for at the Post.
+// its values cut to their widths, a column's default), though the server was not waited for at
+// the Post; and as another statement changed it since, when one did.
 TEST_P(Tables, aRecordAppendedInsideATransactionReadsAsStored) {
   WorkTables w;
+  w.conn.Execute("Alter Table Claims Add Column Note Char(4) Default 'none'");
   Table t(&w.conn, "Claims");
   t.Open();
   db::Connection::Transaction tx(w.conn);
@@ -536,6 +593,13 @@ TEST_P(Tables, aRecordAppendedInsideATransactionReadsAsStored) {
   EXPECT_EQ(t.FieldByName("Provider").AsString(), "ABCDE");
   EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse("12.3456").value());
   EXPECT_TRUE(t.FieldByName("DateFrom").IsNull());
+  EXPECT_EQ(t.FieldByName("Note").AsString(), "none");
+  t.Append();
+  t.FieldByName("ClaimNumber").SetInteger(3);
+  t.Post();
+  w.conn.Execute("Update Claims Set Provider = 'DR9', Note = 'paid' Where ClaimNumber = 3");
+  EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR9");
+  EXPECT_EQ(t.FieldByName("Note").AsString(), "paid");
   tx.Commit();
   EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider FROM Claims WHERE ClaimNumber = 2"), "ABCDE");
 }
