@@ -108,9 +108,8 @@ int64_t Tfrm835Autopost::PostingRun::WriteAdjustment(int64_t charge, Currency am
                                        carrier.takeBackCode, claimsql::kAdjustmentTakebackDescription, false, false),
                    "adjustment takeback " + group + "-" + reason, amount);
   }
-  Run(w.qryTrnType, {{"cod", db::Value(code)}});
-  const bool deductible = !w.qryTrnType.IsEmpty() && Text(w.qryTrnType, "Type") == "P";
-  w.qryTrnType.Close();
+  const std::optional<ProcedureCode> procedure = w.ProcedureCodeOf(code);
+  const bool deductible = procedure && db::RTrim(procedure->type) == "P";
   const std::string desc = deductible ? LineDate() + " Ins Ded " + amount.Format("#.00")
                                       : LineDate() + " Ins Adj " + group + "-" + reason;
   return Written(
@@ -172,20 +171,23 @@ void Tfrm835Autopost::PostingRun::PostClaimAdjustmentPart(Table& part) {
 // transaction that posted it (0 when nothing was written, which leaves the amount to post). The
 // posting journal takes the same mark in the practice database, in the claim's transaction.
 void Tfrm835Autopost::PostingRun::MarkPosted(Table& row, const char* column, int64_t entry) {
+  // The row's keys are read before its mark is written, so that the journal's row follows the
+  // mark without waiting for the database to answer it.
+  const int64_t claim = Number(row, "ID2100"), line = Number(row, "ID2110");
+  const bool linePayment = row.TableName == "ERA2110", lineAdjustment = row.TableName == "CAS2110";
+  const std::string group = linePayment ? std::string() : Text(row, "GroupCode");
+  const std::string reason = linePayment ? std::string() : Text(row, "ReasonCode");
+  const int64_t rowNumber = linePayment ? 0 : lineAdjustment ? row.RecordId() : Number(row, "CasRow");
   Put(row, {{column, entry}});
   if (entry < 1) return;
-  const int64_t claim = Number(row, "ID2100"), line = Number(row, "ID2110");
-  if (row.TableName == "ERA2110") {
+  if (linePayment) {
     w.Journal->Posted(posting::Journal::kLinePayment, claim, line, 0, "", "", entry);
-    return;
-  }
-  const std::string group = Text(row, "GroupCode"), reason = Text(row, "ReasonCode");
-  if (row.TableName == "CAS2110") {
-    w.Journal->Posted(posting::Journal::kLineAdjustment, claim, line, row.RecordId(), group, reason, entry);
+  } else if (lineAdjustment) {
+    w.Journal->Posted(posting::Journal::kLineAdjustment, claim, line, rowNumber, group, reason, entry);
   } else {
     const char* kind = std::string(column) == "Reduction_EntryNumber" ? posting::Journal::kClaimAdjustmentReduction
                                                                       : posting::Journal::kClaimAdjustmentPart;
-    w.Journal->Posted(kind, claim, line, Number(row, "CasRow"), group, reason, entry);
+    w.Journal->Posted(kind, claim, line, rowNumber, group, reason, entry);
   }
 }
 

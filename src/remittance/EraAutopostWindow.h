@@ -16,6 +16,8 @@
 #include <functional>
 #include <initializer_list>
 #include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -301,6 +303,14 @@ class Tfrm835Autopost : public ui::Form {
                             const std::string& Desc, bool ADJDep, bool IsPayment);
   // The transactions and the patient's last payment take the date of the "Payment Date" field.
   std::string LastRefusal;
+  // A procedure code's "Type" and "Description" in MWPRO (qryTrnType); nullopt when it is not
+  // there. While a posting run lasts, each code is read once: a run writes the same few codes for
+  // every line of the EOB.
+  struct ProcedureCode {
+    std::string type, description;
+  };
+  std::optional<ProcedureCode> ProcedureCodeOf(const std::string& code);
+  std::optional<std::map<std::string, std::optional<ProcedureCode>>> RunProcedureCodes;
 
   // The ledger's statements (on conn835APMedisoft; each parameter is set before every run):
   // tblMWTRN_pay appends the new transactions. qryTrnType: "Description" and "Type" of the

@@ -78,12 +78,10 @@ class Writer {
   // Looks the procedure code up and places the charge table on the charge. False, with the
   // reason in LastRefusal, when the amount cannot be written.
   bool ReadCodeAndCharge() {
-    w_.qryTrnType.Close();
-    w_.qryTrnType.ParamByName("cod").SetString(a_.proc);
-    w_.qryTrnType.Open();
-    if (w_.qryTrnType.IsEmpty()) return Refuse("Procedure code \"" + a_.proc + "\" does not exist.");
-    type_ = w_.qryTrnType.FieldByName("Type").AsString();
-    codeDescription_ = w_.qryTrnType.FieldByName("Description").AsString();
+    const std::optional<Tfrm835Autopost::ProcedureCode> code = w_.ProcedureCodeOf(a_.proc);
+    if (!code) return Refuse("Procedure code \"" + a_.proc + "\" does not exist.");
+    type_ = code->type;
+    codeDescription_ = code->description;
     if (a_.clmSeq < 1 || a_.clmSeq > 3)
       return Refuse("The payer sequence " + std::to_string(a_.clmSeq) + " is not 1, 2 or 3.");
     if (ent_ <= 0 || !StandOnCharge()) return Refuse("Charge " + std::to_string(ent_) + " was not found.");
@@ -300,6 +298,22 @@ const std::vector<std::string> kByClaimAndChart = {"\"Claim Number\" = :clm",
                                                    "and \"Chart Number\" = :chart"};
 
 }  // namespace
+
+std::optional<Tfrm835Autopost::ProcedureCode> Tfrm835Autopost::ProcedureCodeOf(const std::string& code) {
+  if (RunProcedureCodes) {
+    if (auto known = RunProcedureCodes->find(code); known != RunProcedureCodes->end()) return known->second;
+  }
+  qryTrnType.Close();
+  qryTrnType.ParamByName("cod").SetString(code);
+  qryTrnType.Open();
+  std::optional<ProcedureCode> found;
+  if (!qryTrnType.IsEmpty()) {
+    found = ProcedureCode{qryTrnType.FieldByName("Type").AsString(), qryTrnType.FieldByName("Description").AsString()};
+  }
+  qryTrnType.Close();
+  if (RunProcedureCodes) RunProcedureCodes->emplace(code, found);
+  return found;
+}
 
 void Tfrm835Autopost::PrepareLedgerStatements() {
   tblMWTRN_pay.IndexName = "Entry Number";

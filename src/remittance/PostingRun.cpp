@@ -295,9 +295,9 @@ void Tfrm835Autopost::PostingRun::DeniedNote() {
     options.code = opt.deniedNoteCode;
     // The note takes the type of the code it is written with; a note without a transaction
     // type would stand in the ledger as no kind of transaction at all.
-    Run(w.qryTrnType, {{"cod", db::Value(options.code)}});
-    if (!w.qryTrnType.IsEmpty()) options.type = Text(w.qryTrnType, "Type");
-    w.qryTrnType.Close();
+    if (const std::optional<ProcedureCode> procedure = w.ProcedureCodeOf(options.code)) {
+      options.type = db::RTrim(procedure->type);
+    }
   }
   BillingNote note;
   note.chartNumber = chart;
@@ -374,8 +374,7 @@ std::string Tfrm835Autopost::PostingRun::LineDate() {
 }
 
 bool Tfrm835Autopost::PostingRun::StandsOnCharge() {
-  const int64_t entry = Number(Line(), "Charge_EntryNumber");
-  return entry > 0 && !Charge().IsEmpty() && Number(Charge(), "Entry Number") == entry;
+  return lineCharge > 0 && !Charge().IsEmpty() && Number(Charge(), "Entry Number") == lineCharge;
 }
 
 // A writer's result: the new transaction, or 0 with the refusal noted.
@@ -397,6 +396,7 @@ void Tfrm835Autopost::PostingRun::PostLine() {
   ui::ProcessMessages();
   const std::string status = Text(Line(), "Status");
   const std::string reason = Text(Line(), "PostingReason");
+  lineCharge = Number(Line(), "Charge_EntryNumber");
   if (status != posting::kCanBePosted && reason != posting::kSimilarPayment) return;
   if (reason != posting::kSimilarPayment && !carrier.paymentCode.empty() &&
       Number(Line(), "Payment_EntryNumber") < 1 && Flag(Line(), "Apply")) {
@@ -525,6 +525,7 @@ void Tfrm835Autopost::Post835() {
   PostingProblems.clear();
   PostingRun run(*this);
   std::exception_ptr error;
+  RunProcedureCodes.emplace();
 
   // The working tables are read and written through the practice connection while the run lasts.
   Table* const working[] = {&tblERA1000,    &tblERA2100, &tblERA2110,     &tblERA2100CAS,
@@ -577,6 +578,7 @@ void Tfrm835Autopost::Post835() {
     error = std::current_exception();
   }
   Journal = nullptr;
+  RunProcedureCodes.reset();
   // Back on the working folder's own connection, as the window shows them.
   try {
     CloseEob();

@@ -94,6 +94,9 @@ struct Tfrm835Autopost::PostingRun {
   // ---- A service line ----
 
   std::string LineDate();
+  // The charge of the service line being posted (its Charge_EntryNumber, which posting never
+  // changes), and whether the charge table stands on it.
+  int64_t lineCharge = 0;
   bool StandsOnCharge();
   int64_t Written(int64_t entry, const std::string& what, db::Currency amount);
   void PostLine();

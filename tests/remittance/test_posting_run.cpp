@@ -333,6 +333,24 @@ TEST_F(PostingRunRefusals, aPaymentCodeThatIsNoProcedure) {
   EXPECT_EQ(ChargeState(r.charge), "-80|0|0|-20|0|True|False|False|False");
 }
 
+// The procedure codes a run has read are read again by the next run: a code added to the
+// practice after a run that missed it is found.
+TEST_F(PostingRunRefusals, aPaymentCodeAddedToTheProceduresAfterTheRun) {
+  WriteOffMapping();
+  practice.Db().Execute("Update MWINS Set \"Default Payment Code\" = 'NOPAY'");
+  const Remitted r = RemittedClaim("1", Currency::FromUnits(100));
+  Adjustment("CO", "45", Currency::FromUnits(20));
+  RefusedThenPosted(
+      "Claim " + r.patientControl + " (chart " + r.chart + ", claim " + std::to_string(r.claim) +
+          "), line 1 of 1/15/2024: the payment of 80.00 was not posted. Procedure code \"NOPAY\" does not exist.",
+      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45"},
+      [&] {
+        practice.Db().Execute(
+            "Insert Into MWPRO (\"Code 1\", Type, Description) Values ('NOPAY', 'I', 'Insurance payment')");
+      },
+      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45", "NOPAY|I|-80|0|1|1/15/2024 Ins Payment"});
+}
+
 TEST_F(PostingRunRefusals, aReversalWithoutTakebackCode) {
   Policy("ACME1", {{"ApplyReversals", true}});
   const Remitted paid = RemittedClaim("1", Currency::FromUnits(80));

@@ -370,7 +370,7 @@ Row Table::PostedRecord() {
   const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentRecord_);
   sentRecord_.reset();
   if (sent && rowid != 0 && conn_ && conn_->impl_->server && conn_->impl_->serverWrites == sentRecordWrites_) {
-    Row row = Conn().ServerSentRecord(sentRecordSql_, sent->answer);
+    Row row = Conn().ServerSentRecord(sentRecordSql_, conn_->impl_->server->Wait(sent));
     if (!row.empty()) return row;
   }
   return ReadRow(rowid);
@@ -560,23 +560,31 @@ void Table::Post() {
     if (state_ == State::Edit) values.emplace_back(rowid);
     released = state_ == State::Edit && RecordLocks && rowid != HeldRowid();
     const std::string statement = sql + (state_ == State::Insert ? " RETURNING rowid" : " RETURNING *");
-    if (state_ == State::Edit && c.ServerSends(TableName) && indexWhere_.empty() && !ChangesIndexField() &&
-        !stale_ && rowIndex_.count(rowid)) {
-      // The record stays where it was: the write goes without waiting, and what it returns
-      // replaces the table's copy when the rows are next read.
+    if (state_ == State::Edit && c.ServerSends(TableName)) {
+      // The write goes without waiting for its answer: the record it returns is read when the
+      // table's rows are next read. A record that stays where it was replaces the table's copy
+      // then; any other is the posted record, read when asked for.
       TakeSentEdit();
-      sentEdit_ = SentEdit{c.ServerSendRecord(statement, values, TableName, released ? rowid : 0), statement, rowid};
-      state_ = State::Browse;
-      buffer_.clear();
-      NotifyDetails();
-      return;
-    }
-    detail::Result written = c.ServerWriteRecord(statement, values, TableName, released ? rowid : 0);
-    if (!written.rows.empty() && !written.rows[0].empty()) {
-      if (state_ == State::Insert) {
-        rowid = written.rows[0][0].integer;
-      } else {
-        writtenRow = std::move(written.rows[0]);
+      sent = c.ServerSendRecord(statement, values, TableName, released ? rowid : 0);
+      sentRecordSql_ = statement;
+      sentRecordWrites_ = c.serverWrites;
+      if (indexWhere_.empty() && !ChangesIndexField() && !stale_ && rowIndex_.count(rowid)) {
+        sentEdit_ = SentEdit{std::move(sent), statement, rowid};
+        state_ = State::Browse;
+        buffer_.clear();
+        // The details stand on the record's linking fields: an edit that leaves them as they were
+        // leaves the details where they are.
+        if (ChangesLinkField()) NotifyDetails();
+        return;
+      }
+    } else {
+      detail::Result written = c.ServerWriteRecord(statement, values, TableName, released ? rowid : 0);
+      if (!written.rows.empty() && !written.rows[0].empty()) {
+        if (state_ == State::Insert) {
+          rowid = written.rows[0][0].integer;
+        } else {
+          writtenRow = std::move(written.rows[0]);
+        }
       }
     }
   } else if (!sql.empty()) {
@@ -609,11 +617,22 @@ void Table::Post() {
   postedRead_ = false;
   postedRowid_ = rowid;
   sentRecord_ = sent;
-  sentInsert_ = std::move(sent);
+  sentInsert_ = state_ == State::Insert ? sent : nullptr;
   stale_ = true;
   state_ = State::Browse;
   buffer_.clear();
   NotifyDetails();
+}
+
+bool Table::ChangesLinkField() const {
+  for (const Table* detail : details_.tables) {
+    for (const std::string& field : detail->masterFields_) {
+      for (size_t i = 0; i < changed_.size(); ++i) {
+        if (changed_[i] && detail::Lower(Columns()[i].name) == detail::Lower(field)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool Table::ChangesIndexField() const {
