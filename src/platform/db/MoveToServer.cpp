@@ -285,6 +285,21 @@ std::vector<MovedDatabase> MoveToServer(const std::string& dataRoot, const std::
     }
     throw DbError(std::string(e.what()) + ". Nothing was moved: the practice's files are as they were.");
   }
+  // The server plans its queries from what it knows of each table's rows; tables it has just
+  // been given would otherwise be planned as if nearly empty until it looks at them on its own.
+  for (const MovedDatabase& d : databases) {
+    const Session::Rows tables = session.Exec(
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = $1 AND c.relkind = 'r'",
+        {Value(d.schema)});
+    for (const auto& row : tables.rows) {
+      try {
+        session.Exec("ANALYZE " + QuoteName(d.schema) + "." + QuoteName(*row[0]));
+      } catch (const DbError&) {
+        // The move stands: the server gathers the statistics itself later.
+      }
+    }
+  }
   return databases;
 }
 

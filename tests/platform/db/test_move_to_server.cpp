@@ -137,6 +137,12 @@ TEST_P(MoveToServer, everyTableArrivesWithItsRowsRecordNumbersIndexesAndMoney) {
   // 0.07 + 1.07 + ... + 449.07, less entries 3 and 4 (2.07 and 3.07).
   EXPECT_EQ(practice.tables[1].sums[0].second, db::Currency::Parse("101051.36").value());
   EXPECT_EQ(f.Files(), files);  // the files were only read
+  // The server knows how many rows each moved table holds, as it plans queries of them.
+  db::remote::Session s(f.server);
+  EXPECT_EQ(s.Exec("SELECT c.reltuples FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE n.nspname = 'PRACTICE1/MWDDF.ADD' AND c.relname = 'mwtrn'")
+                .rows,
+            (std::vector<std::vector<std::optional<std::string>>>{{"448"}}));
 
   // The same tables, read through the layer, on the server as in the files.
   db::remote::SetServer(f.server, f.root.dir());
