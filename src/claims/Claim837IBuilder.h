@@ -32,6 +32,7 @@ class Tfrm837i : public ClaimBuilder {
   // Loop 2300: the first and last dates of service of the claim's lines (:clm) that the first
   // policy is responsible for ("FromDate", "ToDate").
   db::Query qryStatementDates{&connDatapath};
+  db::Query* StatementDates() override { return &qryStatementDates; }
   virtual void Build2310A(const std::string& clmSeq, const std::string& tmpPayerID, bool Diagnostic);
   virtual void Build2310B(bool Diagnostic);
   virtual void Build2310C(bool Diagnostic);  // never called: the 837I has no loop 2310C

@@ -261,11 +261,19 @@ class ClaimBuilder {
     int64_t claim = 0;
     std::string chart;  // without trailing blanks
     int64_t caseNumber = 0;
+    // The other payer's carrier and the chart of its subscriber (Build2330A's), as the claim's
+    // row gives them for the claims of ClmSeq; empty when the row does not give them.
+    std::string otherCarrier, otherSubscriber;
   };
+  // The key of a claim whose fields field gives (nullopt: not known), for the claims of ClmSeq.
+  static std::optional<ClaimKey> KeyOf(const std::function<std::optional<db::Value>(const char*)>& field,
+                                       const std::string& ClmSeq);
+  // The 837I's first and last dates of service of a claim (qryStatementDates); none in the 837P.
+  virtual db::Query* StatementDates() { return nullptr; }
   void SendClaimReadsAhead(const ClaimKey& key, const std::string& ClmSeq);
   std::deque<db::Query> readsAhead_;  // the queries that send them
   // The key of the claim qryClaim reads next, where it holds that row already.
-  std::optional<ClaimKey> NextClaimKey() const;
+  std::optional<ClaimKey> NextClaimKey(const std::string& ClmSeq) const;
   // Sets qryUBF's statement values to a case's (closed or not).
   static void SetCaseUBData(db::Query& ub, const std::string& chart, int64_t caseNumber);
   // The claim sequence of the file Write837 is writing ("P" or "S").

@@ -69,13 +69,15 @@ void ClaimBuilder::WriteGroup(Writer& w) {
   }
   qryClaim.Open();
   if (!qryClaim.Eof()) {
-    SendClaimReadsAhead({qryClaim.FieldByName("Claim Number").AsInteger(), Text(qryClaim, "Chart Number"),
-                         qryClaim.FieldByName("Case Number").AsInteger()},
-                        w.ClmSeq);
+    const auto field = [&](const char* name) -> std::optional<db::Value> {
+      if (!qryClaim.HasField(name)) return std::nullopt;
+      return qryClaim.FieldByName(name).AsValue();
+    };
+    if (const std::optional<ClaimKey> first = KeyOf(field, w.ClmSeq)) SendClaimReadsAhead(*first, w.ClmSeq);
   }
   for (; !qryClaim.Eof(); qryClaim.Next()) {
     // On the database server the next claim's rows are read while this one is written.
-    if (const std::optional<ClaimKey> next = NextClaimKey()) SendClaimReadsAhead(*next, w.ClmSeq);
+    if (const std::optional<ClaimKey> next = NextClaimKey(w.ClmSeq)) SendClaimReadsAhead(*next, w.ClmSeq);
     WriteClaim(w);
   }
   qryClaim.Close();
@@ -287,18 +289,30 @@ std::string ClaimBuilder::ClaimTotalStatement(bool secondary) const {
          (secondary ? "2" : "1") + " Responsible\" = True";
 }
 
-std::optional<ClaimBuilder::ClaimKey> ClaimBuilder::NextClaimKey() const {
-  const std::optional<db::Value> claim = qryClaim.NextRecordValue("Claim Number");
-  const std::optional<db::Value> chart = qryClaim.NextRecordValue("Chart Number");
-  const std::optional<db::Value> caseNumber = qryClaim.NextRecordValue("Case Number");
+std::optional<ClaimBuilder::ClaimKey> ClaimBuilder::KeyOf(
+    const std::function<std::optional<db::Value>(const char*)>& field, const std::string& ClmSeq) {
+  const std::optional<db::Value> claim = field("Claim Number");
+  const std::optional<db::Value> chart = field("Chart Number");
+  const std::optional<db::Value> caseNumber = field("Case Number");
   using Kind = db::Value::Kind;
   if (!claim || !chart || !caseNumber || claim->kind != Kind::Integer || chart->kind != Kind::Text ||
       caseNumber->kind != Kind::Integer) {
     return std::nullopt;
   }
-  ClaimKey key{claim->integer, chart->text, caseNumber->integer};
-  while (!key.chart.empty() && key.chart.back() == ' ') key.chart.pop_back();
+  const auto text = [&](const char* name) {
+    const std::optional<db::Value> v = field(name);
+    return v && v->kind == Kind::Text ? db::RTrim(v->text) : std::string();
+  };
+  ClaimKey key{claim->integer, db::RTrim(chart->text), caseNumber->integer};
+  // The other insured, or the patient when the other policy names nobody else (as Build2330A).
+  key.otherCarrier = text(ClmSeq == "S" ? "Insurance Carrier 1" : "Insurance Carrier 2");
+  const std::string otherInsured = text(ClmSeq == "S" ? "Insured #1" : "Insured #2");
+  key.otherSubscriber = !otherInsured.empty() && otherInsured != text("pChartNumber") ? otherInsured : key.chart;
   return key;
+}
+
+std::optional<ClaimBuilder::ClaimKey> ClaimBuilder::NextClaimKey(const std::string& ClmSeq) const {
+  return KeyOf([this](const char* name) { return qryClaim.NextRecordValue(name); }, ClmSeq);
 }
 
 void ClaimBuilder::SendClaimReadsAhead(const ClaimKey& key, const std::string& ClmSeq) {
@@ -325,6 +339,29 @@ void ClaimBuilder::SendClaimReadsAhead(const ClaimKey& key, const std::string& C
   sql.Assign(claimsql::PlaceOfService(ClmSeq == "S"));
   send(sql, "cla");
   if (!diagcodes::ICD10EffectiveDate(*this).IsNull()) send(qryFirstLastDOS.SQL, "clm");
+  if (db::Query* dates = StatementDates()) send(dates->SQL, "clm");
+  db::Query& custom = next();
+  custom.SQL = qryCustomData.SQL;
+  custom.ParamByName("cas").SetInteger(key.caseNumber);
+  custom.SendAhead(true);
+  if (ClmSeq == "S") {
+    send(qryPrimaryPayments.SQL, "cla");
+    db::Query& adjustments = next();
+    adjustments.SQL = qryMWERT.SQL;
+    adjustments.ParamByName("chart").SetString(key.chart);
+    adjustments.ParamByName("claim").SetInteger(key.claim);
+    adjustments.SendAhead(true);
+  }
+  if (!key.otherCarrier.empty()) {
+    db::Query& carrier = next();
+    carrier.SQL = qryOtherInsurance.SQL;
+    carrier.ParamByName("cod").SetString(key.otherCarrier);
+    carrier.SendAhead(true);
+    db::Query& subscriber = next();
+    subscriber.SQL = qryOtherSubscriber.SQL;
+    subscriber.ParamByName("chart").SetString(key.otherSubscriber);
+    subscriber.SendAhead(true);
+  }
   db::Query& ub = next();
   ub.SQL = qryUBF.SQL;
   SetCaseUBData(ub, key.chart, key.caseNumber);

@@ -4,6 +4,7 @@
 // a secondary claim with the primary payer's adjudication, each compared segment by segment
 // with the expected file of its case and checked against 005010X223A2.
 #include "claims/test_complete_837p_fixture.h"
+#include "fixtures/Engines.h"
 
 namespace complete837p {
 namespace {
@@ -173,8 +174,15 @@ TEST_F(Complete837I, aSkilledNursingLineCarriesItsHippsRate) {
 
 // The outpatient bill sent to the second carrier BBM (payer ID 31115) after BCB paid: 2320 with
 // what BCB paid and its remark, the patient as other subscriber (2330A), BCB as other payer
-// (2330B), and each line's adjudication (2430) with the revenue code in SVD04.
-TEST_F(Complete837I, aSecondaryBillCarriesThePrimaryPayersAdjudication) {
+// (2330B), and each line's adjudication (2430) with the revenue code in SVD04. The same file with
+// the practice's tables on the database server, where the claim's rows are read ahead of it.
+class Complete837IOnBothEngines : public Complete837I, public testing::WithParamInterface<fixtures::Engine> {
+ protected:
+  ~Complete837IOnBothEngines() override { fixtures::UseEngine(fixtures::Engine::Files); }
+};
+ON_BOTH_ENGINES(Complete837IOnBothEngines);
+
+TEST_P(Complete837IOnBothEngines, aSecondaryBillCarriesThePrimaryPayersAdjudication) {
   SecondCarrier();
   const int64_t caseNumber = SecondaryCase();
   UB(caseNumber, {{"Primary_Bill_Type", "131"},
@@ -194,6 +202,7 @@ TEST_F(Complete837I, aSecondaryBillCarriesThePrimaryPayersAdjudication) {
   practice.AddClaimRemittance({{"Claim Number", claim},
                                {"Payer Amount Paid", db::Currency::FromUnits(154)},
                                {"Remark Code 1", "MA01"}});
+  if (GetParam() == fixtures::Engine::Server) MovePracticeToTheServer();
   const std::string file = BuildInstFile("S");
   EXPECT_TRUE(MatchesExpected837("secondary-institutional.837", file));
   EXPECT_TRUE(Conforms837I(file));

@@ -27,6 +27,9 @@
 #include "fixtures/Practice.h"
 #include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
+#include "platform/db/RemoteServer.h"
+#include "platform/db/MoveToServer.h"
+#include "fixtures/PgTestServer.h"
 #include "platform/db/Date.h"
 #include "platform/os/Clock.h"
 #include "platform/os/CommandLine.h"
@@ -157,6 +160,14 @@ class Complete837PTest : public ::testing::Test {
     frmReports = new TfrmReports;
     frm837p = new Tfrm837p;
     frm837i = new Tfrm837i;
+  }
+
+  // The practice's tables moved to a database of their own on the tests' database server, where
+  // the builds read them from then on (the folders of the root stay in their files).
+  void MovePracticeToTheServer() {
+    const std::string database = fixtures::PgTestServer::Instance().NewDatabase();
+    db::remote::MoveToServer(practice.DataDir(), database);
+    db::remote::SetServer(database, practice.DataDir());
   }
 
   // A build of every claim of the sequence ("P" primary, "S" secondary) waiting for the

@@ -4,6 +4,7 @@
 // segment with the expected file of its case and checked against 005010X222A1. A line whose
 // adjudication does not add up to its charge fails the build and keeps no file.
 #include "claims/test_complete_837p_fixture.h"
+#include "fixtures/Engines.h"
 #include "platform/os/Files.h"
 
 namespace complete837p {
@@ -49,9 +50,22 @@ class Complete837PSecondary : public Complete837PTest {
   }
 };
 
-TEST_F(Complete837PSecondary, aSecondaryClaimCarriesThePrimaryPayersAdjudication) {
+// The same files with the practice's tables on the database server, where each claim's rows (its
+// other carrier and subscriber, the first payer's payments and adjustments) are read ahead of it.
+class Complete837PSecondaryOnBothEngines : public Complete837PSecondary,
+                                           public testing::WithParamInterface<fixtures::Engine> {
+ protected:
+  ~Complete837PSecondaryOnBothEngines() override { fixtures::UseEngine(fixtures::Engine::Files); }
+  std::string BuildOnTheEngine(const std::string& seq) {
+    if (GetParam() == fixtures::Engine::Server) MovePracticeToTheServer();
+    return BuildFile(false, seq);
+  }
+};
+ON_BOTH_ENGINES(Complete837PSecondaryOnBothEngines);
+
+TEST_P(Complete837PSecondaryOnBothEngines, aSecondaryClaimCarriesThePrimaryPayersAdjudication) {
   SecondaryClaim();
-  const std::string file = BuildFile(false, "S");
+  const std::string file = BuildOnTheEngine("S");
   EXPECT_EQ(path, gWorkDir + kFileName);
   EXPECT_TRUE(MatchesExpected837("secondary-claim.837", file));
   EXPECT_TRUE(Conforms837P(file));
@@ -60,7 +74,7 @@ TEST_F(Complete837PSecondary, aSecondaryClaimCarriesThePrimaryPayersAdjudication
 // The patient's husband holds the second policy, which the case marks for crossover: the
 // primary claim to BCB names BBM as the other payer (SBR and OI, no adjudication) and him as
 // its subscriber.
-TEST_F(Complete837PSecondary, aCrossoverClaimNamesTheSecondPayerWithoutAdjudication) {
+TEST_P(Complete837PSecondaryOnBothEngines, aCrossoverClaimNamesTheSecondPayerWithoutAdjudication) {
   Patient({{"Chart Number", "HALER000"},
            {"Last Name", "Halvorsen"},
            {"First Name", "Erik"},
@@ -80,7 +94,7 @@ TEST_F(Complete837PSecondary, aCrossoverClaimNamesTheSecondPayerWithoutAdjudicat
                                                {"Policy #2 Crossover Claim", true}});
   const int64_t claim = Claim("HALMA000", caseNumber, {{"Insurance Carrier 2", "BBM"}});
   Charge("HALMA000", caseNumber, claim, {{"Insurance 2 Responsible", true}});
-  const std::string file = BuildFile();
+  const std::string file = BuildOnTheEngine("P");
   EXPECT_TRUE(MatchesExpected837("crossover-claim.837", file));
   EXPECT_TRUE(Conforms837P(file));
 }

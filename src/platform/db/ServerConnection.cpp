@@ -158,6 +158,10 @@ void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool must
     throw DbError("The data dictionary \"" + self->ConnectPath + "\" does not exist on the database server");
   }
   session->Exec("SET datestyle = ISO, MDY");
+  // A statement kept prepared is planned once, for any values, as the files plan theirs: the
+  // server does not plan it again at every run for the values it is given (which cost more than
+  // running it for the claim build's and posting's keyed reads).
+  session->Exec("SET plan_cache_mode = force_generic_plan");
   // The workstation's record locks are its own while its session lives.
   session->Exec("SELECT set_config('quorvane.owner', $1, false)", {Value(owner)});
   PrepareServerSchema(*session, place.schema);
