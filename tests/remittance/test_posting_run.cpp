@@ -319,23 +319,26 @@ class PostingRunRefusals : public PostingRun {
   }
 };
 
-TEST_F(PostingRunRefusals, aPaymentCodeThatIsNoProcedure) {
-  WriteOffMapping();
-  practice.Db().Execute("Update MWINS Set \"Default Payment Code\" = 'NOPAY'");
-  const Remitted r = RemittedClaim("1", Currency::FromUnits(100));
-  Adjustment("CO", "45", Currency::FromUnits(20));
-  RefusedThenPosted(
-      "Claim " + r.patientControl + " (chart " + r.chart + ", claim " + std::to_string(r.claim) +
-          "), line 1 of 1/15/2024: the payment of 80.00 was not posted. Procedure code \"NOPAY\" does not exist.",
-      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45"},
-      [&] { practice.Db().Execute("Update MWINS Set \"Default Payment Code\" = 'INSPAY'"); },
-      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45", kPaid});
-  EXPECT_EQ(ChargeState(r.charge), "-80|0|0|-20|0|True|False|False|False");
-}
+// The carrier's payment code names no procedure. Mended either way (the carrier given a code
+// that is one, or the code added to the procedures), the next run posts the payment: the codes a
+// run has read are read again by the next.
+struct PaymentCodeMend {
+  const char* name;
+  const char* mend;
+  const char* payment;
+};
+class PaymentCodeThatIsNoProcedure : public PostingRunRefusals, public testing::WithParamInterface<PaymentCodeMend> {};
+INSTANTIATE_TEST_SUITE_P(
+    Mends, PaymentCodeThatIsNoProcedure,
+    testing::Values(PaymentCodeMend{"carrierGivenAProcedure", "Update MWINS Set \"Default Payment Code\" = 'INSPAY'",
+                                    kPaid},
+                    PaymentCodeMend{"codeAddedToTheProcedures",
+                                    "Insert Into MWPRO (\"Code 1\", Type, Description) Values ('NOPAY', 'I', "
+                                    "'Insurance payment')",
+                                    "NOPAY|I|-80|0|1|1/15/2024 Ins Payment"}),
+    [](const testing::TestParamInfo<PaymentCodeMend>& info) { return std::string(info.param.name); });
 
-// The procedure codes a run has read are read again by the next run: a code added to the
-// practice after a run that missed it is found.
-TEST_F(PostingRunRefusals, aPaymentCodeAddedToTheProceduresAfterTheRun) {
+TEST_P(PaymentCodeThatIsNoProcedure, isRefusedAndPostedOnceMended) {
   WriteOffMapping();
   practice.Db().Execute("Update MWINS Set \"Default Payment Code\" = 'NOPAY'");
   const Remitted r = RemittedClaim("1", Currency::FromUnits(100));
@@ -343,12 +346,9 @@ TEST_F(PostingRunRefusals, aPaymentCodeAddedToTheProceduresAfterTheRun) {
   RefusedThenPosted(
       "Claim " + r.patientControl + " (chart " + r.chart + ", claim " + std::to_string(r.claim) +
           "), line 1 of 1/15/2024: the payment of 80.00 was not posted. Procedure code \"NOPAY\" does not exist.",
-      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45"},
-      [&] {
-        practice.Db().Execute(
-            "Insert Into MWPRO (\"Code 1\", Type, Description) Values ('NOPAY', 'I', 'Insurance payment')");
-      },
-      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45", "NOPAY|I|-80|0|1|1/15/2024 Ins Payment"});
+      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45"}, [&] { practice.Db().Execute(GetParam().mend); },
+      {"INSWO|T|-20|0|1|1/15/2024 Ins Adj CO-45", GetParam().payment});
+  EXPECT_EQ(ChargeState(r.charge), "-80|0|0|-20|0|True|False|False|False");
 }
 
 TEST_F(PostingRunRefusals, aReversalWithoutTakebackCode) {
