@@ -337,6 +337,14 @@ int ClaimBuilder::ReferringRuleId(const std::string& referring, const std::strin
                 [&] { return PracticeModule().GetEDI_ID_ref(referring, carrier, carrierClass); });
 }
 
+std::optional<int> ClaimBuilder::KnownReferringRuleId(const std::string& referring) const {
+  const std::string carrier = Text(qryBillingProvider, "InsuranceCarrier");
+  const std::string carrierClass = Text(qryBillingProvider, "Insurance Class");
+  const auto known = lookups_.ruleIds.find(RuleKey("ref", {&referring, &carrier, &carrierClass}));
+  if (known == lookups_.ruleIds.end()) return std::nullopt;
+  return known->second;
+}
+
 void ClaimBuilder::OpenPayToAddress() {
   if (Reuse(qryMWBSP, "")) return;
   qryMWBSP.Close();

@@ -264,6 +264,7 @@ class ClaimBuilder {
     // The other payer's carrier and the chart of its subscriber (Build2330A's), as the claim's
     // row gives them for the claims of ClmSeq; empty when the row does not give them.
     std::string otherCarrier, otherSubscriber;
+    std::string referring;  // the referring provider's code
   };
   // The key of a claim whose fields field gives (nullopt: not known), for the claims of ClmSeq.
   static std::optional<ClaimKey> KeyOf(const std::function<std::optional<db::Value>(const char*)>& field,
@@ -300,6 +301,9 @@ class ClaimBuilder {
                      const std::string& carrierClass, const std::string& facility);
   int FacilityRuleId(const std::string& facility, const std::string& carrier, const std::string& carrierClass);
   int ReferringRuleId(const std::string& referring, const std::string& carrier, const std::string& carrierClass);
+  // The rule of the referring provider for the group's carrier, where this build has looked it
+  // up already; nullopt otherwise.
+  std::optional<int> KnownReferringRuleId(const std::string& referring) const;
   // Opens an address query (MWADD by :cod) on an address code, unless it is still open on it
   // from earlier in the build.
   void OpenAddress(db::Query& address, const std::string& code);

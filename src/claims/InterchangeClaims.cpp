@@ -308,6 +308,7 @@ std::optional<ClaimBuilder::ClaimKey> ClaimBuilder::KeyOf(
   key.otherCarrier = text(ClmSeq == "S" ? "Insurance Carrier 1" : "Insurance Carrier 2");
   const std::string otherInsured = text(ClmSeq == "S" ? "Insured #1" : "Insured #2");
   key.otherSubscriber = !otherInsured.empty() && otherInsured != text("pChartNumber") ? otherInsured : key.chart;
+  key.referring = text("Referring Provider");
   return key;
 }
 
@@ -351,6 +352,20 @@ void ClaimBuilder::SendClaimReadsAhead(const ClaimKey& key, const std::string& C
     adjustments.ParamByName("chart").SetString(key.chart);
     adjustments.ParamByName("claim").SetInteger(key.claim);
     adjustments.SendAhead(true);
+  }
+  if (!key.referring.empty()) {
+    // The referring provider, and its rule where the build knows which it is.
+    db::Query& referring = next();
+    referring.SQL = qryRefProv.SQL;
+    referring.SQL[0] = "Select * From MWRPH";
+    referring.ParamByName("cod").SetString(key.referring);
+    referring.SendAhead(true);
+    if (const std::optional<int> rule = KnownReferringRuleId(key.referring)) {
+      db::Query& read = next();
+      read.SQL = qryEDI_ID_ref.SQL;
+      read.ParamByName("rid").SetInteger(*rule);
+      read.SendAhead(true);
+    }
   }
   if (!key.otherCarrier.empty()) {
     db::Query& carrier = next();
