@@ -573,8 +573,8 @@ void Table::Post() {
         state_ = State::Browse;
         buffer_.clear();
         // The details stand on the record's linking fields: an edit that leaves them as they were
-        // leaves the details where they are.
-        if (ChangesLinkField()) NotifyDetails();
+        // leaves the details where they are (a detail being edited is posted, as after any Post).
+        if (DetailsFollowEdit()) NotifyDetails();
         return;
       }
     } else {
@@ -624,8 +624,9 @@ void Table::Post() {
   NotifyDetails();
 }
 
-bool Table::ChangesLinkField() const {
+bool Table::DetailsFollowEdit() const {
   for (const Table* detail : details_.tables) {
+    if (detail->state_ == State::Insert || detail->state_ == State::Edit) return true;
     for (const std::string& field : detail->masterFields_) {
       for (size_t i = 0; i < changed_.size(); ++i) {
         if (changed_[i] && detail::Lower(Columns()[i].name) == detail::Lower(field)) return true;

@@ -94,7 +94,8 @@ class Table : public DataSet {
   Row ReadRow(int64_t rowid);  // empty when the record is gone
   friend class DataSet;
   bool ChangesIndexField() const;  // the edit buffer changes a field of the index order
-  bool ChangesLinkField() const;   // it changes a field a detail table follows
+  // It changes a field a detail table follows, or a detail is being edited.
+  bool DetailsFollowEdit() const;
   void FollowMaster();     // ranges the table on the master's current values when they changed
   bool TakeMasterRange();  // sets the range on them; false when it stands on them already
 

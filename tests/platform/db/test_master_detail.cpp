@@ -110,6 +110,38 @@ TEST_P(MasterDetail, postingADetailKeepsItsPlaceAndPostingAMasterKeyMovesTheDeta
   EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "X12");
 }
 
+// Inside a transaction (where the server is not waited for at each Post) a posted master moves
+// its details as outside one, and a detail being edited is posted with it.
+TEST_P(MasterDetail, insideATransactionAPostedMasterMovesItsDetailsAndPostsADetailBeingEdited) {
+  Linked t;
+  t.OpenAll();
+  t.LinkAll();
+  {
+    db::Connection::Transaction tx(t.conn);
+    t.claims.FindKey({1});
+    t.lines.Last();  // L12, charge 11
+    t.lines.Edit();
+    t.lines.FieldByName("Code").SetString("X12");
+    t.lines.Post();
+    EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "X12");
+    EXPECT_EQ(t.Texts(t.adjs, "Reason"), Strings{"A121"});
+    t.lines.Edit();
+    t.lines.FieldByName("ChargeEntry").SetInteger(12);
+    t.lines.Post();
+    EXPECT_EQ(t.Texts(t.charges, "Chart"), Strings{"BBB"});
+    t.adjs.First();
+    t.adjs.Edit();
+    t.adjs.FieldByName("Reason").SetString("R9");
+    t.lines.Edit();
+    t.lines.FieldByName("Code").SetString("Y12");
+    t.lines.Post();
+    EXPECT_EQ(t.adjs.GetState(), Table::State::Browse);
+    tx.Commit();
+  }
+  EXPECT_EQ(dbtest::StoredText(t.conn, "SELECT Reason FROM Adjs WHERE ID2100 = 1 AND ID2110 = 2"), "R9");
+  EXPECT_EQ(dbtest::StoredText(t.conn, "SELECT Code FROM Lines WHERE ID2100 = 1 AND ID2110 = 2"), "Y12");
+}
+
 TEST_P(MasterDetail, unlinkingShowsEveryRowAndALinkWaitsForBothTablesToOpen) {
   Linked t;
   t.LinkAll();  // closed tables: the link takes effect when they open
