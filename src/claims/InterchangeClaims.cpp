@@ -326,56 +326,40 @@ void ClaimBuilder::SendClaimReadsAhead(const ClaimKey& key, const std::string& C
     return read;
   };
   // Sent together: the server gets them at once, with the last.
-  const auto send = [&](const db::SqlLines& sql, const char* param) {
+  using Values = std::initializer_list<std::pair<const char*, db::Value>>;
+  const auto send = [&](const db::SqlLines& sql, Values values) {
     db::Query& read = next();
     read.SQL = sql;
-    read.ParamByName(param).SetInteger(key.claim);
+    for (const auto& [param, value] : values) read.ParamByName(param).SetValue(value);
     read.SendAhead(true);
   };
+  const db::Value claim(key.claim);
   db::SqlLines sql;
-  send(qryTrnEDINotes.SQL, "claim");
-  send(qryDiagnosis.SQL, "cla");
+  send(qryTrnEDINotes.SQL, {{"claim", claim}});
+  send(qryDiagnosis.SQL, {{"cla", claim}});
   sql.Assign({ClaimTotalStatement(ClmSeq == "S")});
-  send(sql, "cla");
+  send(sql, {{"cla", claim}});
   sql.Assign(claimsql::PlaceOfService(ClmSeq == "S"));
-  send(sql, "cla");
-  if (!diagcodes::ICD10EffectiveDate(*this).IsNull()) send(qryFirstLastDOS.SQL, "clm");
-  if (db::Query* dates = StatementDates()) send(dates->SQL, "clm");
-  db::Query& custom = next();
-  custom.SQL = qryCustomData.SQL;
-  custom.ParamByName("cas").SetInteger(key.caseNumber);
-  custom.SendAhead(true);
+  send(sql, {{"cla", claim}});
+  if (!diagcodes::ICD10EffectiveDate(*this).IsNull()) send(qryFirstLastDOS.SQL, {{"clm", claim}});
+  if (db::Query* dates = StatementDates()) send(dates->SQL, {{"clm", claim}});
+  send(qryCustomData.SQL, {{"cas", db::Value(key.caseNumber)}});
   if (ClmSeq == "S") {
-    send(qryPrimaryPayments.SQL, "cla");
-    db::Query& adjustments = next();
-    adjustments.SQL = qryMWERT.SQL;
-    adjustments.ParamByName("chart").SetString(key.chart);
-    adjustments.ParamByName("claim").SetInteger(key.claim);
-    adjustments.SendAhead(true);
+    send(qryPrimaryPayments.SQL, {{"cla", claim}});
+    send(qryMWERT.SQL, {{"chart", db::Value(key.chart)}, {"claim", claim}});
   }
   if (!key.referring.empty()) {
     // The referring provider, and its rule where the build knows which it is.
-    db::Query& referring = next();
-    referring.SQL = qryRefProv.SQL;
-    referring.SQL[0] = "Select * From MWRPH";
-    referring.ParamByName("cod").SetString(key.referring);
-    referring.SendAhead(true);
+    sql = qryRefProv.SQL;
+    sql[0] = "Select * From MWRPH";
+    send(sql, {{"cod", db::Value(key.referring)}});
     if (const std::optional<int> rule = KnownReferringRuleId(key.referring)) {
-      db::Query& read = next();
-      read.SQL = qryEDI_ID_ref.SQL;
-      read.ParamByName("rid").SetInteger(*rule);
-      read.SendAhead(true);
+      send(qryEDI_ID_ref.SQL, {{"rid", db::Value(*rule)}});
     }
   }
   if (!key.otherCarrier.empty()) {
-    db::Query& carrier = next();
-    carrier.SQL = qryOtherInsurance.SQL;
-    carrier.ParamByName("cod").SetString(key.otherCarrier);
-    carrier.SendAhead(true);
-    db::Query& subscriber = next();
-    subscriber.SQL = qryOtherSubscriber.SQL;
-    subscriber.ParamByName("chart").SetString(key.otherSubscriber);
-    subscriber.SendAhead(true);
+    send(qryOtherInsurance.SQL, {{"cod", db::Value(key.otherCarrier)}});
+    send(qryOtherSubscriber.SQL, {{"chart", db::Value(key.otherSubscriber)}});
   }
   db::Query& ub = next();
   ub.SQL = qryUBF.SQL;

@@ -2,6 +2,7 @@
 // follows the master as it moves, reads anew and posts; unlinking shows every row again.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,52 +84,30 @@ TEST_P(MasterDetail, detailsFollowTheMasterThroughTwoLevelsAndAKeyOfOneField) {
   EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "L21");
 }
 
+// The same outside a transaction and inside one (where the server is not waited for at each
+// Post).
 TEST_P(MasterDetail, postingADetailKeepsItsPlaceAndPostingAMasterKeyMovesTheDetail) {
-  Linked t;
-  t.OpenAll();
-  t.LinkAll();
-  t.claims.FindKey({1});
-  t.lines.Last();  // L12, charge 11
-  t.lines.Edit();
-  t.lines.FieldByName("Code").SetString("X12");
-  t.lines.Post();
-  // The line's keys did not change: the line stays current and its adjustments stay.
-  EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "X12");
-  EXPECT_EQ(t.Texts(t.adjs, "Reason"), Strings{"A121"});
-  // A posted master value the detail is linked by moves the detail at once.
-  t.lines.Edit();
-  t.lines.FieldByName("ChargeEntry").SetInteger(12);
-  t.lines.Post();
-  EXPECT_EQ(t.Texts(t.charges, "Chart"), Strings{"BBB"});
-  // Editing the claim while walking its lines leaves the walk where it was.
-  t.lines.First();
-  t.claims.Edit();
-  t.claims.FieldByName("Patient").SetString("ZZZ");
-  t.claims.Post();
-  EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "L11");
-  t.lines.Next();
-  EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "X12");
-}
-
-// Inside a transaction (where the server is not waited for at each Post) a posted master moves
-// its details as outside one, and a detail being edited is posted with it.
-TEST_P(MasterDetail, insideATransactionAPostedMasterMovesItsDetailsAndPostsADetailBeingEdited) {
-  Linked t;
-  t.OpenAll();
-  t.LinkAll();
-  {
-    db::Connection::Transaction tx(t.conn);
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
+    Linked t;
+    t.OpenAll();
+    t.LinkAll();
+    std::optional<db::Connection::Transaction> tx;
+    if (inTransaction) tx.emplace(t.conn);
     t.claims.FindKey({1});
     t.lines.Last();  // L12, charge 11
     t.lines.Edit();
     t.lines.FieldByName("Code").SetString("X12");
     t.lines.Post();
+    // The line's keys did not change: the line stays current and its adjustments stay.
     EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "X12");
     EXPECT_EQ(t.Texts(t.adjs, "Reason"), Strings{"A121"});
+    // A posted master value the detail is linked by moves the detail at once.
     t.lines.Edit();
     t.lines.FieldByName("ChargeEntry").SetInteger(12);
     t.lines.Post();
     EXPECT_EQ(t.Texts(t.charges, "Chart"), Strings{"BBB"});
+    // A detail being edited when its master posts is posted with it.
     t.adjs.First();
     t.adjs.Edit();
     t.adjs.FieldByName("Reason").SetString("R9");
@@ -136,10 +115,18 @@ TEST_P(MasterDetail, insideATransactionAPostedMasterMovesItsDetailsAndPostsADeta
     t.lines.FieldByName("Code").SetString("Y12");
     t.lines.Post();
     EXPECT_EQ(t.adjs.GetState(), Table::State::Browse);
-    tx.Commit();
+    // Editing the claim while walking its lines leaves the walk where it was.
+    t.lines.First();
+    t.claims.Edit();
+    t.claims.FieldByName("Patient").SetString("ZZZ");
+    t.claims.Post();
+    EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "L11");
+    t.lines.Next();
+    EXPECT_EQ(t.lines.FieldByName("Code").AsString(), "Y12");
+    if (tx) tx->Commit();
+    EXPECT_EQ(dbtest::StoredText(t.conn, "SELECT Reason FROM Adjs WHERE ID2100 = 1 AND ID2110 = 2"), "R9");
+    EXPECT_EQ(dbtest::StoredText(t.conn, "SELECT Code FROM Lines WHERE ID2100 = 1 AND ID2110 = 2"), "Y12");
   }
-  EXPECT_EQ(dbtest::StoredText(t.conn, "SELECT Reason FROM Adjs WHERE ID2100 = 1 AND ID2110 = 2"), "R9");
-  EXPECT_EQ(dbtest::StoredText(t.conn, "SELECT Code FROM Lines WHERE ID2100 = 1 AND ID2110 = 2"), "Y12");
 }
 
 TEST_P(MasterDetail, unlinkingShowsEveryRowAndALinkWaitsForBothTablesToOpen) {
