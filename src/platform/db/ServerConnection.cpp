@@ -174,14 +174,16 @@ void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool must
 
 void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::string& schema) {
   const std::string s = QuoteName(schema);
-  // Ready: the guard of this version is there (the one that runs once per statement), and no
-  // cut trigger has a WHEN condition (as the last version made them).
+  // Ready: the guard of this version is there (the one that runs once per statement and looks
+  // at the rows changed only when another session holds a lock in the table), and no cut trigger
+  // has a WHEN condition (as an earlier version made them).
   const char* conditionedCuts =
       "SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n "
       "ON n.oid = c.relnamespace WHERE n.nspname = $1 AND t.tgname = c.relname || '$cut' AND t.tgqual IS NOT NULL";
   const auto ready = [&] {
     return !session.Exec("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                          "WHERE n.nspname = $1 AND p.proname = 'qv_guard' AND p.prosrc LIKE '%qv_old%' "
+                         "AND p.prosrc LIKE '%IF NOT EXISTS%' "
                          "AND NOT EXISTS (" + std::string(conditionedCuts) + ")",
                          {Value(schema)})
                 .rows.empty();
@@ -197,8 +199,13 @@ void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::
       "CREATE TABLE IF NOT EXISTS " + s + ".qv_record_locks (tbl text NOT NULL, rid bigint NOT NULL, "
       "owner text NOT NULL, pid integer NOT NULL, started timestamptz NOT NULL, taken text, PRIMARY KEY (tbl, rid))",
       // One call for each statement, over the rows it changed: a trigger for each row would
-      // build the whole wide record twice at every write.
+      // build the whole wide record twice at every write. The rows changed are looked at only
+      // when another session holds a lock in the table: the server plans a look at them anew at
+      // every call, which cost more than the write itself (a posting's writes, where no other
+      // workstation holds a record, then ask the lock table one planned question).
       "CREATE OR REPLACE FUNCTION " + s + ".qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN "
+      "IF NOT EXISTS (SELECT 1 FROM " + s + ".qv_record_locks l WHERE l.tbl = TG_TABLE_NAME "
+      "AND l.owner IS DISTINCT FROM current_setting('quorvane.owner', true)) THEN RETURN NULL; END IF; "
       "IF EXISTS (SELECT 1 FROM qv_old o JOIN " + s + ".qv_record_locks l ON l.tbl = TG_TABLE_NAME AND l.rid = o.rowid "
       "WHERE l.owner IS DISTINCT FROM current_setting('quorvane.owner', true) AND " + alive + ") THEN "
       "RAISE EXCEPTION 'The record of table % is locked by another user', TG_TABLE_NAME USING ERRCODE = '55P03'; "
@@ -253,6 +260,7 @@ void Connection::Impl::ServerTablesChanged() {
   serverTexts.clear();  // how their results read: the columns' declared types may have changed
   ForgetServerScripts();
   serverLockTables.clear();
+  serverEdits.clear();
   if (server) server->ForgetStatements();
 }
 
@@ -279,19 +287,24 @@ void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t ro
 
 Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
-  // The lock is taken before the record is read, in the same statement.
+  const std::string lower = detail::Lower(table);
+  auto edit = serverEdits.find(lower);
+  if (edit == serverEdits.end()) {
+    // The lock is taken before the record is read, in the same statement.
+    ServerEdit made;
+    made.sql = "WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
+               ") SELECT (SELECT count(*) FROM qv_lock) AS qv_locked, * FROM " + QuoteName(lower) + " WHERE rowid = $2";
+    edit = serverEdits.emplace(lower, std::move(made)).first;
+  }
   const remote::Session::Answer answer =
-      server->Run("WITH qv_lock AS (" + TakeLockStatement(ServerLockTable(table)) +
-                       ") SELECT (SELECT count(*) FROM qv_lock) AS qv_locked, * FROM " +
-                       QuoteName(detail::Lower(table)) + " WHERE rowid = $2",
-                   {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
+      server->Run(edit->second.sql, {Value(lower), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
   if (answer.RowCount() > 0 && !answer.IsNull(0, 0) && answer.Text(0, 0) == "0") {
     throw LockConflict("The record of table " + table + " is locked.");
   }
   if (answer.RowCount() == 0) return Row();
   // The lock's column is no field of the record.
   detail::Result read;
-  DescribeServerRows(answer, ServerStatement{}, &read, nullptr, 1);
+  DescribeServerRows(answer, ServerStatement{}, &read, &edit->second.columnsRead, 1);
   return std::move(read.rows[0]);
 }
 
@@ -394,6 +407,7 @@ void Connection::Impl::ServerSearchPath() {
   ForgetServerScripts();
   serverTexts.clear();
   serverLockTables.clear();
+  serverEdits.clear();
 }
 
 std::string Connection::Impl::ServerSchemaNamed(const std::string& name) {

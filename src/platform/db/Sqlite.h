@@ -237,6 +237,13 @@ struct Connection::Impl {
   std::unordered_map<unsigned, std::vector<Column>> serverColumns;
   // A table's lock table (lower-case name -> the quoted lock table of the schema that holds it).
   std::unordered_map<std::string, std::string> serverLockTables;
+  // A table's edit (lower-case name -> the statement that locks and reads a record, and how its
+  // result read last): a posting edits the same few tables for every claim.
+  struct ServerEdit {
+    std::string sql;
+    std::shared_ptr<const ServerColumnsRead> columnsRead;
+  };
+  std::unordered_map<std::string, ServerEdit> serverEdits;
   // Forgets what the session knows of the tables (columns, scripts, lock tables, prepared
   // statements): after a table was made, dropped or changed, or a name leads elsewhere.
   void ServerTablesChanged();

@@ -162,6 +162,38 @@ TEST_P(Locks, anEditedRecordIsLockedAgainstOtherConnectionsUntilPost) {
   EXPECT_EQ(Shared::Update(s.other, 1, "6"), "");
 }
 
+// Whether another connection's write of claim 1 is refused follows the records held, whatever
+// else is held: a record of another table, or another record of the same table, refuses nothing.
+TEST_P(Locks, aWriteIsRefusedOnlyForTheRecordAnotherConnectionHolds) {
+  struct Case {
+    const char* name;
+    const char* table;  // what the first connection edits; "" for nothing
+    int claim;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"nothing held", "", 0, false},
+      {"a record of another table", "MWPAT", 1, false},
+      {"another claim", "MWCLA", 2, false},
+      {"the claim", "MWCLA", 1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Shared s;
+    s.conn.Execute("Create Table MWPAT( [Chart Number] Char(8) ); Insert Into MWPAT ([Chart Number]) Values ('A')");
+    Table a(&s.conn, *k.table ? k.table : "MWCLA");
+    a.Open();
+    if (*k.table) {
+      for (int i = 1; i < k.claim; ++i) a.Next();
+      a.Edit();
+    }
+    const std::string error = Shared::Update(s.other, 1, "8");
+    EXPECT_EQ(IsLockText(error), k.refused) << error;
+    if (*k.table) a.Cancel();
+    EXPECT_EQ(Shared::Update(s.other, 1, "9"), "");
+  }
+}
+
 TEST_P(Locks, twoConnectionsOfOneProcessConflict) {
   Shared s;
   EXPECT_NE(s.conn.OwnerId(), s.other.OwnerId());
@@ -333,6 +365,42 @@ TEST(Locks, aSchemaWhoseGuardRanForEachRowGetsTheGuardOfEachStatementAtTheNextCo
       {db::Value(db::QuoteName(place->schema))});
   EXPECT_EQ(triggers.rows, (std::vector<std::vector<std::optional<std::string>>>{{"mwcla$guard", "f"},
                                                                                  {"mwcla$guard_delete", "f"}}));
+  Table a(&s.conn, "MWCLA");
+  a.Open();
+  a.Edit();  // claim 1
+  EXPECT_TRUE(IsLockText(Shared::Update(third, 1, "8")));
+  EXPECT_EQ(Shared::Update(third, 2, "8"), "");
+  a.Cancel();
+  EXPECT_EQ(Shared::Update(third, 1, "8"), "");
+}
+
+// A practice whose guard looked at the rows changed at every write (which the server plans anew
+// at every call): the next workstation that connects gives it the guard that asks the lock table
+// first, and records stay guarded.
+TEST(Locks, aSchemaWhoseGuardLookedAtEveryWritesRowsGetsTheGuardThatAsksTheLocksFirst) {
+  const fixtures::OnTheServer server;
+  Shared s;
+  const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(s.conn.ConnectPath);
+  ASSERT_TRUE(place);
+  db::remote::Session session(place->connectionString);
+  session.Exec("SET search_path TO " + db::QuoteName(place->schema));
+  const char* body =
+      "SELECT prosrc FROM pg_proc WHERE proname = 'qv_guard' AND pronamespace = $1::regnamespace";
+  const db::Value schema(db::QuoteName(place->schema));
+  session.Exec(
+      "CREATE OR REPLACE FUNCTION qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN IF EXISTS (SELECT 1 "
+      "FROM qv_old o JOIN qv_record_locks l ON l.tbl = TG_TABLE_NAME AND l.rid = o.rowid WHERE l.owner IS DISTINCT "
+      "FROM current_setting('quorvane.owner', true) AND EXISTS (SELECT 1 FROM pg_stat_get_activity(l.pid) a WHERE "
+      "a.backend_start = l.started)) THEN RAISE EXCEPTION 'The record of table % is locked by another user', "
+      "TG_TABLE_NAME USING ERRCODE = '55P03'; END IF; RETURN NULL; END $guard$");
+  ASSERT_EQ(session.Exec(body, {schema}).rows.size(), 1u);
+  ASSERT_EQ(session.Exec(body, {schema}).rows[0][0]->find("IF NOT EXISTS"), std::string::npos);
+
+  Connection third;
+  s.OpenOther(third);
+  const auto rows = session.Exec(body, {schema}).rows;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0][0]->find("IF NOT EXISTS"), std::string::npos) << *rows[0][0];
   Table a(&s.conn, "MWCLA");
   a.Open();
   a.Edit();  // claim 1

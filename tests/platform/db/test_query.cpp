@@ -593,7 +593,8 @@ TEST_P(QueryReadForward, aQueryReadForwardAgainReadsTheRowsAsTheyAreNowWithItsNe
 }
 
 // A column another workstation renames (its type and place kept) is read by its new name, by a
-// query opened again and by a table opened again: neither keeps the names it read before.
+// query opened again, by a table opened again and by its next edit: none keeps the names it
+// read before.
 TEST_P(Queries, aColumnRenamedElsewhereIsReadByItsNewName) {
   Numbered t(2);
   db::Connection other;
@@ -606,6 +607,10 @@ TEST_P(Queries, aColumnRenamedElsewhereIsReadByItsNewName) {
   db::Table table(&t.conn, "N");
   table.Open();
   EXPECT_TRUE(table.HasField("T"));
+  table.Last();
+  table.Edit();
+  EXPECT_EQ(table.FieldByName("T").AsString(), "row 2");
+  table.Cancel();
   table.Close();
 
   other.Execute("Alter Table N Alter Column [T][Said] Char(10)");
@@ -618,6 +623,14 @@ TEST_P(Queries, aColumnRenamedElsewhereIsReadByItsNewName) {
   ASSERT_TRUE(table.HasField("Said"));
   table.Last();
   EXPECT_EQ(table.FieldByName("Said").AsString(), "row 2");
+  other.Execute("Update N Set [Said] = 'theirs' Where K = 2");
+  table.Edit();
+  EXPECT_FALSE(table.HasField("T"));
+  EXPECT_EQ(table.FieldByName("Said").AsString(), "theirs");  // the edit reads the record again
+  table.FieldByName("Said").SetString("mine");
+  table.Post();
+  q.Open();
+  EXPECT_EQ(q.FieldByName("Said").AsString(), "mine");
 }
 
 TEST_P(QueryReadForward, onlyAQueryIsReadForward) {
