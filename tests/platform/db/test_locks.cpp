@@ -337,77 +337,64 @@ TEST_P(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
   EXPECT_TRUE(IsLockText(error)) << error;
 }
 
-// A practice moved to the server while the guard ran for each row: the next workstation that
-// connects gives its tables the guard that runs once per statement, and records stay guarded.
-TEST(Locks, aSchemaWhoseGuardRanForEachRowGetsTheGuardOfEachStatementAtTheNextConnect) {
+// A practice moved to the server by an earlier version keeps that version's guard until the next
+// workstation connects: it then gets the guard that runs once per statement and asks the lock
+// table before it looks at the rows a write changed (which the server plans anew at every call),
+// and records stay guarded.
+TEST(Locks, aSchemaWithAnEarlierGuardGetsTodaysAtTheNextConnect) {
   const fixtures::OnTheServer server;
-  Shared s;
-  const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(s.conn.ConnectPath);
-  ASSERT_TRUE(place);
-  db::remote::Session session(place->connectionString);
-  session.Exec("SET search_path TO " + db::QuoteName(place->schema));
-  session.Exec("DROP TRIGGER \"mwcla$guard\" ON mwcla");
-  session.Exec("DROP TRIGGER \"mwcla$guard_delete\" ON mwcla");
-  session.Exec(
-      "CREATE OR REPLACE FUNCTION qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN IF EXISTS (SELECT 1 "
-      "FROM qv_record_locks l WHERE l.tbl = TG_TABLE_NAME AND l.rid = OLD.rowid AND l.owner IS DISTINCT FROM "
-      "current_setting('quorvane.owner', true) AND EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid AND "
-      "a.backend_start = l.started)) THEN RAISE EXCEPTION 'The record of table % is locked by another user', "
-      "TG_TABLE_NAME USING ERRCODE = '55P03'; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; "
-      "END $guard$");
-  session.Exec("CREATE TRIGGER \"mwcla$guard\" BEFORE UPDATE OR DELETE ON mwcla FOR EACH ROW EXECUTE FUNCTION qv_guard()");
+  const std::string raise =
+      "THEN RAISE EXCEPTION 'The record of table % is locked by another user', TG_TABLE_NAME USING ERRCODE = "
+      "'55P03'; END IF; ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> statements;  // run in the schema before the next connect
+  };
+  const std::vector<Case> cases = {
+      {"a guard for each row",
+       {"DROP TRIGGER \"mwcla$guard\" ON mwcla", "DROP TRIGGER \"mwcla$guard_delete\" ON mwcla",
+        "CREATE OR REPLACE FUNCTION qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN IF EXISTS (SELECT 1 "
+        "FROM qv_record_locks l WHERE l.tbl = TG_TABLE_NAME AND l.rid = OLD.rowid AND l.owner IS DISTINCT FROM "
+        "current_setting('quorvane.owner', true) AND EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = l.pid "
+        "AND a.backend_start = l.started)) " + raise + "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; "
+        "END $guard$",
+        "CREATE TRIGGER \"mwcla$guard\" BEFORE UPDATE OR DELETE ON mwcla FOR EACH ROW EXECUTE FUNCTION qv_guard()"}},
+      {"a guard that looked at every write's rows",
+       {"CREATE OR REPLACE FUNCTION qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN IF EXISTS (SELECT 1 "
+        "FROM qv_old o JOIN qv_record_locks l ON l.tbl = TG_TABLE_NAME AND l.rid = o.rowid WHERE l.owner IS "
+        "DISTINCT FROM current_setting('quorvane.owner', true) AND EXISTS (SELECT 1 FROM pg_stat_get_activity(l.pid) "
+        "a WHERE a.backend_start = l.started)) " + raise + "RETURN NULL; END $guard$"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Shared s;
+    const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(s.conn.ConnectPath);
+    ASSERT_TRUE(place);
+    db::remote::Session session(place->connectionString);
+    session.Exec("SET search_path TO " + db::QuoteName(place->schema));
+    for (const std::string& sql : k.statements) session.Exec(sql);
 
-  Connection third;
-  s.OpenOther(third);
-  const auto triggers = session.Exec(
-      "SELECT t.tgname, (t.tgtype & 1) = 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-      "WHERE c.relnamespace = $1::regnamespace AND c.relname = 'mwcla' AND t.tgname LIKE 'mwcla$guard%' ORDER BY 1",
-      {db::Value(db::QuoteName(place->schema))});
-  EXPECT_EQ(triggers.rows, (std::vector<std::vector<std::optional<std::string>>>{{"mwcla$guard", "f"},
-                                                                                 {"mwcla$guard_delete", "f"}}));
-  Table a(&s.conn, "MWCLA");
-  a.Open();
-  a.Edit();  // claim 1
-  EXPECT_TRUE(IsLockText(Shared::Update(third, 1, "8")));
-  EXPECT_EQ(Shared::Update(third, 2, "8"), "");
-  a.Cancel();
-  EXPECT_EQ(Shared::Update(third, 1, "8"), "");
-}
-
-// A practice whose guard looked at the rows changed at every write (which the server plans anew
-// at every call): the next workstation that connects gives it the guard that asks the lock table
-// first, and records stay guarded.
-TEST(Locks, aSchemaWhoseGuardLookedAtEveryWritesRowsGetsTheGuardThatAsksTheLocksFirst) {
-  const fixtures::OnTheServer server;
-  Shared s;
-  const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(s.conn.ConnectPath);
-  ASSERT_TRUE(place);
-  db::remote::Session session(place->connectionString);
-  session.Exec("SET search_path TO " + db::QuoteName(place->schema));
-  const char* body =
-      "SELECT prosrc FROM pg_proc WHERE proname = 'qv_guard' AND pronamespace = $1::regnamespace";
-  const db::Value schema(db::QuoteName(place->schema));
-  session.Exec(
-      "CREATE OR REPLACE FUNCTION qv_guard() RETURNS trigger LANGUAGE plpgsql AS $guard$ BEGIN IF EXISTS (SELECT 1 "
-      "FROM qv_old o JOIN qv_record_locks l ON l.tbl = TG_TABLE_NAME AND l.rid = o.rowid WHERE l.owner IS DISTINCT "
-      "FROM current_setting('quorvane.owner', true) AND EXISTS (SELECT 1 FROM pg_stat_get_activity(l.pid) a WHERE "
-      "a.backend_start = l.started)) THEN RAISE EXCEPTION 'The record of table % is locked by another user', "
-      "TG_TABLE_NAME USING ERRCODE = '55P03'; END IF; RETURN NULL; END $guard$");
-  ASSERT_EQ(session.Exec(body, {schema}).rows.size(), 1u);
-  ASSERT_EQ(session.Exec(body, {schema}).rows[0][0]->find("IF NOT EXISTS"), std::string::npos);
-
-  Connection third;
-  s.OpenOther(third);
-  const auto rows = session.Exec(body, {schema}).rows;
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_NE(rows[0][0]->find("IF NOT EXISTS"), std::string::npos) << *rows[0][0];
-  Table a(&s.conn, "MWCLA");
-  a.Open();
-  a.Edit();  // claim 1
-  EXPECT_TRUE(IsLockText(Shared::Update(third, 1, "8")));
-  EXPECT_EQ(Shared::Update(third, 2, "8"), "");
-  a.Cancel();
-  EXPECT_EQ(Shared::Update(third, 1, "8"), "");
+    Connection third;
+    s.OpenOther(third);
+    const db::Value schema(db::QuoteName(place->schema));
+    const auto triggers = session.Exec(
+        "SELECT t.tgname, (t.tgtype & 1) = 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+        "WHERE c.relnamespace = $1::regnamespace AND c.relname = 'mwcla' AND t.tgname LIKE 'mwcla$guard%' ORDER BY 1",
+        {schema});
+    EXPECT_EQ(triggers.rows, (std::vector<std::vector<std::optional<std::string>>>{{"mwcla$guard", "f"},
+                                                                                   {"mwcla$guard_delete", "f"}}));
+    const auto body = session.Exec(
+        "SELECT prosrc FROM pg_proc WHERE proname = 'qv_guard' AND pronamespace = $1::regnamespace", {schema});
+    ASSERT_EQ(body.rows.size(), 1u);
+    EXPECT_NE(body.rows[0][0]->find("IF NOT EXISTS"), std::string::npos) << *body.rows[0][0];
+    Table a(&s.conn, "MWCLA");
+    a.Open();
+    a.Edit();  // claim 1
+    EXPECT_TRUE(IsLockText(Shared::Update(third, 1, "8")));
+    EXPECT_EQ(Shared::Update(third, 2, "8"), "");
+    a.Cancel();
+    EXPECT_EQ(Shared::Update(third, 1, "8"), "");
+  }
 }
 
 // A connection's first change of a table inside a transaction makes the table's guards in that
