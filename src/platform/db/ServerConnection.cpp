@@ -285,6 +285,12 @@ void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t ro
   if (server->Changes() == 0) throw LockConflict("The record of table " + table + " is locked.");
 }
 
+void Connection::Impl::ServerSendRecordLock(const std::string& table, int64_t rowid) {
+  ServerLockTimeout();
+  server->Send(TakeLockStatement(ServerLockTable(table)),
+               {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())}, !inTransaction);
+}
+
 Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
   const std::string lower = detail::Lower(table);
@@ -454,8 +460,10 @@ const std::vector<Column>& Connection::Impl::ServerColumnsOf(unsigned tableOid) 
 }
 
 void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
-  // Every write to the practice's tables takes the lock first: no read sent ahead stays.
-  ForgetReadsAhead("");
+  // Every write to the practice's tables takes the lock first: no read sent ahead stays. The
+  // write itself counts as a write of its own table.
+  readsAhead.clear();
+  ++serverWrites;
   if (serverWriteLock) return;
   std::vector<std::string> schemas = {serverSchema};
   for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
@@ -776,10 +784,19 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
   ++serverWrites;
   if (table.empty()) {
     readsAhead.clear();
+    serverTableWrites.clear();
+    serverAnyWrite = serverWrites;
     return;
   }
   const std::string lower = detail::Lower(table);
+  serverTableWrites[lower] = serverWrites;
   std::erase_if(readsAhead, [&](const ReadAhead& r) { return std::binary_search(r.names->begin(), r.names->end(), lower); });
+}
+
+bool Connection::Impl::ServerUnwrittenSince(const std::string& table, uint64_t writes) const {
+  if (serverAnyWrite > writes) return false;
+  const auto found = serverTableWrites.find(detail::Lower(table));
+  return found == serverTableWrites.end() || found->second <= writes;
 }
 
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,
@@ -866,7 +883,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   // A private copy is the session's own: writing it takes no write lock.
   const bool writeLock = part.dml && !serverPrivate.count(part.target);
   // A read sent ahead of a table written now is read again when it is opened.
-  if (!part.select) ForgetReadsAhead(writeLock || !part.dml ? "" : part.target);
+  if (!part.select) ForgetReadsAhead(part.dml ? part.target : "");
   if (send && part.dml && ServerSends(part.target)) {
     // Inside a transaction (or in the session's own copy) a write whose count no one reads is
     // sent without waiting for its answer, as an append is: its failure is raised by the next
@@ -1105,6 +1122,7 @@ int64_t Connection::Impl::ServerMovePrivateRows(const std::string& table, bool r
     columns += (columns.empty() ? "" : ", ") + QuoteName(detail::Lower(c));
   }
   int64_t moved = 0;
+  ForgetReadsAhead(table);
   // The rows keep their record numbers; the table's own triggers cut their values on the way.
   if (replace) ServerExec("DELETE FROM " + target, {}, true, nullptr);
   ServerExec("INSERT INTO " + target + " (" + columns + ") SELECT " + columns + " FROM pg_temp." + QuoteName(lower) +

@@ -262,6 +262,8 @@ struct Connection::Impl {
   // RETURNING rowid or UPDATE ... RETURNING *), releasing the lock of the record
   // releaseRowid of table when it is not 0.
   Row ServerEditRecord(const std::string& table, int64_t rowid);
+  // Takes the record's lock inside a transaction without waiting for the answer.
+  void ServerSendRecordLock(const std::string& table, int64_t rowid);
   // Whether a write into table may be sent without waiting for its answer: inside a transaction
   // (a failure fails the transaction and is raised before it commits) or into a private copy
   // (the session's own rows, read only through this session). Then ServerSendRecord sends the
@@ -306,11 +308,19 @@ struct Connection::Impl {
   // Counts what may have changed rows since the session began (every write, a transaction's end,
   // a change of the tables): a record a write returned is still the record while it stands.
   uint64_t serverWrites = 0;
+  // That count when each table (lower case) was last written, and when any table may have been
+  // (a transaction's end, a change of the tables, a statement whose table is not known).
+  std::unordered_map<std::string, uint64_t> serverTableWrites;
+  uint64_t serverAnyWrite = 0;
+  // Whether nothing wrote the table since the count was writes.
+  bool ServerUnwrittenSince(const std::string& table, uint64_t writes) const;
   // last: the server is sent it with the reads sent before it that were not last.
   void SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last);
   // The answer sent ahead for the statement with these values, taken; null when there is none.
   std::shared_ptr<const remote::Session::Sent> TakeReadAhead(const std::string& sql, const std::vector<Value>& values);
-  void ForgetReadsAhead(const std::string& table);  // "": every one
+  // A write of table ("": of any table): the reads sent ahead of it are forgotten, and the write
+  // is counted.
+  void ForgetReadsAhead(const std::string& table);
   void RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
                      int64_t& changes, bool send);
   void CreateServerTable(const ServerTable& table);

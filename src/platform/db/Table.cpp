@@ -371,9 +371,14 @@ Row Table::PostedRecord() {
   sentRecord_.reset();
   if (sent && rowid != 0 && conn_ && conn_->impl_->server && conn_->impl_->serverWrites == sentRecordWrites_) {
     Row row = Conn().ServerSentRecord(sentRecordSql_, conn_->impl_->server->Wait(sent));
-    if (!row.empty()) return row;
+    if (!row.empty()) {
+      postedRowWrites_ = sentRecordWrites_;
+      return row;
+    }
   }
-  return ReadRow(rowid);
+  Row row = ReadRow(rowid);
+  if (conn_ && conn_->impl_->server) postedRowWrites_ = conn_->impl_->serverWrites;
+  return row;
 }
 
 Row Table::ReadRow(int64_t rowid) {
@@ -467,6 +472,21 @@ void Table::Edit() {
   const int64_t rowid = CurrentRowid();
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to edit");
   Connection::Impl& c = Conn();
+  if (c.server && stale_ && postedInTransaction_ && c.inTransaction && rowid == postedRowid_) {
+    // A record this connection appended in the open transaction, which nothing wrote since it
+    // was read back, is edited as it was read: no other session sees it, so none holds or
+    // changes it. Its lock is taken without waiting; were another session to hold that number,
+    // the guard would refuse the write and the transaction would keep nothing.
+    const std::span<const Cell> posted = CurrentRow();
+    if (!posted.empty() && c.ServerUnwrittenSince(TableName, postedRowWrites_)) {
+      if (RecordLocks) c.ServerSendRecordLock(TableName, rowid);
+      buffer_.assign(posted.begin(), posted.end());
+      changed_.assign(Columns().size(), false);
+      editRowid_ = rowid;
+      state_ = State::Edit;
+      return;
+    }
+  }
   Row row;
   if (c.server && RecordLocks) {
     row = c.ServerEditRecord(TableName, rowid);
@@ -544,6 +564,7 @@ void Table::Post() {
   // On the server an edited record comes back with the write, and the end of the edit releases
   // its lock in the same round trip.
   bool released = false;
+  bool sentInsert = false;  // appended without waiting (inside a transaction or a private copy)
   Row writtenRow;
   std::shared_ptr<const remote::Session::Sent> sent;
   if (!sql.empty() && c.server && state_ == State::Insert && c.ServerSends(TableName)) {
@@ -553,6 +574,7 @@ void Table::Post() {
     sentRecordSql_ = sql + " RETURNING *";
     sent = c.ServerSendRecord(sentRecordSql_, values, TableName);
     sentRecordWrites_ = c.serverWrites;
+    sentInsert = true;
     rowid = 0;
   } else if (!sql.empty() && c.server) {
     std::vector<Value> values;
@@ -616,6 +638,7 @@ void Table::Post() {
   postedRow_.clear();
   postedRead_ = false;
   postedRowid_ = rowid;
+  postedInTransaction_ = sentInsert && c.inTransaction;
   sentRecord_ = sent;
   sentInsert_ = state_ == State::Insert ? sent : nullptr;
   stale_ = true;

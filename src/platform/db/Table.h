@@ -147,6 +147,10 @@ class Table : public DataSet {
   void TakeSentEdit() const;
   mutable Row postedRow_;           // the record just posted, read while stale
   mutable bool postedRead_ = false; // postedRow_ read back since the Post
+  uint64_t postedRowWrites_ = 0;    // the connection's count of writes when postedRow_ was so
+  // The record just posted was appended inside the server transaction still open: no other
+  // session sees it, so only this connection changes it until the commit.
+  bool postedInTransaction_ = false;
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_
   // The statements of the latest Posts and what each was made for: appending many records writes
   // the same columns each time, or one of a few sets of columns (a field left unset when it has no

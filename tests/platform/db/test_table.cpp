@@ -6,6 +6,7 @@
 #include "DbTestSupport.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/Table.h"
 
@@ -602,6 +603,107 @@ TEST_P(Tables, aRecordAppendedInsideATransactionReadsAsStored) {
   EXPECT_EQ(t.FieldByName("Note").AsString(), "paid");
   tx.Commit();
   EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider FROM Claims WHERE ClaimNumber = 2"), "ABCDE");
+}
+
+// A record appended inside a transaction is edited as the database keeps it: as it was stored
+// (its cut value, its default) when nothing wrote its table since, on the server without reading
+// it again; as changed when a statement or another table wrote it, or another connection did
+// after a commit. An amount computed in the edit starts from the stored one.
+TEST_P(Tables, aRecordAppendedInsideATransactionIsEditedAsTheDatabaseKeepsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(WorkTables&, int64_t id)> between;  // after the append, before the edit
+    const char* amount;  // read by the edit
+    const char* note;
+    bool commitFirst = false;  // the append committed, the edit in a new transaction
+  };
+  const std::vector<Case> cases = {
+      {"another table written", [](WorkTables& w, int64_t) {
+         w.conn.Execute("Insert Into Transactions (ClaimNumber, Line, Code) Values (2, 1, 'A')");
+       }, "12.3456", "none"},
+      {"its table written by a statement", [](WorkTables& w, int64_t id) {
+         w.conn.Execute("Update Claims Set Amount = 100, Note = 'paid' Where ID = " + std::to_string(id));
+       }, "100", "paid"},
+      {"its table written by another table", [](WorkTables& w, int64_t) {
+         Table other(&w.conn, "Claims");
+         other.Open();
+         other.Last();
+         other.Edit();
+         other.FieldByName("Amount").SetCurrency(Currency::FromUnits(100));
+         other.FieldByName("Note").SetString("paid");
+         other.Post();
+       }, "100", "paid"},
+      {"its table written by another connection after the commit", [](WorkTables& w, int64_t id) {
+         db::Connection other;
+         w.OpenOther(other);
+         other.Execute("Update Claims Set Amount = 100, Note = 'paid' Where ID = " + std::to_string(id));
+       }, "100", "paid", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WorkTables w;
+    w.conn.Execute("Alter Table Claims Add Column Note Char(4) Default 'none'");
+    Table t(&w.conn, "Claims");
+    t.Open();
+    auto tx = std::make_unique<db::Connection::Transaction>(w.conn);
+    const int64_t id = w.AddClaim(t, 2, "ABCDEFGH", "12.3456");
+    if (k.commitFirst) {
+      tx->Commit();
+      tx.reset();
+    }
+    k.between(w, id);
+    if (!tx) tx = std::make_unique<db::Connection::Transaction>(w.conn);
+    RowsRead rows(w.conn, GetParam());
+    const int64_t before = rows.Count();
+    t.Edit();
+    const int64_t read = rows.Count() - before;
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
+    EXPECT_EQ(t.FieldByName("Provider").AsString(), "ABCDE");
+    EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value());
+    EXPECT_EQ(t.FieldByName("Note").AsString(), k.note);
+    t.FieldByName("Amount").SetCurrency(t.FieldByName("Amount").AsCurrency() + Currency::FromUnits(1));
+    t.Post();
+    tx->Commit();
+    db::Query stored(&w.conn);
+    stored.SQL.SetText("Select Amount, Note From Claims Where ID = :id");
+    stored.ParamByName("id").SetInteger(id);
+    stored.Open();
+    EXPECT_EQ(stored.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value() + Currency::FromUnits(1));
+    EXPECT_EQ(stored.FieldByName("Note").AsString(), k.note);
+    if (GetParam() == fixtures::Engine::Server && std::string(k.name) == "another table written") {
+      EXPECT_EQ(read, 0);  // the record stands as its INSERT returned it
+    }
+  }
+}
+
+// The lock of a record appended inside a transaction is taken without waiting: were another
+// session to hold that number, the write of the edit is refused and the transaction keeps nothing.
+TEST(ServerTransactions, anEditOfAnAppendedRecordAnotherSessionHoldsKeepsNothing) {
+  const fixtures::OnTheServer server;
+  WorkTables w;
+  Table t(&w.conn, "Claims");
+  t.Open();
+  const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(w.conn.ConnectPath);
+  ASSERT_TRUE(place);
+  db::remote::Session other(place->connectionString);
+  other.Exec("SET search_path TO " + db::QuoteName(place->schema));
+  w.conn.BeginTransaction();
+  const int64_t id = w.AddClaim(t, 1, "DR1", "10");
+  other.Exec("INSERT INTO qv_record_locks (tbl, rid, owner, pid, started, taken) SELECT 'claims', $1, 'another', "
+             "a.pid, a.backend_start, '' FROM pg_stat_get_activity(pg_backend_pid()) a",
+             {db::Value(id)});
+  std::string error;
+  try {
+    t.Edit();
+    t.FieldByName("Amount").SetCurrency(Currency::FromUnits(11));
+    t.Post();
+    w.conn.Commit();
+  } catch (const db::DbError& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("NativeError = 5035"), std::string::npos) << error;
+  if (w.conn.InTransaction()) w.conn.Rollback();
+  EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims"), 0);
 }
 
 TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
