@@ -276,19 +276,24 @@ std::string TakeLockStatement(const std::string& locks) {
          std::string(kSessionAlive) + " RETURNING 1";
 }
 
+// The values of TakeLockStatement: the table (lower case), the record, the lock's owner, when.
+std::vector<Value> LockValues(const std::string& lower, int64_t rowid, const std::string& owner) {
+  return {Value(lower), Value(rowid), Value(owner), Value(DateTime::Now().Iso())};
+}
+
 }  // namespace
 
 void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
   server->Exec(TakeLockStatement(ServerLockTable(table)),
-               {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
+               LockValues(detail::Lower(table), rowid, owner));
   if (server->Changes() == 0) throw LockConflict("The record of table " + table + " is locked.");
 }
 
 void Connection::Impl::ServerSendRecordLock(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
   server->Send(TakeLockStatement(ServerLockTable(table)),
-               {Value(detail::Lower(table)), Value(rowid), Value(owner), Value(DateTime::Now().Iso())}, !inTransaction);
+               LockValues(detail::Lower(table), rowid, owner), !inTransaction);
 }
 
 Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) {
@@ -303,7 +308,7 @@ Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) 
     edit = serverEdits.emplace(lower, std::move(made)).first;
   }
   const remote::Session::Answer answer =
-      server->Run(edit->second.sql, {Value(lower), Value(rowid), Value(owner), Value(DateTime::Now().Iso())});
+      server->Run(edit->second.sql, LockValues(lower, rowid, owner));
   if (answer.RowCount() > 0 && !answer.IsNull(0, 0) && answer.Text(0, 0) == "0") {
     throw LockConflict("The record of table " + table + " is locked.");
   }

@@ -594,7 +594,8 @@ TEST_P(QueryReadForward, aQueryReadForwardAgainReadsTheRowsAsTheyAreNowWithItsNe
 
 // A column another workstation renames (its type and place kept) is read by its new name, by a
 // query opened again, by a table opened again and by its next edit: none keeps the names it
-// read before.
+// read before. A column it adds is read by the table's next edit too: the edit does not keep
+// the record's columns as it read them before.
 TEST_P(Queries, aColumnRenamedElsewhereIsReadByItsNewName) {
   Numbered t(2);
   db::Connection other;
@@ -631,6 +632,18 @@ TEST_P(Queries, aColumnRenamedElsewhereIsReadByItsNewName) {
   table.Post();
   q.Open();
   EXPECT_EQ(q.FieldByName("Said").AsString(), "mine");
+
+  other.Execute("Alter Table N Add Column Extra Char(3); Update N Set Extra = 'new' Where K = 2");
+  table.Open();
+  table.Last();
+  table.Edit();
+  ASSERT_TRUE(table.HasField("Extra"));
+  EXPECT_EQ(table.FieldByName("Extra").AsString(), "new");
+  EXPECT_EQ(table.FieldByName("Said").AsString(), "mine");
+  table.FieldByName("Extra").SetString("ed");
+  table.Post();
+  q.Open();
+  EXPECT_EQ(q.FieldByName("Extra").AsString(), "ed");
 }
 
 TEST_P(QueryReadForward, onlyAQueryIsReadForward) {

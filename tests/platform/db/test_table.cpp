@@ -657,12 +657,17 @@ TEST_P(Tables, aRecordAppendedInsideATransactionIsEditedAsTheDatabaseKeepsIt) {
     const int64_t before = rows.Count();
     t.Edit();
     const int64_t read = rows.Count() - before;
+    const auto locks = [&] {
+      return Count(w.conn, "Select Count(*) From qv_record_locks Where tbl = 'claims' And rid = " + std::to_string(id));
+    };
+    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 1);  // the edit holds the record
     EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
     EXPECT_EQ(t.FieldByName("Provider").AsString(), "ABCDE");
     EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value());
     EXPECT_EQ(t.FieldByName("Note").AsString(), k.note);
     t.FieldByName("Amount").SetCurrency(t.FieldByName("Amount").AsCurrency() + Currency::FromUnits(1));
     t.Post();
+    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 0);  // and its Post releases it
     tx->Commit();
     db::Query stored(&w.conn);
     stored.SQL.SetText("Select Amount, Note From Claims Where ID = :id");
