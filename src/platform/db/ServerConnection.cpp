@@ -342,13 +342,13 @@ std::string Connection::Impl::ServerRecordWrite(const std::string& sql, const st
 std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(const std::string& sql,
                                                                                 const std::vector<Value>& binds,
                                                                                 const std::string& table,
-                                                                                int64_t releaseRowid) {
+                                                                                int64_t record, int64_t releaseRowid) {
   std::vector<Value> values;
   ServerText* text = nullptr;
   const std::string written = ServerRecordWrite(sql, binds, table, releaseRowid, values, &text);
   ServerLockTimeout();
   if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
-  ForgetReadsAhead(table);
+  NoteServerRecordWrite(table, record);
   return server->Send(written, values, !inTransaction);
 }
 
@@ -361,13 +361,14 @@ Row Connection::Impl::ServerSentRecord(const std::string& sql, const remote::Ses
 }
 
 detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
-                                                   const std::string& table, int64_t releaseRowid) {
+                                                   const std::string& table, int64_t record,
+                                                   int64_t releaseRowid) {
   std::vector<Value> values;
   ServerText* sent = nullptr;
   const std::string written = ServerRecordWrite(sql, binds, table, releaseRowid, values, &sent);
   ServerText& text = *sent;
   ServerLockTimeout();
-  ForgetReadsAhead(table);
+  NoteServerRecordWrite(table, record);
   const remote::Session::Answer answer =
       ServerExec(written, values, !serverPrivate.count(detail::Lower(table)), nullptr);
   detail::Result result;
@@ -485,6 +486,7 @@ void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
                                             : "database is locked in \"" + FirstLine(forStatement) + "\".");
   }
   serverWriteLock = true;
+  serverWriteLockAt = serverWrites;
 }
 
 void Connection::Impl::CreateServerTable(const ServerTable& table) {
@@ -790,6 +792,7 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
   if (table.empty()) {
     readsAhead.clear();
     serverTableWrites.clear();
+    serverRecordWrites.clear();
     serverAnyWrite = serverWrites;
     return;
   }
@@ -798,10 +801,23 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
   std::erase_if(readsAhead, [&](const ReadAhead& r) { return std::binary_search(r.names->begin(), r.names->end(), lower); });
 }
 
-bool Connection::Impl::ServerUnwrittenSince(const std::string& table, uint64_t writes) const {
+void Connection::Impl::NoteServerRecordWrite(const std::string& table, int64_t record) {
+  ++serverWrites;
+  const std::string lower = detail::Lower(table);
+  if (record != 0) serverRecordWrites[lower][record] = serverWrites;
+  std::erase_if(readsAhead, [&](const ReadAhead& r) { return std::binary_search(r.names->begin(), r.names->end(), lower); });
+}
+
+bool Connection::Impl::ServerUnwrittenSince(const std::string& table, uint64_t writes, int64_t record) const {
   if (serverAnyWrite > writes) return false;
-  const auto found = serverTableWrites.find(detail::Lower(table));
-  return found == serverTableWrites.end() || found->second <= writes;
+  const std::string lower = detail::Lower(table);
+  if (const auto found = serverTableWrites.find(lower); found != serverTableWrites.end() && found->second > writes) {
+    return false;
+  }
+  const auto records = serverRecordWrites.find(lower);
+  if (records == serverRecordWrites.end()) return true;
+  const auto found = records->second.find(record);
+  return found == records->second.end() || found->second <= writes;
 }
 
 int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,

@@ -269,13 +269,15 @@ struct Connection::Impl {
   // (the session's own rows, read only through this session). Then ServerSendRecord sends the
   // table's INSERT or UPDATE ... RETURNING * so, releasing the lock as ServerWriteRecord does.
   bool ServerSends(const std::string& table) const;
+  // record: the number of the record the statement writes; 0 for an INSERT (a new record).
   std::shared_ptr<const remote::Session::Sent> ServerSendRecord(const std::string& sql, const std::vector<Value>& binds,
-                                                                const std::string& table, int64_t releaseRowid = 0);
+                                                                const std::string& table, int64_t record,
+                                                                int64_t releaseRowid = 0);
   // The record a statement ServerSendRecord sent returned (RETURNING *), as the table reads its
   // rows; empty when it returned none.
   Row ServerSentRecord(const std::string& sql, const remote::Session::Answer& answer);
   detail::Result ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds, const std::string& table,
-                                   int64_t releaseRowid);
+                                   int64_t record, int64_t releaseRowid);
   std::vector<std::string> ServerLockOwners(const std::string& table);  // other live sessions' locks
   void ServerSearchPath();
   ServerSchemas serverNames;  // main and the attached folders' aliases -> their schemas
@@ -312,8 +314,18 @@ struct Connection::Impl {
   // (a transaction's end, a change of the tables, a statement whose table is not known).
   std::unordered_map<std::string, uint64_t> serverTableWrites;
   uint64_t serverAnyWrite = 0;
-  // Whether nothing wrote the table since the count was writes.
-  bool ServerUnwrittenSince(const std::string& table, uint64_t writes) const;
+  // That count when a table's record was last written by a table component's Post (by table,
+  // then record number): the write of one record leaves the table's other records as they were,
+  // and an INSERT changes none of them.
+  std::unordered_map<std::string, std::unordered_map<int64_t, uint64_t>> serverRecordWrites;
+  // Notes such a write: record is the record's number, 0 for a new record.
+  void NoteServerRecordWrite(const std::string& table, int64_t record);
+  // Whether nothing wrote the record of the table since the count was writes.
+  bool ServerUnwrittenSince(const std::string& table, uint64_t writes, int64_t record) const;
+  // The count when the open transaction took the write lock: from then until it ends, no other
+  // workstation writes the practice's tables, so a record read since stands as read until this
+  // connection writes it. Meaningful while serverWriteLock holds.
+  uint64_t serverWriteLockAt = 0;
   // last: the server is sent it with the reads sent before it that were not last.
   void SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last);
   // The answer sent ahead for the statement with these values, taken; null when there is none.

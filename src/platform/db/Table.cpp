@@ -236,6 +236,8 @@ void Table::Load(int64_t keepRowid) {
   rowIndex_.clear();
   ColumnSetPtr described;
   if (c.server) {
+    loadedWrites_ = c.serverWrites;
+    replacedRowid_ = 0;
     // The record number and the fields go from the server's answer straight into their places.
     const Connection::Impl::ServerRead read = c.ServerQuery(sql, binds);
     const size_t count = static_cast<size_t>(read.answer.RowCount());
@@ -347,7 +349,10 @@ void Table::TakeSentEdit() const {
   Row row = conn_->impl_->ServerSentRecord(edit.sql, answer);
   auto it = rowIndex_.find(edit.rowid);
   if (row.empty() || it == rowIndex_.end()) return;
-  const_cast<Table*>(this)->rows_.Replace(it->second, std::move(row));
+  Table* self = const_cast<Table*>(this);
+  self->rows_.Replace(it->second, std::move(row));
+  self->replacedRowid_ = edit.rowid;
+  self->replacedWrites_ = edit.writes;
 }
 
 int64_t Table::PostedRowid() const {
@@ -478,12 +483,22 @@ void Table::Edit() {
     // changes it. Its lock is taken without waiting; were another session to hold that number,
     // the guard would refuse the write and the transaction would keep nothing.
     const std::span<const Cell> posted = CurrentRow();
-    if (!posted.empty() && c.ServerUnwrittenSince(TableName, postedRowWrites_)) {
-      if (RecordLocks) c.ServerSendRecordLock(TableName, rowid);
-      buffer_.assign(posted.begin(), posted.end());
-      changed_.assign(Columns().size(), false);
-      editRowid_ = rowid;
-      state_ = State::Edit;
+    if (!posted.empty() && c.ServerUnwrittenSince(TableName, postedRowWrites_, rowid)) {
+      EditAsRead(posted, rowid);
+      return;
+    }
+  }
+  const uint64_t read = rowid == replacedRowid_ ? replacedWrites_ : loadedWrites_;
+  if (c.server && !stale_ && c.inTransaction && c.serverWriteLock && read >= c.serverWriteLockAt &&
+      c.ServerUnwrittenSince(TableName, read, rowid)) {
+    // A record read (or written back) in the open transaction after it took the write lock,
+    // which this connection has not written since, is edited as it was read: until the commit no
+    // other workstation writes the practice's tables. Its lock is taken without waiting; were
+    // another session to hold the record, the guard would refuse the write and the transaction
+    // would keep nothing.
+    const std::span<const Cell> record = CurrentRow();
+    if (!record.empty()) {
+      EditAsRead(record, rowid);
       return;
     }
   }
@@ -499,6 +514,14 @@ void Table::Edit() {
     throw DbError("The record of table " + TableName + " was deleted by another user");
   }
   buffer_ = std::move(row);
+  changed_.assign(Columns().size(), false);
+  editRowid_ = rowid;
+  state_ = State::Edit;
+}
+
+void Table::EditAsRead(std::span<const Cell> record, int64_t rowid) {
+  if (RecordLocks) Conn().ServerSendRecordLock(TableName, rowid);
+  buffer_.assign(record.begin(), record.end());
   changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
   state_ = State::Edit;
@@ -572,7 +595,7 @@ void Table::Post() {
     std::vector<Value> values;
     for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
     sentRecordSql_ = sql + " RETURNING *";
-    sent = c.ServerSendRecord(sentRecordSql_, values, TableName);
+    sent = c.ServerSendRecord(sentRecordSql_, values, TableName, 0);
     sentRecordWrites_ = c.serverWrites;
     sentInsert = true;
     rowid = 0;
@@ -587,11 +610,11 @@ void Table::Post() {
       // table's rows are next read. A record that stays where it was replaces the table's copy
       // then; any other is the posted record, read when asked for.
       TakeSentEdit();
-      sent = c.ServerSendRecord(statement, values, TableName, released ? rowid : 0);
+      sent = c.ServerSendRecord(statement, values, TableName, rowid, released ? rowid : 0);
       sentRecordSql_ = statement;
       sentRecordWrites_ = c.serverWrites;
       if (indexWhere_.empty() && !ChangesIndexField() && !stale_ && rowIndex_.count(rowid)) {
-        sentEdit_ = SentEdit{std::move(sent), statement, rowid};
+        sentEdit_ = SentEdit{std::move(sent), statement, rowid, c.serverWrites};
         state_ = State::Browse;
         buffer_.clear();
         // The details stand on the record's linking fields: an edit that leaves them as they were
@@ -600,7 +623,8 @@ void Table::Post() {
         return;
       }
     } else {
-      detail::Result written = c.ServerWriteRecord(statement, values, TableName, released ? rowid : 0);
+      detail::Result written =
+          c.ServerWriteRecord(statement, values, TableName, state_ == State::Edit ? rowid : 0, released ? rowid : 0);
       if (!written.rows.empty() && !written.rows[0].empty()) {
         if (state_ == State::Insert) {
           rowid = written.rows[0][0].integer;
@@ -628,6 +652,10 @@ void Table::Post() {
       Row row = writtenRow.empty() ? ReadRow(rowid) : std::move(writtenRow);
       if (!row.empty()) {
         rows_.Replace(it->second, std::move(row));
+        if (c.server) {
+          replacedRowid_ = rowid;
+          replacedWrites_ = c.serverWrites;
+        }
         state_ = State::Browse;
         buffer_.clear();
         NotifyDetails();

@@ -142,6 +142,7 @@ class Table : public DataSet {
     std::shared_ptr<const remote::Session::Sent> sent;
     std::string sql;
     int64_t rowid = 0;
+    uint64_t writes = 0;  // the connection's count of writes with this one
   };
   mutable std::optional<SentEdit> sentEdit_;
   void TakeSentEdit() const;
@@ -151,6 +152,15 @@ class Table : public DataSet {
   // The record just posted was appended inside the server transaction still open: no other
   // session sees it, so only this connection changes it until the commit.
   bool postedInTransaction_ = false;
+  // The connection's count of writes when the rows were last read from the database server.
+  uint64_t loadedWrites_ = 0;
+  // The record written back into the rows since (its write's answer, or read after it), and that
+  // count when it was.
+  int64_t replacedRowid_ = 0;
+  uint64_t replacedWrites_ = 0;
+  // Edits a record of the server as this copy of it reads (the posted or the read record),
+  // taking its lock without waiting.
+  void EditAsRead(std::span<const Cell> record, int64_t rowid);
   std::unordered_map<int64_t, int> rowIndex_;  // rowid -> position in rows_
   // The statements of the latest Posts and what each was made for: appending many records writes
   // the same columns each time, or one of a few sets of columns (a field left unset when it has no

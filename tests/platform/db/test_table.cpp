@@ -681,34 +681,137 @@ TEST_P(Tables, aRecordAppendedInsideATransactionIsEditedAsTheDatabaseKeepsIt) {
   }
 }
 
+// A record read inside a transaction that holds the write lock is edited as it was read while
+// this connection wrote neither it nor its table as a whole since: on the server without reading
+// it again, whatever other records of the table were written meanwhile; as changed when a
+// statement, another table or another connection (before the lock was taken) changed it; as its
+// own last edit left it. An amount computed in the edit starts from the stored amount.
+TEST_P(Tables, aRecordReadInsideATransactionIsEditedAsTheDatabaseKeepsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(WorkTables&, int64_t id)> between;  // after the read, before the edit
+    const char* amount;                                    // read by the edit
+    bool readAgain;                                        // on the server
+    bool readBeforeTheLock = false;  // the rows read, the transaction begun after
+  };
+  const auto editOther = [](WorkTables& w, const std::function<void(Table&)>& move, const char* amount) {
+    Table other(&w.conn, "Claims");
+    other.Open();
+    move(other);
+    other.Edit();
+    other.FieldByName("Amount").SetCurrency(Currency::Parse(amount).value());
+    other.Post();
+  };
+  const std::vector<Case> cases = {
+      {"another record written by another table", [&](WorkTables& w, int64_t) {
+         editOther(w, [](Table& t) { t.First(); }, "7");
+       }, "12.3456", false},
+      {"a record appended by another table", [](WorkTables& w, int64_t) {
+         Table other(&w.conn, "Claims");
+         other.Open();
+         w.AddClaim(other, 9, "DR9", "9");
+         other.Edit();
+         other.FieldByName("Amount").SetCurrency(Currency::FromUnits(10));
+         other.Post();
+       }, "12.3456", false},
+      {"its own edit posted", [](WorkTables&, int64_t) {}, "13.3456", false},
+      {"its table written by a statement", [](WorkTables& w, int64_t id) {
+         w.conn.Execute("Update Claims Set Amount = 100 Where ID = " + std::to_string(id));
+       }, "100", true},
+      {"the record written by another table", [&](WorkTables& w, int64_t) {
+         editOther(w, [](Table& t) { t.Last(); }, "100");
+       }, "100", true},
+      {"the record written by another connection before the lock", [](WorkTables& w, int64_t id) {
+         db::Connection other;
+         w.OpenOther(other);
+         other.Execute("Update Claims Set Amount = 100 Where ID = " + std::to_string(id));
+       }, "100", true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WorkTables w;
+    Table t(&w.conn, "Claims");
+    t.Open();
+    w.AddClaim(t, 1, "DR1", "5");
+    const int64_t id = w.AddClaim(t, 2, "DR2", "12.3456");
+    std::unique_ptr<db::Connection::Transaction> tx;
+    if (!k.readBeforeTheLock) tx = std::make_unique<db::Connection::Transaction>(w.conn);
+    t.Refresh();
+    t.Last();
+    ASSERT_EQ(t.FieldByName("ID").AsInteger(), id);
+    if (std::string(k.name) == "its own edit posted") {
+      t.Edit();
+      t.FieldByName("Amount").SetCurrency(t.FieldByName("Amount").AsCurrency() + Currency::FromUnits(1));
+      t.Post();
+    }
+    k.between(w, id);
+    if (!tx) tx = std::make_unique<db::Connection::Transaction>(w.conn);
+    RowsRead rows(w.conn, GetParam());
+    const int64_t before = rows.Count();
+    t.Edit();
+    const int64_t read = rows.Count() - before;
+    const auto locks = [&] {
+      return Count(w.conn, "Select Count(*) From qv_record_locks Where tbl = 'claims' And rid = " + std::to_string(id));
+    };
+    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 1);  // the edit holds the record
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
+    EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR2");
+    EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value());
+    t.FieldByName("Amount").SetCurrency(t.FieldByName("Amount").AsCurrency() + Currency::FromUnits(1));
+    t.Post();
+    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 0);  // and its Post releases it
+    tx->Commit();
+    db::Query stored(&w.conn);
+    stored.SQL.SetText("Select Amount From Claims Where ID = :id");
+    stored.ParamByName("id").SetInteger(id);
+    stored.Open();
+    EXPECT_EQ(stored.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value() + Currency::FromUnits(1));
+    if (GetParam() == fixtures::Engine::Server && !k.readAgain) {
+      EXPECT_EQ(read, 0);  // the record stands as it was read
+    }
+  }
+}
+
 // The lock of a record appended inside a transaction is taken without waiting: were another
 // session to hold that number, the write of the edit is refused and the transaction keeps nothing.
-TEST(ServerTransactions, anEditOfAnAppendedRecordAnotherSessionHoldsKeepsNothing) {
+// Likewise for a record read inside the transaction: another session's lock on it refuses the
+// edit's write, and the transaction keeps nothing, its append included.
+TEST(ServerTransactions, anEditOfARecordAnotherSessionHoldsKeepsNothing) {
   const fixtures::OnTheServer server;
-  WorkTables w;
-  Table t(&w.conn, "Claims");
-  t.Open();
-  const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(w.conn.ConnectPath);
-  ASSERT_TRUE(place);
-  db::remote::Session other(place->connectionString);
-  other.Exec("SET search_path TO " + db::QuoteName(place->schema));
-  w.conn.BeginTransaction();
-  const int64_t id = w.AddClaim(t, 1, "DR1", "10");
-  other.Exec("INSERT INTO qv_record_locks (tbl, rid, owner, pid, started, taken) SELECT 'claims', $1, 'another', "
-             "a.pid, a.backend_start, '' FROM pg_stat_get_activity(pg_backend_pid()) a",
-             {db::Value(id)});
-  std::string error;
-  try {
-    t.Edit();
-    t.FieldByName("Amount").SetCurrency(Currency::FromUnits(11));
-    t.Post();
-    w.conn.Commit();
-  } catch (const db::DbError& e) {
-    error = e.what();
+  for (const bool appended : {true, false}) {
+    SCOPED_TRACE(appended ? "appended in the transaction" : "read in the transaction");
+    WorkTables w;
+    Table t(&w.conn, "Claims");
+    t.Open();
+    const int64_t stored = appended ? 0 : w.AddClaim(t, 1, "DR1", "10");
+    const std::optional<db::remote::ServerPlace> place = db::remote::ServerPlaceOf(w.conn.ConnectPath);
+    ASSERT_TRUE(place);
+    db::remote::Session other(place->connectionString);
+    other.Exec("SET search_path TO " + db::QuoteName(place->schema));
+    w.conn.BeginTransaction();
+    const int64_t added = w.AddClaim(t, 2, "DR2", "20");
+    const int64_t id = appended ? added : stored;
+    if (!appended) {
+      t.Refresh();
+      ASSERT_TRUE(t.Locate({"ID"}, {db::Value(id)}));
+    }
+    other.Exec("INSERT INTO qv_record_locks (tbl, rid, owner, pid, started, taken) SELECT 'claims', $1, 'another', "
+               "a.pid, a.backend_start, '' FROM pg_stat_get_activity(pg_backend_pid()) a",
+               {db::Value(id)});
+    std::string error;
+    try {
+      t.Edit();
+      t.FieldByName("Amount").SetCurrency(Currency::FromUnits(11));
+      t.Post();
+      w.conn.Commit();
+    } catch (const db::DbError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find("NativeError = 5035"), std::string::npos) << error;
+    if (w.conn.InTransaction()) w.conn.Rollback();
+    EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims"), appended ? 0 : 1);
+    EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims WHERE Amount = 10"), appended ? 0 : 1);
   }
-  EXPECT_NE(error.find("NativeError = 5035"), std::string::npos) << error;
-  if (w.conn.InTransaction()) w.conn.Rollback();
-  EXPECT_EQ(Count(w.conn, "SELECT Count(*) FROM Claims"), 0);
 }
 
 TEST_P(Tables, aTableWithoutRecordLocksWritesNoLockRows) {
