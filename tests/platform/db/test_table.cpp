@@ -605,6 +605,35 @@ TEST_P(Tables, aRecordAppendedInsideATransactionReadsAsStored) {
   EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Provider FROM Claims WHERE ClaimNumber = 2"), "ABCDE");
 }
 
+// Edits the current record of t (number id) inside the open transaction tx, which must read the
+// amount; adds 1 to it, posts and commits, and checks what the database keeps. On the server the
+// edit holds the record's lock until its Post. checks: what else the edit must read. Returns the
+// rows of the table the edit read.
+int64_t EditAmountAndCommit(WorkTables& w, Table& t, db::Connection::Transaction& tx, int64_t id, const char* amount,
+                            fixtures::Engine engine, const std::function<void()>& checks) {
+  RowsRead rows(w.conn, engine);
+  const int64_t before = rows.Count();
+  t.Edit();
+  const int64_t read = rows.Count() - before;
+  const auto locks = [&] {
+    return Count(w.conn, "Select Count(*) From qv_record_locks Where tbl = 'claims' And rid = " + std::to_string(id));
+  };
+  if (engine == fixtures::Engine::Server) EXPECT_EQ(locks(), 1);  // the edit holds the record
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
+  EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse(amount).value());
+  checks();
+  t.FieldByName("Amount").SetCurrency(t.FieldByName("Amount").AsCurrency() + Currency::FromUnits(1));
+  t.Post();
+  if (engine == fixtures::Engine::Server) EXPECT_EQ(locks(), 0);  // and its Post releases it
+  tx.Commit();
+  db::Query stored(&w.conn);
+  stored.SQL.SetText("Select Amount From Claims Where ID = :id");
+  stored.ParamByName("id").SetInteger(id);
+  stored.Open();
+  EXPECT_EQ(stored.FieldByName("Amount").AsCurrency(), Currency::Parse(amount).value() + Currency::FromUnits(1));
+  return read;
+}
+
 // A record appended inside a transaction is edited as the database keeps it: as it was stored
 // (its cut value, its default) when nothing wrote its table since, on the server without reading
 // it again; as changed when a statement or another table wrote it, or another connection did
@@ -653,28 +682,11 @@ TEST_P(Tables, aRecordAppendedInsideATransactionIsEditedAsTheDatabaseKeepsIt) {
     }
     k.between(w, id);
     if (!tx) tx = std::make_unique<db::Connection::Transaction>(w.conn);
-    RowsRead rows(w.conn, GetParam());
-    const int64_t before = rows.Count();
-    t.Edit();
-    const int64_t read = rows.Count() - before;
-    const auto locks = [&] {
-      return Count(w.conn, "Select Count(*) From qv_record_locks Where tbl = 'claims' And rid = " + std::to_string(id));
-    };
-    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 1);  // the edit holds the record
-    EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
-    EXPECT_EQ(t.FieldByName("Provider").AsString(), "ABCDE");
-    EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value());
-    EXPECT_EQ(t.FieldByName("Note").AsString(), k.note);
-    t.FieldByName("Amount").SetCurrency(t.FieldByName("Amount").AsCurrency() + Currency::FromUnits(1));
-    t.Post();
-    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 0);  // and its Post releases it
-    tx->Commit();
-    db::Query stored(&w.conn);
-    stored.SQL.SetText("Select Amount, Note From Claims Where ID = :id");
-    stored.ParamByName("id").SetInteger(id);
-    stored.Open();
-    EXPECT_EQ(stored.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value() + Currency::FromUnits(1));
-    EXPECT_EQ(stored.FieldByName("Note").AsString(), k.note);
+    const int64_t read = EditAmountAndCommit(w, t, *tx, id, k.amount, GetParam(), [&] {
+      EXPECT_EQ(t.FieldByName("Provider").AsString(), "ABCDE");
+      EXPECT_EQ(t.FieldByName("Note").AsString(), k.note);
+    });
+    EXPECT_EQ(dbtest::StoredText(w.conn, "SELECT Note FROM Claims WHERE ID = " + std::to_string(id)), k.note);
     if (GetParam() == fixtures::Engine::Server && std::string(k.name) == "another table written") {
       EXPECT_EQ(read, 0);  // the record stands as its INSERT returned it
     }
@@ -746,26 +758,8 @@ TEST_P(Tables, aRecordReadInsideATransactionIsEditedAsTheDatabaseKeepsIt) {
     }
     k.between(w, id);
     if (!tx) tx = std::make_unique<db::Connection::Transaction>(w.conn);
-    RowsRead rows(w.conn, GetParam());
-    const int64_t before = rows.Count();
-    t.Edit();
-    const int64_t read = rows.Count() - before;
-    const auto locks = [&] {
-      return Count(w.conn, "Select Count(*) From qv_record_locks Where tbl = 'claims' And rid = " + std::to_string(id));
-    };
-    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 1);  // the edit holds the record
-    EXPECT_EQ(t.FieldByName("ID").AsInteger(), id);
-    EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR2");
-    EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value());
-    t.FieldByName("Amount").SetCurrency(t.FieldByName("Amount").AsCurrency() + Currency::FromUnits(1));
-    t.Post();
-    if (GetParam() == fixtures::Engine::Server) EXPECT_EQ(locks(), 0);  // and its Post releases it
-    tx->Commit();
-    db::Query stored(&w.conn);
-    stored.SQL.SetText("Select Amount From Claims Where ID = :id");
-    stored.ParamByName("id").SetInteger(id);
-    stored.Open();
-    EXPECT_EQ(stored.FieldByName("Amount").AsCurrency(), Currency::Parse(k.amount).value() + Currency::FromUnits(1));
+    const int64_t read = EditAmountAndCommit(w, t, *tx, id, k.amount, GetParam(),
+                                             [&] { EXPECT_EQ(t.FieldByName("Provider").AsString(), "DR2"); });
     if (GetParam() == fixtures::Engine::Server && !k.readAgain) {
       EXPECT_EQ(read, 0);  // the record stands as it was read
     }
