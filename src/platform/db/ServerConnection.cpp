@@ -802,6 +802,9 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
 }
 
 void Connection::Impl::NoteServerRecordWrite(const std::string& table, int64_t record) {
+  // Only a transaction's edits read a record as last read or written: outside one the write
+  // counts for the whole table, and the counts of records do not grow with a long run of edits.
+  if (!inTransaction) return ForgetReadsAhead(table);
   ++serverWrites;
   const std::string lower = detail::Lower(table);
   if (record != 0) serverRecordWrites[lower][record] = serverWrites;

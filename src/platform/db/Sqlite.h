@@ -314,9 +314,9 @@ struct Connection::Impl {
   // (a transaction's end, a change of the tables, a statement whose table is not known).
   std::unordered_map<std::string, uint64_t> serverTableWrites;
   uint64_t serverAnyWrite = 0;
-  // That count when a table's record was last written by a table component's Post (by table,
-  // then record number): the write of one record leaves the table's other records as they were,
-  // and an INSERT changes none of them.
+  // That count when a table's record was last written by a table component's Post inside the
+  // open transaction (by table, then record number): the write of one record leaves the table's
+  // other records as they were, and an INSERT changes none of them.
   std::unordered_map<std::string, std::unordered_map<int64_t, uint64_t>> serverRecordWrites;
   // Notes such a write: record is the record's number, 0 for a new record.
   void NoteServerRecordWrite(const std::string& table, int64_t record);
