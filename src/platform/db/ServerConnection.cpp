@@ -798,6 +798,10 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
   }
   const std::string lower = detail::Lower(table);
   serverTableWrites[lower] = serverWrites;
+  ForgetReadsNaming(lower);
+}
+
+void Connection::Impl::ForgetReadsNaming(const std::string& lower) {
   std::erase_if(readsAhead, [&](const ReadAhead& r) { return std::binary_search(r.names->begin(), r.names->end(), lower); });
 }
 
@@ -808,7 +812,7 @@ void Connection::Impl::NoteServerRecordWrite(const std::string& table, int64_t r
   ++serverWrites;
   const std::string lower = detail::Lower(table);
   if (record != 0) serverRecordWrites[lower][record] = serverWrites;
-  std::erase_if(readsAhead, [&](const ReadAhead& r) { return std::binary_search(r.names->begin(), r.names->end(), lower); });
+  ForgetReadsNaming(lower);
 }
 
 bool Connection::Impl::ServerUnwrittenSince(const std::string& table, uint64_t writes, int64_t record) const {

@@ -318,6 +318,8 @@ struct Connection::Impl {
   // open transaction (by table, then record number): the write of one record leaves the table's
   // other records as they were, and an INSERT changes none of them.
   std::unordered_map<std::string, std::unordered_map<int64_t, uint64_t>> serverRecordWrites;
+  // Forgets the reads sent ahead that name the table (lower case).
+  void ForgetReadsNaming(const std::string& lower);
   // Notes such a write: record is the record's number, 0 for a new record.
   void NoteServerRecordWrite(const std::string& table, int64_t record);
   // Whether nothing wrote the record of the table since the count was writes.

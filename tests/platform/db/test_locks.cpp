@@ -493,6 +493,54 @@ TEST_P(Locks, recordLocksHoldBetweenTwoProcesses) {
   EXPECT_EQ(peerRuns("Update MWCLA Set [Claim Status 1] = '6' Where [Claim Number] = 1"), "OK");
 }
 
+// Another workstation (a real process) edits claim 1 while this one, inside a write transaction,
+// edits the claim as it read it there: the edit's write is refused with the lock error (on the
+// server by the write or the commit, the record having been read after the write lock) and the
+// transaction keeps nothing, its earlier write included. Once the peer lets go, the same edit is
+// kept.
+TEST_P(Locks, anEditOfARecordReadInATransactionHonoursAnotherProcessesEdit) {
+  Shared s;
+  Table a(&s.conn, "MWCLA");
+  a.Open();
+  const auto editClaimOne = [&] {
+    Connection::Transaction t(s.conn);
+    if (Shared::Update(s.conn, 2, "3") != "") throw db::DbError("the write of claim 2 failed");
+    a.Refresh();
+    a.First();
+    a.Edit();
+    a.FieldByName("Claim Status 1").SetString("7");
+    a.Post();
+    t.Commit();
+  };
+  const auto status = [&](int claim) {
+    Query q(&s.conn);
+    dbtest::OpenSql(q, "Select [Claim Status 1] From MWCLA Where [Claim Number] = " + std::to_string(claim));
+    return q.FieldByName("Claim Status 1").AsString();
+  };
+  {
+    fixtures::ChildProcess peer({DB_LOCK_PEER, s.conn.DatabaseFile(), "edit", "MWCLA", "Claim Number", "1"});
+    ASSERT_EQ(peer.ReadLine(), "EDITING");
+    const std::string error = Shared::ErrorOf([&] {
+      try {
+        editClaimOne();
+      } catch (...) {
+        if (a.GetState() == Table::State::Edit) a.Cancel();
+        throw;
+      }
+    });
+    EXPECT_TRUE(IsLockText(error)) << error;
+    EXPECT_FALSE(s.conn.InTransaction());
+    EXPECT_EQ(status(1), "1");
+    EXPECT_EQ(status(2), "1");
+    peer.CloseInput();
+    EXPECT_EQ(peer.ReadLine(), "RELEASED");
+    EXPECT_EQ(peer.Wait(), 0);
+  }
+  editClaimOne();
+  EXPECT_EQ(status(1), "7");
+  EXPECT_EQ(status(2), "3");
+}
+
 // Another connection writes while this one must switch a new file to WAL: the error is a lock
 // conflict, which callers retry.
 TEST(Locks, aLockMetWhileConnectingIsALockConflict) {
