@@ -181,8 +181,11 @@ void Connection::Disconnect() {
     // Closing the session rolls back its open transaction; its record locks end with it, and
     // are deleted first so that no stale row is left.
     try {
-      if (impl_->inTransaction) impl_->server->Exec("ROLLBACK");
-      impl_->ServerReleaseAllLocks();
+      // A session the server ended has nothing left to roll back or release.
+      if (!impl_->server->Lost()) {
+        if (impl_->inTransaction) impl_->server->Exec("ROLLBACK");
+        impl_->ServerReleaseAllLocks();
+      }
     } catch (const DbError&) {
       // The session is gone: its lock rows are stale, and taken over by the next who asks.
     }
@@ -280,7 +283,8 @@ void Connection::Rollback() {
     } catch (const DbError&) {
       // Dropped with the transaction it failed in.
     }
-    impl_->server->Exec("ROLLBACK");
+    // A session the server ended took its transaction with it.
+    if (!impl_->server->Lost()) impl_->server->Exec("ROLLBACK");
     return;
   }
   detail::Exec(impl_->Db(), "ROLLBACK");

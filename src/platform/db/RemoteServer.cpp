@@ -194,7 +194,7 @@ bool Failed(const PGresult* r) {
 }
 
 // A failed statement's SQLSTATE, and its message naming the statement.
-std::pair<std::string, std::string> FailureOf(pg_conn* conn, const PGresult* r, const std::string& sql) {
+std::pair<std::string, std::string> StatementFailure(pg_conn* conn, const PGresult* r, const std::string& sql) {
   const std::string state = r ? Field(r, PG_DIAG_SQLSTATE) : "";
   std::string message = r ? Field(r, PG_DIAG_MESSAGE_PRIMARY) : "";
   if (message.empty()) message = PQerrorMessage(conn);
@@ -273,7 +273,73 @@ void Session::ForgetStatements() {
   ResultPtr r(PQexec(conn_, "DEALLOCATE ALL"));
 }
 
+bool Session::Lost() const { return conn_ && (ended_ || PQstatus(conn_) == CONNECTION_BAD); }
+
+void Session::ReopenWhenLost(std::function<bool()> allowed, std::function<void()> setUp) {
+  mayReopen_ = std::move(allowed);
+  setUp_ = std::move(setUp);
+}
+
+std::string Session::LostMessage() const {
+  // libpq's account, one line: what the server said as it ended the session, or what the
+  // network did.
+  std::string why;
+  for (const char* c = PQerrorMessage(conn_); *c; ++c) {
+    // A line that goes on (indented) joins the one before it; other lines are parted by "; ".
+    const char* sep = *c == '\n' ? (c[1] == '\t' || c[1] == ' ' ? " " : "; ") : IsBlank(*c) ? " " : nullptr;
+    if (!sep) {
+      why += *c;
+    } else if (!why.empty() && why.back() != ' ') {
+      why += sep;
+    }
+  }
+  while (!why.empty() && (why.back() == ' ' || why.back() == ';')) why.pop_back();
+  return "The connection to the database server (" + shown_ + ") was lost" + (why.empty() ? "" : ": " + why) +
+         ". What was being saved when it was lost may not have been kept; the next step connects again.";
+}
+
+std::pair<std::string, std::string> Session::FailureOf(const pg_result* r, const std::string& sql) {
+  std::pair<std::string, std::string> failure = StatementFailure(conn_, r, sql);
+  // The server ending the session (an administrator, a shutdown or a crash) says so before the
+  // connection closes. connection_failure: the callers' retry rules take it for no lock conflict.
+  const std::string& state = failure.first;
+  ended_ = ended_ || state.starts_with("08") || state == "57P01" || state == "57P02";
+  if (Lost()) return {"08006", LostMessage()};
+  return failure;
+}
+
+void Session::ReopenIfLost() {
+  if (settingUp_ || (!Lost() && !setUpPending_)) return;
+  if (!mayReopen_ || !mayReopen_()) throw DbError(LostMessage());
+  if (Lost()) {
+    // The answers of what was sent before the end are read as failures; none is raised now.
+    ReadAnswers();
+    failure_.reset();
+    PQreset(conn_);
+    ended_ = false;
+    prepared_.clear();
+    sentInTransaction_ = false;
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      std::string why = PQerrorMessage(conn_);
+      while (!why.empty() && IsBlank(why.back())) why.pop_back();
+      throw DbError("The database server (" + shown_ + ") cannot be reached: " + why);
+    }
+    PQsetClientEncoding(conn_, "UTF8");
+    setUpPending_ = true;
+  }
+  settingUp_ = true;
+  try {
+    setUp_();
+  } catch (...) {
+    settingUp_ = false;
+    throw;
+  }
+  settingUp_ = false;
+  setUpPending_ = false;
+}
+
 Session::Answer Session::Run(const std::string& sql, const std::vector<Value>& params) {
+  ReopenIfLost();
   // Behind statements sent before, a statement kept prepared goes after them at once: the server
   // runs it when it is done with them, without a round trip in between. Their answers come
   // first; a failure among them is this call's. A write goes so only inside a transaction: a
@@ -329,7 +395,7 @@ Session::Answer Session::Run(const std::string& sql, const std::vector<Value>& p
   } else {
     r.reset(PQexecParams(conn_, sql.c_str(), count, nullptr, values.data(), nullptr, nullptr, 0));
   }
-  if (Failed(r.get())) Throw(FailureOf(conn_, r.get(), sql));
+  if (Failed(r.get())) Throw(FailureOf(r.get(), sql));
   command_ = PQcmdStatus(r.get());
   const char* affected = PQcmdTuples(r.get());
   changes_ = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
@@ -341,6 +407,7 @@ std::shared_ptr<const Session::Sent> Session::Send(const std::string& sql, const
 }
 
 std::shared_ptr<Session::Sent> Session::Enqueue(const std::string& sql, const std::vector<Value>& params, bool alone) {
+  ReopenIfLost();
   if (inFlight_.size() >= kMostInFlight) ReadAnswers();
   if (inFlight_.empty()) {
     // What the server is in when the first is sent: the statements sent until every answer is
@@ -386,7 +453,7 @@ void Session::ReadAnswers(const Sent* until) {
     if (f->sent.get() == until) break;
   }
   if (!synced && !inFlight_.empty() && !inFlight_.back().synced) {
-    if (PQpipelineSync(conn_) != 1 && !failure_) failure_ = FailureOf(conn_, nullptr, inFlight_.back().sql);
+    if (PQpipelineSync(conn_) != 1 && !failure_) failure_ = FailureOf(nullptr, inFlight_.back().sql);
     inFlight_.back().synced = true;
   }
   bool reached = false;
@@ -399,7 +466,7 @@ void Session::ReadAnswers(const Sent* until) {
       ResultPtr prepared(PQgetResult(conn_));
       if (prepared && Failed(prepared.get())) {
         if (PQresultStatus(prepared.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
-          failure_ = FailureOf(conn_, prepared.get(), f.sql);
+          failure_ = FailureOf(prepared.get(), f.sql);
         }
         prepared_.erase(f.sql);
       }
@@ -407,7 +474,7 @@ void Session::ReadAnswers(const Sent* until) {
     }
     ResultPtr r(PQgetResult(conn_));
     if (!r) {
-      if (!failure_) failure_ = FailureOf(conn_, nullptr, f.sql);
+      if (!failure_) failure_ = FailureOf(nullptr, f.sql);
       continue;
     }
     if (!Failed(r.get())) {
@@ -416,7 +483,7 @@ void Session::ReadAnswers(const Sent* until) {
       f.sent->changes = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
       f.sent->answer = Answer(r.release());
     } else if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
-      failure_ = FailureOf(conn_, r.get(), f.sql);
+      failure_ = FailureOf(r.get(), f.sql);
       f.sent->failedState = failure_->first;
     }
     ResultPtr end(PQgetResult(conn_));

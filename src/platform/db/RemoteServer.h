@@ -3,6 +3,7 @@
 // workstations are on several computers: a workstation's session with the server, its
 // statements, and its errors in the layer's terms.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,16 @@ class Session {
   // leads to changed (a table made or dropped, a private copy that stands for one).
   void ForgetStatements();
 
+  // Whether the server ended the session (it was restarted, or the network dropped it): every
+  // statement fails until the session is opened again. A statement that meets the end fails with
+  // a message that says the connection was lost, naming the server without its password.
+  bool Lost() const;
+  // Lets a lost session open again: before the next statement, when allowed() says so, the
+  // session connects anew with the same connection string and setUp() makes it ready (run on
+  // this session, before that statement). Until then, and while allowed() says no, every
+  // statement fails with the lost connection's message. Without it a lost session stays lost.
+  void ReopenWhenLost(std::function<bool()> allowed, std::function<void()> setUp);
+
  private:
   pg_conn* conn_ = nullptr;
   std::string shown_;  // the connection string, redacted
@@ -148,6 +159,16 @@ class Session {
   bool sentInTransaction_ = false;
   // The first failure among answers read but not raised yet: its SQLSTATE and message.
   std::optional<std::pair<std::string, std::string>> failure_;
+  std::function<bool()> mayReopen_;
+  std::function<void()> setUp_;
+  bool settingUp_ = false;     // setUp_ runs: its statements are not held back
+  bool setUpPending_ = false;  // opened again, setUp_ not yet through
+  // A failed statement's SQLSTATE and message; a lost session's message when the server ended it.
+  std::pair<std::string, std::string> FailureOf(const pg_result* r, const std::string& sql);
+  bool ended_ = false;  // the server said it ends the session
+  std::string LostMessage() const;
+  // Before a statement: opens a lost session again when it may, else raises its loss.
+  void ReopenIfLost();
   std::string NameFor(const std::string& sql, int params, bool send);  // prepares a statement once
   // Reads the answers of the statements sent, in order: every one, or up to until's.
   void ReadAnswers(const Sent* until = nullptr);

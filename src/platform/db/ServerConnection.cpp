@@ -157,16 +157,39 @@ void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool must
   if (mustExist && session->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place.schema)}).rows.empty()) {
     throw DbError("The data dictionary \"" + self->ConnectPath + "\" does not exist on the database server");
   }
-  session->Exec("SET datestyle = ISO, MDY");
-  // A statement kept prepared is planned once, for any values, as the files plan theirs: the
-  // server does not plan it again at every run for the values it is given (which cost more than
-  // running it for the claim build's and posting's keyed reads).
-  session->Exec("SET plan_cache_mode = force_generic_plan");
-  // The workstation's record locks are its own while its session lives.
-  session->Exec("SELECT set_config('quorvane.owner', $1, false)", {Value(owner)});
+  SetUpServerSession(*session);
   PrepareServerSchema(*session, place.schema);
   server = std::move(session);
   serverSchema = place.schema;
+  serverLockTimeoutMs = -1;
+  ServerLockTimeout();
+  ServerSearchPath();
+  // A session the server ends (restarted, or cut off by the network) opens again at the next
+  // statement, but never inside a transaction (the server rolled it back: its statements fail
+  // until the caller ends it, so none of them is kept on its own) nor while private copies
+  // lived in it (their names would lead to the shared tables): those wait for a new connect.
+  server->ReopenWhenLost([this] { return !inTransaction && serverPrivate.empty(); },
+                         [this] { ServerSessionReopened(); });
+}
+
+void Connection::Impl::SetUpServerSession(remote::Session& session) {
+  session.Exec("SET datestyle = ISO, MDY");
+  // A statement kept prepared is planned once, for any values, as the files plan theirs: the
+  // server does not plan it again at every run for the values it is given (which cost more than
+  // running it for the claim build's and posting's keyed reads).
+  session.Exec("SET plan_cache_mode = force_generic_plan");
+  // The workstation's record locks are its own while its session lives.
+  session.Exec("SELECT set_config('quorvane.owner', $1, false)", {Value(owner)});
+}
+
+void Connection::Impl::ServerSessionReopened() {
+  SetUpServerSession(*server);
+  // The old session's reads sent ahead, statements, write lock and held records ended with it;
+  // its lock rows are stale, taken over by whoever asks next.
+  ForgetReadsAhead("");
+  serverWriteLock = false;
+  ServerTablesChanged();
+  ++generation;
   serverLockTimeoutMs = -1;
   ServerLockTimeout();
   ServerSearchPath();

@@ -201,7 +201,7 @@ struct Connection::Impl {
   std::string host;
   std::string owner;
   bool inTransaction = false;
-  uint64_t generation = 0;  // counts the times the connection was closed
+  uint64_t generation = 0;  // counts the times the connection was closed (or its server session ended)
 
   // Statements kept prepared (SQLite text -> statement) and the plans of the dialect's
   // scripts (dialect text -> plan). Both are dropped when the connection closes and before
@@ -249,6 +249,10 @@ struct Connection::Impl {
   void ServerTablesChanged();
   // mustExist: a dictionary that is not made here (its schema must be on the server already).
   void ConnectServer(const remote::ServerPlace& place, bool mustExist);
+  // The settings a session of this connection works with (dates, planning, its lock owner).
+  void SetUpServerSession(remote::Session& session);
+  // The session the server ended, opened again: what lived in the old one is forgotten.
+  void ServerSessionReopened();
   // Makes the schema with its lock table and record guard, unless another workstation has.
   void PrepareServerSchema(remote::Session& session, const std::string& schema);
   // Record locks on the server: rows of the lock table of the schema that holds the table.

@@ -516,6 +516,7 @@ void Table::Edit() {
   buffer_ = std::move(row);
   changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
+  editGeneration_ = c.generation;
   state_ = State::Edit;
 }
 
@@ -524,6 +525,7 @@ void Table::EditAsRead(std::span<const Cell> record, int64_t rowid) {
   buffer_.assign(record.begin(), record.end());
   changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
+  editGeneration_ = Conn().generation;
   state_ = State::Edit;
 }
 
@@ -559,6 +561,14 @@ std::string PostStatementOf(bool insert, const std::string& table, const std::ve
 void Table::Post() {
   if (state_ != State::Insert && state_ != State::Edit) return;
   Connection::Impl& c = Conn();
+  if (state_ == State::Edit && c.server && (c.server->Lost() || c.generation != editGeneration_)) {
+    // The record's lock ended with the session the server ended: another workstation may have
+    // changed the record since, so the edit is not written over it.
+    state_ = State::Browse;
+    buffer_.clear();
+    throw DbError("The connection to the database server was lost while a record of table " + TableName +
+                  " was being edited: the edit was not saved. Edit the record again.");
+  }
   std::vector<const Cell*> cells;
   cells.reserve(Columns().size());
   for (size_t i = 0; i < Columns().size(); ++i) {

@@ -120,6 +120,7 @@ class Table : public DataSet {
   Row buffer_;                      // the edit buffer
   std::vector<bool> changed_;       // fields written in the edit buffer
   int64_t editRowid_ = 0;
+  uint64_t editGeneration_ = 0;  // the connection's generation when the edit began
   int64_t heldRowid_ = 0;           // the record held by LockRecord; 0 when none
   uint64_t heldGeneration_ = 0;     // the connection's generation when it was taken
   bool stale_ = false;              // rows_ out of date after Post; refreshed before moving

@@ -2,6 +2,8 @@
 // conflict the callers retry, and connection strings that never show a password.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "fixtures/PgTestServer.h"
@@ -245,4 +247,96 @@ TEST(RemoteServer, statementsSentWithoutWaitingAnswerInOrderAndRaiseTheirFailure
   EXPECT_EQ(s.Exec("SELECT count(*), sum(amount) FROM t_sent.charges WHERE id >= 600").rows[0],
             (std::vector<std::optional<std::string>>{"450", "450.0000"}));
   s.Exec("DROP SCHEMA t_sent CASCADE");
+}
+
+namespace {
+
+std::string ProcessOf(Session& s) { return *s.Exec("SELECT pg_backend_pid()").rows[0][0]; }
+
+// Ends a session (its server process) from another one, as a restart of the server or a dropped
+// network does, and waits until the process is gone.
+void EndSession(const std::string& pid) {
+  Session other(fixtures::PgTestServer::Instance().ConnectionString());
+  other.Exec("SELECT pg_terminate_backend($1)", {db::Value(std::stoll(pid))});
+  for (int i = 0; i < 500; ++i) {
+    if (other.Exec("SELECT 1 FROM pg_stat_activity WHERE pid = $1", {db::Value(std::stoll(pid))}).rows.empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  FAIL() << "session " << pid << " did not end";
+}
+
+// The message of what the statement raised; "" when it ran.
+std::string FailureOf(const std::function<void()>& statement) {
+  try {
+    statement();
+    return "";
+  } catch (const db::DbError& e) {
+    EXPECT_FALSE(e.IsLockConflict()) << e.what();
+    return e.what();
+  }
+}
+
+bool SaysLost(const std::string& message) {
+  return message.starts_with("The connection to the database server (") &&
+         message.find(") was lost") != std::string::npos && message.find("the next step connects again") != std::string::npos;
+}
+
+}  // namespace
+
+// The server ends a session: the statement that meets the end, and every one after it, says the
+// connection was lost, naming the server without its password; a session nobody lets open again
+// stays lost.
+TEST(RemoteServer, aSessionTheServerEndedSaysSoAtEveryStatement) {
+  Session s(fixtures::PgTestServer::Instance().ConnectionString() + " password=topsecret");
+  EndSession(ProcessOf(s));
+  for (int i = 0; i < 2; ++i) {
+    const std::string message = FailureOf([&] { s.Exec("SELECT 1"); });
+    EXPECT_TRUE(SaysLost(message)) << message;
+    EXPECT_NE(message.find("password=********"), std::string::npos) << message;
+    EXPECT_EQ(message.find("topsecret"), std::string::npos) << message;
+    EXPECT_TRUE(s.Lost());
+  }
+  // Statements sent without waiting meet it too: the failure is raised once, by the wait.
+  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Send("SELECT 1"); })));
+}
+
+// Let to open again: the statement that meets the end fails (what it did is unknown), and the
+// next one runs on a new session made ready first; while the caller forbids it (its transaction
+// is open) every statement fails, and a set-up that fails is tried again at the next statement.
+TEST(RemoteServer, aLostSessionOpensAgainWhenItMayAndIsMadeReadyFirst) {
+  Session s(fixtures::PgTestServer::Instance().ConnectionString());
+  bool may = true;
+  int setUps = 0, failingSetUps = 0;
+  s.ReopenWhenLost([&] { return may; },
+                   [&] {
+                     ++setUps;
+                     if (failingSetUps > 0) {
+                       --failingSetUps;
+                       throw db::DbError("set-up refused");
+                     }
+                     s.Exec("SELECT set_config('quorvane.test', 'ready', false)");
+                   });
+  const std::string kept = "SELECT $1::integer + 1";  // prepared on the first session
+  EXPECT_EQ(s.Exec(kept, {db::Value(1)}).rows[0][0], "2");
+  const std::string first = ProcessOf(s);
+
+  // Sent and unanswered at the end: its failure is the loss, raised once.
+  const auto sent = s.Send("SELECT 1", {}, false);
+  EndSession(first);
+  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(sent); })));
+  may = false;
+  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Exec("SELECT 1"); })));
+  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Send("SELECT 1"); })));
+  EXPECT_EQ(setUps, 0);
+
+  may = true;
+  failingSetUps = 1;
+  EXPECT_EQ(FailureOf([&] { s.Exec("SELECT 1"); }), "set-up refused");
+  EXPECT_FALSE(s.Lost());
+  EXPECT_EQ(s.Exec("SELECT current_setting('quorvane.test', true)").rows[0][0], "ready");
+  EXPECT_EQ(setUps, 2);
+  EXPECT_NE(ProcessOf(s), first);
+  EXPECT_EQ(s.Exec(kept, {db::Value(41)}).rows[0][0], "42");  // prepared again on the new session
+  s.Exec("SELECT 1");
+  EXPECT_EQ(setUps, 2);  // once per new session
 }
