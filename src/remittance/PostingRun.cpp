@@ -213,6 +213,14 @@ void Tfrm835Autopost::PostingRun::Claims() {
     } catch (const std::exception& e) {
       Problem(ClaimName() + " was not posted; nothing of it was written.\n" + e.what());
       ForgetClaimWrites();
+      // Without the database server the claims after it would be posted in another order than
+      // the EOB's (a payment before the takeback it follows): the run stops, and posting the EOB
+      // again posts them in order.
+      if (const auto* lost = dynamic_cast<const db::DbError*>(&e); lost && lost->IsConnectionLost()) {
+        Problem("The posting stopped there: the connection to the database server was lost. The claims after it "
+                "were not posted; post the EOB again to post them.");
+        return;
+      }
     }
   }
 }

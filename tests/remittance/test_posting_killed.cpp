@@ -111,11 +111,12 @@ class Killed : public Eob, public testing::WithParamInterface<fixtures::Engine> 
                 from.database.empty() ? "" : NewDatabase(from.database)};
   }
 
-  // Runs the worker on the copy; its exit status (128 + the signal when one ended it).
-  static int Worker(const std::string& mode, const Copy& c, int killAt = 0) {
+  // Runs the worker on the copy; its exit status (128 + the signal when one ended it). point:
+  // where it breaks (the worker's last argument), "" for nowhere.
+  static int Worker(const std::string& mode, const Copy& c, const std::string& point = "") {
     UseCopy(c);
     std::vector<std::string> args{POSTING_WORKER, mode, c.data, c.report, c.codes, c.working};
-    if (killAt > 0) args.push_back(std::to_string(killAt));
+    if (!point.empty()) args.push_back(point);
     fixtures::ChildProcess child(args);
     child.ReadAllLines(120000);
     return child.Wait();
@@ -168,21 +169,40 @@ class Killed : public Eob, public testing::WithParamInterface<fixtures::Engine> 
     return text;
   }
 
-  // Kills the worker running mode on a copy of start at each commit in turn; after each kill, the
-  // runs of then (on that copy) must leave it as they leave a copy on which nothing died, dumped
-  // after each run in expected. Returns the number of commits killed at.
-  int KillAtEachCommit(const Copy& start, const std::string& mode, const std::vector<std::string>& then,
-                       const std::vector<std::string>& expected) {
-    int killed = 0;
+  // The EOB posted twice on a copy of start on which nothing broke (the second run adds nothing).
+  std::string PostedTwice(const Copy& start) {
+    const Copy whole = Take(start, "whole");
+    EXPECT_EQ(Worker("post", whole), 0);
+    EXPECT_EQ(Worker("post", whole), 0);
+    return Dump(whole);
+  }
+
+  // How a run breaks: the workstation killed right after a commit, or its session with the
+  // database server ended by the server inside a transaction (the run goes on and must report it).
+  enum class Break { KilledAtCommit, SessionEndedInTransaction };
+
+  // Breaks the worker running mode on a copy of start at each point in turn; after each break,
+  // the runs of then (on that copy) must leave it as they leave a copy on which nothing broke,
+  // dumped after each run in expected. Returns the number of points broken at.
+  int BreakAtEach(Break how, const Copy& start, const std::string& mode, const std::vector<std::string>& then,
+                  const std::vector<std::string>& expected) {
+    const bool kill = how == Break::KilledAtCommit;
+    int broken = 0;
     for (int n = 1; n <= 400; ++n) {
       const Copy c = Take(start, mode + std::to_string(n));
-      const int status = Worker(mode, c, n);
-      if (status == 0) break;  // the run ended before its nth commit: every point was tried
-      EXPECT_EQ(status, 128 + SIGKILL) << mode << " killed at commit " << n;
-      ++killed;
+      const std::string where = (kill ? " killed at commit " : " with its session ended in transaction ") + std::to_string(n);
+      const int status = Worker(mode, c, kill ? std::to_string(n) : "end:" + std::to_string(n));
+      if (status == 0) break;  // the run ended before its nth point: every point was tried
+      if (kill) {
+        EXPECT_EQ(status, 128 + SIGKILL) << mode << where;
+      } else {
+        // The posting's problems or its error, never a clean run (5) nor a crash.
+        EXPECT_TRUE(status == 3 || status == 4) << mode << where << ": status " << status;
+      }
+      ++broken;
       for (size_t i = 0; i < then.size(); ++i) {
-        EXPECT_EQ(Worker(then[i], c), 0) << then[i] << " after " << mode << " killed at commit " << n;
-        EXPECT_EQ(Difference(expected[i], Dump(c)), "") << then[i] << " after " << mode << " killed at commit " << n;
+        EXPECT_EQ(Worker(then[i], c), 0) << then[i] << " after " << mode << where;
+        EXPECT_EQ(Difference(expected[i], Dump(c)), "") << then[i] << " after " << mode << where;
       }
       fs::remove_all(fs::path(c.data).parent_path().parent_path());
       if (!c.database.empty()) {
@@ -191,7 +211,7 @@ class Killed : public Eob, public testing::WithParamInterface<fixtures::Engine> 
       }
       if (::testing::Test::HasFailure()) break;
     }
-    return killed;
+    return broken;
   }
 
   fixtures::TempDir copies;
@@ -217,20 +237,21 @@ class ClaimAdjustmentsKilled : public Killed<ClaimAdjustments> {
   }
 };
 
+// The same practices with their tables on the database server, whose session with the
+// workstation ends while a posting runs.
+class PostingSessionEnded : public PostingKilled {};
+
 ON_BOTH_ENGINES(PostingKilled);
 ON_BOTH_ENGINES(ClaimAdjustmentsKilled);
+INSTANTIATE_TEST_SUITE_P(OnTheServer, PostingSessionEnded, testing::Values(fixtures::Engine::Server),
+                         fixtures::EngineName);
 
 TEST_P(PostingKilled, aPostingKilledAtAnyCommitPostsEveryAmountOnceWhenRunAgain) {
   const Copy start = Take("start");
-  // Posting twice without dying: the second run adds nothing.
-  const Copy whole = Take(start, "whole");
-  ASSERT_EQ(Worker("post", whole), 0);
-  const std::string once = Dump(whole);
-  ASSERT_EQ(Worker("post", whole), 0);
-  const std::string twice = Dump(whole);
-  ASSERT_NE(once.find("EFT1001"), std::string::npos);
+  const std::string twice = PostedTwice(start);
+  ASSERT_NE(twice.find("EFT1001"), std::string::npos);
 
-  EXPECT_GT(KillAtEachCommit(start, "post", {"post"}, {twice}), 10);
+  EXPECT_GT(BreakAtEach(Break::KilledAtCommit, start, "post", {"post"}, {twice}), 10);
 }
 
 TEST_P(PostingKilled, anUndoKilledAtAnyCommitTakesEveryAmountOutOnceAndPostingPutsItBack) {
@@ -247,18 +268,39 @@ TEST_P(PostingKilled, anUndoKilledAtAnyCommitTakesEveryAmountOutOnceAndPostingPu
   // The posting again is the first posting with new entry numbers and a new deposit: not nothing.
   ASSERT_NE(undone, postedAgain);
 
-  EXPECT_GT(KillAtEachCommit(posted, "undo", {"undo", "post"}, {undone, postedAgain}), 1);
+  EXPECT_GT(BreakAtEach(Break::KilledAtCommit, posted, "undo", {"undo", "post"}, {undone, postedAgain}), 1);
 }
 
 TEST_P(ClaimAdjustmentsKilled, aPostingKilledAtAnyCommitPostsEachClaimsAdjustmentPartsOnce) {
   const Copy start = Take("start");
-  const Copy whole = Take(start, "whole");
-  ASSERT_EQ(Worker("post", whole), 0);
-  ASSERT_EQ(Worker("post", whole), 0);
-  const std::string twice = Dump(whole);
+  const std::string twice = PostedTwice(start);
   ASSERT_NE(twice.find("Claim Adj CO-253"), std::string::npos);
 
-  EXPECT_GT(KillAtEachCommit(start, "post", {"post"}, {twice}), 5);
+  EXPECT_GT(BreakAtEach(Break::KilledAtCommit, start, "post", {"post"}, {twice}), 5);
+}
+
+// The server ends the workstation's session inside each transaction of the posting in turn (it
+// was restarted, or the network dropped the workstation): the run says so rather than report a
+// clean posting and stops at the claim it was posting, and the next run leaves the ledger, the
+// journal and the EOB's marks as runs that never lost the server do. Every amount once.
+TEST_P(PostingSessionEnded, aPostingThatLosesTheServerInAnyTransactionPostsEveryAmountOnceWhenRunAgain) {
+  const Copy start = Take("start");
+  const std::string twice = PostedTwice(start);
+
+  EXPECT_GT(BreakAtEach(Break::SessionEndedInTransaction, start, "post", {"post"}, {twice}), 3);
+}
+
+TEST_P(PostingSessionEnded, anUndoThatLosesTheServerTakesNothingOutAndRunAgainTakesEveryAmountOutOnce) {
+  const Copy start = Take("start");
+  const Copy posted = Take(start, "posted");
+  ASSERT_EQ(Worker("post", posted), 0);
+  const Copy whole = Take(posted, "whole");
+  ASSERT_EQ(Worker("undo", whole), 0);
+  const std::string undone = Dump(whole);
+  ASSERT_EQ(Worker("post", whole), 0);
+  const std::string postedAgain = Dump(whole);
+
+  EXPECT_GT(BreakAtEach(Break::SessionEndedInTransaction, posted, "undo", {"undo", "post"}, {undone, postedAgain}), 0);
 }
 
 }  // namespace

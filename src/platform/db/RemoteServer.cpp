@@ -138,7 +138,15 @@ std::string Redacted(const std::string& connectionString) {
 }
 
 Session::Session(const std::string& connectionString) : shown_(Redacted(connectionString)) {
-  conn_ = PQconnectdb(connectionString.c_str());
+  // A server that cannot be reached, or a network that drops the workstation without a word (a
+  // cable pulled, a router restarted), ends the wait within about a minute instead of freezing
+  // the window for hours: connecting waits 15 seconds, an idle connection is probed after 30,
+  // and what was sent must be acknowledged within 60. The connection string, read after these,
+  // sets its own where it names them.
+  static const char* const keywords[] = {"connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval",
+                                         "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
+  const char* const values[] = {"15", "1", "30", "10", "3", "60000", connectionString.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keywords, values, 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
     while (!why.empty() && IsBlank(why.back())) why.pop_back();
@@ -206,6 +214,7 @@ std::pair<std::string, std::string> StatementFailure(pg_conn* conn, const PGresu
   // lock_not_available (a lock_timeout or NOWAIT), deadlock_detected, serialization_failure.
   const std::string& state = failure.first;
   if (state == "55P03" || state == "40P01" || state == "40001") throw LockConflict(failure.second + ".");
+  if (state == "08006") throw ConnectionLost(failure.second);
   throw DbError(failure.second);
 }
 
@@ -273,6 +282,16 @@ void Session::ForgetStatements() {
   ResultPtr r(PQexec(conn_, "DEALLOCATE ALL"));
 }
 
+std::string Session::Option(const std::string& keyword) const {
+  std::string value;
+  PQconninfoOption* options = PQconninfo(conn_);
+  for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+    if (keyword == o->keyword && o->val) value = o->val;
+  }
+  PQconninfoFree(options);
+  return value;
+}
+
 bool Session::Lost() const { return conn_ && (ended_ || PQstatus(conn_) == CONNECTION_BAD); }
 
 void Session::ReopenWhenLost(std::function<bool()> allowed, std::function<void()> setUp) {
@@ -293,24 +312,33 @@ std::string Session::LostMessage() const {
       why += sep;
     }
   }
-  while (!why.empty() && (why.back() == ' ' || why.back() == ';')) why.pop_back();
+  while (!why.empty() && (why.back() == ' ' || why.back() == ';' || why.back() == '.')) why.pop_back();
   return "The connection to the database server (" + shown_ + ") was lost" + (why.empty() ? "" : ": " + why) +
          ". What was being saved when it was lost may not have been kept; the next step connects again.";
 }
 
 std::pair<std::string, std::string> Session::FailureOf(const pg_result* r, const std::string& sql) {
   std::pair<std::string, std::string> failure = StatementFailure(conn_, r, sql);
-  // The server ending the session (an administrator, a shutdown or a crash) says so before the
-  // connection closes. connection_failure: the callers' retry rules take it for no lock conflict.
-  const std::string& state = failure.first;
-  ended_ = ended_ || state.starts_with("08") || state == "57P01" || state == "57P02";
-  if (Lost()) return {"08006", LostMessage()};
+  NoteEnd(r);
+  // connection_failure: the callers' retry rules take it for no lock conflict.
+  if (Lost()) {
+    lostMessage_ = LostMessage();
+    return {"08006", lostMessage_};
+  }
   return failure;
+}
+
+void Session::NoteEnd(const pg_result* r) {
+  // The server ending the session (an administrator, a shutdown or a crash) says so before the
+  // connection closes.
+  if (!r) return;
+  const std::string state = Field(r, PG_DIAG_SQLSTATE);
+  ended_ = ended_ || state.starts_with("08") || state == "57P01" || state == "57P02";
 }
 
 void Session::ReopenIfLost() {
   if (settingUp_ || (!Lost() && !setUpPending_)) return;
-  if (!mayReopen_ || !mayReopen_()) throw DbError(LostMessage());
+  if (!mayReopen_ || !mayReopen_()) throw ConnectionLost(LostMessage());
   if (Lost()) {
     // The answers of what was sent before the end are read as failures; none is raised now.
     ReadAnswers();
@@ -475,6 +503,7 @@ void Session::ReadAnswers(const Sent* until) {
     ResultPtr r(PQgetResult(conn_));
     if (!r) {
       if (!failure_) failure_ = FailureOf(nullptr, f.sql);
+      f.sent->lost = Lost();
       continue;
     }
     if (!Failed(r.get())) {
@@ -482,9 +511,13 @@ void Session::ReadAnswers(const Sent* until) {
       const char* affected = PQcmdTuples(r.get());
       f.sent->changes = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
       f.sent->answer = Answer(r.release());
-    } else if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
-      failure_ = FailureOf(r.get(), f.sql);
-      f.sent->failedState = failure_->first;
+    } else {
+      if (PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED && !failure_) {
+        failure_ = FailureOf(r.get(), f.sql);
+        f.sent->failedState = failure_->first;
+      }
+      NoteEnd(r.get());
+      f.sent->lost = Lost();
     }
     ResultPtr end(PQgetResult(conn_));
     if (f.synced) ResultPtr sync(PQgetResult(conn_));  // the sync that follows it
@@ -502,6 +535,10 @@ void Session::RaiseFailure() {
 const Session::Answer& Session::Wait(const std::shared_ptr<const Sent>& sent) {
   // The answers sent after it stay unread: the server may still be working on them.
   if (!sent->done) ReadAnswers(sent.get());
+  if (sent->lost) {
+    failure_.reset();  // the same loss
+    throw ConnectionLost(lostMessage_.empty() ? LostMessage() : lostMessage_);
+  }
   RaiseFailure();
   return sent->answer;
 }

@@ -112,19 +112,24 @@ class Session {
     std::string command;  // its command tag, and the rows it changed
     int64_t changes = 0;
     std::string failedState;  // the SQLSTATE of its failure when it was the first one read
+    bool lost = false;        // no answer came: the session ended first
   };
   // alone: the statement stands alone, as a transaction of its own when none is open (a sync
   // follows it); otherwise it is sent with those after it inside the open transaction, and the
   // server answers them together when the session next waits (fewer packets each way).
   std::shared_ptr<const Sent> Send(const std::string& sql, const std::vector<Value>& params = {}, bool alone = true);
   // The answer of a statement sent; raises the first failure of the statements sent until then.
-  // The answers of statements sent after it are read later.
+  // The answers of statements sent after it are read later. A statement the session ended before
+  // it was answered raises the loss at every wait, never an empty answer.
   const Answer& Wait(const std::shared_ptr<const Sent>& sent);
   // Reads the answers of every statement sent; raises the first failure among them.
   void Flush();
   // Forgets the statements the server keeps prepared for this session: after the tables a name
   // leads to changed (a table made or dropped, a private copy that stands for one).
   void ForgetStatements();
+
+  // The value of one of the session's connection options ("" when it has none).
+  std::string Option(const std::string& keyword) const;
 
   // Whether the server ended the session (it was restarted, or the network dropped it): every
   // statement fails until the session is opened again. A statement that meets the end fails with
@@ -165,8 +170,10 @@ class Session {
   bool setUpPending_ = false;  // opened again, setUp_ not yet through
   // A failed statement's SQLSTATE and message; a lost session's message when the server ended it.
   std::pair<std::string, std::string> FailureOf(const pg_result* r, const std::string& sql);
-  bool ended_ = false;  // the server said it ends the session
+  bool ended_ = false;       // the server said it ends the session
+  std::string lostMessage_;  // what the loss was, as the clerk reads it
   std::string LostMessage() const;
+  void NoteEnd(const pg_result* r);  // notes a failure that says the server ends the session
   // Before a statement: opens a lost session again when it may, else raises its loss.
   void ReopenIfLost();
   std::string NameFor(const std::string& sql, int params, bool send);  // prepares a statement once

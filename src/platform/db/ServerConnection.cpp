@@ -183,16 +183,18 @@ void Connection::Impl::SetUpServerSession(remote::Session& session) {
 }
 
 void Connection::Impl::ServerSessionReopened() {
+  // Runs inside the statement that found the session lost: what its caller holds (the statement's
+  // text, the plans and statements kept for the tables) stays as it is; the session prepares the
+  // kept statements again as they are next run.
   SetUpServerSession(*server);
-  // The old session's reads sent ahead, statements, write lock and held records ended with it;
-  // its lock rows are stale, taken over by whoever asks next.
+  // The old session's reads sent ahead, its write lock and its held records ended with it; its
+  // lock rows are stale, taken over by whoever asks next.
   ForgetReadsAhead("");
   serverWriteLock = false;
-  ServerTablesChanged();
   ++generation;
   serverLockTimeoutMs = -1;
   ServerLockTimeout();
-  ServerSearchPath();
+  server->Exec("SET search_path TO " + serverPath);
 }
 
 void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::string& schema) {

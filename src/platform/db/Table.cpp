@@ -566,8 +566,8 @@ void Table::Post() {
     // changed the record since, so the edit is not written over it.
     state_ = State::Browse;
     buffer_.clear();
-    throw DbError("The connection to the database server was lost while a record of table " + TableName +
-                  " was being edited: the edit was not saved. Edit the record again.");
+    throw ConnectionLost("The connection to the database server was lost while a record of table " + TableName +
+                         " was being edited: the edit was not saved. Edit the record again.");
   }
   std::vector<const Cell*> cells;
   cells.reserve(Columns().size());

@@ -4,9 +4,7 @@
 // the end broke keeps nothing and runs no step of it alone; an edit begun before the end is not
 // written over what another workstation changed since; a session that held private copies is
 // not opened again behind their backs.
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "DbTestSupport.h"
 #include "platform/db/Table.h"
@@ -24,16 +22,7 @@ std::string ProcessOf(Connection& c) {
   return q.FieldByName("p").AsString();
 }
 
-// Ends the session of that server process from another session, and waits until it is gone.
-void EndSession(const std::string& pid) {
-  db::remote::Session other(fixtures::PgTestServer::Instance().ConnectionString());
-  other.Exec("SELECT pg_terminate_backend($1)", {db::Value(std::stoll(pid))});
-  for (int i = 0; i < 500; ++i) {
-    if (other.Exec("SELECT 1 FROM pg_stat_activity WHERE pid = $1", {db::Value(std::stoll(pid))}).rows.empty()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  FAIL() << "session " << pid << " did not end";
-}
+void EndSession(const std::string& pid) { fixtures::PgTestServer::Instance().EndSession(pid); }
 
 std::string ErrorOf(const std::function<void()>& step) {
   try {

@@ -2,7 +2,6 @@
 // conflict the callers retry, and connection strings that never show a password.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -253,17 +252,7 @@ namespace {
 
 std::string ProcessOf(Session& s) { return *s.Exec("SELECT pg_backend_pid()").rows[0][0]; }
 
-// Ends a session (its server process) from another one, as a restart of the server or a dropped
-// network does, and waits until the process is gone.
-void EndSession(const std::string& pid) {
-  Session other(fixtures::PgTestServer::Instance().ConnectionString());
-  other.Exec("SELECT pg_terminate_backend($1)", {db::Value(std::stoll(pid))});
-  for (int i = 0; i < 500; ++i) {
-    if (other.Exec("SELECT 1 FROM pg_stat_activity WHERE pid = $1", {db::Value(std::stoll(pid))}).rows.empty()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  FAIL() << "session " << pid << " did not end";
-}
+void EndSession(const std::string& pid) { fixtures::PgTestServer::Instance().EndSession(pid); }
 
 // The message of what the statement raised; "" when it ran.
 std::string FailureOf(const std::function<void()>& statement) {
@@ -320,10 +309,13 @@ TEST(RemoteServer, aLostSessionOpensAgainWhenItMayAndIsMadeReadyFirst) {
   EXPECT_EQ(s.Exec(kept, {db::Value(1)}).rows[0][0], "2");
   const std::string first = ProcessOf(s);
 
-  // Sent and unanswered at the end: its failure is the loss, raised once.
+  // Sent and unanswered at the end: every wait for them raises the loss, never an empty answer.
   const auto sent = s.Send("SELECT 1", {}, false);
+  const auto next = s.Send("SELECT 2", {}, false);
   EndSession(first);
   EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(sent); })));
+  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(sent); })));
+  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(next); })));
   may = false;
   EXPECT_TRUE(SaysLost(FailureOf([&] { s.Exec("SELECT 1"); })));
   EXPECT_TRUE(SaysLost(FailureOf([&] { s.Send("SELECT 1"); })));
@@ -339,4 +331,36 @@ TEST(RemoteServer, aLostSessionOpensAgainWhenItMayAndIsMadeReadyFirst) {
   EXPECT_EQ(s.Exec(kept, {db::Value(41)}).rows[0][0], "42");  // prepared again on the new session
   s.Exec("SELECT 1");
   EXPECT_EQ(setUps, 2);  // once per new session
+  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(next); })));  // of the ended session still
+}
+
+// A server that stops answering without a word (a cable pulled, a network that drops the
+// workstation) ends the wait within about a minute rather than freezing the window for hours;
+// the practice's connection string, keyword or URI form, keeps what it sets itself.
+TEST(RemoteServer, aSilentNetworkEndsTheWaitWithinAMinuteUnlessThePracticeSetsItsOwn) {
+  const std::string port = std::to_string(fixtures::PgTestServer::Instance().Port());
+  const std::string given = "host=127.0.0.1 port=" + port + " user=quorvane dbname=postgres";
+  const std::string uri = "postgresql://quorvane@127.0.0.1:" + port + "/postgres?connect_timeout=3&keepalives_idle=5";
+  const struct {
+    std::string connectionString;
+    const char* connectTimeout;
+    const char* idle;
+  } cases[] = {
+      {given, "15", "30"},
+      {given + " connect_timeout=3 keepalives_idle=5", "3", "5"},
+      {"connect_timeout=4 " + given, "4", "30"},
+      {given + " connect_timeout=4 connect_timeout=6", "6", "30"},
+      {uri, "3", "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.connectionString);
+    Session s(c.connectionString);
+    EXPECT_EQ(s.Option("connect_timeout"), c.connectTimeout);
+    EXPECT_EQ(s.Option("keepalives_idle"), c.idle);
+    EXPECT_EQ(s.Option("keepalives_interval"), "10");
+    EXPECT_EQ(s.Option("keepalives_count"), "3");
+    EXPECT_EQ(s.Option("tcp_user_timeout"), "60000");
+    EXPECT_EQ(s.Option("dbname"), "postgres");
+    EXPECT_EQ(s.Exec("SELECT 1").rows[0][0], "1");
+  }
 }

@@ -6,8 +6,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace killer {
 
@@ -21,6 +25,28 @@ sqlite3_io_methods methods;
 
 int killAt = 0;   // 0: no commit kills
 int commits = 0;  // the commits counted so far, of the files and of the server
+int endAt = 0;    // 0: no session ends
+int begins = 0;   // the transactions that write begun so far on the server
+bool ended = false;
+
+// Ends the server session of process pid from a session of its own, and waits until it is gone.
+void EndSession(int pid) {
+  const char* place = std::getenv("QUORVANE_TEST_DB_SERVER");
+  PGconn* other = PQconnectdb(place ? place : "");
+  const std::string id = std::to_string(pid);
+  const char* values[] = {id.c_str()};
+  PQclear(PQexecParams(other, "SELECT pg_terminate_backend($1::integer)", 1, nullptr, values, nullptr, nullptr, 0));
+  for (int i = 0; i < 500; ++i) {
+    PGresult* r = PQexecParams(other, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::integer", 1, nullptr, values,
+                               nullptr, nullptr, 0);
+    const bool gone = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 0;
+    PQclear(r);
+    if (gone) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  PQfinish(other);
+  ended = true;
+}
 
 namespace {
 
@@ -101,10 +127,15 @@ void KillAfterCommit(int n) {
   sqlite3_vfs_register(&vfs, 1);
 }
 
+void EndSessionAtBegin(int n) { endAt = n; }
+
+bool SessionEnded() { return ended; }
+
 }  // namespace killer
 
-// libpq's statement without a prepared name, which the layer sends COMMIT with: this program's
-// own comes before the library's, counts the commits the server answered, and runs the library's.
+// libpq's statement without a prepared name, which the layer sends BEGIN and COMMIT with: this
+// program's own comes before the library's, runs the library's, and counts the commits and the
+// transactions the server answered.
 extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
                                   const char* const* paramValues, const int* paramLengths, const int* paramFormats,
                                   int resultFormat) {
@@ -114,6 +145,10 @@ extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams
   if (killer::killAt > 0 && std::strcmp(command, "COMMIT") == 0 && PQresultStatus(result) == PGRES_COMMAND_OK &&
       ++killer::commits == killer::killAt) {
     kill(getpid(), SIGKILL);
+  }
+  if (killer::endAt > 0 && std::strcmp(command, "BEGIN") == 0 && PQresultStatus(result) == PGRES_COMMAND_OK &&
+      ++killer::begins == killer::endAt) {
+    killer::EndSession(PQbackendPID(conn));
   }
   return result;
 }

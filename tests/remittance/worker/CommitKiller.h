@@ -13,4 +13,12 @@ namespace killer {
 // default file system layer: connections opened afterwards are watched.
 void KillAfterCommit(int n);
 
+// On the database server: as soon as the server has begun the Nth transaction that writes
+// (counted from 1), another session ends this one's, as a restart of the server or a network
+// that drops the workstation does; the process goes on. The server's place is the one the test
+// gives its workers (QUORVANE_TEST_DB_SERVER).
+void EndSessionAtBegin(int n);
+// Whether a session was ended so.
+bool SessionEnded();
+
 }  // namespace killer

@@ -4,10 +4,11 @@
 // ERA options that write denial notes and statuses and mark zero-remainder charges complete.
 //
 // Usage: posting_worker post|undo <data folder> <report folder> <code tables folder> <working folder>
-//                       [<commit that kills>]
+//                       [<commit that kills> | end:<transaction in which the server ends the session>]
 // post: runs the posting of the EOB; undo: removes its posted amounts and clears its deposit
 // reference. Exit status 0 when the run was clean, 3 when posting reported problems (written to
-// stderr), 4 on an error, 2 for bad arguments; with a kill given, SIGKILL at that commit.
+// stderr), 4 on an error, 2 for bad arguments; with a kill given, SIGKILL at that commit; with the
+// session ended by the server, 5 when the run nevertheless reported no problem.
 #include <QApplication>
 #include <QDate>
 #include <cstdio>
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   if ((argc != 6 && argc != 7) || (mode != "post" && mode != "undo")) {
     std::fprintf(stderr,
                  "usage: posting_worker post|undo <data folder> <report folder> <code tables folder> "
-                 "<working folder> [<commit that kills>]\n");
+                 "<working folder> [<commit that kills> | end:<transaction>]\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -104,9 +105,15 @@ int main(int argc, char** argv) {
   gReportDir = argv[3];
   gReportRoot = argv[4];
   fixtures::UseEngineOfTheTest();
-  if (argc == 7) killer::KillAfterCommit(std::atoi(argv[6]));
+  const std::string point = argc == 7 ? argv[6] : "";
+  if (point.starts_with("end:")) {
+    killer::EndSessionAtBegin(std::atoi(point.c_str() + 4));
+  } else if (!point.empty()) {
+    killer::KillAfterCommit(std::atoi(point.c_str()));
+  }
   try {
-    return Work(mode, argv[2], argv[5]);
+    const int status = Work(mode, argv[2], argv[5]);
+    return status == 0 && killer::SessionEnded() ? 5 : status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "posting_worker: %s\n", e.what());
     return 4;
