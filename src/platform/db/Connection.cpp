@@ -257,7 +257,13 @@ void Connection::Commit() {
   if (!impl_->inTransaction) throw DbError("No transaction is active");
   if (impl_->server) {
     impl_->ForgetReadsAhead("");
-    impl_->server->Exec("COMMIT");
+    try {
+      impl_->server->Exec("COMMIT");
+    } catch (const DbError& e) {
+      // A session the server ended took its transaction with it: none is open any more.
+      if (e.IsConnectionLost()) impl_->inTransaction = impl_->serverWriteLock = false;
+      throw;
+    }
     impl_->inTransaction = impl_->serverWriteLock = false;
     // The server ends a transaction in which a statement failed with a rollback, even when it
     // is asked to commit: that is no success.

@@ -118,6 +118,25 @@ TEST_F(LostSession, aTransactionTheEndBrokeKeepsNothingAndNoStepOfItIsKeptAlone)
   EXPECT_EQ(Statuses(), "15");
 }
 
+TEST_F(LostSession, aReadTransactionTheEndBrokeEndsWithItAndTheNextStepWorks) {
+  const std::string pid = ProcessOf(conn);
+  Query read(&conn);
+  read.SQL.SetText("Select Count(*) As n From MWCLA");
+  {
+    Connection::ReadTransaction r(conn);
+    EndSession(pid);
+    EXPECT_TRUE(SaysLost(ErrorOf([&] { read.Open(); })));
+  }
+  EXPECT_FALSE(conn.InTransaction());
+  read.Open();
+  EXPECT_EQ(read.FieldByName("n").AsInteger(), 2);
+  read.Close();
+  Connection::Transaction t(conn);
+  conn.Execute("Update MWCLA Set [Claim Status 1] = '2' Where [Claim Number] = 1");
+  t.Commit();
+  EXPECT_EQ(Statuses(), "21");
+}
+
 TEST_F(LostSession, anEditBegunBeforeTheEndIsNotWrittenOverAnotherWorkstationsChange) {
   Table mine(&conn, "MWCLA");
   mine.Open();
