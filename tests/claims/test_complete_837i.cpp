@@ -208,5 +208,45 @@ TEST_P(Complete837IOnBothEngines, aSecondaryBillCarriesThePrimaryPayersAdjudicat
   EXPECT_TRUE(Conforms837I(file));
 }
 
+// The server restarted between two builds (every session of the workstation ended): the first
+// step that meets the end may fail, saying the connection was lost, and the build after it makes
+// the same file without the program being started again.
+class Complete837IOnTheServer : public Complete837IOnBothEngines {};
+INSTANTIATE_TEST_SUITE_P(OnTheServer, Complete837IOnTheServer, testing::Values(fixtures::Engine::Server),
+                         fixtures::EngineName);
+
+TEST_P(Complete837IOnTheServer, aBillIsBuiltAgainAfterTheServerRestarted) {
+  SecondCarrier();
+  const int64_t caseNumber = SecondaryCase();
+  UB(caseNumber, {{"Primary_Bill_Type", "131"},
+                  {"Secondary_Bill_Type", "131"},
+                  {"Admission_Type", "3"},
+                  {"Admission_Source", "1"},
+                  {"Discharge_Status", "01"}});
+  const int64_t claim = InstClaim(caseNumber, SecondaryClaimColumns());
+  const int64_t visit = Line(caseNumber, claim, "0510", "99214", 18000,
+                             {{"Insurance 2 Responsible", true}, {"Insurance 1 Paid", true}});
+  practice.AddPayment(visit, db::Currency::FromUnits(120));
+  Adjustment(visit, "CO", {{"45", 6000}});
+  practice.AddClaimRemittance({{"Claim Number", claim}, {"Payer Amount Paid", db::Currency::FromUnits(120)}});
+  MovePracticeToTheServer();
+  const std::string first = BuildInstFile("S");
+  ASSERT_FALSE(first.empty());
+
+  fixtures::PgTestServer::Instance().EndSessionsOf(db::remote::ServerSetting().first);
+  const std::string met = frm837i->BuildAnsiFile({}, gPartner, "S", false, false);
+  if (met.empty()) EXPECT_NE(frm837i->errString.find("was lost"), std::string::npos) << frm837i->errString;
+  const std::string again = BuildInstFile("S");
+  ASSERT_FALSE(again.empty());
+  // The same bill: every segment from the first loop to the end of the set (the envelope's
+  // control numbers, dates and times are the build's own).
+  auto bill = [](const std::string& file) {
+    const size_t from = file.find("~HL*");
+    return file.substr(from, file.find("~SE*") - from);
+  };
+  EXPECT_EQ(bill(again), bill(first));
+  EXPECT_NE(bill(first).find("CLM*"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace complete837p
