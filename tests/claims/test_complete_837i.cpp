@@ -179,18 +179,23 @@ TEST_F(Complete837I, aSkilledNursingLineCarriesItsHippsRate) {
 class Complete837IOnBothEngines : public Complete837I, public testing::WithParamInterface<fixtures::Engine> {
  protected:
   ~Complete837IOnBothEngines() override { fixtures::UseEngine(fixtures::Engine::Files); }
+
+  // The outpatient bill's case, with its UB-04 row, and its claim waiting for the second carrier.
+  std::pair<int64_t, int64_t> SecondaryOutpatientClaim() {
+    SecondCarrier();
+    const int64_t caseNumber = SecondaryCase();
+    UB(caseNumber, {{"Primary_Bill_Type", "131"},
+                    {"Secondary_Bill_Type", "131"},
+                    {"Admission_Type", "3"},
+                    {"Admission_Source", "1"},
+                    {"Discharge_Status", "01"}});
+    return {caseNumber, InstClaim(caseNumber, SecondaryClaimColumns())};
+  }
 };
 ON_BOTH_ENGINES(Complete837IOnBothEngines);
 
 TEST_P(Complete837IOnBothEngines, aSecondaryBillCarriesThePrimaryPayersAdjudication) {
-  SecondCarrier();
-  const int64_t caseNumber = SecondaryCase();
-  UB(caseNumber, {{"Primary_Bill_Type", "131"},
-                  {"Secondary_Bill_Type", "131"},
-                  {"Admission_Type", "3"},
-                  {"Admission_Source", "1"},
-                  {"Discharge_Status", "01"}});
-  const int64_t claim = InstClaim(caseNumber, SecondaryClaimColumns());
+  const auto [caseNumber, claim] = SecondaryOutpatientClaim();
   const Columns secondPayer{{"Insurance 2 Responsible", true}, {"Insurance 1 Paid", true}};
   const int64_t visit = Line(caseNumber, claim, "0510", "99214", 18000, secondPayer);
   practice.AddPayment(visit, db::Currency::FromUnits(120));
@@ -216,14 +221,7 @@ INSTANTIATE_TEST_SUITE_P(OnTheServer, Complete837IOnTheServer, testing::Values(f
                          fixtures::EngineName);
 
 TEST_P(Complete837IOnTheServer, aBillIsBuiltAgainAfterTheServerRestarted) {
-  SecondCarrier();
-  const int64_t caseNumber = SecondaryCase();
-  UB(caseNumber, {{"Primary_Bill_Type", "131"},
-                  {"Secondary_Bill_Type", "131"},
-                  {"Admission_Type", "3"},
-                  {"Admission_Source", "1"},
-                  {"Discharge_Status", "01"}});
-  const int64_t claim = InstClaim(caseNumber, SecondaryClaimColumns());
+  const auto [caseNumber, claim] = SecondaryOutpatientClaim();
   const int64_t visit = Line(caseNumber, claim, "0510", "99214", 18000,
                              {{"Insurance 2 Responsible", true}, {"Insurance 1 Paid", true}});
   practice.AddPayment(visit, db::Currency::FromUnits(120));
