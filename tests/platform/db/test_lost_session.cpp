@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "DbTestSupport.h"
+#include "fixtures/ChildProcess.h"
 #include "platform/db/Table.h"
 
 namespace {
@@ -57,6 +58,13 @@ class LostSession : public testing::Test {
     for (q.Open(); !q.Eof(); q.Next()) out += q.FieldByName("Claim Status 1").AsString();
     return out;
   }
+  // Another workstation (a process of its own) runs a statement: "OK", or "ERROR <text>".
+  std::string PeerRuns(const std::string& sql) {
+    fixtures::ChildProcess peer({DB_LOCK_PEER, conn.DatabaseFile(), "sql", sql});
+    const std::string line = peer.ReadLine();
+    peer.Wait();
+    return line;
+  }
   std::string Setting(const char* name) {
     Query q(&conn);
     q.SQL.SetText(std::string("SELECT current_setting('") + name + "', true) AS v");
@@ -85,13 +93,12 @@ TEST_F(LostSession, theNextStepOutsideATransactionWorksOnANewSessionSetUpAsTheFi
   EXPECT_EQ(Setting("lock_timeout"), timeout);
   EXPECT_EQ(Setting("search_path"), path);
 
-  // Its record locks are the workstation's own again: the other workstation waits in vain.
+  // Its record locks are the workstation's own again: another workstation's write waits in vain.
   Table mine(&conn, "MWCLA");
   mine.Open();
   mine.Edit();
-  Table theirs(&other, "MWCLA");
-  theirs.Open();
-  EXPECT_NE(ErrorOf([&] { theirs.Edit(); }).find("NativeError = 5035"), std::string::npos);
+  EXPECT_NE(PeerRuns("Update MWCLA Set [Claim Status 1] = '5' Where [Claim Number] = 1").find("NativeError = 5035"),
+            std::string::npos);
   mine.FieldByName("Claim Status 1").SetString("6");
   mine.Post();
   EXPECT_EQ(Statuses(), "61");
@@ -148,12 +155,8 @@ TEST_F(LostSession, anEditBegunBeforeTheEndIsNotWrittenOverAnotherWorkstationsCh
   EXPECT_TRUE(SaysLost(ErrorOf([&] { read.Open(); })));
   read.Open();  // a new session
 
-  // The lock ended with the old session: the other workstation takes the record and changes it.
-  Table theirs(&other, "MWCLA");
-  theirs.Open();
-  theirs.Edit();
-  theirs.FieldByName("Claim Status 1").SetString("8");
-  theirs.Post();
+  // The lock ended with the old session: another workstation changes the record.
+  EXPECT_EQ(PeerRuns("Update MWCLA Set [Claim Status 1] = '8' Where [Claim Number] = 1"), "OK");
   const std::string message = ErrorOf([&] { mine.Post(); });
   EXPECT_NE(message.find("was lost while a record of table MWCLA was being edited: the edit was not saved"),
             std::string::npos)
