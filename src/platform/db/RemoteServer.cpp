@@ -338,7 +338,8 @@ void Session::NoteEnd(const pg_result* r) {
 
 void Session::ReopenIfLost() {
   if (settingUp_ || (!Lost() && !setUpPending_)) return;
-  if (!mayReopen_ || !mayReopen_()) throw ConnectionLost(LostMessage());
+  // The loss as it was first met: libpq's words change once the connection is gone.
+  if (!mayReopen_ || !mayReopen_()) throw ConnectionLost(lostMessage_.empty() ? LostMessage() : lostMessage_);
   if (Lost()) {
     // The answers of what was sent before the end are read as failures; none is raised now.
     ReadAnswers();

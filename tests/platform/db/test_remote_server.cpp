@@ -278,9 +278,13 @@ bool SaysLost(const std::string& message) {
 TEST(RemoteServer, aSessionTheServerEndedSaysSoAtEveryStatement) {
   Session s(fixtures::PgTestServer::Instance().ConnectionString() + " password=topsecret");
   EndSession(ProcessOf(s));
+  std::string first;
   for (int i = 0; i < 2; ++i) {
     const std::string message = FailureOf([&] { s.Exec("SELECT 1"); });
     EXPECT_TRUE(SaysLost(message)) << message;
+    // What the server or the network said when the end was met, every time.
+    if (i == 0) first = message;
+    EXPECT_EQ(message, first);
     EXPECT_NE(message.find("password=********"), std::string::npos) << message;
     EXPECT_EQ(message.find("topsecret"), std::string::npos) << message;
     EXPECT_TRUE(s.Lost());
