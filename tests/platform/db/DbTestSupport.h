@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,25 @@ namespace dbtest {
 using fixtures::Engine;
 using fixtures::EngineName;
 using fixtures::UseEngine;
+
+// The message of the error a step of the layer raised; "" when it ran.
+inline std::string ErrorOf(const std::function<void()>& step) {
+  try {
+    step();
+    return "";
+  } catch (const db::DbError& e) {
+    return e.what();
+  }
+}
+
+// Whether a message says the connection to the database server was lost (never a lock
+// conflict's), in the clerk's words.
+inline bool SaysConnectionLost(const std::string& message) {
+  return message.starts_with("The connection to the database server (") &&
+         message.find(") was lost") != std::string::npos &&
+         message.find("the next step connects again") != std::string::npos &&
+         message.find("NativeError = 5035") == std::string::npos;
+}
 
 // A test over both engines; the engine is chosen before the test's practice is made.
 class OnBothEngines : public fixtures::EngineChosen, public testing::Test {};

@@ -23,6 +23,7 @@
 using db::Connection;
 using db::Query;
 using db::Table;
+using dbtest::ErrorOf;
 
 namespace {
 
@@ -33,15 +34,6 @@ struct Shared : dbtest::PracticeDb {
         "Create Table MWCLA( [Claim Number] Integer, [Claim Status 1] Char(1) );"
         "Insert Into MWCLA ([Claim Number], [Claim Status 1]) Values (1, '1'), (2, '1')");
     OpenOther(other);
-  }
-  // The error text of a write, or "" when it succeeded.
-  static std::string ErrorOf(const std::function<void()>& write) {
-    try {
-      write();
-      return "";
-    } catch (const db::DbError& e) {
-      return e.what();
-    }
   }
   // Runs an update on a connection; returns the error text, or "" when it succeeded.
   static std::string Update(Connection& c, int claim, const char* status) {
@@ -315,13 +307,13 @@ TEST_P(Locks, everyWayOfChangingRowsRefusesARecordAnotherConnectionEdits) {
     Table a(&s.conn, "MWCLA");
     a.Open();
     a.Edit();  // claim 1
-    const std::string error = Shared::ErrorOf([&] { k.write(s.other); });
+    const std::string error = ErrorOf([&] { k.write(s.other); });
     EXPECT_TRUE(IsLockText(error)) << error;
     Query q(&s.other);
     dbtest::OpenSql(q, "Select Count(*) n From MWCLA Where [Claim Number] = 1 And [Claim Status 1] = '1'");
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
     a.Cancel();
-    EXPECT_EQ(Shared::ErrorOf([&] { k.write(s.other); }), "");
+    EXPECT_EQ(ErrorOf([&] { k.write(s.other); }), "");
   }
 }
 
@@ -333,7 +325,7 @@ TEST_P(Locks, aTableMadeAfterTheConnectionOpenedIsGuardedToo) {
   a.Edit();
   Query q(&s.other);
   q.SQL.SetText("Update LATER Set N = 2");
-  const std::string error = Shared::ErrorOf([&] { q.ExecSQL(); });
+  const std::string error = ErrorOf([&] { q.ExecSQL(); });
   EXPECT_TRUE(IsLockText(error)) << error;
 }
 
@@ -520,7 +512,7 @@ TEST_P(Locks, anEditOfARecordReadInATransactionHonoursAnotherProcessesEdit) {
   {
     fixtures::ChildProcess peer({DB_LOCK_PEER, s.conn.DatabaseFile(), "edit", "MWCLA", "Claim Number", "1"});
     ASSERT_EQ(peer.ReadLine(), "EDITING");
-    const std::string error = Shared::ErrorOf([&] {
+    const std::string error = ErrorOf([&] {
       try {
         editClaimOne();
       } catch (...) {
@@ -627,14 +619,14 @@ TEST_P(RecordHolds, aHeldRecordRefusesEveryChangeAndHoldOfAnotherConnection) {
     Held s;
     s.Hold(1);
     EXPECT_EQ(s.a.GetState(), Table::State::Browse);  // held, not edited
-    const std::string error = Shared::ErrorOf([&] { k.attempt(s.other); });
+    const std::string error = ErrorOf([&] { k.attempt(s.other); });
     EXPECT_TRUE(IsLockText(error)) << error;
     Query q(&s.other);
     dbtest::OpenSql(q, "Select Count(*) n From MWCLA Where [Claim Number] = 1 And [Claim Status 1] = '1'");
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
     EXPECT_EQ(Shared::Update(s.other, 2, "5"), "");  // other records are free
     s.a.UnlockRecord();
-    EXPECT_EQ(Shared::ErrorOf([&] { k.attempt(s.other); }), "");
+    EXPECT_EQ(ErrorOf([&] { k.attempt(s.other); }), "");
   }
 }
 
@@ -762,11 +754,11 @@ TEST_P(RecordHolds, aGuardReleasedEarlyDoesNotEndALaterHold) {
 TEST_P(RecordHolds, aRecordThatCannotBeHeldIsAClearError) {
   Held s;
   s.a.RecordLocks = false;
-  const std::string error = Shared::ErrorOf([&] { s.a.LockRecord(); });
+  const std::string error = ErrorOf([&] { s.a.LockRecord(); });
   EXPECT_NE(error.find("RecordLocks is off"), std::string::npos) << error;
   s.a.RecordLocks = true;
   s.a.SetRange({7}, {9});
-  EXPECT_NE(Shared::ErrorOf([&] { s.a.LockRecord(); }).find("no current record"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { s.a.LockRecord(); }).find("no current record"), std::string::npos);
   s.a.Close();
   EXPECT_THROW(s.a.LockRecord(), db::DbError);
   EXPECT_FALSE(s.a.HoldsRecord());
@@ -782,7 +774,7 @@ TEST_P(RecordHolds, aHoldOfAnotherProcessLastsUntilThatProcessEnds) {
       fixtures::ChildProcess peer({DB_LOCK_PEER, s.conn.DatabaseFile(), "hold", "MWCLA", "Claim Number", "1"});
       ASSERT_EQ(peer.ReadLine(), "HOLDING");
       ASSERT_TRUE(s.a.FindKey({1}));
-      const std::string error = Shared::ErrorOf([&] { s.a.LockRecord(); });
+      const std::string error = ErrorOf([&] { s.a.LockRecord(); });
       EXPECT_TRUE(IsLockText(error)) << error;
       EXPECT_FALSE(s.a.HoldsRecord());
       if (!killed) {

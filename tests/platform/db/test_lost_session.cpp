@@ -4,8 +4,6 @@
 // the end broke keeps nothing and runs no step of it alone; an edit begun before the end is not
 // written over what another workstation changed since; a session that held private copies is
 // not opened again behind their backs.
-#include <functional>
-
 #include "DbTestSupport.h"
 #include "fixtures/ChildProcess.h"
 #include "platform/db/Table.h"
@@ -25,18 +23,8 @@ std::string ProcessOf(Connection& c) {
 
 void EndSession(const std::string& pid) { fixtures::PgTestServer::Instance().EndSession(pid); }
 
-std::string ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-    return "";
-  } catch (const db::DbError& e) {
-    return e.what();
-  }
-}
-
-bool SaysLost(const std::string& message) {
-  return message.starts_with("The connection to the database server (") && message.find(") was lost") != std::string::npos;
-}
+using dbtest::ErrorOf;
+using dbtest::SaysConnectionLost;
 
 class LostSession : public testing::Test {
  protected:
@@ -81,7 +69,7 @@ TEST_F(LostSession, theNextStepOutsideATransactionWorksOnANewSessionSetUpAsTheFi
   Query read(&conn);
   read.SQL.SetText("Select [Claim Status 1] From MWCLA Where [Claim Number] = 2");
   const std::string message = ErrorOf([&] { read.Open(); });
-  EXPECT_TRUE(SaysLost(message)) << message;
+  EXPECT_TRUE(SaysConnectionLost(message)) << message;
   EXPECT_FALSE(read.Active());
 
   read.Open();
@@ -114,10 +102,10 @@ TEST_F(LostSession, aTransactionTheEndBrokeKeepsNothingAndNoStepOfItIsKeptAlone)
     for (const char* status : {"3", "4"}) {
       const std::string message =
           ErrorOf([&] { conn.Execute(std::string("Update MWCLA Set [Claim Status 1] = '") + status + "' Where [Claim Number] = 2"); });
-      EXPECT_TRUE(message.empty() || SaysLost(message)) << message;
+      EXPECT_TRUE(message.empty() || SaysConnectionLost(message)) << message;
     }
     const std::string message = ErrorOf([&] { t.Commit(); });
-    EXPECT_TRUE(SaysLost(message)) << message;
+    EXPECT_TRUE(SaysConnectionLost(message)) << message;
   }
   EXPECT_FALSE(conn.InTransaction());
   EXPECT_EQ(Statuses(), "11");
@@ -132,7 +120,7 @@ TEST_F(LostSession, aReadTransactionTheEndBrokeEndsWithItAndTheNextStepWorks) {
   {
     Connection::ReadTransaction r(conn);
     EndSession(pid);
-    EXPECT_TRUE(SaysLost(ErrorOf([&] { read.Open(); })));
+    EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { read.Open(); })));
   }
   EXPECT_FALSE(conn.InTransaction());
   read.Open();
@@ -152,7 +140,7 @@ TEST_F(LostSession, anEditBegunBeforeTheEndIsNotWrittenOverAnotherWorkstationsCh
   EndSession(ProcessOf(conn));
   Query read(&conn);
   read.SQL.SetText("Select Count(*) As n From MWCLA");
-  EXPECT_TRUE(SaysLost(ErrorOf([&] { read.Open(); })));
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { read.Open(); })));
   read.Open();  // a new session
 
   // The lock ended with the old session: another workstation changes the record.
@@ -181,7 +169,7 @@ TEST_F(LostSession, aSessionThatHeldPrivateCopiesWaitsForANewConnect) {
   for (int i = 0; i < 2; ++i) {
     const std::string message =
         ErrorOf([&] { conn.Execute("Insert Into MWCLA ([Claim Number], [Claim Status 1]) Values (4, 'P')"); });
-    EXPECT_TRUE(SaysLost(message)) << message;
+    EXPECT_TRUE(SaysConnectionLost(message)) << message;
   }
   EXPECT_EQ(Statuses(), "11");
   conn.Disconnect();

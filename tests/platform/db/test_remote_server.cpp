@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "DbTestSupport.h"
 #include "fixtures/PgTestServer.h"
 #include "platform/db/Errors.h"
 #include "platform/db/RemoteServer.h"
@@ -254,21 +255,8 @@ std::string ProcessOf(Session& s) { return *s.Exec("SELECT pg_backend_pid()").ro
 
 void EndSession(const std::string& pid) { fixtures::PgTestServer::Instance().EndSession(pid); }
 
-// The message of what the statement raised; "" when it ran.
-std::string FailureOf(const std::function<void()>& statement) {
-  try {
-    statement();
-    return "";
-  } catch (const db::DbError& e) {
-    EXPECT_FALSE(e.IsLockConflict()) << e.what();
-    return e.what();
-  }
-}
-
-bool SaysLost(const std::string& message) {
-  return message.starts_with("The connection to the database server (") &&
-         message.find(") was lost") != std::string::npos && message.find("the next step connects again") != std::string::npos;
-}
+using dbtest::ErrorOf;
+using dbtest::SaysConnectionLost;
 
 }  // namespace
 
@@ -280,8 +268,8 @@ TEST(RemoteServer, aSessionTheServerEndedSaysSoAtEveryStatement) {
   EndSession(ProcessOf(s));
   std::string first;
   for (int i = 0; i < 2; ++i) {
-    const std::string message = FailureOf([&] { s.Exec("SELECT 1"); });
-    EXPECT_TRUE(SaysLost(message)) << message;
+    const std::string message = ErrorOf([&] { s.Exec("SELECT 1"); });
+    EXPECT_TRUE(SaysConnectionLost(message)) << message;
     // What the server or the network said when the end was met, every time.
     if (i == 0) first = message;
     EXPECT_EQ(message, first);
@@ -290,7 +278,22 @@ TEST(RemoteServer, aSessionTheServerEndedSaysSoAtEveryStatement) {
     EXPECT_TRUE(s.Lost());
   }
   // Statements sent without waiting meet it too: the failure is raised once, by the wait.
-  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Send("SELECT 1"); })));
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { s.Send("SELECT 1"); })));
+  EXPECT_EQ(ErrorOf([&] { s.Send("SELECT 1"); }), first);
+
+  // Inside a transaction, the loss met by the answers of statements sent together is the one
+  // every later statement of the transaction gives.
+  Session t(fixtures::PgTestServer::Instance().ConnectionString());
+  t.ReopenWhenLost([] { return false; }, [] {});
+  const std::string process = ProcessOf(t);
+  t.Exec("BEGIN");
+  t.Send("SELECT 1", {}, false);
+  t.Send("SELECT 2", {}, false);
+  EndSession(process);
+  const std::string met = ErrorOf([&] { t.Flush(); });
+  EXPECT_TRUE(SaysConnectionLost(met)) << met;
+  EXPECT_EQ(ErrorOf([&] { t.Exec("SELECT 3"); }), met);
+  EXPECT_EQ(ErrorOf([&] { t.Send("SELECT 4"); }), met);
 }
 
 // Let to open again: the statement that meets the end fails (what it did is unknown), and the
@@ -317,17 +320,17 @@ TEST(RemoteServer, aLostSessionOpensAgainWhenItMayAndIsMadeReadyFirst) {
   const auto sent = s.Send("SELECT 1", {}, false);
   const auto next = s.Send("SELECT 2", {}, false);
   EndSession(first);
-  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(sent); })));
-  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(sent); })));
-  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(next); })));
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { s.Wait(sent); })));
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { s.Wait(sent); })));
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { s.Wait(next); })));
   may = false;
-  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Exec("SELECT 1"); })));
-  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Send("SELECT 1"); })));
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { s.Exec("SELECT 1"); })));
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { s.Send("SELECT 1"); })));
   EXPECT_EQ(setUps, 0);
 
   may = true;
   failingSetUps = 1;
-  EXPECT_EQ(FailureOf([&] { s.Exec("SELECT 1"); }), "set-up refused");
+  EXPECT_EQ(ErrorOf([&] { s.Exec("SELECT 1"); }), "set-up refused");
   EXPECT_FALSE(s.Lost());
   EXPECT_EQ(s.Exec("SELECT current_setting('quorvane.test', true)").rows[0][0], "ready");
   EXPECT_EQ(setUps, 2);
@@ -335,7 +338,7 @@ TEST(RemoteServer, aLostSessionOpensAgainWhenItMayAndIsMadeReadyFirst) {
   EXPECT_EQ(s.Exec(kept, {db::Value(41)}).rows[0][0], "42");  // prepared again on the new session
   s.Exec("SELECT 1");
   EXPECT_EQ(setUps, 2);  // once per new session
-  EXPECT_TRUE(SaysLost(FailureOf([&] { s.Wait(next); })));  // of the ended session still
+  EXPECT_TRUE(SaysConnectionLost(ErrorOf([&] { s.Wait(next); })));  // of the ended session still
 }
 
 // A server that stops answering without a word (a cable pulled, a network that drops the
