@@ -1,5 +1,7 @@
 #include "claims/DiagnosisCodes.h"
 
+#include <array>
+
 #include "claims/ClaimBuilder.h"
 #include "claims/Loop2010Rules.h"
 
@@ -109,9 +111,33 @@ CodeSet DecideCodeSet(ClaimBuilder& builder, bool mixedDatesSetDErrFound) {
   return set;
 }
 
-std::string CodeColumn(bool icd10, int slot) { return (icd10 ? "D0Code" : "D9Code") + N(slot); }
-std::string DescriptionColumn(bool icd10, int slot) { return (icd10 ? "D0esc" : "D9esc") + N(slot); }
-std::string KeyColumn(int slot) { return "DCode" + N(slot); }
+namespace {
+
+// A column's name for each slot, 1 to 12: the prefix and the slot's number.
+using SlotNames = std::array<std::string, 13>;
+
+SlotNames NamesOfSlots(const char* prefix) {
+  SlotNames names;
+  for (int slot = 1; slot <= 12; ++slot) names[slot] = prefix + N(slot);
+  return names;
+}
+
+}  // namespace
+
+const std::string& CodeColumn(bool icd10, int slot) {
+  static const SlotNames icd10Names = NamesOfSlots("D0Code"), icd9Names = NamesOfSlots("D9Code");
+  return (icd10 ? icd10Names : icd9Names).at(slot);
+}
+
+const std::string& DescriptionColumn(bool icd10, int slot) {
+  static const SlotNames icd10Names = NamesOfSlots("D0esc"), icd9Names = NamesOfSlots("D9esc");
+  return (icd10 ? icd10Names : icd9Names).at(slot);
+}
+
+const std::string& KeyColumn(int slot) {
+  static const SlotNames names = NamesOfSlots("DCode");
+  return names.at(slot);
+}
 
 std::string DiagnosisQualifier(bool icd10, int slot) {
   if (slot == 1) return icd10 ? "ABK" : "BK";

@@ -61,10 +61,10 @@ void OpenDiagnosis(ClaimBuilder& builder);
 CodeSet DecideCodeSet(ClaimBuilder& builder, bool mixedDatesSetDErrFound);
 
 // The diagnosis columns of slot N (1 to 12) in a code set: "D0CodeN" / "D9CodeN" and
-// "D0escN" / "D9escN"; the key column "DCodeN".
-std::string CodeColumn(bool icd10, int slot);
-std::string DescriptionColumn(bool icd10, int slot);
-std::string KeyColumn(int slot);
+// "D0escN" / "D9escN"; the key column "DCodeN". Named once: every claim and line asks for them.
+const std::string& CodeColumn(bool icd10, int slot);
+const std::string& DescriptionColumn(bool icd10, int slot);
+const std::string& KeyColumn(int slot);
 // The HI qualifier of a diagnosis slot: slot 1 "ABK" / "BK", the others "ABF" / "BF".
 std::string DiagnosisQualifier(bool icd10, int slot);
 

@@ -19,8 +19,13 @@ bool InList(const std::string& list, const std::string& value) {
 
 }  // namespace
 
-std::string DiagnosisFlagColumn(int slot) {
-  return slot <= 4 ? "Diagnosis " + std::to_string(slot) : "Diagnosis_" + std::to_string(slot);
+const std::string& DiagnosisFlagColumn(int slot) {
+  static const std::array<std::string, 13> names = [] {
+    std::array<std::string, 13> named;
+    for (int n = 1; n <= 12; ++n) named[n] = (n <= 4 ? "Diagnosis " : "Diagnosis_") + std::to_string(n);
+    return named;
+  }();
+  return names.at(slot);
 }
 
 std::string DiagnosisPointers(const std::function<bool(int)>& flagged,

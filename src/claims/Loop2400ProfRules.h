@@ -15,8 +15,8 @@ namespace linerules {
 using Modifiers = std::array<std::string, 4>;
 
 // The line's flag column of diagnosis slot 1 to 12: "Diagnosis 1" to "Diagnosis 4", then
-// "Diagnosis_5" to "Diagnosis_12".
-std::string DiagnosisFlagColumn(int slot);
+// "Diagnosis_5" to "Diagnosis_12". Named once: every line asks for them.
+const std::string& DiagnosisFlagColumn(int slot);
 
 // The diagnosis pointer text, such as "1:3:4". Slots 1 to 4 are always examined, slots 5 to 12
 // in order only while the text is shorter than 7 characters; slot k is taken when the line

@@ -2,6 +2,7 @@
 // diagnosis pointers, the Transactions work-table row, the line's EDI notes and its paperwork
 // (PWK), and the segments of the drug loop 2410.
 #include "claims/ClaimBuilder.h"
+#include "claims/DiagnosisCodes.h"
 #include "claims/Loop2400ProfRules.h"
 #include "x12/ANSI5010Segments.h"
 
@@ -10,16 +11,15 @@ namespace {
 const char* const kTransmissionCodes = ";AA;BM;EL;EM;FT;FX;";
 
 std::string Pointers(const ClaimBuilder& b, bool icd10) {
-  const std::string prefix = icd10 ? "D0Code" : "D9Code";
   return linerules::DiagnosisPointers(
       [&b](int slot) {
         if (!b.qryDetail.Active()) return false;
         const std::optional<db::Field> flag = b.qryDetail.FindField(linerules::DiagnosisFlagColumn(slot));
         return flag && flag->AsBoolean();
       },
-      [&b, &prefix](int slot) {
+      [&b, icd10](int slot) {
         if (!b.qryDiagnosis.Active()) return std::string();
-        const std::optional<db::Field> column = b.qryDiagnosis.FindField(prefix + std::to_string(slot));
+        const std::optional<db::Field> column = b.qryDiagnosis.FindField(diagcodes::CodeColumn(icd10, slot));
         if (!column) return std::string();
         std::string code = column->AsString();
         while (!code.empty() && code.back() == ' ') code.pop_back();

@@ -1,7 +1,6 @@
 #include "platform/db/Currency.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -36,6 +35,13 @@ int64_t RoundTicks(int64_t ticks, int decimals) {
     throw std::overflow_error("The amount " + Currency::FromTicks(ticks).ToString() + " rounded to " +
                               std::to_string(decimals) + " decimals is beyond the range of a currency value.");
   return ticks < 0 ? static_cast<int64_t>(0 - rounded) : static_cast<int64_t>(rounded);
+}
+
+// The four decimal digits of a fraction of ten thousand (0 to 9999), with their leading zeros.
+std::string FourDecimals(uint64_t fraction) {
+  std::string digits(4, '0');
+  for (int k = 3; k >= 0 && fraction > 0; --k, fraction /= 10) digits[k] = static_cast<char>('0' + fraction % 10);
+  return digits;
 }
 
 }  // namespace
@@ -115,9 +121,7 @@ std::string Currency::ToString() const {
   std::string s = std::to_string(mag / 10000);
   uint64_t frac = mag % 10000;
   if (frac != 0) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04u", static_cast<unsigned>(frac));
-    std::string f(buf);
+    std::string f = FourDecimals(frac);
     while (!f.empty() && f.back() == '0') f.pop_back();
     s += "." + f;
   }
@@ -208,9 +212,7 @@ std::string FormatSection(const std::vector<Token>& toks, int64_t mag, bool* rou
   *roundedZero = rounded == 0;
   std::string intDigits = rounded / 10000 == 0 ? "" : std::to_string(rounded / 10000);
   while (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(intDigits.begin(), '0');
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04u", static_cast<unsigned>(rounded % 10000));
-  std::string decDigits(buf);
+  std::string decDigits = FourDecimals(static_cast<uint64_t>(rounded) % 10000);
   if (decPlaces < 4) decDigits.resize(decPlaces);
   while (static_cast<int>(decDigits.size()) > minDec && decDigits.back() == '0') decDigits.pop_back();
 

@@ -566,28 +566,38 @@ uint64_t LowerWord(uint64_t w) {
   return w | (capital >> 2);
 }
 
-// A hash of a name without regard to ASCII letter case, from its length and its first and last
-// eight bytes (all of a shorter name): a few steps whatever the name's length. Names alike in
-// those and different in between share a hash and are told apart by their text.
-uint32_t SlotHash(std::string_view s) {
-  const size_t n = s.size();
-  const char* p = s.data();
+// A name's key without regard to ASCII letter case (ColumnSet::Slot): its length and its first
+// and last eight bytes (all of a shorter name), and a hash of those: a few steps whatever the
+// name's length.
+struct NameKey {
   uint64_t first = 0, last = 0;
-  if (n >= 8) {
-    std::memcpy(&first, p, 8);
-    std::memcpy(&last, p + n - 8, 8);
-  } else if (n >= 4) {
+  size_t size = 0;
+  size_t Hash() const {
+    uint64_t h = (0x9E3779B97F4A7C15ull ^ size ^ first) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    h = (h ^ last) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+};
+
+[[gnu::always_inline]] inline NameKey KeyOf(std::string_view s) {
+  NameKey key;
+  key.size = s.size();
+  const char* p = s.data();
+  if (key.size >= 8) {
+    std::memcpy(&key.first, p, 8);
+    std::memcpy(&key.last, p + key.size - 8, 8);
+  } else if (key.size >= 4) {
     uint32_t head, tail;
     std::memcpy(&head, p, 4);
-    std::memcpy(&tail, p + n - 4, 4);
-    first = head | uint64_t{tail} << 32;
+    std::memcpy(&tail, p + key.size - 4, 4);
+    key.first = head | uint64_t{tail} << 32;
   } else {
-    for (size_t k = 0; k < n; ++k) first |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    for (size_t k = 0; k < key.size; ++k) key.first |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
   }
-  uint64_t h = (0x9E3779B97F4A7C15ull ^ n ^ LowerWord(first)) * 0xFF51AFD7ED558CCDull;
-  h ^= h >> 29;
-  h = (h ^ LowerWord(last)) * 0xC4CEB9FE1A85EC53ull;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  key.first = LowerWord(key.first);
+  key.last = LowerWord(key.last);
+  return key;
 }
 
 }  // namespace
@@ -599,24 +609,34 @@ ColumnSet::ColumnSet(std::vector<Column> columns) : columns_(std::move(columns))
   // The first of a repeated name wins, as a search from the left would find it.
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (Find(columns_[i].name) >= 0) continue;
-    const uint32_t hash = SlotHash(columns_[i].name);
-    size_t at = hash & (size - 1);
+    const NameKey key = KeyOf(columns_[i].name);
+    size_t at = key.Hash() & (size - 1);
     while (slots_[at].index >= 0) at = (at + 1) & (size - 1);
-    slots_[at] = {hash, static_cast<int>(i)};
+    slots_[at] = {key.first, key.last, key.size, static_cast<int>(i)};
   }
 }
 
 int ColumnSet::Find(std::string_view name) const {
-  const uint32_t hash = SlotHash(name);
+  const NameKey key = KeyOf(name);
   const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (size_t at = key.Hash() & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.index < 0) return -1;
-    if (slot.hash == hash && SameName(columns_[static_cast<size_t>(slot.index)].name, name)) return slot.index;
+    if (slot.first == key.first && slot.last == key.last && slot.size == key.size &&
+        (key.size <= 16 || SameName(columns_[static_cast<size_t>(slot.index)].name, name)))
+      return slot.index;
   }
 }
 
-int DataSet::FindColumn(std::string_view name) const { return columns_ ? columns_->Find(name) : -1; }
+namespace {
+
+// Kept out of FieldByName, which runs hundreds of times a record: its message's strings would
+// give every look-up their cost of entry and exit.
+[[noreturn]] [[gnu::noinline]] void ThrowFieldNotFound(std::string_view name, const std::string& what) {
+  throw DbError("Field '" + std::string(name) + "' not found" + (what.empty() ? std::string() : " (" + what + ")"));
+}
+
+}  // namespace
 
 Field DataSet::Fields(int i) const {
   if (i < 0 || i >= FieldCount()) throw DbError("Field index " + std::to_string(i) + " out of range");
@@ -625,7 +645,7 @@ Field DataSet::Fields(int i) const {
 
 Field DataSet::FieldByName(std::string_view name) const {
   const int i = FindColumn(name);
-  if (i < 0) throw DbError("Field '" + std::string(name) + "' not found" + (what_.empty() ? std::string() : " (" + what_ + ")"));
+  if (i < 0) ThrowFieldNotFound(name, what_);
   return Field(const_cast<DataSet*>(this), i);
 }
 

@@ -117,10 +117,14 @@ class ColumnSet {
   int Find(std::string_view name) const;  // -1 when missing
 
  private:
-  // Names are looked up hundreds of times a record: an open-addressed table of each name's hash
-  // and column, twice as large as the columns, probed in line.
+  // Names are looked up hundreds of times a record: an open-addressed table of each name's key
+  // and column, twice as large as the columns, probed in line. The key is the name's length and
+  // its first and last eight bytes (all of a shorter name) with ASCII capitals made small: two
+  // names of up to sixteen bytes are the same name exactly when their keys are equal, so only a
+  // longer name's text is compared.
   struct Slot {
-    uint32_t hash = 0;
+    uint64_t first = 0, last = 0;
+    size_t size = 0;
     int index = -1;  // -1: empty
   };
   std::vector<Column> columns_;
@@ -213,7 +217,7 @@ class DataSet {
   // false at the end. The default has no rows beyond rows_.
   virtual bool FetchNext() { return false; }
   void RequireBidirectional(const char* what) const;  // DbError on a dataset read forward
-  int FindColumn(std::string_view name) const;  // -1 when missing
+  int FindColumn(std::string_view name) const { return columns_ ? columns_->Find(name) : -1; }  // -1 when missing
   void SetResult(ColumnSetPtr columns, std::vector<Row> rows);
   void SetResult(ColumnSetPtr columns, Rows rows);
   void ClearResult();
