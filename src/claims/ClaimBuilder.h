@@ -445,9 +445,10 @@ class ClaimBuilder {
     db::Currency amounts[6];
     double units[6] = {};
   };
-  // The group whose columns are named prefix + "Group Code", prefix + "Reason Code 1", prefix +
-  // "Amount 1", prefix + "Units 1", ... in the row.
-  static AdjustmentGroup ReadAdjustmentGroup(const db::DataSet& row, const std::string& prefix);
+  // The group whose columns are named "Group Code", "Reason Code 1", "Amount 1", "Units 1", ...
+  // in the row (number 0: a charge's), or "1 Group Code", "1 Reason Code 1", ... for the claim's
+  // group number 1 to claimsql::kClaimAdjustmentGroups.
+  static AdjustmentGroup ReadAdjustmentGroup(const db::DataSet& row, int number);
   // The amounts the groups' CAS segments carry.
   static db::Currency AdjustedTotal(const std::vector<AdjustmentGroup>& groups);
   // One CAS per group whose first reason is given: the group code, then each reason given with

@@ -132,7 +132,7 @@ void ClaimBuilder::Build2320(const std::string& clmSeq) {
 std::vector<ClaimBuilder::AdjustmentGroup> ClaimBuilder::ClaimAdjustments() const {
   std::vector<AdjustmentGroup> groups;
   for (int n = 1; n <= claimsql::kClaimAdjustmentGroups; ++n) {
-    AdjustmentGroup group = ReadAdjustmentGroup(qryClaim, std::to_string(n) + " ");
+    AdjustmentGroup group = ReadAdjustmentGroup(qryClaim, n);
     if (!group.group.empty()) groups.push_back(std::move(group));
   }
   return groups;

@@ -4,6 +4,7 @@
 // and paid again counts once), one CAS per adjustment group recorded in MWERT, and
 // DTP*573 the adjudication date. Before the segments go out the line is checked to balance:
 // the charge must equal the paid amount plus the adjustments the CAS segments carry.
+#include <array>
 #include <exception>
 #include <string>
 
@@ -19,16 +20,41 @@ constexpr int kReasons = 6;  // reason, amount and units columns of one MWERT gr
 
 const char* const kUnknownPayer = "99999";
 
-std::string Numbered(const char* column, int n) { return column + std::to_string(n); }
+// The columns of one adjustment group in a row: the group, and each reason with its amount and
+// units.
+struct GroupColumns {
+  std::string group;
+  std::array<std::string, kReasons> reasons, amounts, units;
+};
+
+// The columns of group `number` (ClaimBuilder::ReadAdjustmentGroup), named once: every charge
+// and every secondary claim reads them.
+const GroupColumns& ColumnsOfGroup(int number) {
+  static const std::array<GroupColumns, claimsql::kClaimAdjustmentGroups + 1> named = [] {
+    std::array<GroupColumns, claimsql::kClaimAdjustmentGroups + 1> all;
+    for (int n = 0; n <= claimsql::kClaimAdjustmentGroups; ++n) {
+      const std::string prefix = n == 0 ? std::string() : std::to_string(n) + " ";
+      GroupColumns& columns = all[static_cast<size_t>(n)];
+      columns.group = prefix + "Group Code";
+      for (int k = 0; k < kReasons; ++k) {
+        const std::string reason = std::to_string(k + 1);
+        columns.reasons[k] = prefix + "Reason Code " + reason;
+        columns.amounts[k] = prefix + "Amount " + reason;
+        columns.units[k] = prefix + "Units " + reason;
+      }
+    }
+    return all;
+  }();
+  return named.at(static_cast<size_t>(number));
+}
 
 // The columns of an MWERT row that loop 2430 reads: the group, and each reason with its amount
 // and units.
 std::string AdjustmentColumns() {
-  std::string columns = "[Group Code]";
-  for (int k = 1; k <= kReasons; ++k) {
-    const std::string n = std::to_string(k);
-    columns += ", [Reason Code " + n + "], [Amount " + n + "], [Units " + n + "]";
-  }
+  const GroupColumns& names = ColumnsOfGroup(0);
+  std::string columns = "[" + names.group + "]";
+  for (int k = 0; k < kReasons; ++k)
+    columns += ", [" + names.reasons[k] + "], [" + names.amounts[k] + "], [" + names.units[k] + "]";
   return columns;
 }
 
@@ -60,15 +86,16 @@ const std::map<int64_t, db::Currency>& ClaimBuilder::PrimaryPayments(int64_t cla
   return primaryPayments_;
 }
 
-ClaimBuilder::AdjustmentGroup ClaimBuilder::ReadAdjustmentGroup(const db::DataSet& row, const std::string& prefix) {
+ClaimBuilder::AdjustmentGroup ClaimBuilder::ReadAdjustmentGroup(const db::DataSet& row, int number) {
+  const GroupColumns& columns = ColumnsOfGroup(number);
   AdjustmentGroup group;
-  group.group = Text(row, prefix + "Group Code");
-  for (int k = 0; k < kReasons; ++k) group.reasons[k] = Text(row, prefix + Numbered("Reason Code ", k + 1));
+  group.group = Text(row, columns.group);
+  for (int k = 0; k < kReasons; ++k) group.reasons[k] = Text(row, columns.reasons[k]);
   if (group.reasons[0].empty()) return group;
   for (int k = 0; k < kReasons; ++k) {
     if (group.reasons[k].empty()) continue;
-    group.amounts[k] = row.FieldByName(prefix + Numbered("Amount ", k + 1)).AsCurrency();
-    group.units[k] = row.FieldByName(prefix + Numbered("Units ", k + 1)).AsFloat();
+    group.amounts[k] = row.FieldByName(columns.amounts[k]).AsCurrency();
+    group.units[k] = row.FieldByName(columns.units[k]).AsFloat();
   }
   return group;
 }
@@ -107,7 +134,7 @@ const std::vector<ClaimBuilder::AdjustmentGroup>& ClaimBuilder::LineAdjustments(
     qryMWERT.ParamByName("claim").SetInteger(claimNumber);
     qryMWERT.Open();
     for (; !qryMWERT.Eof(); qryMWERT.Next())
-      adjustments_[qryMWERT.FieldByName("Entry Number").AsInteger()].push_back(ReadAdjustmentGroup(qryMWERT, ""));
+      adjustments_[qryMWERT.FieldByName("Entry Number").AsInteger()].push_back(ReadAdjustmentGroup(qryMWERT, 0));
     qryMWERT.Close();
     adjustmentsClaim_ = claimNumber;
     adjustmentsChart_ = chart;

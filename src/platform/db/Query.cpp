@@ -198,7 +198,7 @@ int64_t Query::Run(bool keepRows, bool send) {
     cursor_ = c.OpenCursor(*plan, source, first[0], &hasRow);
     boundPlan_ = plan;
     if (!hasRow) first.clear();
-    ColumnSetPtr columns = cursor_->columns;
+    ColumnSetPtr columns = cursor_->description.columns;
     if (!hasRow) EndCursor();  // nothing more to read: the statement is done
     SetResult(std::move(columns), std::move(first));
     forwardOnly_ = true;

@@ -206,7 +206,8 @@ std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const detail::Scrip
   // and its connection may run (and forget) other statements meanwhile.
   auto cursor = std::make_unique<detail::Cursor>();
   if (auto spare = cursorStatements.find(last.sql); spare != cursorStatements.end()) {
-    cursor->stmt = std::move(spare->second);
+    cursor->stmt = std::move(spare->second.stmt);
+    cursor->description = std::move(spare->second.description);
     cursorStatements.erase(spare);
   } else {
     cursor->stmt = PrepareStatement(last.sql, last.stmt);
@@ -218,7 +219,7 @@ std::unique_ptr<detail::Cursor> Connection::Impl::OpenCursor(const detail::Scrip
   // values: SQLite keeps copies.
   BindParams(cursor->stmt.get(), last.stmt, params, true);
   *hasRow = detail::Step(d, cursor->stmt.get(), last.stmt);
-  cursor->columns = detail::DescribeResult(cursor->stmt.get());
+  cursor->description.Of(cursor->stmt.get());
   if (*hasRow) detail::ReadRow(cursor->stmt.get(), firstRow);
   return cursor;
 }

@@ -246,7 +246,9 @@ void Connection::Impl::KeepCursorStatement(detail::Cursor& cursor) {
   if (!cursor.stmt || !db || cursor.generation != generation || cursorStatements.size() >= 32) return;
   sqlite3_reset(cursor.stmt.get());
   sqlite3_clear_bindings(cursor.stmt.get());
-  cursorStatements[cursor.sql] = std::move(cursor.stmt);
+  detail::KeptStatement& spare = cursorStatements[cursor.sql];
+  spare.stmt = std::move(cursor.stmt);
+  spare.description = std::move(cursor.description);
 }
 
 }  // namespace db
@@ -281,15 +283,18 @@ StatementLease::~StatementLease() {
   kept_->busy = false;
 }
 
-const ColumnSetPtr& StatementLease::Columns(int from) {
-  KeptStatement& k = kept_ ? *kept_ : ownDescription_;
-  const int reprepares = sqlite3_stmt_status(st_, SQLITE_STMTSTATUS_REPREPARE, 0);
-  if (k.describedFrom != from || k.reprepares != reprepares) {
-    k.columns = DescribeResult(st_, from);
-    k.describedFrom = from;
-    k.reprepares = reprepares;
+const ColumnSetPtr& ResultDescription::Of(sqlite3_stmt* st, int from) {
+  const int count = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+  if (describedFrom != from || reprepares != count) {
+    columns = DescribeResult(st, from);
+    describedFrom = from;
+    reprepares = count;
   }
-  return k.columns;
+  return columns;
+}
+
+const ColumnSetPtr& StatementLease::Columns(int from) {
+  return (kept_ ? kept_->description : ownDescription_).Of(st_, from);
 }
 
 }  // namespace db::detail

@@ -67,14 +67,23 @@ struct Result {
   std::vector<Row> rows;
 };
 
+// The columns of a statement's result as last described (DescribeResult), kept with the
+// statement: a statement run for every claim describes its columns once.
+struct ResultDescription {
+  ColumnSetPtr columns;
+  int describedFrom = -1;       // the first column described; -1: not described
+  int reprepares = -1;          // SQLite's re-prepare count when they were described
+  // The columns of st's result from column `from` on, described again only when another first
+  // column is asked for or SQLite re-prepared st since. Valid after the first step.
+  const ColumnSetPtr& Of(sqlite3_stmt* st, int from = 0);
+};
+
 // A statement its connection keeps prepared for the SQL text it was prepared from, so that a
 // statement run again (for every claim, every row) is not compiled again.
 struct KeptStatement {
   StmtPtr stmt;
   bool busy = false;            // being run: a second use of the same text prepares its own
-  ColumnSetPtr columns;         // the result's columns as last described
-  int describedFrom = -1;       // the first column described; -1: not described
-  int reprepares = -1;          // SQLite's re-prepare count when they were described
+  ResultDescription description;
 };
 
 // The rows of a query read forward one at a time (Query::UniDirectional): the statement stays
@@ -85,7 +94,7 @@ struct Cursor {
   std::string sql;      // the statement's SQLite text
   std::vector<Row> rows;  // the rows still to read, on the server
   size_t next = 0;
-  ColumnSetPtr columns;
+  ResultDescription description;  // the statement's columns; spared with it (cursorStatements)
   uint64_t generation = 0;
   std::string shownSql;
 };
@@ -209,9 +218,10 @@ struct Connection::Impl {
   // connection changed the schema.
   std::unordered_map<std::string, std::unique_ptr<detail::KeptStatement>> kept;
   // The statements of queries read forward that were read to their end or closed (SQLite text ->
-  // statement), reset: a query read forward again takes its statement from here instead of
-  // preparing it anew (a join of many tables takes long to plan). Dropped with the kept ones.
-  std::unordered_map<std::string, detail::StmtPtr> cursorStatements;
+  // statement and its columns), reset: a query read forward again takes its statement from here
+  // instead of preparing it anew (a join of many tables takes long to plan) and describing its
+  // columns again. Dropped with the kept ones.
+  std::unordered_map<std::string, detail::KeptStatement> cursorStatements;
   void KeepCursorStatement(detail::Cursor& cursor);
   // script -> its plan; shared, so that a script run while the plans are forgotten keeps its own.
   std::unordered_map<std::string, std::shared_ptr<const detail::ScriptPlan>> scripts;
@@ -567,7 +577,7 @@ class StatementLease {
  private:
   KeptStatement* kept_ = nullptr;
   StmtPtr own_;
-  KeptStatement ownDescription_;
+  ResultDescription ownDescription_;
   sqlite3_stmt* st_ = nullptr;
 };
 

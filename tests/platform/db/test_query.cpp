@@ -585,6 +585,7 @@ TEST_P(QueryReadForward, aQueryReadForwardAgainReadsTheRowsAsTheyAreNowWithItsNe
   other.Execute("Alter Table N Add Column Y Char(3)");
   other.Execute("Update N Set X = 'y' Where K = 5");
   EXPECT_EQ(read(3), (Rows{"4:row 4:x", "5:theirs:y"}));
+  EXPECT_TRUE(q.HasField("Y"));  // its statement was kept, its columns are described anew
   // Read part-way and opened again: it starts over.
   q.ParamByName("from").SetInteger(0);
   q.Open();
