@@ -721,4 +721,16 @@ TEST(ColumnNames, foundWithoutRegardToAsciiLetterCaseAtEveryLength) {
   EXPECT_EQ(middles.Find("PATIENT B BALANCE"), 1);
   EXPECT_EQ(middles.Find("patient a balance"), 0);
   EXPECT_EQ(middles.Find("Patient C Balance"), -1);
+  // Names of nine to sixteen bytes that share their first eight and differ at their end, as
+  // "Reason Code 1" to "Reason Code 6" do: each finds its own column, and a name of the same
+  // shape that the result lacks finds none, however the look-ups cross each other's places.
+  for (const std::string prefix : {"Reason C", "Reason Code ", "Reason Code 1"}) {
+    std::vector<db::Column> numbered;
+    for (int n = 10; n < 60; ++n) numbered.push_back({prefix + std::to_string(n)});
+    const db::ColumnSet same(numbered);
+    for (int n = 10; n < 100; ++n) {
+      const std::string name = prefix + std::to_string(n);
+      EXPECT_EQ(same.Find(name), n < 60 ? n - 10 : -1) << name;
+    }
+  }
 }
