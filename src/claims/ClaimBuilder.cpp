@@ -22,8 +22,13 @@
 
 namespace {
 
-// The page cache of each of a build's connections, in KiB.
-constexpr int kBuildPageCacheKiB = 256;
+// The page caches of a build's connections, in KiB. The practice's cache holds the upper pages
+// of the tables and indexes a claim is looked up by, so that a claim reads from the file little
+// more than its own rows (a quarter of it read the lookups' paths again: about six reads of the
+// file a claim against three). Both stay fixed: a build's memory is the same for a large
+// practice as for a small one.
+constexpr int kPracticePageCacheKiB = 1024;
+constexpr int kWorkPageCacheKiB = 256;
 
 
 void CopyLines(db::Query& q, const db::SqlLines& from) {
@@ -75,10 +80,10 @@ ClaimBuilder::ClaimBuilder(const ClaimBuilderKind& kind)
       kind_(kind) {
   // The practice database is opened from its path at every build, never created here.
   connDatapath.AllowCreate = false;
-  // A build reads the practice's rows once and writes its work rows once: a small page cache
-  // keeps its memory the same for a large practice as for a small one.
-  connDatapath.PageCacheKiB = kBuildPageCacheKiB;
-  connVelkar.PageCacheKiB = kBuildPageCacheKiB;
+  // A build reads the practice's rows once and writes its work rows once: fixed page caches keep
+  // its memory the same for a large practice as for a small one.
+  connDatapath.PageCacheKiB = kPracticePageCacheKiB;
+  connVelkar.PageCacheKiB = kWorkPageCacheKiB;
   // The work tables are the build's own while it writes them: no record locks.
   for (db::Table* work : {&tblEMCProviders, &tblEMCClaims, &tblEMCTransactions}) work->RecordLocks = false;
   mmoReceivers.Assign(claimsql::Receivers());
