@@ -41,7 +41,7 @@ std::string RemoveSeparators(const std::string& value) {
   return out;
 }
 
-void AppendElements(std::string& text, const std::vector<Element>& elements) {
+void AppendElements(std::string& text, std::span<const Element> elements) {
   const char repetition = X12Writer().RepetitionSeparator;
   for (const Element& element : elements) {
     text += kElementSeparator;
@@ -52,7 +52,7 @@ void AppendElements(std::string& text, const std::vector<Element>& elements) {
   }
 }
 
-std::string JoinElements(const std::string& id, const std::vector<Element>& elements) {
+std::string JoinElements(const std::string& id, std::span<const Element> elements) {
   std::string text = id;
   AppendElements(text, elements);
   return text;
@@ -60,6 +60,6 @@ std::string JoinElements(const std::string& id, const std::vector<Element>& elem
 
 std::string FinishSegment(const std::string& text) { return Finished(text); }
 
-std::string WriteSegment(const std::string& id, const std::vector<Element>& elements) {
+std::string WriteSegment(const std::string& id, std::span<const Element> elements) {
   return Finished(JoinElements(id, elements));
 }

@@ -9,6 +9,7 @@
 // component, end a segment early or start a repetition, whatever a writer does with it.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,18 @@ struct Element {
 
 // Appends the elements to a segment text: each preceded by the element separator, its
 // components cleaned and joined by the component separator. Nothing is trimmed or finished.
-void AppendElements(std::string& text, const std::vector<Element>& elements);
+// The elements are read where they are: a segment written from a list in braces is not copied
+// into a vector first.
+void AppendElements(std::string& text, std::span<const Element> elements);
+inline void AppendElements(std::string& text, std::initializer_list<Element> elements) {
+  AppendElements(text, std::span<const Element>(elements.begin(), elements.size()));
+}
 
 // The unfinished segment text: the segment identifier followed by the elements.
-std::string JoinElements(const std::string& id, const std::vector<Element>& elements);
+std::string JoinElements(const std::string& id, std::span<const Element> elements);
+inline std::string JoinElements(const std::string& id, std::initializer_list<Element> elements) {
+  return JoinElements(id, std::span<const Element>(elements.begin(), elements.size()));
+}
 
 // Finishes one segment text:
 // - the empty text stays empty and is not counted;
@@ -117,4 +126,7 @@ std::string JoinElements(const std::string& id, const std::vector<Element>& elem
 std::string FinishSegment(const std::string& text);
 
 // FinishSegment(JoinElements(id, elements)).
-std::string WriteSegment(const std::string& id, const std::vector<Element>& elements);
+std::string WriteSegment(const std::string& id, std::span<const Element> elements);
+inline std::string WriteSegment(const std::string& id, std::initializer_list<Element> elements) {
+  return WriteSegment(id, std::span<const Element>(elements.begin(), elements.size()));
+}
