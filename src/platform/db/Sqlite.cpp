@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/db/Errors.h"
@@ -63,6 +64,15 @@ Cell QueryCell(sqlite3* db, const std::string& sql, const std::vector<Value>& bi
   return ReadCell(st.get(), 0);
 }
 
+namespace {
+// The length to bind a text with, read where it is: -1 (up to its terminator) when it holds no
+// NUL of its own. SQLite then knows the text ends with a terminator, so a function given it (a
+// cut, a trim) reads it where it is instead of copying it to add one.
+int BoundLength(const std::string& text) {
+  return std::memchr(text.data(), '\0', text.size()) == nullptr ? -1 : static_cast<int>(text.size());
+}
+}  // namespace
+
 void Bind(sqlite3_stmt* st, int index, const Value& v, bool copy) {
   switch (v.kind) {
     case Value::Kind::Null: sqlite3_bind_null(st, index); break;
@@ -72,7 +82,11 @@ void Bind(sqlite3_stmt* st, int index, const Value& v, bool copy) {
     // Money is stored as REAL: the nearest double of the exact decimal, so "Amount" = :amt matches.
     case Value::Kind::Currency: sqlite3_bind_double(st, index, v.currency.ToDouble()); break;
     case Value::Kind::Text:
-      sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+      if (copy) {
+        sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+      } else {
+        sqlite3_bind_text(st, index, v.text.c_str(), BoundLength(v.text), SQLITE_STATIC);
+      }
       break;
     case Value::Kind::Date: {
       const std::string s = v.date.Iso();
@@ -96,7 +110,7 @@ void BindCell(sqlite3_stmt* st, int index, const Cell& c) {
   switch (c.type) {
     case SQLITE_INTEGER: sqlite3_bind_int64(st, index, c.integer); break;
     case SQLITE_FLOAT: sqlite3_bind_double(st, index, StrToDouble(c.text.c_str())); break;
-    case SQLITE_TEXT: sqlite3_bind_text(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC); break;
+    case SQLITE_TEXT: sqlite3_bind_text(st, index, c.text.c_str(), BoundLength(c.text), SQLITE_STATIC); break;
     case SQLITE_BLOB: sqlite3_bind_blob(st, index, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC); break;
     default: sqlite3_bind_null(st, index); break;
   }

@@ -149,6 +149,29 @@ TEST_P(InsertCutsOnBoth, everyFormOfInsertStoresCutValuesWhereverTheTableLives) 
   }
 }
 
+// A text holding a NUL byte is written whole, as a parameter and as a posted field: texts without
+// one are bound up to their terminator (so that a cut reads them where they are), which must not
+// shorten one with a NUL.
+TEST(InsertCuts, aTextHoldingANulByteIsWrittenWhole) {
+  const std::string text("A\0B", 3);
+  for (const char* where : kPlaces) {
+    SCOPED_TRACE(where);
+    Place place(where);
+    place.conn->Execute("Create Table M( ID Integer, Notes Memo )");
+    Exec(place.Writer(), "Insert Into M (ID, Notes) Values (1, :notes)",
+         [&](db::Query& q) { q.ParamByName("notes").SetString(text); });
+    db::Table t(&place.Writer(), "M");
+    t.RecordLocks = false;
+    t.Open();
+    t.Append();
+    t.FieldByName("ID").SetInteger(2);
+    t.FieldByName("Notes").SetString(text);
+    t.Post();
+    EXPECT_EQ(dbtest::StoredText(*place.conn, "Select Group_Concat(Hex(Notes), '/') From (Select Notes From M Order By ID)"),
+              "410042/410042");
+  }
+}
+
 // The program's own tables are cut by its statements, not by a trigger run for every inserted
 // row; the practice database keeps its insert cuts for the other programs that write it.
 TEST(InsertCuts, onlyThePracticeDatabaseCutsInsertsInTheFile) {
