@@ -234,7 +234,7 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
     return;
   }
   if (!part.shape.insert) {
-    detail::StatementLease lease(*this, part.sql, part.stmt);
+    detail::StatementLease lease(*this, part.sql, part.stmt, &part.hint);
     RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
     if (part.dml) changes += sqlite3_changes(d);
     return;
@@ -252,7 +252,7 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
       }
       RunCutInsert(part, cut, params, result);
     } else {
-      detail::StatementLease lease(*this, part.sql, part.stmt);
+      detail::StatementLease lease(*this, part.sql, part.stmt, &part.hint);
       RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
     }
     if (part.dml) changes += sqlite3_changes(d);
@@ -266,7 +266,7 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
       },
       &added);
   try {
-    detail::StatementLease lease(*this, part.sql, part.stmt);
+    detail::StatementLease lease(*this, part.sql, part.stmt, &part.hint);
     RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
     if (part.dml) changes += sqlite3_changes(d);
   } catch (...) {
@@ -281,7 +281,7 @@ void Connection::Impl::RunCutInsert(const detail::ScriptPlan::Part& part, CutSta
                                     const detail::ParamSource& params, detail::Result* result) {
   sqlite3* d = Db();
   if (cut.bound.empty()) {
-    detail::StatementLease lease(*this, cut.sql, part.stmt);
+    detail::StatementLease lease(*this, cut.sql, part.stmt, &cut.sqlHint);
     RunPrepared(d, lease.get(), &lease, part.stmt, params, result);
     return;
   }
@@ -321,7 +321,8 @@ void Connection::Impl::RunCutInsert(const detail::ScriptPlan::Part& part, CutSta
     values[i] = &ParamValue(params, cut.names[i], part.stmt);
     if (cut.boundOf[i] >= 0 && !values[i]->IsNull() && values[i]->kind != Value::Kind::Text) boundable = false;
   }
-  detail::StatementLease lease(*this, boundable ? cut.boundSql : cut.sql, part.stmt);
+  detail::StatementLease lease(*this, boundable ? cut.boundSql : cut.sql, part.stmt,
+                               boundable ? &cut.boundSqlHint : &cut.sqlHint);
   sqlite3_stmt* st = lease.get();
   for (size_t i = 0; i < values.size(); ++i) {
     const int index = static_cast<int>(i) + 1;

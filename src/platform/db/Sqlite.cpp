@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +243,7 @@ constexpr size_t kMostKeptStatements = 400;
 }  // namespace
 
 void Connection::Impl::ForgetStatements() {
+  keptSerial = detail::NextKeptSerial();  // the statements found so far may be gone
   for (auto it = kept.begin(); it != kept.end();) {
     if (it->second->busy) {
       ++it;
@@ -269,17 +271,28 @@ void Connection::Impl::KeepCursorStatement(detail::Cursor& cursor) {
 
 namespace db::detail {
 
-StatementLease::StatementLease(Connection::Impl& connection, const std::string& sql, const std::string& shownSql) {
+uint64_t NextKeptSerial() {
+  static std::atomic<uint64_t> serial{0};
+  return ++serial;
+}
+
+StatementLease::StatementLease(Connection::Impl& connection, const std::string& sql, const std::string& shownSql,
+                               KeptHint* hint) {
   connection.Db();  // connected, and the tables whose guards a rollback undid guarded again
-  auto it = connection.kept.find(sql);
-  if (it != connection.kept.end() && !it->second->busy) {
-    kept_ = it->second.get();
-  } else if (it == connection.kept.end()) {
-    if (connection.kept.size() >= kMostKeptStatements) connection.ForgetStatements();
-    auto statement = std::make_unique<KeptStatement>();
-    statement->stmt = connection.PrepareStatement(sql, shownSql);
-    kept_ = statement.get();
-    connection.kept.emplace(sql, std::move(statement));
+  if (hint && hint->statement && hint->serial == connection.keptSerial && !hint->statement->busy) {
+    kept_ = hint->statement;
+  } else {
+    auto it = connection.kept.find(sql);
+    if (it != connection.kept.end() && !it->second->busy) {
+      kept_ = it->second.get();
+    } else if (it == connection.kept.end()) {
+      if (connection.kept.size() >= kMostKeptStatements) connection.ForgetStatements();
+      auto statement = std::make_unique<KeptStatement>();
+      statement->stmt = connection.PrepareStatement(sql, shownSql);
+      kept_ = statement.get();
+      connection.kept.emplace(sql, std::move(statement));
+    }
+    if (hint && kept_) *hint = {connection.keptSerial, kept_};
   }
   if (kept_) {
     kept_->busy = true;

@@ -86,6 +86,16 @@ struct KeptStatement {
   ResultDescription description;
 };
 
+// Where a statement of the connection's kept statements was last found for one SQL text, so
+// that a statement run for every claim is not looked up by its text each time. Valid while the
+// connection's keptSerial is the one noted: that changes whenever kept statements are dropped,
+// and no two connections ever share a value.
+struct KeptHint {
+  uint64_t serial = 0;
+  KeptStatement* statement = nullptr;
+};
+uint64_t NextKeptSerial();
+
 // The rows of a query read forward one at a time (Query::UniDirectional): the statement stays
 // open between rows. generation: the connection's when it was opened; a connection closed and
 // opened again since has a new one, and the cursor is no longer read.
@@ -164,6 +174,7 @@ struct ScriptPlan {
     bool query = false; // SELECT or WITH: may be read forward
     std::string sql;    // the SQLite text of a kept statement
     InsertShape shape;  // of a kept statement that inserts rows
+    mutable KeptHint hint;  // where the kept statement of sql was last found
   };
   std::vector<Part> parts;
 };
@@ -217,6 +228,7 @@ struct Connection::Impl {
   // the schema is changed through it; SQLite itself re-prepares a kept statement when another
   // connection changed the schema.
   std::unordered_map<std::string, std::unique_ptr<detail::KeptStatement>> kept;
+  uint64_t keptSerial = detail::NextKeptSerial();  // changes whenever kept statements are dropped
   // The statements of queries read forward that were read to their end or closed (SQLite text ->
   // statement and its columns), reset: a query read forward again takes its statement from here
   // instead of preparing it anew (a join of many tables takes long to plan) and describing its
@@ -509,6 +521,7 @@ struct Connection::Impl {
     std::vector<BoundCut> bound;
     std::vector<std::string> names;
     std::vector<int> boundOf;
+    detail::KeptHint sqlHint, boundSqlHint;  // where the kept statements of sql and boundSql were found
   };
   std::unordered_map<std::string, CutStatement> cutStatements;  // part.sql -> its text with cuts
   // Runs the insert part with its values cut: those of cut.bound as they are bound, while each
@@ -564,7 +577,9 @@ namespace db::detail {
 // is already in use, the lease prepares one of its own.
 class StatementLease {
  public:
-  StatementLease(Connection::Impl& connection, const std::string& sql, const std::string& shownSql = "");
+  // hint: where the statement was last found for this text (updated when it was not there).
+  StatementLease(Connection::Impl& connection, const std::string& sql, const std::string& shownSql = "",
+                 KeptHint* hint = nullptr);
   ~StatementLease();
   StatementLease(const StatementLease&) = delete;
   StatementLease& operator=(const StatementLease&) = delete;
