@@ -1,12 +1,18 @@
 #include "platform/db/Query.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
 
 namespace db {
+
+uint64_t SqlLines::NextVersion() {
+  static std::atomic<uint64_t> version{0};
+  return ++version;
+}
 
 std::string SqlLines::Text() const {
   std::string out;
@@ -28,6 +34,7 @@ void SqlLines::SetText(const std::string& text) {
     if (e < text.size() || !line.empty()) lines_.push_back(line);
     pos = e + 1;
   }
+  Changed();
 }
 
 namespace {
@@ -122,11 +129,11 @@ void Query::ClearParams() {
 }
 
 const std::vector<detail::ServerPart>& Query::ServerScript(Connection::Impl& c) {
-  if (!serverScript_ || serverSerial_ != c.serverScriptsSerial || serverLines_ != SQL.Lines()) {
+  if (!serverScript_ || serverSerial_ != c.serverScriptsSerial || serverLines_ != SQL.Version()) {
     const std::string text = SQL.Text();
     serverScript_ = c.ServerPartsOf(text);
     serverSerial_ = c.serverScriptsSerial;
-    serverLines_ = SQL.Lines();
+    serverLines_ = SQL.Version();
     what_ = FirstLine(text);
   }
   return *serverScript_;
@@ -179,11 +186,11 @@ int64_t Query::Run(bool keepRows, bool send) {
     if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
     return changes;
   }
-  if (!plan_ || planLines_ != SQL.Lines()) {
+  if (!plan_ || planLines_ != SQL.Version()) {
     const std::string text = SQL.Text();
     plan_.reset();
     plan_ = c.PlanOf(text);
-    planLines_ = SQL.Lines();
+    planLines_ = SQL.Version();
     what_ = FirstLine(text);
   }
   // The plan is held while it runs: a statement of it may make the connection forget its plans.

@@ -22,18 +22,24 @@ struct ServerPart;
 // The lines of a statement. Changing them closes nothing; the next Open/ExecSQL uses the new text.
 class SqlLines {
  public:
-  void Clear() { lines_.clear(); }
-  void Add(std::string line) { lines_.push_back(std::move(line)); }
-  void Assign(std::vector<std::string> lines) { lines_ = std::move(lines); }  // replaces every line
+  void Clear() { lines_.clear(); Changed(); }
+  void Add(std::string line) { lines_.push_back(std::move(line)); Changed(); }
+  void Assign(std::vector<std::string> lines) { lines_ = std::move(lines); Changed(); }  // replaces every line
   int Count() const { return static_cast<int>(lines_.size()); }
   const std::vector<std::string>& Lines() const { return lines_; }
-  std::string& operator[](int i) { return lines_.at(i); }
+  std::string& operator[](int i) { Changed(); return lines_.at(i); }  // the line is set at once
   const std::string& operator[](int i) const { return lines_.at(i); }
   std::string Text() const;             // lines joined with "\n"
   void SetText(const std::string& text);  // splits on line breaks
+  // Names the lines as they are: lines of another version differ, or were changed since. A copy
+  // of the lines has their version; no other lines ever had it.
+  uint64_t Version() const { return version_; }
 
  private:
+  void Changed() { version_ = NextVersion(); }
+  static uint64_t NextVersion();
   std::vector<std::string> lines_;
+  uint64_t version_ = NextVersion();
 };
 
 // A named parameter. Set with the Set* methods (the As*(v) spellings do the same).
@@ -130,13 +136,13 @@ class Query : public DataSet {
   std::shared_ptr<const detail::ScriptPlan> boundPlan_;
   std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
   void EndCursor();  // ends a read forward that reached its end; its statement is kept for the next
-  // How the text last run runs, kept while the lines stay the same: a query run for every claim
-  // does not look its text up again.
-  std::vector<std::string> planLines_;
+  // How the text last run runs, kept while the lines stay the same (their version): a query run
+  // for every claim does not look its text up again.
+  uint64_t planLines_ = 0;
   std::shared_ptr<const detail::ScriptPlan> plan_;
   // The same on the database server: the statements as the server runs them, and the serial of
   // the connection's scripts they were made under (they are made again when it changes).
-  std::vector<std::string> serverLines_;
+  uint64_t serverLines_ = 0;
   std::shared_ptr<const std::vector<detail::ServerPart>> serverScript_;
   uint64_t serverSerial_ = 0;
   // The text's statements on the server, kept while the text and the connection's scripts stay.
