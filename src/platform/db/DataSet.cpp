@@ -612,7 +612,7 @@ ColumnSet::ColumnSet(std::vector<Column> columns) : columns_(std::move(columns))
     const NameKey key = KeyOf(columns_[i].name);
     size_t at = key.Hash() & (size - 1);
     while (slots_[at].index >= 0) at = (at + 1) & (size - 1);
-    slots_[at] = {key.first, key.last, key.size, static_cast<int>(i)};
+    slots_[at] = {key.first, key.last, static_cast<uint32_t>(key.size), static_cast<int32_t>(i)};
   }
 }
 

@@ -122,10 +122,10 @@ class ColumnSet {
   // its first and last eight bytes (all of a shorter name) with ASCII capitals made small: two
   // names of up to sixteen bytes are the same name exactly when their keys are equal, so only a
   // longer name's text is compared.
-  struct Slot {
+  struct Slot {  // 24 bytes: a wide result's table stays small in the processor's caches
     uint64_t first = 0, last = 0;
-    size_t size = 0;
-    int index = -1;  // -1: empty
+    uint32_t size = 0;
+    int32_t index = -1;  // -1: empty
   };
   std::vector<Column> columns_;
   std::vector<Slot> slots_;
