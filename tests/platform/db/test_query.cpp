@@ -1,6 +1,8 @@
 // Query: SQL lines, named parameters, navigation, Locate, rows affected.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DbTestSupport.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Table.h"
@@ -435,6 +437,48 @@ TEST_P(Queries, aQueryOpenedAgainReadsTheTableAsItIsNow) {
   q.Open();
   EXPECT_FALSE(q.HasField("Extra"));
   EXPECT_EQ(q.FieldByName("Name").AsString(), "Elsewhere");
+}
+
+// A query run for every claim finds its prepared statement where it was last found. When the
+// connection drops its prepared statements (its tables' layout changed through it, it was closed
+// and opened again, or it kept too many), the query prepares its statement again: it never runs
+// a dropped statement, nor another statement made meanwhile in its place.
+TEST_P(Queries, aQueryRunAgainAfterItsConnectionDroppedItsStatementsRunsItsOwnText) {
+  const struct {
+    const char* what;
+    std::function<void(db::Connection&)> drop;
+  } cases[] = {
+      {"the layout changed", [](db::Connection& c) { c.Execute("Create Table LATER (N Integer)"); }},
+      {"closed and opened again",
+       [](db::Connection& c) {
+         c.Disconnect();
+         c.Connect();
+       }},
+      {"too many statements kept",
+       [](db::Connection& c) {
+         for (int i = 0; i < 450; ++i) {
+           Query other(&c);
+           other.SQL.SetText("Select Count(*) + " + std::to_string(i) + " As N From MWECR");
+           other.Open();
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Receivers r;
+    Query byCode(&r.conn);
+    byCode.SQL.SetText("Select Name From MWECR Where Code = :v");
+    byCode.ParamByName("v").SetString("R2");
+    EXPECT_EQ(Strings(byCode, "Name"), std::vector<std::string>{"Beta"});
+    c.drop(r.conn);
+    // Another statement, prepared after the drop: it may take the dropped statement's place.
+    Query byName(&r.conn);
+    byName.SQL.SetText("Select Code From MWECR Where Name = :v");
+    byName.ParamByName("v").SetString("Gamma");
+    EXPECT_EQ(Strings(byName, "Code"), std::vector<std::string>{"R3"});
+    byCode.ParamByName("v").SetString("R1");
+    EXPECT_EQ(Strings(byCode, "Name"), std::vector<std::string>{"Alpha"});
+  }
 }
 
 TEST(Query, needsAConnection) {
