@@ -14,6 +14,10 @@
 namespace {
 
 constexpr const char* kWorkersComp = "Worker's Comp";
+// A professional build handles the window messages after the first claim and then after every
+// this many: handling them after every claim took about a twentieth of a large build, and a few
+// claims take a few milliseconds.
+constexpr int kClaimsBetweenMessages = 16;
 
 using loop2010::ChartAndCase;
 
@@ -227,7 +231,7 @@ void ClaimBuilder::WriteClaim(Writer& w) {
   if (p) {
     if (frmProgress) frmProgress->gCurrent->AddProgress(1);
     txtOutput.Pause();
-    ui::ProcessMessages();
+    if (w.fileClaims % kClaimsBetweenMessages == 1) ui::ProcessMessages();
   }
 }
 

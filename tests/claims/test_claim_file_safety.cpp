@@ -22,7 +22,8 @@ using fixtures::ClaimBuildTest;
 
 class ClaimFileSafety : public ClaimBuildTest {
  protected:
-  // Claims for the build: the builder processes window messages after each one.
+  // Claims for the build: the builder processes window messages after the first one (and then
+  // every few claims).
   void ThreeClaims(int count = 3) {
     for (int i = 0; i < count; ++i) {
       practice.AddPatient();
@@ -70,6 +71,22 @@ TEST_F(ClaimFileSafety, aCompleteBuildLeavesOnlyTheClaimFileUnderItsName) {
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{fs::path(path).filename().string()});
   EXPECT_TRUE(BuildingFiles().empty());
   EXPECT_EQ(KeptWorkRows("Claims").size(), 3u);
+}
+
+TEST_F(ClaimFileSafety, windowMessagesAreHandledWhileTheClaimsAreWrittenButNotAfterEveryClaim) {
+  // The progress window moves and the windows answer while a build writes its claims; handling
+  // the messages after every claim would cost a large build more than its lookups do.
+  ThreeClaims(40);
+  int handled = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] { handled += BytesBeingWritten() > 0; });
+  timer.start();
+  const std::string path = Build(*frm837p);
+  timer.stop();
+  ASSERT_FALSE(path.empty()) << frm837p->errString;
+  EXPECT_GE(handled, 2);
+  EXPECT_LE(handled, 10);
 }
 
 TEST_F(ClaimFileSafety, aBuildThatCannotWriteItsFileLeavesNoFileAndNoRows) {
