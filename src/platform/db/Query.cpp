@@ -186,13 +186,14 @@ int64_t Query::Run(bool keepRows, bool send) {
     if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
     return changes;
   }
-  if (!plan_ || planLines_ != SQL.Version()) {
+  if (!plan_ || (planLines_ != SQL.Version() && SQL.Lines() != plannedLines_)) {
     const std::string text = SQL.Text();
     plan_.reset();
     plan_ = c.PlanOf(text);
-    planLines_ = SQL.Version();
+    plannedLines_ = SQL.Lines();
     what_ = FirstLine(text);
   }
+  planLines_ = SQL.Version();
   // The plan is held while it runs: a statement of it may make the connection forget its plans.
   const std::shared_ptr<const detail::ScriptPlan> plan = plan_;
   ParamAsks asks{params_, bound_, boundPlan_ == plan};

@@ -137,8 +137,10 @@ class Query : public DataSet {
   std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
   void EndCursor();  // ends a read forward that reached its end; its statement is kept for the next
   // How the text last run runs, kept while the lines stay the same (their version): a query run
-  // for every claim does not look its text up again.
+  // for every claim does not look its text up again. Lines set again to what they were (a query
+  // whose text is made afresh for every claim) keep it too: the lines it was made from are kept.
   uint64_t planLines_ = 0;
+  std::vector<std::string> plannedLines_;
   std::shared_ptr<const detail::ScriptPlan> plan_;
   // The same on the database server: the statements as the server runs them, and the serial of
   // the connection's scripts they were made under (they are made again when it changes).

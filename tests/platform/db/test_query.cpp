@@ -43,6 +43,46 @@ TEST_P(Queries, sqlLinesAreReplacedOneByOne) {
   EXPECT_EQ(q.SQL.Text(), "Select *\nFrom MWECR\nWhere\n Name = :cod");
 }
 
+TEST_P(Queries, linesSetAgainRunAsTheyNowStandWhetherTheyChangedOrNot) {
+  // A query whose text is made afresh before every run (as for every claim of a file): each run
+  // reads by the lines as they stand, the same lines again or others, however they were set.
+  Receivers r;
+  Query q(&r.conn);
+  const std::vector<std::string> byCode = {"Select Name As V From MWECR", "Where Code = :p"};
+  const std::vector<std::string> byName = {"Select Code As V From MWECR", "Where Name = :p"};
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    const char* value;
+    const char* expected;
+  } steps[] = {
+      {"first set", [&] { q.SQL.Assign(byCode); }, "R2", "Beta"},
+      {"the same lines assigned again", [&] { q.SQL.Assign(byCode); }, "R1", "Alpha"},
+      {"cleared and added again, line by line",
+       [&] {
+         q.SQL.Clear();
+         for (const auto& line : byCode) q.SQL.Add(line);
+       },
+       "R3", "Gamma"},
+      {"other lines", [&] { q.SQL.Assign(byName); }, "Beta", "R2"},
+      {"the first lines back", [&] { q.SQL.Assign(byCode); }, "R2", "Beta"},
+      {"one line changed in place", [&] { q.SQL[1] = "Where Code <> :p And Code <> 'R3'"; }, "R2", "Alpha"},
+      {"set back in place", [&] { q.SQL[1] = byCode[1]; }, "R1", "Alpha"},
+      {"the same text set whole", [&] { q.SQL.SetText("Select Name As V From MWECR\nWhere Code = :p"); }, "R3",
+       "Gamma"},
+      {"a line more", [&] { q.SQL.Add("Or Code = 'R1' Order By V"); }, "R3", "Alpha,Gamma"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.set();
+    q.ParamByName("p").SetString(step.value);
+    const std::vector<std::string> read = Strings(q, "V");
+    std::string joined;
+    for (const auto& v : read) joined += (joined.empty() ? "" : ",") + v;
+    EXPECT_EQ(joined, step.expected);
+  }
+}
+
 TEST_P(Queries, aParameterThatWasNotSetIsAnError) {
   Receivers r;
   Query q(&r.conn);
