@@ -14,6 +14,17 @@ uint64_t SqlLines::NextVersion() {
   return ++version;
 }
 
+uint64_t SqlLines::Version() const {
+  if (changed_) {
+    changed_ = false;
+    if (lines_ != versioned_) {
+      versioned_ = lines_;
+      version_ = NextVersion();
+    }
+  }
+  return version_;
+}
+
 std::string SqlLines::Text() const {
   std::string out;
   for (size_t i = 0; i < lines_.size(); ++i) {
@@ -186,14 +197,13 @@ int64_t Query::Run(bool keepRows, bool send) {
     if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
     return changes;
   }
-  if (!plan_ || (planLines_ != SQL.Version() && SQL.Lines() != plannedLines_)) {
+  if (!plan_ || planLines_ != SQL.Version()) {
     const std::string text = SQL.Text();
     plan_.reset();
     plan_ = c.PlanOf(text);
-    plannedLines_ = SQL.Lines();
+    planLines_ = SQL.Version();
     what_ = FirstLine(text);
   }
-  planLines_ = SQL.Version();
   // The plan is held while it runs: a statement of it may make the connection forget its plans.
   const std::shared_ptr<const detail::ScriptPlan> plan = plan_;
   ParamAsks asks{params_, bound_, boundPlan_ == plan};

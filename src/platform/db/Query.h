@@ -32,14 +32,18 @@ class SqlLines {
   std::string Text() const;             // lines joined with "\n"
   void SetText(const std::string& text);  // splits on line breaks
   // Names the lines as they are: lines of another version differ, or were changed since. A copy
-  // of the lines has their version; no other lines ever had it.
-  uint64_t Version() const { return version_; }
+  // of the lines has their version; no other lines ever had it. Lines set again to what they
+  // were when their version was last read keep it (a statement made afresh for every claim is
+  // not looked up again by the queries that run it).
+  uint64_t Version() const;
 
  private:
-  void Changed() { version_ = NextVersion(); }
+  void Changed() { changed_ = true; }
   static uint64_t NextVersion();
   std::vector<std::string> lines_;
-  uint64_t version_ = NextVersion();
+  mutable std::vector<std::string> versioned_;  // the lines as they were when version_ was read
+  mutable uint64_t version_ = NextVersion();
+  mutable bool changed_ = false;  // set since version_ was read
 };
 
 // A named parameter. Set with the Set* methods (the As*(v) spellings do the same).
@@ -137,10 +141,8 @@ class Query : public DataSet {
   std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
   void EndCursor();  // ends a read forward that reached its end; its statement is kept for the next
   // How the text last run runs, kept while the lines stay the same (their version): a query run
-  // for every claim does not look its text up again. Lines set again to what they were (a query
-  // whose text is made afresh for every claim) keep it too: the lines it was made from are kept.
+  // for every claim does not look its text up again.
   uint64_t planLines_ = 0;
-  std::vector<std::string> plannedLines_;
   std::shared_ptr<const detail::ScriptPlan> plan_;
   // The same on the database server: the statements as the server runs them, and the serial of
   // the connection's scripts they were made under (they are made again when it changes).
