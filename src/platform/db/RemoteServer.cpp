@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include "platform/db/CacheLimit.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -405,7 +407,7 @@ Session::Answer Session::Run(const std::string& sql, const std::vector<Value>& p
     for (int attempt = 0; attempt < 2; ++attempt) {
       auto found = prepared_.find(sql);
       if (found == prepared_.end()) {
-        if (prepared_.size() >= kMostPrepared) ForgetStatements();
+        if (prepared_.size() >= detail::CacheLimit(kMostPrepared)) ForgetStatements();
         const std::string name = "qv" + std::to_string(++preparedSerial_);
         r.reset(PQprepare(conn_, name.c_str(), sql.c_str(), count, nullptr));
         if (Failed(r.get())) break;
@@ -453,7 +455,7 @@ std::shared_ptr<Session::Sent> Session::Enqueue(const std::string& sql, const st
   InFlight sent{sql, "", std::make_shared<Sent>()};
   bool ok = true;
   auto found = prepared_.find(sql);
-  if (found == prepared_.end() && Preparable(sql) && prepared_.size() < kMostPrepared) {
+  if (found == prepared_.end() && Preparable(sql) && prepared_.size() < detail::CacheLimit(kMostPrepared)) {
     sent.prepared = "qv" + std::to_string(++preparedSerial_);
     ok = PQsendPrepare(conn_, sent.prepared.c_str(), sql.c_str(), count, nullptr) == 1;
     found = prepared_.emplace(sql, sent.prepared).first;

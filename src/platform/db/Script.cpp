@@ -1,6 +1,7 @@
 // Running statements and scripts: dialect translation, parameters, and the DDL SQLite lacks.
 #include <algorithm>
 
+#include "platform/db/CacheLimit.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
@@ -171,7 +172,7 @@ std::shared_ptr<const detail::ScriptPlan> Connection::Impl::PlanOf(const std::st
     if (part.kept && !sig[0].Is("SELECT")) part.shape = detail::ShapeOfInsert(part.sql);
     plan->parts.push_back(std::move(part));
   }
-  if (scripts.size() >= kMostPlans) scripts.clear();
+  if (scripts.size() >= detail::CacheLimit(kMostPlans)) scripts.clear();
   return scripts.emplace(script, std::move(plan)).first->second;
 }
 
@@ -245,12 +246,17 @@ void Connection::Impl::RunPart(const detail::ScriptPlan::Part& part, const detai
       part.shape.valuesForm ? CutsForInsert(part.shape.schema, part.shape.table) : nullptr;
   if (part.shape.valuesForm && !(cuts && cuts->longDefaults)) {
     if (cuts) {
-      CutStatement& cut = cutStatements[part.sql];
-      if (cut.cuts != cuts) {
-        cut = {cuts, SqlCuttingValues(part, *cuts)};
-        cut.boundSql = SqlCuttingValues(part, *cuts, &cut.bound);
+      // Held here, not by the map: a statement prepared for it may forget the map's entries.
+      std::shared_ptr<CutStatement>& entry = cutStatements[part.sql];
+      if (!entry || entry->cuts != cuts) {
+        auto made = std::make_shared<CutStatement>();
+        made->cuts = cuts;
+        made->sql = SqlCuttingValues(part, *cuts);
+        made->boundSql = SqlCuttingValues(part, *cuts, &made->bound);
+        entry = std::move(made);
       }
-      RunCutInsert(part, cut, params, result);
+      const std::shared_ptr<CutStatement> cut = entry;
+      RunCutInsert(part, *cut, params, result);
     } else {
       detail::StatementLease lease(*this, part.sql, part.stmt, &part.hint);
       RunPrepared(d, lease.get(), &lease, part.stmt, params, result);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/db/CacheLimit.h"
 #include "platform/db/Errors.h"
 #include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
@@ -350,8 +351,8 @@ bool Connection::Impl::ServerSends(const std::string& table) const {
 
 std::string Connection::Impl::ServerRecordWrite(const std::string& sql, const std::vector<Value>& binds,
                                                 const std::string& table, int64_t releaseRowid,
-                                                std::vector<Value>& values, ServerText** text) {
-  *text = &ServerTextOf(sql, binds, values);
+                                                std::vector<Value>& values, std::shared_ptr<ServerText>* text) {
+  *text = ServerTextOf(sql, binds, values);
   std::string written = (*text)->statement.sql;
   if (releaseRowid != 0) {
     // The record's lock goes with the write that ends its edit.
@@ -369,7 +370,7 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(
                                                                                 const std::string& table,
                                                                                 int64_t record, int64_t releaseRowid) {
   std::vector<Value> values;
-  ServerText* text = nullptr;
+  std::shared_ptr<ServerText> text;
   const std::string written = ServerRecordWrite(sql, binds, table, releaseRowid, values, &text);
   ServerLockTimeout();
   if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
@@ -378,10 +379,12 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(
 }
 
 Row Connection::Impl::ServerSentRecord(const std::string& sql, const remote::Session::Answer& answer) {
-  const auto text = serverTexts.find(sql);
-  if (text == serverTexts.end() || answer.RowCount() == 0 || answer.ColumnCount() == 0) return Row();
+  if (answer.RowCount() == 0 || answer.ColumnCount() == 0) return Row();
+  // The statement's entry may have been forgotten since it was sent: it is made again then, so
+  // that the record it returned is read all the same.
+  const std::shared_ptr<ServerText> text = KnownServerText(sql);
   detail::Result read;
-  DescribeServerRows(answer, text->second.statement, &read, &text->second.columnsRead);
+  DescribeServerRows(answer, text->statement, &read, &text->columnsRead);
   return std::move(read.rows[0]);
 }
 
@@ -389,9 +392,9 @@ detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const
                                                    const std::string& table, int64_t record,
                                                    int64_t releaseRowid) {
   std::vector<Value> values;
-  ServerText* sent = nullptr;
-  const std::string written = ServerRecordWrite(sql, binds, table, releaseRowid, values, &sent);
-  ServerText& text = *sent;
+  std::shared_ptr<ServerText> held;
+  const std::string written = ServerRecordWrite(sql, binds, table, releaseRowid, values, &held);
+  ServerText& text = *held;
   ServerLockTimeout();
   NoteServerRecordWrite(table, record);
   const remote::Session::Answer answer =
@@ -652,31 +655,36 @@ Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(cons
   return read;
 }
 
-Connection::Impl::ServerText& Connection::Impl::ServerTextOf(const std::string& sql, const std::vector<Value>& binds,
-                                                             std::vector<Value>& values) {
-  auto found = serverTexts.find(sql);
-  if (found == serverTexts.end()) {
-    if (serverTexts.size() >= kMostScripts) serverTexts.clear();
-    ServerText text;
-    text.statement = TranslateForServer(sql, serverNames);
-    const std::vector<SqlToken> sig = Significant(Tokenize(sql));
-    text.select = !sig.empty() && sig[0].Is("SELECT");
-    text.dml = !sig.empty() && IsDml(sig[0]);
-    if (text.dml) text.target = WrittenTable(sig);
-    found = serverTexts.emplace(sql, std::move(text)).first;
-  }
-  for (const std::string& name : found->second.statement.params) {
+std::shared_ptr<Connection::Impl::ServerText> Connection::Impl::KnownServerText(const std::string& sql) {
+  if (auto found = serverTexts.find(sql); found != serverTexts.end()) return found->second;
+  if (serverTexts.size() >= detail::CacheLimit(kMostScripts)) serverTexts.clear();
+  auto text = std::make_shared<ServerText>();
+  text->statement = TranslateForServer(sql, serverNames);
+  const std::vector<SqlToken> sig = Significant(Tokenize(sql));
+  text->select = !sig.empty() && sig[0].Is("SELECT");
+  text->dml = !sig.empty() && IsDml(sig[0]);
+  if (text->dml) text->target = WrittenTable(sig);
+  serverTexts.emplace(sql, text);
+  return text;
+}
+
+std::shared_ptr<Connection::Impl::ServerText> Connection::Impl::ServerTextOf(const std::string& sql,
+                                                                             const std::vector<Value>& binds,
+                                                                             std::vector<Value>& values) {
+  std::shared_ptr<ServerText> text = KnownServerText(sql);
+  for (const std::string& name : text->statement.params) {
     const size_t n = name[0] == '?' ? std::strtoul(name.c_str() + 1, nullptr, 10) : 0;
     if (n == 0 || n > binds.size()) throw DbError("No value for " + name + " in \"" + FirstLine(sql) + "\"");
     values.push_back(binds[n - 1]);
   }
-  return found->second;
+  return text;
 }
 
 Connection::Impl::ServerRead Connection::Impl::ServerQuery(const std::string& sql, const std::vector<Value>& binds,
                                                            int64_t* changes) {
   std::vector<Value> values;
-  ServerText& text = ServerTextOf(sql, binds, values);
+  const std::shared_ptr<ServerText> held = ServerTextOf(sql, binds, values);
+  ServerText& text = *held;
   if (!text.select) ForgetReadsAhead(text.target);
   ServerLockTimeout();
   ServerRead read;
@@ -741,7 +749,7 @@ std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Imp
     }
     made->push_back(std::move(part));
   }
-  if (serverScripts.size() >= kMostScripts) ForgetServerScripts();
+  if (serverScripts.size() >= detail::CacheLimit(kMostScripts)) ForgetServerScripts();
   serverScripts.emplace(script, made);
   return made;
 }

@@ -1,3 +1,4 @@
+#include "platform/db/CacheLimit.h"
 #include "platform/db/Sqlite.h"
 
 #include <locale.h>
@@ -259,7 +260,7 @@ void Connection::Impl::ForgetStatements() {
 }
 
 void Connection::Impl::KeepCursorStatement(detail::Cursor& cursor) {
-  if (!cursor.stmt || !db || cursor.generation != generation || cursorStatements.size() >= 32) return;
+  if (!cursor.stmt || !db || cursor.generation != generation || cursorStatements.size() >= detail::CacheLimit(32)) return;
   sqlite3_reset(cursor.stmt.get());
   sqlite3_clear_bindings(cursor.stmt.get());
   detail::KeptStatement& spare = cursorStatements[cursor.sql];
@@ -286,7 +287,7 @@ StatementLease::StatementLease(Connection::Impl& connection, const std::string& 
     if (it != connection.kept.end() && !it->second->busy) {
       kept_ = it->second.get();
     } else if (it == connection.kept.end()) {
-      if (connection.kept.size() >= kMostKeptStatements) connection.ForgetStatements();
+      if (connection.kept.size() >= CacheLimit(kMostKeptStatements)) connection.ForgetStatements();
       auto statement = std::make_unique<KeptStatement>();
       statement->stmt = connection.PrepareStatement(sql, shownSql);
       kept_ = statement.get();

@@ -413,13 +413,18 @@ struct Connection::Impl {
     std::string target;   // the table a write changes (lower case); "" when it names a schema
     std::shared_ptr<const ServerColumnsRead> columnsRead;
   };
-  std::unordered_map<std::string, ServerText> serverTexts;  // its text -> as the server runs it
+  // Its text -> as the server runs it. Shared: a caller holds the entry it uses, since a
+  // statement run meanwhile may forget every entry.
+  std::unordered_map<std::string, std::shared_ptr<ServerText>> serverTexts;
+  // The statement as the server runs it: the kept entry, or one made now (and kept).
+  std::shared_ptr<ServerText> KnownServerText(const std::string& sql);
   // A statement the layer writes as the server runs it, and its values from binds (?, ?n).
-  ServerText& ServerTextOf(const std::string& sql, const std::vector<Value>& binds, std::vector<Value>& values);
+  std::shared_ptr<ServerText> ServerTextOf(const std::string& sql, const std::vector<Value>& binds,
+                                           std::vector<Value>& values);
   // The write of a record as the server runs it, with its values: with the release of the
   // record's lock when releaseRowid is not 0. text: how the table's own statement reads.
   std::string ServerRecordWrite(const std::string& sql, const std::vector<Value>& binds, const std::string& table,
-                                int64_t releaseRowid, std::vector<Value>& values, ServerText** text);
+                                int64_t releaseRowid, std::vector<Value>& values, std::shared_ptr<ServerText>* text);
   Cell ServerCell(const std::string& sql, const std::vector<Value>& binds);  // NULL when no row
   // A table's AutoInc column (lower case), "" when none; an index's terms and condition.
   std::string ServerAutoIncColumn(const std::string& schema, const std::string& table);
@@ -523,9 +528,11 @@ struct Connection::Impl {
     std::vector<int> boundOf;
     detail::KeptHint sqlHint, boundSqlHint;  // where the kept statements of sql and boundSql were found
   };
-  std::unordered_map<std::string, CutStatement> cutStatements;  // part.sql -> its text with cuts
+  // part.sql -> its text with cuts. Shared: a run holds its own entry, since preparing one of its
+  // statements may forget every kept statement and this map with them.
+  std::unordered_map<std::string, std::shared_ptr<CutStatement>> cutStatements;
   // Runs the insert part with its values cut: those of cut.bound as they are bound, while each
-  // of them is text or null; else every one in the text.
+  // of them is text or null; else every one in the text. The caller holds cut alive.
   void RunCutInsert(const detail::ScriptPlan::Part& part, CutStatement& cut, const detail::ParamSource& params,
                     detail::Result* result);
   // Rows another form of insert added (INSERT ... SELECT, DEFAULT VALUES), cut after it ran.

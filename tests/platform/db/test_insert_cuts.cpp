@@ -346,3 +346,31 @@ TEST(InsertCuts, aParameterIsCutAsItIsBoundAsTheStatementWouldCutIt) {
     EXPECT_EQ(rows[3 * 3], "text:4142|text:4142202020|7");              // blanks: VarChar keeps them
   }
 }
+
+// A connection that keeps as many statements as it may drops them all when it prepares one more.
+// An insert whose values are cut prepares its statement with that drop: the insert still runs
+// its own text and stores its cut values, both in the text's form and in the bound form, and the
+// next inserts find their statements again.
+TEST(InsertCuts, anInsertThatDropsTheKeptStatementsRunsItsOwnText) {
+  for (const char* values : {"('ABCDEFGH', :id)", "(:c, :id)"}) {
+    SCOPED_TRACE(values);
+    Place place("folder of tables");
+    Connection& c = *place.conn;
+    c.Execute("Create Table K( C Char(5), ID Integer )");
+    for (int round = 0; round < 3; ++round) {
+      // The kept statements fill up with texts run once each.
+      for (int i = 0; i < 400; ++i) {
+        db::Query q(&c);
+        dbtest::OpenSql(q, "Select " + std::to_string(i) + " As N, " + std::to_string(round) + " As R");
+      }
+      for (int id = 1; id <= 2; ++id) {
+        Exec(c, std::string("Insert Into K (C, ID) Values ") + values, [&](db::Query& q) {
+          q.ParamByName("id").SetInteger(round * 10 + id);
+          if (std::string(values).find(":c") != std::string::npos) q.ParamByName("c").SetString("ABCDEFGH");
+        });
+      }
+    }
+    EXPECT_EQ(dbtest::StoredText(c, "Select Group_Concat(C || ID, '/') From (Select C, ID From K Order By ID)"),
+              "ABCDE1/ABCDE2/ABCDE11/ABCDE12/ABCDE21/ABCDE22");
+  }
+}
