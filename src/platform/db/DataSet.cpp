@@ -454,6 +454,7 @@ void DataSet::First() {
   // Read forward, the first record is where the dataset starts: only there is First allowed.
   if (forwardOnly_ && !(bof_ && pos_ == 0)) RequireBidirectional("First");
   BeforeMove();
+  ReadRest();
   pos_ = 0;
   bof_ = true;
   eof_ = rows_.empty();
@@ -463,6 +464,7 @@ void DataSet::First() {
 void DataSet::Next() {
   RequireActive();
   BeforeMove();
+  if (pos_ + 1 >= static_cast<int>(rows_.size())) ReadRest();
   if (pos_ + 1 < static_cast<int>(rows_.size())) {
     ++pos_;
     bof_ = false;
@@ -481,6 +483,7 @@ void DataSet::Prior() {
   RequireActive();
   RequireBidirectional("Prior");
   BeforeMove();
+  if (pos_ == 0) ReadRest();
   if (pos_ > 0) {
     --pos_;
     eof_ = false;
@@ -495,6 +498,7 @@ void DataSet::Last() {
   RequireActive();
   RequireBidirectional("Last");
   BeforeMove();
+  ReadRest();
   pos_ = rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
   eof_ = bof_ = rows_.empty();
   NotifyDetails();
@@ -511,15 +515,23 @@ int DataSet::RecordCount() const {
   if (!active_) return 0;
   RequireBidirectional("RecordCount");
   const_cast<DataSet*>(this)->EnsureFresh();
+  const_cast<DataSet*>(this)->ReadRest();
   return static_cast<int>(rows_.size());
 }
 
-int DataSet::RecNo() const { return !active_ || rows_.empty() ? 0 : dropped_ + pos_ + 1; }
+int DataSet::RecNo() const {
+  if (active_ && !forwardOnly_) {
+    const_cast<DataSet*>(this)->EnsureFresh();
+    const_cast<DataSet*>(this)->ReadRest();
+  }
+  return !active_ || rows_.empty() ? 0 : dropped_ + pos_ + 1;
+}
 
 void DataSet::SetRecNo(int recNo) {
   RequireActive();
   RequireBidirectional("SetRecNo");
   BeforeMove();
+  ReadRest();
   if (recNo < 1 || recNo > static_cast<int>(rows_.size()))
     throw DbError("Record " + std::to_string(recNo) + " does not exist" + (what_.empty() ? std::string() : " (" + what_ + ")"));
   pos_ = recNo - 1;
@@ -662,6 +674,7 @@ bool DataSet::Locate(const std::vector<std::string>& fields, const std::vector<V
   RequireActive();
   RequireBidirectional("Locate");
   BeforeMove();
+  ReadRest();
   if (fields.size() != values.size()) throw DbError("Locate needs one value per field");
   std::vector<int> idx;
   for (const std::string& f : fields) idx.push_back(FieldByName(f).Index());

@@ -216,6 +216,10 @@ class DataSet {
   // A dataset read forward: replaces rows_ by the next row (pos_ 0) and returns true, or returns
   // false at the end. The default has no rows beyond rows_.
   virtual bool FetchNext() { return false; }
+  // A dataset that holds only some of its rows (a table read by a key) reads the others,
+  // staying on its current record: before a move past the rows it holds, and before anything
+  // that counts or numbers the rows.
+  virtual void ReadRest() {}
   void RequireBidirectional(const char* what) const;  // DbError on a dataset read forward
   int FindColumn(std::string_view name) const { return columns_ ? columns_->Find(name) : -1; }  // -1 when missing
   void SetResult(ColumnSetPtr columns, std::vector<Row> rows);

@@ -118,7 +118,8 @@ void Table::Open() {
   following_ = false;
   // A detail reads only its master's rows, never the whole table first.
   if (master_ && !keys_.empty()) TakeMasterRange();
-  Load(0);
+  // A range asks for its rows; any other table reads them when they are first needed.
+  Load(0, hasRange_ ? Reach::Whole : Reach::None);
   state_ = State::Browse;
 }
 
@@ -133,6 +134,9 @@ void Table::Close() {
   rowids_.clear();
   rowIndex_.clear();
   stale_ = false;
+  reach_ = Reach::Whole;
+  windowWhere_.clear();
+  windowBinds_.clear();
   state_ = State::Inactive;
 }
 
@@ -182,7 +186,7 @@ void Table::SetIndex(const std::string& indexName) {
   if (!active_) return;
   BeforeMove();
   ResolveIndex();
-  Load(CurrentRowid());
+  Load(CurrentRowid(), reach_);
 }
 
 Value Table::KeyValue(size_t part, const Value& v) const {
@@ -219,17 +223,25 @@ std::string Table::FilterWhere(std::vector<Value>& binds) const {
   return Join(conds, " AND ");
 }
 
-void Table::Load(int64_t keepRowid) {
+void Table::Load(int64_t keepRowid, Reach reach) {
   // The rows read now hold an edit sent before (the server runs it first); its failure is raised
   // by this read.
   sentEdit_.reset();
   Connection::Impl& c = Conn();
+  // A master's details follow its current record: it has one to follow.
+  if (reach == Reach::None && !details_.tables.empty()) reach = Reach::Whole;
   std::vector<Value> binds;
-  const std::string where = FilterWhere(binds);
+  std::string where = FilterWhere(binds);
+  if (reach == Reach::Window) {
+    where = where.empty() ? windowWhere_ : "(" + where + ") AND " + windowWhere_;
+    binds.insert(binds.end(), windowBinds_.begin(), windowBinds_.end());
+  }
   std::vector<std::string> order = order_;
   order.push_back("rowid");
+  // None: the statement describes the columns and reads no row.
   const std::string sql = "SELECT rowid, * FROM " + QuoteName(TableName) + (where.empty() ? "" : " WHERE " + where) +
-                          " ORDER BY " + Join(order, ", ");
+                          " ORDER BY " + Join(order, ", ") + (reach == Reach::None ? " LIMIT 0" : "");
+  reach_ = reach;
   // The rows' cells go to one store of blocks, not to a vector each.
   Rows rows;
   rowids_.clear();
@@ -296,7 +308,7 @@ void Table::Load(int64_t keepRowid) {
 void Table::Refresh() {
   RequireActive();
   BeforeMove();
-  Load(CurrentRowid());
+  Load(CurrentRowid(), reach_);
 }
 
 int64_t Table::CurrentRowid() const {
@@ -317,6 +329,8 @@ std::span<const Cell> Table::CurrentRow() const {
     }
     return postedRow_;
   }
+  // The first record of a table whose rows were not read yet.
+  if (reach_ == Reach::None && state_ == State::Browse) const_cast<Table*>(this)->Load(0);
   TakeSentEdit();
   return DataSet::CurrentRow();
 }
@@ -335,8 +349,34 @@ void Table::BeforeMove() {
 }
 
 void Table::EnsureFresh() {
-  if (stale_ && state_ == State::Browse) Load(PostedRowid());
+  if (stale_ && state_ == State::Browse) {
+    const int64_t posted = PostedRowid();
+    if (Partial()) {
+      // A table read in part stays so: it holds the posted record, and reads on from there.
+      windowWhere_ = "rowid = ?";
+      windowBinds_ = {Value(posted)};
+      Load(posted, Reach::Window);
+    } else {
+      Load(posted);
+    }
+  } else if (reach_ == Reach::None && state_ == State::Browse) {
+    Load(0);
+  }
   TakeSentEdit();
+}
+
+void Table::SettleBeforeRead() {
+  if (state_ == State::Insert || state_ == State::Edit) Post();
+  // A table read in part is read anew by the caller, whatever it held: it reads nothing now.
+  if (Partial()) {
+    TakeSentEdit();
+  } else {
+    EnsureFresh();
+  }
+}
+
+void Table::ReadRest() {
+  if (Partial()) Load(CurrentRowid());
 }
 
 void Table::TakeSentEdit() const {
@@ -402,7 +442,7 @@ Row Table::ReadRow(int64_t rowid) {
 
 bool Table::FindKey(const std::vector<Value>& keyValues) {
   RequireActive();
-  BeforeMove();
+  SettleBeforeRead();
   if (keys_.empty()) throw DbError("FindKey needs an index order on table " + TableName);
   if (keyValues.empty() || keyValues.size() > keys_.size()) {
     throw DbError("FindKey: " + std::to_string(keyValues.size()) + " key values for an index of " +
@@ -414,6 +454,8 @@ bool Table::FindKey(const std::vector<Value>& keyValues) {
     conds.push_back(keys_[i] + " = ?");
     binds.push_back(KeyValue(i, keyValues[i]));
   }
+  const std::string keyWhere = Join(conds, " AND ");
+  const std::vector<Value> keyBinds = binds;
   if (std::string range = FilterWhere(binds); !range.empty()) conds.push_back(range);
   std::vector<std::string> order = order_;
   order.push_back("rowid");
@@ -422,7 +464,14 @@ bool Table::FindKey(const std::vector<Value>& keyValues) {
   const Cell found = Conn().server ? Conn().ServerCell(sql, binds) : detail::QueryCell(Conn().Db(), sql, binds);
   if (found.IsNull()) return false;
   auto it = rowIndex_.find(found.integer);
-  if (it == rowIndex_.end()) {
+  if (Partial() && (it == rowIndex_.end() || stale_)) {
+    // Only the records of the key are read: the first of them is the one found.
+    windowWhere_ = "(" + keyWhere + ")";
+    windowBinds_ = keyBinds;
+    Load(found.integer, Reach::Window);
+    it = rowIndex_.find(found.integer);
+    if (it == rowIndex_.end()) return false;
+  } else if (it == rowIndex_.end()) {
     Load(found.integer);  // added by another connection since we read the rows
     it = rowIndex_.find(found.integer);
     if (it == rowIndex_.end()) return false;
@@ -441,7 +490,7 @@ void Table::SetRange(const std::vector<Value>& from, const std::vector<Value>& t
     rangeForOpen_ = true;
     return;
   }
-  BeforeMove();
+  SettleBeforeRead();
   if (keys_.empty()) throw DbError("SetRange needs an index order on table " + TableName);
   rangeFrom_ = from;
   rangeTo_ = to;
@@ -455,7 +504,7 @@ void Table::CancelRange() {
   hasRange_ = false;
   rangeFrom_.clear();
   rangeTo_.clear();
-  Load(CurrentRowid());
+  Load(CurrentRowid(), reach_);
 }
 
 void Table::Append() {
@@ -769,6 +818,8 @@ void Table::Delete() {
   }
   const bool editing = state_ == State::Edit;
   if (!editing) EnsureFresh();
+  // The record that follows the deleted one becomes current: a part read reads the rest first.
+  ReadRest();
   const int64_t rowid = CurrentRowid();
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to delete");
   const std::string sql = "DELETE FROM " + QuoteName(TableName) + " WHERE rowid = ?1";

@@ -26,7 +26,11 @@ class Table : public DataSet {
   // used (the work tables of a build, made anew for it) sets this false: no lock rows are written.
   bool RecordLocks = true;
 
-  void Open();   // DbError when the table or the index does not exist (closes first)
+  // DbError when the table or the index does not exist (closes first). Reads no rows: they are
+  // read when a record is first visited (a move, a field read, a count), and FindKey reads only
+  // the records of its key; Append needs none. A practice's ledger is never read whole to
+  // append or find a few records.
+  void Open();
   void Close();  // cancels a pending edit and releases the held record
   void SetIndex(const std::string& indexName);  // changes the order of an open table
 
@@ -81,10 +85,27 @@ class Table : public DataSet {
   Cell* WritableCell(int index) override;
   void BeforeMove() override;
   void EnsureFresh() override;
+  void ReadRest() override;
 
  private:
   Connection::Impl& Conn() const;
-  void Load(int64_t keepRowid);
+  // Which of the table's rows (in its range) rows_ holds.
+  enum class Reach {
+    Whole,   // all of them
+    None,    // none yet: they are read when first needed
+    Window,  // those that meet windowWhere_ (the records of a key FindKey found, or the record
+             // just posted): a contiguous run of the index order
+  };
+  // Reads the rows reach asks for (Window: with windowWhere_ and windowBinds_), staying on
+  // keepRowid when it is among them.
+  void Load(int64_t keepRowid, Reach reach = Reach::Whole);
+  Reach reach_ = Reach::Whole;
+  std::string windowWhere_;
+  std::vector<Value> windowBinds_;
+  bool Partial() const { return reach_ != Reach::Whole; }
+  // Before FindKey or SetRange reads the rows they ask for: posts a pending edit, and brings the
+  // rows of a table read whole up to date.
+  void SettleBeforeRead();
   int64_t CurrentRowid() const;
   int64_t HeldRowid() const;  // the record LockRecord holds; 0 when none (or the connection closed since)
   void ReleaseUnlessEdited(int64_t rowid);  // a held record's lock (0: none), unless its edit still needs it

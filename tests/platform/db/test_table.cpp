@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "DbTestSupport.h"
+#include "fixtures/RowTrace.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/RemoteServer.h"
@@ -256,6 +258,7 @@ TEST_P(Tables, seesRowsOtherStatementsAddedAfterRefresh) {
   WorkTables w;
   Table t(&w.conn, "Claims");
   t.Open();
+  EXPECT_EQ(t.RecordCount(), 0);  // the rows are read here, not at Open
   w.conn.Execute("Insert Into Claims (ClaimNumber) Values (7)");
   EXPECT_EQ(t.RecordCount(), 0);
   t.Refresh();
@@ -270,22 +273,11 @@ namespace {
 // and by the server for the current transaction (its scans' rows fetched from the table).
 class RowsRead {
  public:
-  RowsRead(db::Connection& conn, fixtures::Engine engine) : conn_(conn), files_engine_(engine == fixtures::Engine::Files) {
-    if (files_engine_) {
-      sqlite3_trace_v2(
-          conn.Handle(), SQLITE_TRACE_ROW,
-          [](unsigned, void* count, void*, void*) {
-            ++*static_cast<int64_t*>(count);
-            return 0;
-          },
-          &files_);
-    }
-  }
-  ~RowsRead() {
-    if (files_engine_) sqlite3_trace_v2(conn_.Handle(), 0, nullptr, nullptr);
+  RowsRead(db::Connection& conn, fixtures::Engine engine) : conn_(conn) {
+    if (engine == fixtures::Engine::Files) files_.emplace(conn);
   }
   int64_t Count() const {
-    if (files_engine_) return files_;
+    if (files_) return files_->Rows();
     return ::Count(conn_,
                    "Select Coalesce(Sum(seq_tup_read + Coalesce(idx_tup_fetch, 0)), 0) From pg_stat_xact_user_tables "
                    "Where relname = 'claims'");
@@ -293,8 +285,7 @@ class RowsRead {
 
  private:
   db::Connection& conn_;
-  const bool files_engine_;
-  int64_t files_ = 0;
+  std::optional<fixtures::RowTrace> files_;
 };
 
 // Appending reads none of the table's rows again: each appended record is read once, when its
@@ -334,6 +325,156 @@ void AddManyClaims(db::Connection& conn, int count) {
     add.ExecSQL();
   }
   tx.Commit();
+}
+
+// A table opened without a range reads none of its records: appending to it and finding a key
+// read the records they touch, however many others the table holds (a practice's ledger holds
+// millions).
+TEST_P(Tables, aTableOfManyRecordsIsReadOnlyWhereItIsLookedAt) {
+  WorkTables w;
+  AddManyClaims(w.conn, 3000);
+  Table t(&w.conn, "Claims");
+  t.IndexName = "BYPROV";
+  db::Connection::Transaction tx(w.conn);
+  RowsRead rows(w.conn, GetParam());
+  const auto readBy = [&](const std::function<void()>& step) {
+    const int64_t before = rows.Count();
+    step();
+    return rows.Count() - before;
+  };
+  EXPECT_LT(readBy([&] { t.Open(); }), 50);
+  EXPECT_LT(readBy([&] { EXPECT_EQ(w.AddClaim(t, 5001, "NEW", "1.25"), 3001); }), 50);
+  EXPECT_LT(readBy([&] {
+              ASSERT_TRUE(t.FindKey({db::Value("P3"), db::Value(10)}));
+              EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 10);
+              t.Edit();
+              t.FieldByName("Amount").SetCurrency(Currency::Parse("99.99").value());
+              t.Post();
+            }),
+            50);
+  EXPECT_LT(readBy([&] { EXPECT_FALSE(t.FindKey({db::Value("P3"), db::Value(11)})); }), 50);
+  // Read on from there, the table holds every record.
+  EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse("99.99").value());
+  EXPECT_EQ(t.RecordCount(), 3001);
+  tx.Commit();
+  EXPECT_EQ(Count(w.conn, "Select Count(*) From Claims Where ClaimNumber = 10 And Amount = 99.99"), 1);
+}
+
+// A table that found a key holds the records of the key alone until it moves past them: every
+// move and count from there reads as the whole table read in order does.
+TEST_P(Tables, aKeyFoundMovesAndCountsAsTheWholeTable) {
+  WorkTables w;
+  AddManyClaims(w.conn, 40);  // providers P0 to P6, claims in order within each
+  struct Case {
+    const char* name;
+    std::vector<db::Value> key;
+    std::function<std::string(Table&)> walk;
+    std::string seen;
+  };
+  const auto number = [](Table& t) { return std::to_string(t.FieldByName("ClaimNumber").AsInteger()); };
+  const auto forward = [&](int steps) {
+    return [=](Table& t) {
+      std::string out = number(t);
+      for (int i = 0; i < steps && !t.Eof(); ++i) {
+        t.Next();
+        out += t.Eof() ? " eof" : " " + number(t);
+      }
+      return out;
+    };
+  };
+  const Case cases[] = {
+      {"on past the key's records into the next key's", {db::Value("P3")}, forward(7), "3 10 17 24 31 38 4 11"},
+      {"on past the last record of the table", {db::Value("P6"), db::Value(34)}, forward(3), "34 eof"},
+      {"back past the key's first record",
+       {db::Value("P3")},
+       [&](Table& t) {
+         t.Prior();
+         std::string out = number(t);
+         t.Prior();
+         return out + " " + number(t);
+       },
+       "37 30"},
+      {"its number and the count of all records",
+       {db::Value("P1"), db::Value(8)},
+       [&](Table& t) { return std::to_string(t.RecNo()) + "/" + std::to_string(t.RecordCount()) + " " + number(t); },
+       "7/40 8"},
+      {"first and last",
+       {db::Value("P5")},
+       [&](Table& t) {
+         t.Last();
+         std::string out = number(t);
+         t.First();
+         return out + " " + number(t);
+       },
+       "34 7"},
+      {"located elsewhere",
+       {db::Value("P2")},
+       [&](Table& t) { return t.Locate({"ClaimNumber"}, {db::Value(20)}) ? number(t) : "none"; },
+       "20"},
+      {"a record appended then read on",
+       {db::Value("P0")},
+       [&](Table& t) {
+         t.Append();
+         t.FieldByName("ClaimNumber").SetInteger(1);
+         t.FieldByName("Provider").SetString("P1");
+         t.Post();
+         std::string out = number(t);
+         t.Next();
+         return out + " " + number(t) + " " + std::to_string(t.RecordCount());
+       },
+       "1 8 41"},
+      {"the key's only record deleted", {db::Value("P4"), db::Value(39)},
+       [&](Table& t) {
+         t.Delete();
+         return number(t) + " " + std::to_string(t.RecordCount());
+       },
+       "5 39"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    db::Connection::Transaction tx(w.conn);
+    Table t(&w.conn, "Claims");
+    t.IndexName = "BYPROV";
+    t.Open();
+    ASSERT_TRUE(t.FindKey(k.key));
+    EXPECT_EQ(k.walk(t), k.seen);
+    t.Close();
+  }
+}
+
+// An edit written without waiting for its answer (on the database server, inside a transaction)
+// reaches the table's copy of the record when next read, even after the connection forgot how
+// its statements run (it keeps 400: here another table read in over 500 orders meanwhile).
+TEST_P(Tables, anEditSentWithoutWaitingIsReadBackAfterTheStatementsWereForgotten) {
+  WorkTables w;
+  AddManyClaims(w.conn, 3);
+  db::Connection::Transaction tx(w.conn);
+  Table t(&w.conn, "Claims");
+  t.Open();
+  t.First();
+  t.Edit();
+  t.FieldByName("Amount").SetCurrency(Currency::Parse("12.34").value());
+  t.Post();
+  Table other(&w.conn, "Claims");
+  other.Open();
+  std::vector<std::string> fields = {"ClaimNumber", "Provider", "Amount", "DateFrom", "Crossover", "ID"};
+  int orders = 0;
+  for (size_t k = 1; k <= 4; ++k) {
+    std::sort(fields.begin(), fields.end());
+    do {
+      std::string order;
+      for (size_t i = 0; i < k; ++i) order += (i ? ";" : "") + fields[i];
+      other.SetIndex(order);
+      ++orders;
+      // The orders of the first k fields: the rest is reversed so that the next permutation moves them.
+      std::reverse(fields.begin() + static_cast<std::ptrdiff_t>(k), fields.end());
+    } while (std::next_permutation(fields.begin(), fields.end()));
+  }
+  ASSERT_GT(orders, 500);
+  EXPECT_EQ(t.FieldByName("Amount").AsCurrency(), Currency::Parse("12.34").value());
+  EXPECT_EQ(t.FieldByName("ClaimNumber").AsInteger(), 1);
+  tx.Commit();
+  EXPECT_EQ(Count(w.conn, "Select Count(*) From Claims Where ClaimNumber = 1 And Amount = 12.34"), 1);
 }
 
 // A table of many records is stored in pieces: every record reads its own values wherever it
