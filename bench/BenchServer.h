@@ -4,6 +4,7 @@
 // dropped when it ends; and the runs of a benchmark in the files and on the server, each in a
 // process of its own. Header only.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,7 +62,9 @@ inline void WriteFigures(const std::vector<double>& figures) {
 
 // Runs this program again with args, in the files (server "") or on the server the connection
 // string names, and waits for it: the figures it wrote with WriteFigures; empty when it failed.
-inline std::vector<double> RunMeasurement(const std::vector<std::string>& args, const std::string& server) {
+// peakKb: the run's peak resident memory, in KB.
+inline std::vector<double> RunMeasurement(const std::vector<std::string>& args, const std::string& server,
+                                          long* peakKb = nullptr) {
   namespace fs = std::filesystem;
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string figures = fs::temp_directory_path() / ("bench-figures-" + std::to_string(getpid()));
@@ -85,7 +88,9 @@ inline std::vector<double> RunMeasurement(const std::vector<std::string>& args, 
     return out;
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (peakKb) *peakKb = usage.ru_maxrss;
   if (FILE* in = std::fopen(figures.c_str(), "r")) {
     double f = 0;
     while (std::fscanf(in, "%lf", &f) == 1) out.push_back(f);

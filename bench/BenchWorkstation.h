@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchHistory.h"
 #include "claims/Claim837IBuilder.h"
 #include "claims/Claim837PBuilder.h"
 #include "claims/ClaimOptionsWindow.h"
@@ -56,6 +57,10 @@ class Workstation {
       db::Connection::Transaction transaction(practice);
       prepare(practice, demo.receiverCode);
       transaction.Commit();
+    }
+    {
+      db::Connection practice(demo.dictionaryPath);
+      AddHistoryIfAsked(practice);
     }
 
     os::Registry registry(registryFile);

@@ -1,6 +1,7 @@
 // bench_837p: how fast the claim builders write a large claim file, and how much memory they take.
 //
-//   bench_837p [--secondary] [--institutional] [--server CONNINFO] [CLAIMS ...]   (default: 1000 5000)
+//   bench_837p [--secondary] [--institutional] [--history] [--server CONNINFO] [CLAIMS ...]
+//                                                                      (default: 1000 5000)
 //
 // For each count a fresh process generates a demo practice of that many claims of three lines
 // each, starts the workstation as start-up does (the Medisoft registry values, the practice
@@ -14,7 +15,10 @@
 // makes the receiver an institutional one and builds with frm837i. The practice is prepared
 // with a few set-based statements over all its rows, not a row at a time. --server also builds
 // each count with the practice's tables on that PostgreSQL server (a database of the bench's
-// own on it) and prints the server's rate against the files'.
+// own on it) and prints the server's rate against the files'. --history builds each count on the
+// practice as it is and then on the practice with a real practice's unrelated history (a million
+// ledger rows and more: BenchHistory.h), and prints how much longer the build took with it and
+// both runs' peak memory (with --server, on the server too).
 //
 // In the files, each count then builds the same claims once more with the statements it runs
 // recorded, replays those statements alone with plain SQLite (each prepared once, in one
@@ -33,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHistory.h"
 #include "BenchServer.h"
 #include "BenchWorkstation.h"
 #include "StatementReplay.h"
@@ -231,13 +236,17 @@ int Measure(int claims, Mode mode, const std::string& programPath) {
 
 int main(int argc, char** argv) {
   std::vector<int> counts;
-  bool child = false;
+  bool child = false, history = false;
   Mode mode;
   std::string server;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--one") {
       child = true;
+      continue;
+    }
+    if (arg == "--history") {
+      history = true;
       continue;
     }
     if (arg == "--server" && i + 1 < argc) {
@@ -250,7 +259,8 @@ int main(int argc, char** argv) {
     }
     const int n = std::atoi(arg.c_str());
     if (n <= 0) {
-      std::fprintf(stderr, "Usage: bench_837p [--secondary] [--institutional] [--server CONNINFO] [CLAIMS ...]\n");
+      std::fprintf(stderr,
+                   "Usage: bench_837p [--secondary] [--institutional] [--history] [--server CONNINFO] [CLAIMS ...]\n");
       return 2;
     }
     counts.push_back(n);
@@ -278,6 +288,16 @@ int main(int argc, char** argv) {
     failures += figures.empty();
     return figures.empty() ? 0.0 : figures[0];
   };
+  if (history) {
+    for (int n : counts) {
+      std::vector<std::string> withCount = args;
+      withCount.push_back(std::to_string(n));
+      const std::vector<std::string> names = {std::to_string(n) + " claims built"};
+      failures += !bench::CompareWithHistory(withCount, "", names);
+      if (!server.empty()) failures += !bench::CompareWithHistory(withCount, server, names);
+    }
+    return failures == 0 ? 0 : 1;
+  }
   for (int n : counts) {
     const double files = run(n, "");
     if (server.empty()) continue;

@@ -1,20 +1,25 @@
 // bench_bill_status: how fast the claims of a large claim file are marked as billed.
 //
-//   bench_bill_status [CLAIMS]        (default: 5000)
+//   bench_bill_status [--history] [CLAIMS]        (default: 5000)
 //
 // Generates a demo practice of that many claims of three lines each whose receiver is in
 // production mode and keeps billing notes, starts the workstation as start-up does, builds the
 // primary claim file (not timed), then runs the Electronic Claims dialog's SetBillStatus1 once on
 // the claims of the file and prints the time it took and the claims marked per second, after
 // checking that every claim of the file is marked (claim status, batch number, billing note). Everything lives in a
-// temporary folder that is removed at the end.
+// temporary folder that is removed at the end. --history marks the claims of a practice as it is
+// and then of the same practice with a real practice's unrelated history (BenchHistory.h), each
+// in a process of its own, and prints how much longer the marking took with it and both runs'
+// peak memory.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "BenchHistory.h"
 #include "BenchWorkstation.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ScriptedAnswerer.h"
@@ -55,16 +60,25 @@ int Measure(int claims, const std::string& programPath) {
   std::printf("%6d claims, %6d lines: marked %lld, billing notes %lld: %7.2f s, %8.1f claims/s\n",
               workstation.demo.claims, workstation.demo.charges, static_cast<long long>(marked),
               static_cast<long long>(notes), seconds, workstation.demo.claims / seconds);
-  return marked == workstation.demo.claims && notes == workstation.demo.claims ? 0 : 1;
+  const bool all = marked == workstation.demo.claims && notes == workstation.demo.claims;
+  if (all) bench::WriteFigures({workstation.demo.claims / seconds});
+  return all ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int claims = argc > 1 ? std::atoi(argv[1]) : 5000;
-  if (claims <= 0 || argc > 2) {
-    std::fprintf(stderr, "Usage: bench_bill_status [CLAIMS]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool child = !args.empty() && args.front() == "--one";
+  const bool history = !args.empty() && args.front() == "--history";
+  if (child || history) args.erase(args.begin());
+  const int claims = args.empty() ? 5000 : std::atoi(args.front().c_str());
+  if (claims <= 0 || args.size() > 1) {
+    std::fprintf(stderr, "Usage: bench_bill_status [--history] [CLAIMS]\n");
     return 2;
+  }
+  if (history) {
+    return bench::CompareWithHistory({"--one", std::to_string(claims)}, "", {"claims marked"}) ? 0 : 1;
   }
   // The windows need an application; no display is used.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

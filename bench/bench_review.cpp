@@ -2,10 +2,16 @@
 // and how fast posting then writes them into the ledger, or recording writes the primary payer's
 // adjudication into the practice's remittance tables.
 //
-//   bench_review [--server CONNINFO] [CLAIMS] [post|record]
+//   bench_review [--server CONNINFO] [--history] [CLAIMS] [post|record|undo]
 //                                         one review of an EOB of CLAIMS claims (1000 when not
 //                                         given); with post, the reviewed EOB is also posted;
-//                                         with record, its adjudication is recorded. With
+//                                         with record, its adjudication is recorded; with undo,
+//                                         it is posted and its posting undone. With --history,
+//                                         the same run on the practice as it is and then on the
+//                                         practice with a real practice's unrelated history
+//                                         (BenchHistory.h), each in a process of its own: how
+//                                         much longer each step took with it, and both runs'
+//                                         peak memory (with --server, on the server too). With
 //                                         --server, the same run once in the files and once with
 //                                         the practice's tables on that PostgreSQL server (a
 //                                         database of the bench's own on it), each in a process
@@ -20,7 +26,10 @@
 // then times Tfrm835Autopost::Post835 and prints its seconds and claims per second; fails when the
 // run is not clean or a line's payment or a CO adjustment is not in the ledger. With record, then
 // times Tfrm835Autopost::Record835 and prints its seconds and claims per second; fails when a
-// claim has no MWERC row or a line's charge no allowed amount or no MWERT row of each group.
+// claim has no MWERC row or a line's charge no allowed amount or no MWERT row of each group. With
+// undo, then times the undo of the posting ("Remove Posted Payments and Adjustments" without its
+// questions) and prints its seconds and claims per second; fails when a posted transaction or a
+// posting mark is left.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHistory.h"
 #include "BenchServer.h"
 #include "EobReaderPractice.h"
 #include "platform/db/Connection.h"
@@ -70,6 +80,7 @@ void AddPractice(int claims) {
     }
   }
   t.Commit();
+  bench::AddHistoryIfAsked(practice);
 }
 
 // The procedure codes posting writes with.
@@ -111,9 +122,9 @@ bool MeasureRecording(int claims, std::vector<double>& figures) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   frm835Autopost->CloseEob();
   db::Connection practice(gDataPath);
-  const int64_t recorded = CountWhere(practice, "Select Count(*) From MWERC");
+  const int64_t recorded = CountWhere(practice, "Select Count(*) From MWERC Where [Chart Number] Like 'PC%'");
   const int64_t allowed = CountWhere(practice, "Select Count(*) From MWTRN Where [Allowed Amount] = 100");
-  const int64_t groups = CountWhere(practice, "Select Count(*) From MWERT");
+  const int64_t groups = CountWhere(practice, "Select Count(*) From MWERT Where [Chart Number] Like 'PC%'");
   const int64_t lines = static_cast<int64_t>(claims) * bench::kLinesPerClaim;
   if (recorded != claims || allowed != lines || groups != 2 * lines) {
     std::fprintf(stderr, "bench_review: recorded %lld claims, %lld allowed amounts, %lld line groups\n",
@@ -121,6 +132,28 @@ bool MeasureRecording(int claims, std::vector<double>& figures) {
     return false;
   }
   std::printf("%d claims: recording %.3f s, %.0f claims/s\n", claims, seconds, claims / seconds);
+  figures.push_back(claims / seconds);
+  return true;
+}
+
+// Undoes the posting of the EOB; false when a posted transaction or a posting mark is left.
+bool MeasureUndo(int claims, const std::string& folder, std::vector<double>& figures) {
+  frm835Autopost->OpenEob();
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::string> notDone = frm835Autopost->RemovePostedAmounts();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  frm835Autopost->CloseEob();
+  for (const auto& line : notDone) std::fprintf(stderr, "bench_review: not undone: %s\n", line.c_str());
+  db::Connection practice(gDataPath);
+  const int64_t left = CountWhere(practice, "Select Count(*) From MWTRN Where [Deposit ID] > 0");
+  db::Connection working(folder);
+  const int64_t marked = CountWhere(working, "Select Count(*) From ERA2110 Where Payment_EntryNumber > 0");
+  if (!notDone.empty() || left != 0 || marked != 0) {
+    std::fprintf(stderr, "bench_review: the undo left %lld posted transactions and %lld marked lines\n",
+                 static_cast<long long>(left), static_cast<long long>(marked));
+    return false;
+  }
+  std::printf("%d claims: undo %.3f s, %.0f claims/s\n", claims, seconds, claims / seconds);
   figures.push_back(claims / seconds);
   return true;
 }
@@ -163,6 +196,7 @@ int Measure(int claims, const std::string& mode) {
     std::vector<double> figures = {claims / seconds};
     const bool posted = mode == "post"     ? MeasurePosting(claims, folder, figures)
                         : mode == "record" ? MeasureRecording(claims, figures)
+                        : mode == "undo"   ? MeasurePosting(claims, folder, figures) && MeasureUndo(claims, folder, figures)
                                            : true;
     if (posted) bench::WriteFigures(figures);
     delete frm835Autopost;
@@ -179,20 +213,31 @@ int Measure(int claims, const std::string& mode) {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   std::string server;
+  bool history = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--server" && i + 1 < argc) {
       server = argv[++i];
+    } else if (std::string(argv[i]) == "--history") {
+      history = true;
     } else {
       args.emplace_back(argv[i]);
     }
   }
   const std::string mode = args.size() == 2 ? args[1] : "";
   if (args.size() > 2 || (!args.empty() && std::atoi(args[0].c_str()) <= 0) ||
-      (args.size() == 2 && mode != "post" && mode != "record") || (argc > 1 && std::string(argv[argc - 1]) == "--server")) {
-    std::fprintf(stderr, "Usage: bench_review [--server CONNINFO] [CLAIMS] [post|record]\n");
+      (args.size() == 2 && mode != "post" && mode != "record" && mode != "undo") ||
+      (argc > 1 && std::string(argv[argc - 1]) == "--server")) {
+    std::fprintf(stderr, "Usage: bench_review [--server CONNINFO] [--history] [CLAIMS] [post|record|undo]\n");
     return 2;
   }
   const int claims = args.empty() ? 1000 : std::atoi(args[0].c_str());
+  if (history) {
+    if (args.empty()) args.push_back(std::to_string(claims));
+    const std::vector<std::string> names = {"review", mode == "record" ? "recording" : "posting", "undo"};
+    bool ok = bench::CompareWithHistory(args, "", names);
+    if (!server.empty()) ok = bench::CompareWithHistory(args, server, names) && ok;
+    return ok ? 0 : 1;
+  }
   if (!server.empty()) {
     if (args.empty()) args.push_back(std::to_string(claims));
     const std::vector<double> files = bench::RunMeasurement(args, "");
