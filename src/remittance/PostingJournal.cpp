@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include "platform/db/Errors.h"
+#include "platform/db/Table.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/WorkingValues.h"
 
@@ -48,17 +50,36 @@ void Statement(db::Query& q, std::initializer_list<std::string> lines) {
   q.SQL.Assign(std::vector<std::string>(lines));
 }
 
+// Whether the journal has the index (a table opens in an index order it has; it reads no row).
+bool JournalHasIndex(db::Connection& practice, const char* index) {
+  db::Table journal(&practice, "ERAPOSTINGS");
+  journal.RecordLocks = false;
+  journal.IndexName = index;
+  try {
+    journal.Open();
+    return true;
+  } catch (const db::DbError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void Journal::Prepare(db::Connection& practice) {
-  if (practice.TableExists("ERAPOSTINGS")) return;
+  // The indexes of a line's rows and of a transaction's row in an EOB came later: a journal
+  // without them gets them, so that bringing the marks into agreement looks each row up instead
+  // of reading the EOB's whole journal for it (the time of an undo grew with the square of its
+  // claims).
+  if (practice.TableExists("ERAPOSTINGS") && JournalHasIndex(practice, "ERAPOSTINGS_MARK")) return;
   db::Query q(&practice);
   q.SQL.Assign({"Create Table If Not Exists ERAPOSTINGS (EobKey Char( 40 ), Kind Char( 1 ), ID2100 Integer,",
                 "ID2110 Integer, RowNo Integer, GroupCode Char( 2 ), ReasonCode Char( 5 ), EntryNumber Integer,",
                 "TableName Char( 8 ), KeyValue Char( 20 ), ColumnName Char( 40 ));",
                 "Create Index If Not Exists ERAPOSTINGS_EOB On ERAPOSTINGS (EobKey, Kind, TableName, KeyValue,",
                 "ColumnName);",
-                "Create Index If Not Exists ERAPOSTINGS_ENTRY On ERAPOSTINGS (EntryNumber);"});
+                "Create Index If Not Exists ERAPOSTINGS_ENTRY On ERAPOSTINGS (EntryNumber);",
+                "Create Index If Not Exists ERAPOSTINGS_LINE On ERAPOSTINGS (EobKey, Kind, ID2100, ID2110);",
+                "Create Index If Not Exists ERAPOSTINGS_MARK On ERAPOSTINGS (EntryNumber, EobKey, Kind);"});
   q.ExecSQL();
 }
 
