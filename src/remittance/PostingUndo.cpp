@@ -63,6 +63,7 @@ class Undo {
     resetPartAdjustment_.SQL.Assign({"Update CAS2100Part Set Adjustment_EntryNumber = 0 Where rowid = :r"});
     resetPartReduction_.SQL.Assign({"Update CAS2100Part Set Reduction_EntryNumber = 0 Where rowid = :r"});
     charge_.IndexName = "Entry Number";
+    charge_.SetConnection(c_);
   }
 
   // Walks the EOB's posted amounts; what could not be undone is in Skipped().
@@ -201,7 +202,7 @@ class Undo {
       adjustment = !deductible;
     }
     if (!(paidAmount || paidFlag || adjustment)) return;
-    charge_.SetConnection(c_);
+    // Opened once for the whole walk: each amount reads only its charge's range.
     if (!charge_.Active()) charge_.Open();
     charge_.SetRange({db::Value(entry)}, {db::Value(entry)});
     if (charge_.IsEmpty()) return;  // the charge was deleted in Medisoft: nothing to give back
