@@ -54,7 +54,10 @@ int Measure(int claims, const std::string& programPath) {
   dialog.SetBillStatus1(frm837p->FileClaims);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  const int64_t marked = Count("Select Count(*) From MWCLA Where [Claim Status 1] = '2' and [Batch Number 1] = 1");
+  // The file's batch follows the practice's last one (1 in a practice without history).
+  const int64_t marked = Count(
+      "Select Count(*) From MWCLA Where [Claim Status 1] = '2' and [Batch Number 1] = "
+      "(Select Max([Batch Number 1]) From MWCLA)");
   const int64_t notes = Count("Select Count(*) From MWTRN Where [Description] Like '% Was Billed'");
   for (const auto& text : messages.Texts()) std::fprintf(stderr, "bench_bill_status: message shown: %s\n", text.c_str());
   std::printf("%6d claims, %6d lines: marked %lld, billing notes %lld: %7.2f s, %8.1f claims/s\n",

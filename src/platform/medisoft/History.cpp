@@ -57,8 +57,12 @@ void AddUnrelatedHistory(db::Connection& practice, const History& history) {
                  history.transactions);
   InsertNumbered(practice, "MWPAT", "\"Chart Number\", \"Last Name\", \"First Name\"",
                  "'H' || n, 'HISTORY', 'PATIENT'", history.patients);
-  InsertNumbered(practice, "MWCLA", "\"Claim Number\", \"Chart Number\", \"Case Number\"",
-                 first + " + n, 'H' || n, " + first + " + n", history.claims);
+  // Claims billed electronically and done, as years of them are: in batches, sent once.
+  InsertNumbered(practice, "MWCLA",
+                 "\"Claim Number\", \"Chart Number\", \"Case Number\", \"Facility\", \"Claim Status 1\", "
+                 "\"Claim Status 2\", \"Primary Billing Method\", \"Batch Number 1\", \"Primary Submission Count\", "
+                 "\"Secondary Submission Cnt\"",
+                 first + " + n, 'H' || n, " + first + " + n, '', '6', '6', 'E', (n - 1) / 50 + 1, 1, 0", history.claims);
   InsertNumbered(practice, "MWERC", "\"Claim Number\", \"Chart Number\", \"Payer Amount Paid\"",
                  first + " + n, 'H' || n, 100", history.claims);
   InsertNumbered(practice, "MWERT",

@@ -13,7 +13,7 @@ namespace medisoft {
 struct History {
   int64_t transactions = 0;  // MWTRN: charges of the unrelated patients
   int64_t patients = 0;      // MWPAT
-  int64_t claims = 0;        // MWCLA, and their adjudication in MWERC with one MWERT row each
+  int64_t claims = 0;        // MWCLA (billed and done), their adjudication in MWERC, one MWERT row each
 };
 
 // Adds the rows to the practice: charts "H1" up, claims and entry numbers from 90,000,001 up, so
