@@ -184,7 +184,7 @@ void Table::ResolveIndex() {
 void Table::SetIndex(const std::string& indexName) {
   IndexName = indexName;
   if (!active_) return;
-  BeforeMove();
+  SettleBeforeRead();
   ResolveIndex();
   Load(CurrentRowid(), reach_);
 }
@@ -307,7 +307,7 @@ void Table::Load(int64_t keepRowid, Reach reach) {
 
 void Table::Refresh() {
   RequireActive();
-  BeforeMove();
+  SettleBeforeRead();
   Load(CurrentRowid(), reach_);
 }
 
@@ -367,8 +367,9 @@ void Table::EnsureFresh() {
 
 void Table::SettleBeforeRead() {
   if (state_ == State::Insert || state_ == State::Edit) Post();
-  // A table read in part is read anew by the caller, whatever it held: it reads nothing now.
-  if (Partial()) {
+  // A table read in part is read anew by the caller, whatever it held: it reads nothing now
+  // (a posted record is still made its window first, so that the caller stays on it).
+  if (Partial() && !stale_) {
     TakeSentEdit();
   } else {
     EnsureFresh();
@@ -500,7 +501,7 @@ void Table::SetRange(const std::vector<Value>& from, const std::vector<Value>& t
 
 void Table::CancelRange() {
   RequireActive();
-  BeforeMove();
+  SettleBeforeRead();
   hasRange_ = false;
   rangeFrom_.clear();
   rangeTo_.clear();

@@ -103,8 +103,8 @@ class Table : public DataSet {
   std::string windowWhere_;
   std::vector<Value> windowBinds_;
   bool Partial() const { return reach_ != Reach::Whole; }
-  // Before FindKey or SetRange reads the rows they ask for: posts a pending edit, and brings the
-  // rows of a table read whole up to date.
+  // Before FindKey, SetRange, Refresh, SetIndex or CancelRange reads the rows they ask for:
+  // posts a pending edit, and brings the rows of a table read whole up to date.
   void SettleBeforeRead();
   int64_t CurrentRowid() const;
   int64_t HeldRowid() const;  // the record LockRecord holds; 0 when none (or the connection closed since)

@@ -342,7 +342,11 @@ TEST_P(Tables, aTableOfManyRecordsIsReadOnlyWhereItIsLookedAt) {
     step();
     return rows.Count() - before;
   };
-  EXPECT_LT(readBy([&] { t.Open(); }), 50);
+  EXPECT_LT(readBy([&] {
+              t.Open();
+              t.Refresh();  // a table not read yet stays so
+            }),
+            50);
   EXPECT_LT(readBy([&] { EXPECT_EQ(w.AddClaim(t, 5001, "NEW", "1.25"), 3001); }), 50);
   EXPECT_LT(readBy([&] {
               ASSERT_TRUE(t.FindKey({db::Value("P3"), db::Value(10)}));
