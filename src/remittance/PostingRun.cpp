@@ -192,36 +192,51 @@ int64_t Tfrm835Autopost::PostingRun::AddDeposit() {
 }
 
 void Tfrm835Autopost::PostingRun::Claims() {
+  // Out of memory, the claims after it would fail the same way, one message each: the run stops
+  // wherever the memory ran out, between claims as well as inside one.
+  const char* const kNoMemoryLeft =
+      "The posting stopped there: the computer had no memory left. The claims after it were not posted; close "
+      "other programs and post the EOB again to post them.";
   // The parts of claim-level adjustments are in a table that EOBs reviewed before it lack.
   db::ExecuteScript(w.conn835APMedisoft, working::ClaimAdjustmentPartsScript(kWorkingSchema));
-  if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
-  for (Claim().First(); !Claim().Eof(); Claim().Next()) {
-    if (frmProgress) {
-      frmProgress->gCurrent->AddProgress(1);
-      frmProgress->Label1->setText("Posting 835 Content.");
-      frmProgress->gTotal->Restart(Line().RecordCount());
-      frmProgress->Show();
-    }
-    ui::ProcessMessages();
-    ReadClaim();
-    try {
-      PatientLockGate();
-      db::Connection::Transaction t(w.conn835APMedisoft);
-      PostClaim();
-      t.Commit();
-      for (const std::string& r : refusals) Problem(r);
-    } catch (const std::exception& e) {
-      Problem(ClaimName() + " was not posted; nothing of it was written.\n" + e.what());
-      ForgetClaimWrites();
-      // Without the database server the claims after it would be posted in another order than
-      // the EOB's (a payment before the takeback it follows): the run stops, and posting the EOB
-      // again posts them in order.
-      if (const auto* lost = dynamic_cast<const db::DbError*>(&e); lost && lost->IsConnectionLost()) {
-        Problem("The posting stopped there: the connection to the database server was lost. The claims after it "
-                "were not posted; post the EOB again to post them.");
-        return;
+  try {
+    if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
+    for (Claim().First(); !Claim().Eof(); Claim().Next()) {
+      ReadClaim();
+      try {
+        if (frmProgress) {
+          frmProgress->gCurrent->AddProgress(1);
+          frmProgress->Label1->setText("Posting 835 Content.");
+          frmProgress->gTotal->Restart(Line().RecordCount());
+          frmProgress->Show();
+        }
+        ui::ProcessMessages();
+        PatientLockGate();
+        db::Connection::Transaction t(w.conn835APMedisoft);
+        PostClaim();
+        t.Commit();
+        for (const std::string& r : refusals) Problem(r);
+      } catch (const std::exception& e) {
+        const bool noMemory = db::IsOutOfMemory(e);
+        Problem(ClaimName() + " was not posted; nothing of it was written.\n" + posting::WhatFailed(e));
+        ForgetClaimWrites();
+        if (noMemory) {
+          Problem(kNoMemoryLeft);
+          return;
+        }
+        // Without the database server the claims after it would be posted in another order than
+        // the EOB's (a payment before the takeback it follows): the run stops, and posting the EOB
+        // again posts them in order.
+        if (const auto* lost = dynamic_cast<const db::DbError*>(&e); lost && lost->IsConnectionLost()) {
+          Problem("The posting stopped there: the connection to the database server was lost. The claims after it "
+                  "were not posted; post the EOB again to post them.");
+          return;
+        }
       }
     }
+  } catch (const std::exception& e) {
+    if (!db::IsOutOfMemory(e)) throw;
+    Problem(kNoMemoryLeft);
   }
 }
 
@@ -490,10 +505,12 @@ void Tfrm835Autopost::PreparePostingStatements() {
       "Update MWDEP Set \"Unapplied Amount\" = 0",
       "Where \"Unapplied Amount\" <> 0 And \"Unapplied Amount\" > -0.01 And \"Unapplied Amount\" < 0.01",
   });
+  // Each of the charge's payments is looked up by its entry number: a join left to the database
+  // server's planner could walk the whole ledger in entry order to meet a charge's few payments.
   qryChgPayTot.SQL.Assign({
       "Select Round(Sum(x.\"Payment Amount\"), 4) As bal From MWPAX x",
-      "Join MWTRN t On t.\"Entry Number\" = x.\"Payment Reference\"",
-      "Where x.\"Charge Reference\" = :ent And t.\"Transaction Type\" <> 'P'",
+      "Where x.\"Charge Reference\" = :ent",
+      "And (Select t.\"Transaction Type\" From MWTRN t Where t.\"Entry Number\" = x.\"Payment Reference\") <> 'P'",
   });
   qryDepositOfCheck.SQL.Assign({
       "Select \"Entry Number\", \"Deposit Date\" From MWDEP",

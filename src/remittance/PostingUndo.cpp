@@ -20,6 +20,7 @@
 #include "remittance/EraAutopostWindow.h"
 #include "remittance/PostingJournal.h"
 #include "remittance/PostingStatus.h"
+#include "remittance/StepErrors.h"
 #include "remittance/WorkingTables.h"
 #include "remittance/WorkingValues.h"
 #include "shell/OutputWindow.h"
@@ -293,7 +294,8 @@ std::vector<std::string> Tfrm835Autopost::RemovePostedAmounts() {
   } catch (const std::exception& e) {
     throw db::DbError(
         "An error occured removing the posted payments and adjustments. Nothing was removed.\n" +
-        std::string(e.what()));
+            posting::WhatFailed(e),
+        db::IsOutOfMemory(e) ? db::kOutOfMemory : 0);
   }
   return skipped;
 }

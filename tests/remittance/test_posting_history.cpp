@@ -1,25 +1,52 @@
 // Posting, undoing and recording an EOB read the rows of the EOB's patients, charges and claims:
 // the practice's unrelated history (years of ledger rows, patients, claims and adjudications)
-// adds no row to what they read.
+// adds no row to what they read, in the files and on the database server.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "PostingEobFixture.h"
+#include "fixtures/Engines.h"
 #include "fixtures/RowTrace.h"
+#include "platform/db/Query.h"
+#include "platform/db/RemoteServer.h"
 #include "platform/medisoft/History.h"
 
 namespace eobtest {
 namespace {
 
-// The rows the practice's statements give on the connection over a step.
-int64_t RowsReadBy(db::Connection& conn, const std::function<void()>& step) {
-  const fixtures::RowTrace trace(conn);
-  step();
-  return trace.Rows();
-}
+// The rows of the practice's tables a step read: in the files, the rows the connection's
+// statements gave (SQLite's row trace); on the server, the rows scans fetched from the practice's
+// tables by the server's statistics (the connection's session hands its counts over when asked).
+class RowsRead {
+ public:
+  RowsRead(db::Connection& conn, fixtures::Engine engine) : conn_(conn) {
+    if (engine == fixtures::Engine::Files) {
+      files_.emplace(conn);
+    } else {
+      serverBefore_ = ServerRows();
+    }
+  }
+  int64_t Count() { return files_ ? files_->Rows() : ServerRows() - serverBefore_; }
 
-class PostingHistory : public PostingEob {
+ private:
+  int64_t ServerRows() {
+    conn_.Execute("Select pg_stat_force_next_flush()");  // the session's counts, at its next idle moment
+    db::Query q(&conn_);
+    q.SQL.Add("Select pg_stat_clear_snapshot(), Coalesce(Sum(seq_tup_read + Coalesce(idx_tup_fetch, 0)), 0) As n");
+    q.SQL.Add("From pg_stat_user_tables Where schemaname = :schema And relname Like 'mw%'");
+    q.ParamByName("schema").SetString(db::remote::ServerPlaceOf(conn_.ConnectPath)->schema);
+    q.Open();
+    return q.FieldByName("n").AsInteger();
+  }
+
+  db::Connection& conn_;
+  std::optional<fixtures::RowTrace> files_;
+  int64_t serverBefore_ = 0;
+};
+
+class PostingHistory : public fixtures::EngineChosen, public PostingEob {
  protected:
   struct Counted {
     int64_t recording = 0, posting = 0, undo = 0;
@@ -27,26 +54,36 @@ class PostingHistory : public PostingEob {
   };
   // Records, posts and undoes the EOB once, counting each step's rows.
   Counted Round() {
-    db::Connection& conn = frm835Autopost->conn835APMedisoft;
     Counted read;
     Review();
-    read.recording = RowsReadBy(conn, [&] {
+    read.recording = RowsReadBy([&] {
       frm835Autopost->OpenEob();
       frm835Autopost->Record835();
     });
-    read.posting = RowsReadBy(conn, [&] { ReviewAndPost(); });
+    read.posting = RowsReadBy([&] { ReviewAndPost(); });
     EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
     read.posted = Postings();
-    read.undo = RowsReadBy(conn, [&] {
+    read.undo = RowsReadBy([&] {
       answers.Answer(ui::Button::Yes).Answer(ui::Button::No);
       frm835Autopost->tbRemovePosted->trigger();
     });
     return read;
   }
+
+  int64_t RowsReadBy(const std::function<void()>& step) {
+    RowsRead rows(frm835Autopost->conn835APMedisoft, GetParam());
+    step();
+    return rows.Count();
+  }
 };
 
-TEST_F(PostingHistory, aSmallEobReadsNoMoreRowsWhenThePracticeHoldsYearsOfUnrelatedHistory) {
+ON_BOTH_ENGINES(PostingHistory);
+
+TEST_P(PostingHistory, aSmallEobReadsNoMoreRowsWhenThePracticeHoldsYearsOfUnrelatedHistory) {
   Read(1);
+  // The server's planner has its statistics of the practice in both rounds (the history's are
+  // gathered when it is added), as a server that has kept a practice for years has.
+  if (GetParam() == fixtures::Engine::Server) practice.Db().Execute("Analyze");
   const Counted small = Round();
   medisoft::AddUnrelatedHistory(practice.Db(), {.transactions = 30000, .patients = 6000, .claims = 6000});
   const Counted large = Round();

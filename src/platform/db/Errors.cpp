@@ -1,5 +1,7 @@
 #include "platform/db/Errors.h"
 
+#include <new>
+
 namespace db {
 
 DbError LockConflict(const std::string& what) {
@@ -7,5 +9,11 @@ DbError LockConflict(const std::string& what) {
 }
 
 DbError ConnectionLost(const std::string& message) { return DbError(message, kConnectionLost); }
+
+bool IsOutOfMemory(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return true;
+  const auto* error = dynamic_cast<const DbError*>(&e);
+  return error && error->IsOutOfMemory();
+}
 
 }  // namespace db

@@ -217,7 +217,7 @@ std::pair<std::string, std::string> StatementFailure(pg_conn* conn, const PGresu
   const std::string& state = failure.first;
   if (state == "55P03" || state == "40P01" || state == "40001") throw LockConflict(failure.second + ".");
   if (state == "08006") throw ConnectionLost(failure.second);
-  throw DbError(failure.second);
+  throw DbError(failure.second, state == "53200" ? kOutOfMemory : 0);
 }
 
 }  // namespace

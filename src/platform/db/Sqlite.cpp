@@ -35,7 +35,7 @@ void Throw(sqlite3* db, int rc, const std::string& sql) {
       msg.find("record locked by another connection") != std::string::npos) {
     throw LockConflict(msg + where + ".");
   }
-  throw DbError(msg + where);
+  throw DbError(msg + where, primary == SQLITE_NOMEM ? kOutOfMemory : 0);
 }
 
 StmtPtr Prepare(sqlite3* db, const std::string& sql, const std::string& shownSql) {

@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/RemoteServer.h"
 
 namespace medisoft {
 
@@ -57,12 +58,19 @@ void AddUnrelatedHistory(db::Connection& practice, const History& history) {
                  history.transactions);
   InsertNumbered(practice, "MWPAT", "\"Chart Number\", \"Last Name\", \"First Name\"",
                  "'H' || n, 'HISTORY', 'PATIENT'", history.patients);
-  // Claims billed electronically and done, as years of them are: in batches, sent once.
+  // Claims billed electronically and done, as years of them are: in batches, sent once, to the
+  // receiver, carrier and provider of the practice's first claim (a claim build selects among them).
+  const auto firstClaims = [](const char* column) {
+    return std::string("(SELECT \"") + column + "\" FROM MWCLA WHERE \"Claim Number\" = (SELECT Min(\"Claim Number\") FROM MWCLA))";
+  };
   InsertNumbered(practice, "MWCLA",
                  "\"Claim Number\", \"Chart Number\", \"Case Number\", \"Facility\", \"Claim Status 1\", "
                  "\"Claim Status 2\", \"Primary Billing Method\", \"Batch Number 1\", \"Primary Submission Count\", "
-                 "\"Secondary Submission Cnt\"",
-                 first + " + n, 'H' || n, " + first + " + n, '', '6', '6', 'E', (n - 1) / 50 + 1, 1, 0", history.claims);
+                 "\"Secondary Submission Cnt\", \"EMC Receiver 1\", \"Insurance Carrier 1\", \"Provider\"",
+                 first + " + n, 'H' || n, " + first + " + n, '', '6', '6', 'E', (n - 1) / 50 + 1, 1, 0, " +
+                     firstClaims("EMC Receiver 1") + ", " + firstClaims("Insurance Carrier 1") + ", " +
+                     firstClaims("Provider"),
+                 history.claims);
   InsertNumbered(practice, "MWERC", "\"Claim Number\", \"Chart Number\", \"Payer Amount Paid\"",
                  first + " + n, 'H' || n, 100", history.claims);
   InsertNumbered(practice, "MWERT",
@@ -71,6 +79,9 @@ void AddUnrelatedHistory(db::Connection& practice, const History& history) {
                  first + " + n, 'H' || n, " + first + " + n, 'CO', '45', 20", history.claims);
   practice.Execute("DROP TABLE QV_HISTORY_NUMBERS");
   t.Commit();
+  // A server holding years of a practice has long since gathered the statistics its planner
+  // chooses indexes by; rows added at once have none until its background analysis comes round.
+  if (db::remote::ServerPlaceOf(practice.ConnectPath)) practice.Execute("ANALYZE");
 }
 
 }  // namespace medisoft

@@ -48,7 +48,15 @@ TableDef Claims() {
                  {"Comment", "Memo"},
                  {"User Code", "Char(10)"},
              },
-             {{"CLAIM", "Claim Number"}, {"CHART", "Chart Number;Claim Number"}}};
+             // A claim build selects the claims waiting for a receiver, and the marking of sent
+             // claims looks for the last batch number: both by index, whatever the claims of
+             // years past.
+             {{"CLAIM", "Claim Number"},
+              {"CHART", "Chart Number;Claim Number"},
+              {"WAITING1", "Claim Status 1;EMC Receiver 1"},
+              {"WAITING2", "Claim Status 2;EMC Receiver 2"},
+              {"BATCH1", "Batch Number 1"},
+              {"BATCH2", "Batch Number 2"}}};
   AddNumbered(t.columns, "Diagnosis Code ", 1, 4, "Char(10)");
   AddNumbered(t.columns, "Diagnosis_Code", 5, 12, "Char(10)");
   AddNumbered(t.columns, "Diagnosis_Code", 1, 12, "Char(1)", "_POA");

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <exception>
+#include <new>
 
 #include "platform/ui/DesktopMessages.h"
 
@@ -89,6 +90,9 @@ bool ShowingErrors(const std::function<void()>& step) {
   try {
     step();
     return true;
+  } catch (const std::bad_alloc&) {
+    ShowMessage("The computer had no memory left to finish this. Close other programs and try again.");
+    return false;
   } catch (const std::exception& e) {
     ShowMessage(e.what());
     return false;
