@@ -10,6 +10,7 @@
 #include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/server/ServerEngine.h"
 #include "platform/os/FileSystems.h"
 
 namespace db {
@@ -121,7 +122,7 @@ void Connection::Connect() {
     if (IsFolderPath(tables) && !fs::is_directory(tables)) {
       throw DbError("The folder \"" + tables + "\" does not exist");
     }
-    impl_->ConnectServer(*place, !IsFolderPath(tables) && !AllowCreate);
+    impl_->server = std::make_unique<detail::ServerEngine>(*impl_, *place, !IsFolderPath(tables) && !AllowCreate);
     return;
   }
   const std::string file = ExistingDatabaseFile(ConnectPath, AllowCreate);
@@ -182,20 +183,16 @@ void Connection::Disconnect() {
     // are deleted first so that no stale row is left.
     try {
       // A session the server ended has nothing left to roll back or release.
-      if (!impl_->server->Lost()) {
-        if (impl_->inTransaction) impl_->server->Exec("ROLLBACK");
-        impl_->ServerReleaseAllLocks();
+      if (!impl_->server->session->Lost()) {
+        if (impl_->inTransaction) impl_->server->session->Exec("ROLLBACK");
+        impl_->server->ServerReleaseAllLocks();
       }
     } catch (const DbError&) {
       // The session is gone: its lock rows are stale, and taken over by the next who asks.
     }
-    impl_->ForgetReadsAhead("");
+    // The engine ends with its session, and what it kept of the session's tables and writes.
     impl_->server.reset();
     impl_->inTransaction = false;
-    impl_->serverWriteLock = false;
-    impl_->serverAttached.clear();
-    impl_->ServerTablesChanged();
-    impl_->serverPrivate.clear();
     ++impl_->generation;
     return;
   }
@@ -256,18 +253,18 @@ void Connection::BeginDeferredTransaction() {
 void Connection::Commit() {
   if (!impl_->inTransaction) throw DbError("No transaction is active");
   if (impl_->server) {
-    impl_->ForgetReadsAhead("");
+    impl_->server->ForgetReadsAhead("");
     try {
-      impl_->server->Exec("COMMIT");
+      impl_->server->session->Exec("COMMIT");
     } catch (const DbError& e) {
       // A session the server ended took its transaction with it: none is open any more.
-      if (e.IsConnectionLost()) impl_->inTransaction = impl_->serverWriteLock = false;
+      if (e.IsConnectionLost()) impl_->inTransaction = impl_->server->serverWriteLock = false;
       throw;
     }
-    impl_->inTransaction = impl_->serverWriteLock = false;
+    impl_->inTransaction = impl_->server->serverWriteLock = false;
     // The server ends a transaction in which a statement failed with a rollback, even when it
     // is asked to commit: that is no success.
-    if (impl_->server->Command() == "ROLLBACK") {
+    if (impl_->server->session->Command() == "ROLLBACK") {
       throw DbError("The transaction was not committed: a statement in it failed, so nothing of it was kept");
     }
     return;
@@ -280,17 +277,17 @@ void Connection::Rollback() {
   if (!impl_->inTransaction) return;
   impl_->inTransaction = false;
   if (impl_->server) {
-    impl_->serverWriteLock = false;
-    impl_->ForgetReadsAhead("");
+    impl_->server->serverWriteLock = false;
+    impl_->server->ForgetReadsAhead("");
     // A statement sent without waiting that failed is rolled back with the rest: its failure
     // must not keep the rollback from being sent.
     try {
-      impl_->server->Flush();
+      impl_->server->session->Flush();
     } catch (const DbError&) {
       // Dropped with the transaction it failed in.
     }
     // A session the server ended took its transaction with it.
-    if (!impl_->server->Lost()) impl_->server->Exec("ROLLBACK");
+    if (!impl_->server->session->Lost()) impl_->server->session->Exec("ROLLBACK");
     return;
   }
   detail::Exec(impl_->Db(), "ROLLBACK");
@@ -320,12 +317,12 @@ Connection::ReadTransaction::ReadTransaction(Connection& c) : c_(c) {
   if (c_.impl_->server) {
     c_.BeginDeferredTransaction();
     try {
-      c_.impl_->server->Exec("SELECT 1");
+      c_.impl_->server->session->Exec("SELECT 1");
     } catch (const DbError&) {
       c_.Rollback();
       throw;
     }
-    session_ = c_.impl_->server.get();
+    session_ = c_.impl_->server->session.get();
     return;
   }
   sqlite3* db = c_.impl_->Db();
@@ -342,7 +339,7 @@ Connection::ReadTransaction::ReadTransaction(Connection& c) : c_(c) {
 
 Connection::ReadTransaction::~ReadTransaction() {
   if (session_) {
-    if (c_.impl_->server.get() != session_ || !c_.impl_->inTransaction) return;
+    if (!c_.impl_->server || c_.impl_->server->session.get() != session_ || !c_.impl_->inTransaction) return;
     try {
       c_.Commit();
     } catch (const DbError&) {
@@ -428,7 +425,7 @@ std::string Connection::Impl::SchemaOf(const std::string& table) {
 
 bool Connection::TableExists(const std::string& name) {
   if (!IsConnected()) Connect();
-  if (impl_->server) return !impl_->ServerSchemaOf(name).empty();
+  if (impl_->server) return !impl_->server->ServerSchemaOf(name).empty();
   return !impl_->SchemaOf(name).empty();
 }
 
@@ -446,8 +443,8 @@ std::vector<std::string> Connection::TableColumns(const std::string& name) {
 int Connection::IndexCount(const std::string& table) {
   if (!IsConnected()) Connect();
   if (impl_->server) {
-    const std::string schema = impl_->ServerSchemaOf(table);
-    const remote::Session::Rows rows = impl_->server->Exec(
+    const std::string schema = impl_->server->ServerSchemaOf(table);
+    const remote::Session::Rows rows = impl_->server->session->Exec(
         "SELECT count(*) FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = "
         "t.relnamespace WHERE n.nspname = $1 AND t.relname = $2 AND NOT EXISTS (SELECT 1 FROM pg_constraint c "
         "WHERE c.conindid = i.indexrelid)",
@@ -486,7 +483,7 @@ void Connection::PackTable(const std::string& name) {
   if (!TableExists(name)) throw DbError("Table \"" + name + "\" does not exist");
   if (impl_->inTransaction) return;  // VACUUM cannot run inside a transaction; packing is only tidying
   if (impl_->server) {
-    impl_->server->Exec("VACUUM " + QuoteName(detail::Lower(name)));
+    impl_->server->session->Exec("VACUUM " + QuoteName(detail::Lower(name)));
     return;
   }
   detail::Exec(impl_->Db(), "VACUUM");
@@ -495,7 +492,7 @@ void Connection::PackTable(const std::string& name) {
 void Connection::ZapTable(const std::string& name) {
   if (!TableExists(name)) throw DbError("Table \"" + name + "\" does not exist");
   if (impl_->server) {
-    impl_->RunOnServer("DELETE FROM " + QuoteName(name), {}, nullptr);
+    impl_->server->RunOnServer("DELETE FROM " + QuoteName(name), {}, nullptr);
     return;
   }
   const std::string sql = "DELETE FROM " + QuoteName(name);
@@ -506,7 +503,7 @@ void Connection::ZapTable(const std::string& name) {
 void Connection::ReindexTable(const std::string& name) {
   if (!TableExists(name)) throw DbError("Table \"" + name + "\" does not exist");
   if (impl_->server) {
-    impl_->server->Exec("REINDEX TABLE " + QuoteName(detail::Lower(name)));
+    impl_->server->session->Exec("REINDEX TABLE " + QuoteName(detail::Lower(name)));
     return;
   }
   detail::Exec(impl_->Db(), "REINDEX " + QuoteName(name));
@@ -514,7 +511,7 @@ void Connection::ReindexTable(const std::string& name) {
 
 int64_t Connection::Execute(const std::string& sql) {
   if (!IsConnected()) Connect();
-  if (impl_->server) return impl_->RunOnServer(sql, {}, nullptr);
+  if (impl_->server) return impl_->server->RunOnServer(sql, {}, nullptr);
   return impl_->RunScript(sql, {}, nullptr);
 }
 
@@ -530,7 +527,7 @@ std::string FromParenthesis(const std::string& sql, size_t after = 0) {
 void Connection::CreatePrivateCopy(const std::string& table) {
   if (!IsConnected()) Connect();
   if (impl_->server) {
-    impl_->ServerCreatePrivateCopy(table);
+    impl_->server->ServerCreatePrivateCopy(table);
     return;
   }
   sqlite3* db = impl_->Db();
@@ -566,7 +563,7 @@ void Connection::CreatePrivateCopy(const std::string& table) {
 
 int64_t Connection::MovePrivateRows(const std::string& table, bool replace) {
   if (!IsConnected()) Connect();
-  if (impl_->server) return impl_->ServerMovePrivateRows(table, replace);
+  if (impl_->server) return impl_->server->ServerMovePrivateRows(table, replace);
   sqlite3* db = impl_->Db();
   const std::string name = QuoteName(table);
   if (replace) detail::Exec(db, "DELETE FROM main." + name);
@@ -611,7 +608,7 @@ int64_t Connection::MovePrivateRows(const std::string& table, bool replace) {
 void Connection::DropPrivateCopy(const std::string& table) {
   if (!IsConnected()) Connect();
   if (impl_->server) {
-    impl_->ServerDropPrivateCopy(table);
+    impl_->server->ServerDropPrivateCopy(table);
     return;
   }
   sqlite3* db = impl_->Db();

@@ -19,6 +19,7 @@ inline constexpr const char* kFolderDatabase = "tables.sqlite";
 
 namespace detail {
 class StatementLease;
+struct ServerEngine;
 }
 
 // Deletes every table of a folder or a database file for good: its tables file with the file's
@@ -147,7 +148,7 @@ class Connection {
   };
 
  private:
-  // The same on the database server (ServerConnection.cpp).
+  // The same on the database server (server/ServerEngine.cpp).
   bool ServerBegin(bool writeLock);  // false: the tables are in the files
   void ServerAttach(const std::string& connectPath, const std::string& alias);
   void ServerDetach(const std::string& alias);
@@ -157,6 +158,7 @@ class Connection {
   friend class Query;
   friend class Table;
   friend class detail::StatementLease;
+  friend struct detail::ServerEngine;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -13,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/server/ServerEngine.h"
 
 namespace db {
 namespace {
@@ -409,7 +410,7 @@ bool Connection::Impl::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) 
 
 void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
   if (server) {
-    ServerTakeRecordLock(table, rowid);
+    server->ServerTakeRecordLock(table, rowid);
     return;
   }
   sqlite3* d = Db();
@@ -440,7 +441,7 @@ void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
 
 void Connection::Impl::ReleaseRecordLock(const std::string& table, int64_t rowid) {
   if (server) {
-    ServerReleaseRecordLock(table, rowid);
+    server->ServerReleaseRecordLock(table, rowid);
     return;
   }
   sqlite3* d = Db();
@@ -465,7 +466,7 @@ void Connection::BeginExclusiveUse(const std::string& table) {
   }
   try {
     if (impl_->server) {
-      for (const std::string& owner : impl_->ServerLockOwners(table)) {
+      for (const std::string& owner : impl_->server->ServerLockOwners(table)) {
         throw LockConflict("Table \"" + table + "\" cannot be used exclusively: a record of it is in use by " + owner + ".");
       }
     } else if (impl_->LockTableExists()) {

@@ -6,6 +6,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/server/ServerEngine.h"
 
 namespace db {
 
@@ -140,10 +141,10 @@ void Query::ClearParams() {
 }
 
 const std::vector<detail::ServerPart>& Query::ServerScript(Connection::Impl& c) {
-  if (!serverScript_ || serverSerial_ != c.serverScriptsSerial || serverLines_ != SQL.Version()) {
+  if (!serverScript_ || serverSerial_ != c.server->serverScriptsSerial || serverLines_ != SQL.Version()) {
     const std::string text = SQL.Text();
-    serverScript_ = c.ServerPartsOf(text);
-    serverSerial_ = c.serverScriptsSerial;
+    serverScript_ = c.server->ServerPartsOf(text);
+    serverSerial_ = c.server->serverScriptsSerial;
     serverLines_ = SQL.Version();
     what_ = FirstLine(text);
   }
@@ -156,7 +157,7 @@ void Query::SendAhead(bool more) {
   Connection::Impl& c = *conn_->impl_;
   if (!c.server) return;
   size_t next = 0;
-  c.SendReadAhead(ServerScript(c), ServerParams(params_, next), !more);
+  c.server->SendReadAhead(ServerScript(c), ServerParams(params_, next), !more);
 }
 
 std::optional<Value> Query::NextRecordValue(std::string_view field) const {
@@ -179,7 +180,7 @@ int64_t Query::Run(bool keepRows, bool send) {
     const detail::ParamSource source = ServerParams(params_, next);
     detail::Result result;
     const bool forward = keepRows && UniDirectional;
-    const int64_t changes = c.RunOnServer(*script, source, keepRows ? &result : nullptr, forward, send);
+    const int64_t changes = c.server->RunOnServer(*script, source, keepRows ? &result : nullptr, forward, send);
     if (forward) {
       // Read forward as in the files: the rows are handed out one at a time.
       std::vector<Row> first;

@@ -5,6 +5,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/server/ServerEngine.h"
 
 namespace db {
 namespace {
@@ -413,8 +414,8 @@ void Connection::Impl::CreateIndex90(const std::vector<std::string>& args) {
     std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + name + " ON " +
                       QuoteName(detail::Lower(table)) + " (" + exprs + ")";
     if (!condition.empty()) sql += " WHERE " + TranslateForServer(condition).sql;
-    server->Exec("DROP INDEX IF EXISTS " + name);
-    server->Exec(sql);
+    server->session->Exec("DROP INDEX IF EXISTS " + name);
+    server->session->Exec(sql);
     return;
   }
   const std::string name = QuoteName(table + "$" + args[2]);

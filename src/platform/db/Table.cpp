@@ -7,6 +7,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/server/ServerEngine.h"
 
 namespace db {
 namespace {
@@ -79,7 +80,7 @@ void Table::Open() {
   Close();
   Connection::Impl& c = Conn();
   if (!conn_->IsConnected()) conn_->Connect();
-  schema_ = c.server ? c.ServerSchemaOf(TableName) : c.SchemaOf(TableName);
+  schema_ = c.server ? c.server->ServerSchemaOf(TableName) : c.SchemaOf(TableName);
   if (schema_.empty()) throw DbError("Table \"" + TableName + "\" does not exist");
   // The cuts of an attached file's table are made by the file's own connections; they fire for
   // writes through this one all the same. On the server every table has its cuts from the start.
@@ -95,7 +96,7 @@ void Table::Open() {
   autoIncColumn_.clear();
   tableColumns_.reset();
   if (c.server) {
-    autoIncColumn_ = c.ServerAutoIncColumn(schema_, TableName);
+    autoIncColumn_ = c.server->ServerAutoIncColumn(schema_, TableName);
   } else if (const Cell create =
       detail::QueryCell(c.Db(),
                         "SELECT sql FROM " + QuoteName(schema_) +
@@ -148,7 +149,7 @@ void Table::ResolveIndex() {
   Connection::Impl& c = Conn();
   std::optional<std::vector<std::string>> terms;
   if (c.server) {
-    terms = c.ServerIndexTerms(schema_, TableName, IndexName, &indexWhere_);
+    terms = c.server->ServerIndexTerms(schema_, TableName, IndexName, &indexWhere_);
   } else if (const Cell sql = detail::QueryCell(c.Db(),
                         "SELECT sql FROM " + QuoteName(schema_) +
                             ".sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1 "
@@ -248,19 +249,19 @@ void Table::Load(int64_t keepRowid, Reach reach) {
   rowIndex_.clear();
   ColumnSetPtr described;
   if (c.server) {
-    loadedWrites_ = c.serverWrites;
+    loadedWrites_ = c.server->serverWrites;
     replacedRowid_ = 0;
     // The record number and the fields go from the server's answer straight into their places.
-    const Connection::Impl::ServerRead read = c.ServerQuery(sql, binds);
+    const detail::ServerEngine::ServerRead read = c.server->ServerQuery(sql, binds);
     const size_t count = static_cast<size_t>(read.answer.RowCount());
     const size_t width = read.columns->kept.size() - 1;
     rowids_.reserve(count);
     if (count > 0) rows.Reserve(count, width);
     for (size_t row = 0; row < count; ++row) {
       Cell rowid;
-      Connection::Impl::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), {&rowid, 1});
+      detail::ServerEngine::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), {&rowid, 1});
       rowids_.push_back(rowid.integer);
-      Connection::Impl::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), rows.AddRow(width), 1);
+      detail::ServerEngine::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), rows.AddRow(width), 1);
     }
     std::vector<Column> columns(read.columns->set->Columns().begin() + 1, read.columns->set->Columns().end());
     if (!describedColumns_ || describedColumns_->Columns().size() != columns.size() ||
@@ -386,8 +387,8 @@ void Table::TakeSentEdit() const {
   sentEdit_.reset();
   if (!conn_ || !conn_->impl_->server) return;  // the session has ended since
   // A failure of the write is raised here, once.
-  const remote::Session::Answer& answer = conn_->impl_->server->Wait(edit.sent);
-  Row row = conn_->impl_->ServerSentRecord(edit.sql, answer);
+  const remote::Session::Answer& answer = conn_->impl_->server->session->Wait(edit.sent);
+  Row row = conn_->impl_->server->ServerSentRecord(edit.sql, answer);
   auto it = rowIndex_.find(edit.rowid);
   if (row.empty() || it == rowIndex_.end()) return;
   Table* self = const_cast<Table*>(this);
@@ -401,7 +402,7 @@ int64_t Table::PostedRowid() const {
   const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentInsert_);
   sentInsert_.reset();
   if (!conn_ || !conn_->impl_->server) return postedRowid_ = 0;  // the session has ended since
-  const remote::Session::Answer& answer = conn_->impl_->server->Wait(sent);
+  const remote::Session::Answer& answer = conn_->impl_->server->session->Wait(sent);
   postedRowid_ = 0;
   for (int c = 0; c < answer.ColumnCount() && answer.RowCount() > 0; ++c) {
     if (std::strcmp(answer.ColumnName(c), "rowid") != 0) continue;
@@ -415,22 +416,22 @@ Row Table::PostedRecord() {
   const int64_t rowid = PostedRowid();
   const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentRecord_);
   sentRecord_.reset();
-  if (sent && rowid != 0 && conn_ && conn_->impl_->server && conn_->impl_->serverWrites == sentRecordWrites_) {
-    Row row = Conn().ServerSentRecord(sentRecordSql_, conn_->impl_->server->Wait(sent));
+  if (sent && rowid != 0 && conn_ && conn_->impl_->server && conn_->impl_->server->serverWrites == sentRecordWrites_) {
+    Row row = Conn().server->ServerSentRecord(sentRecordSql_, conn_->impl_->server->session->Wait(sent));
     if (!row.empty()) {
       postedRowWrites_ = sentRecordWrites_;
       return row;
     }
   }
   Row row = ReadRow(rowid);
-  if (conn_ && conn_->impl_->server) postedRowWrites_ = conn_->impl_->serverWrites;
+  if (conn_ && conn_->impl_->server) postedRowWrites_ = conn_->impl_->server->serverWrites;
   return row;
 }
 
 Row Table::ReadRow(int64_t rowid) {
   const std::string sql = "SELECT * FROM " + QuoteName(TableName) + " WHERE rowid = ?1";
   if (Conn().server) {
-    detail::Result read = Conn().ServerRun(sql, {Value(rowid)});
+    detail::Result read = Conn().server->ServerRun(sql, {Value(rowid)});
     return read.rows.empty() ? Row() : std::move(read.rows[0]);
   }
   sqlite3* d = Conn().Db();
@@ -462,7 +463,7 @@ bool Table::FindKey(const std::vector<Value>& keyValues) {
   order.push_back("rowid");
   const std::string sql = "SELECT rowid FROM " + QuoteName(TableName) + " WHERE " + Join(conds, " AND ") + " ORDER BY " +
                           Join(order, ", ") + " LIMIT 1";
-  const Cell found = Conn().server ? Conn().ServerCell(sql, binds) : detail::QueryCell(Conn().Db(), sql, binds);
+  const Cell found = Conn().server ? Conn().server->ServerCell(sql, binds) : detail::QueryCell(Conn().Db(), sql, binds);
   if (found.IsNull()) return false;
   auto it = rowIndex_.find(found.integer);
   if (Partial() && (it == rowIndex_.end() || stale_)) {
@@ -533,14 +534,14 @@ void Table::Edit() {
     // changes it. Its lock is taken without waiting; were another session to hold that number,
     // the guard would refuse the write and the transaction would keep nothing.
     const std::span<const Cell> posted = CurrentRow();
-    if (!posted.empty() && c.ServerUnwrittenSince(TableName, postedRowWrites_, rowid)) {
+    if (!posted.empty() && c.server->ServerUnwrittenSince(TableName, postedRowWrites_, rowid)) {
       EditAsRead(posted, rowid);
       return;
     }
   }
   const uint64_t read = rowid == replacedRowid_ ? replacedWrites_ : loadedWrites_;
-  if (c.server && !stale_ && c.inTransaction && c.serverWriteLock && read >= c.serverWriteLockAt &&
-      c.ServerUnwrittenSince(TableName, read, rowid)) {
+  if (c.server && !stale_ && c.inTransaction && c.server->serverWriteLock && read >= c.server->serverWriteLockAt &&
+      c.server->ServerUnwrittenSince(TableName, read, rowid)) {
     // A record read (or written back) in the open transaction after it took the write lock,
     // which this connection has not written since, is edited as it was read: until the commit no
     // other workstation writes the practice's tables. Its lock is taken without waiting; were
@@ -554,7 +555,7 @@ void Table::Edit() {
   }
   Row row;
   if (c.server && RecordLocks) {
-    row = c.ServerEditRecord(TableName, rowid);
+    row = c.server->ServerEditRecord(TableName, rowid);
   } else {
     if (RecordLocks) c.TakeRecordLock(TableName, rowid);
     row = ReadRow(rowid);
@@ -571,7 +572,7 @@ void Table::Edit() {
 }
 
 void Table::EditAsRead(std::span<const Cell> record, int64_t rowid) {
-  if (RecordLocks) Conn().ServerSendRecordLock(TableName, rowid);
+  if (RecordLocks) Conn().server->ServerSendRecordLock(TableName, rowid);
   buffer_.assign(record.begin(), record.end());
   changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
@@ -611,7 +612,7 @@ std::string PostStatementOf(bool insert, const std::string& table, const std::ve
 void Table::Post() {
   if (state_ != State::Insert && state_ != State::Edit) return;
   Connection::Impl& c = Conn();
-  if (state_ == State::Edit && c.server && (c.server->Lost() || c.generation != editGeneration_)) {
+  if (state_ == State::Edit && c.server && (c.server->session->Lost() || c.generation != editGeneration_)) {
     // The record's lock ended with the session the server ended: another workstation may have
     // changed the record since, so the edit is not written over it.
     state_ = State::Browse;
@@ -650,13 +651,13 @@ void Table::Post() {
   bool sentInsert = false;  // appended without waiting (inside a transaction or a private copy)
   Row writtenRow;
   std::shared_ptr<const remote::Session::Sent> sent;
-  if (!sql.empty() && c.server && state_ == State::Insert && c.ServerSends(TableName)) {
+  if (!sql.empty() && c.server && state_ == State::Insert && c.server->ServerSends(TableName)) {
     // Appending many records costs no round trip each: the number comes when it is asked for.
     std::vector<Value> values;
     for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
     sentRecordSql_ = sql + " RETURNING *";
-    sent = c.ServerSendRecord(sentRecordSql_, values, TableName, 0);
-    sentRecordWrites_ = c.serverWrites;
+    sent = c.server->ServerSendRecord(sentRecordSql_, values, TableName, 0);
+    sentRecordWrites_ = c.server->serverWrites;
     sentInsert = true;
     rowid = 0;
   } else if (!sql.empty() && c.server) {
@@ -665,16 +666,16 @@ void Table::Post() {
     if (state_ == State::Edit) values.emplace_back(rowid);
     released = state_ == State::Edit && RecordLocks && rowid != HeldRowid();
     const std::string statement = sql + (state_ == State::Insert ? " RETURNING rowid" : " RETURNING *");
-    if (state_ == State::Edit && c.ServerSends(TableName)) {
+    if (state_ == State::Edit && c.server->ServerSends(TableName)) {
       // The write goes without waiting for its answer: the record it returns is read when the
       // table's rows are next read. A record that stays where it was replaces the table's copy
       // then; any other is the posted record, read when asked for.
       TakeSentEdit();
-      sent = c.ServerSendRecord(statement, values, TableName, rowid, released ? rowid : 0);
+      sent = c.server->ServerSendRecord(statement, values, TableName, rowid, released ? rowid : 0);
       sentRecordSql_ = statement;
-      sentRecordWrites_ = c.serverWrites;
+      sentRecordWrites_ = c.server->serverWrites;
       if (indexWhere_.empty() && !ChangesIndexField() && !stale_ && rowIndex_.count(rowid)) {
-        sentEdit_ = SentEdit{std::move(sent), statement, rowid, c.serverWrites};
+        sentEdit_ = SentEdit{std::move(sent), statement, rowid, c.server->serverWrites};
         state_ = State::Browse;
         buffer_.clear();
         // The details stand on the record's linking fields: an edit that leaves them as they were
@@ -684,7 +685,7 @@ void Table::Post() {
       }
     } else {
       detail::Result written =
-          c.ServerWriteRecord(statement, values, TableName, state_ == State::Edit ? rowid : 0, released ? rowid : 0);
+          c.server->ServerWriteRecord(statement, values, TableName, state_ == State::Edit ? rowid : 0, released ? rowid : 0);
       if (!written.rows.empty() && !written.rows[0].empty()) {
         if (state_ == State::Insert) {
           rowid = written.rows[0][0].integer;
@@ -714,7 +715,7 @@ void Table::Post() {
         rows_.Replace(it->second, std::move(row));
         if (c.server) {
           replacedRowid_ = rowid;
-          replacedWrites_ = c.serverWrites;
+          replacedWrites_ = c.server->serverWrites;
         }
         state_ = State::Browse;
         buffer_.clear();
@@ -825,7 +826,7 @@ void Table::Delete() {
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to delete");
   const std::string sql = "DELETE FROM " + QuoteName(TableName) + " WHERE rowid = ?1";
   if (Conn().server) {
-    Conn().ServerRun(sql, {Value(rowid)});
+    Conn().server->ServerRun(sql, {Value(rowid)});
   } else {
     sqlite3* d = Conn().Db();
     detail::StmtPtr st = Conn().PrepareStatement(sql);

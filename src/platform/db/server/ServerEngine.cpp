@@ -16,6 +16,7 @@
 #include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/server/ServerEngine.h"
 
 namespace db {
 namespace {
@@ -151,16 +152,25 @@ void MakeCutTriggers(remote::Session& session, const std::string& table) {
                QuoteName(table) + run);
 }
 
+// The counts of writes are drawn from one sequence of the process: a connection closed and
+// opened again counts on past its earlier session, so that no record read under that one passes
+// for unwritten since.
+uint64_t NextWriteCount() {
+  static std::atomic<uint64_t> count{0};
+  return ++count;
+}
+
 }  // namespace
 
-void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool mustExist) {
-  auto session = std::make_unique<remote::Session>(place.connectionString);
-  if (mustExist && session->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place.schema)}).rows.empty()) {
-    throw DbError("The data dictionary \"" + self->ConnectPath + "\" does not exist on the database server");
+detail::ServerEngine::ServerEngine(Connection::Impl& connection, const remote::ServerPlace& place, bool mustExist)
+    : c(connection) {
+  auto opened = std::make_unique<remote::Session>(place.connectionString);
+  if (mustExist && opened->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place.schema)}).rows.empty()) {
+    throw DbError("The data dictionary \"" + c.self->ConnectPath + "\" does not exist on the database server");
   }
-  SetUpServerSession(*session);
-  PrepareServerSchema(*session, place.schema);
-  server = std::move(session);
+  SetUpServerSession(*opened);
+  PrepareServerSchema(*opened, place.schema);
+  session = std::move(opened);
   serverSchema = place.schema;
   serverLockTimeoutMs = -1;
   ServerLockTimeout();
@@ -169,36 +179,38 @@ void Connection::Impl::ConnectServer(const remote::ServerPlace& place, bool must
   // statement, but never inside a transaction (the server rolled it back: its statements fail
   // until the caller ends it, so none of them is kept on its own) nor while private copies
   // lived in it (their names would lead to the shared tables): those wait for a new connect.
-  server->ReopenWhenLost([this] { return !inTransaction && serverPrivate.empty(); },
-                         [this] { ServerSessionReopened(); });
+  session->ReopenWhenLost([this] { return !c.inTransaction && serverPrivate.empty(); },
+                          [this] { ServerSessionReopened(); });
+  // Nothing read or planned under an earlier session of the connection stands in this one.
+  ForgetServerScripts();
 }
 
-void Connection::Impl::SetUpServerSession(remote::Session& session) {
+void detail::ServerEngine::SetUpServerSession(remote::Session& session) {
   session.Exec("SET datestyle = ISO, MDY");
   // A statement kept prepared is planned once, for any values, as the files plan theirs: the
   // server does not plan it again at every run for the values it is given (which cost more than
   // running it for the claim build's and posting's keyed reads).
   session.Exec("SET plan_cache_mode = force_generic_plan");
   // The workstation's record locks are its own while its session lives.
-  session.Exec("SELECT set_config('quorvane.owner', $1, false)", {Value(owner)});
+  session.Exec("SELECT set_config('quorvane.owner', $1, false)", {Value(c.owner)});
 }
 
-void Connection::Impl::ServerSessionReopened() {
+void detail::ServerEngine::ServerSessionReopened() {
   // Runs inside the statement that found the session lost: what its caller holds (the statement's
   // text, the plans and statements kept for the tables) stays as it is; the session prepares the
   // kept statements again as they are next run.
-  SetUpServerSession(*server);
+  SetUpServerSession(*session);
   // The old session's reads sent ahead, its write lock and its held records ended with it; its
   // lock rows are stale, taken over by whoever asks next.
   ForgetReadsAhead("");
   serverWriteLock = false;
-  ++generation;
+  ++c.generation;
   serverLockTimeoutMs = -1;
   ServerLockTimeout();
-  server->Exec("SET search_path TO " + serverPath);
+  session->Exec("SET search_path TO " + serverPath);
 }
 
-void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::string& schema) {
+void detail::ServerEngine::PrepareServerSchema(remote::Session& session, const std::string& schema) {
   const std::string s = QuoteName(schema);
   // Ready: the guard of this version is there (the one that runs once per statement and looks
   // at the rows changed only when another session holds a lock in the table), and no cut trigger
@@ -272,7 +284,7 @@ void Connection::Impl::PrepareServerSchema(remote::Session& session, const std::
   }
 }
 
-std::string Connection::Impl::ServerLockTable(const std::string& table) {
+std::string detail::ServerEngine::ServerLockTable(const std::string& table) {
   // Every edit takes and releases a lock: the schema is looked up once per table.
   const std::string lower = detail::Lower(table);
   if (auto found = serverLockTables.find(lower); found != serverLockTables.end()) return found->second;
@@ -281,13 +293,13 @@ std::string Connection::Impl::ServerLockTable(const std::string& table) {
   return serverLockTables.emplace(lower, QuoteName(schema) + ".qv_record_locks").first->second;
 }
 
-void Connection::Impl::ServerTablesChanged() {
+void detail::ServerEngine::ServerTablesChanged() {
   serverColumns.clear();
   serverTexts.clear();  // how their results read: the columns' declared types may have changed
   ForgetServerScripts();
   serverLockTables.clear();
   serverEdits.clear();
-  if (server) server->ForgetStatements();
+  if (session) session->ForgetStatements();
 }
 
 namespace {
@@ -309,20 +321,20 @@ std::vector<Value> LockValues(const std::string& lower, int64_t rowid, const std
 
 }  // namespace
 
-void Connection::Impl::ServerTakeRecordLock(const std::string& table, int64_t rowid) {
+void detail::ServerEngine::ServerTakeRecordLock(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
-  server->Exec(TakeLockStatement(ServerLockTable(table)),
-               LockValues(detail::Lower(table), rowid, owner));
-  if (server->Changes() == 0) throw LockConflict("The record of table " + table + " is locked.");
+  session->Exec(TakeLockStatement(ServerLockTable(table)),
+               LockValues(detail::Lower(table), rowid, c.owner));
+  if (session->Changes() == 0) throw LockConflict("The record of table " + table + " is locked.");
 }
 
-void Connection::Impl::ServerSendRecordLock(const std::string& table, int64_t rowid) {
+void detail::ServerEngine::ServerSendRecordLock(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
-  server->Send(TakeLockStatement(ServerLockTable(table)),
-               LockValues(detail::Lower(table), rowid, owner), !inTransaction);
+  session->Send(TakeLockStatement(ServerLockTable(table)),
+               LockValues(detail::Lower(table), rowid, c.owner), !c.inTransaction);
 }
 
-Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) {
+Row detail::ServerEngine::ServerEditRecord(const std::string& table, int64_t rowid) {
   ServerLockTimeout();
   const std::string lower = detail::Lower(table);
   auto edit = serverEdits.find(lower);
@@ -334,7 +346,7 @@ Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) 
     edit = serverEdits.emplace(lower, std::move(made)).first;
   }
   const remote::Session::Answer answer =
-      server->Run(edit->second.sql, LockValues(lower, rowid, owner));
+      session->Run(edit->second.sql, LockValues(lower, rowid, c.owner));
   if (answer.RowCount() > 0 && !answer.IsNull(0, 0) && answer.Text(0, 0) == "0") {
     throw LockConflict("The record of table " + table + " is locked.");
   }
@@ -345,11 +357,11 @@ Row Connection::Impl::ServerEditRecord(const std::string& table, int64_t rowid) 
   return std::move(read.rows[0]);
 }
 
-bool Connection::Impl::ServerSends(const std::string& table) const {
-  return server && (inTransaction || serverPrivate.count(detail::Lower(table)));
+bool detail::ServerEngine::ServerSends(const std::string& table) const {
+  return (c.inTransaction || serverPrivate.count(detail::Lower(table)));
 }
 
-std::string Connection::Impl::ServerRecordWrite(const std::string& sql, const std::vector<Value>& binds,
+std::string detail::ServerEngine::ServerRecordWrite(const std::string& sql, const std::vector<Value>& binds,
                                                 const std::string& table, int64_t releaseRowid,
                                                 std::vector<Value>& values, std::shared_ptr<ServerText>* text) {
   *text = ServerTextOf(sql, binds, values);
@@ -360,12 +372,12 @@ std::string Connection::Impl::ServerRecordWrite(const std::string& sql, const st
               " WHERE tbl = $" + std::to_string(values.size() + 1) + " AND rid = $" +
               std::to_string(values.size() + 2) + " AND owner = $" + std::to_string(values.size() + 3) +
               ") SELECT * FROM qv_written";
-    values.insert(values.end(), {Value(detail::Lower(table)), Value(releaseRowid), Value(owner)});
+    values.insert(values.end(), {Value(detail::Lower(table)), Value(releaseRowid), Value(c.owner)});
   }
   return written;
 }
 
-std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(const std::string& sql,
+std::shared_ptr<const remote::Session::Sent> detail::ServerEngine::ServerSendRecord(const std::string& sql,
                                                                                 const std::vector<Value>& binds,
                                                                                 const std::string& table,
                                                                                 int64_t record, int64_t releaseRowid) {
@@ -375,10 +387,10 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::ServerSendRecord(
   ServerLockTimeout();
   if (!serverPrivate.count(detail::Lower(table))) TakeServerWriteLock(sql);
   NoteServerRecordWrite(table, record);
-  return server->Send(written, values, !inTransaction);
+  return session->Send(written, values, !c.inTransaction);
 }
 
-Row Connection::Impl::ServerSentRecord(const std::string& sql, const remote::Session::Answer& answer) {
+Row detail::ServerEngine::ServerSentRecord(const std::string& sql, const remote::Session::Answer& answer) {
   if (answer.RowCount() == 0 || answer.ColumnCount() == 0) return Row();
   // The statement's entry may have been forgotten since it was sent: it is made again then, so
   // that the record it returned is read all the same.
@@ -388,7 +400,7 @@ Row Connection::Impl::ServerSentRecord(const std::string& sql, const remote::Ses
   return std::move(read.rows[0]);
 }
 
-detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
+detail::Result detail::ServerEngine::ServerWriteRecord(const std::string& sql, const std::vector<Value>& binds,
                                                    const std::string& table, int64_t record,
                                                    int64_t releaseRowid) {
   std::vector<Value> values;
@@ -404,36 +416,36 @@ detail::Result Connection::Impl::ServerWriteRecord(const std::string& sql, const
   return result;
 }
 
-void Connection::Impl::ServerReleaseRecordLock(const std::string& table, int64_t rowid) {
-  server->Exec("DELETE FROM " + ServerLockTable(table) + " WHERE tbl = $1 AND rid = $2 AND owner = $3",
-               {Value(detail::Lower(table)), Value(rowid), Value(owner)});
+void detail::ServerEngine::ServerReleaseRecordLock(const std::string& table, int64_t rowid) {
+  session->Exec("DELETE FROM " + ServerLockTable(table) + " WHERE tbl = $1 AND rid = $2 AND owner = $3",
+               {Value(detail::Lower(table)), Value(rowid), Value(c.owner)});
 }
 
-void Connection::Impl::ServerReleaseAllLocks() {
+void detail::ServerEngine::ServerReleaseAllLocks() {
   std::vector<std::string> schemas = {serverSchema};
   for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
   for (const std::string& schema : schemas) {
-    server->Exec("DELETE FROM " + QuoteName(schema) + ".qv_record_locks WHERE owner = $1", {Value(owner)});
+    session->Exec("DELETE FROM " + QuoteName(schema) + ".qv_record_locks WHERE owner = $1", {Value(c.owner)});
   }
 }
 
-std::vector<std::string> Connection::Impl::ServerLockOwners(const std::string& table) {
-  const remote::Session::Rows rows = server->Exec(
+std::vector<std::string> detail::ServerEngine::ServerLockOwners(const std::string& table) {
+  const remote::Session::Rows rows = session->Exec(
       "SELECT owner FROM " + ServerLockTable(table) + " l WHERE tbl = $1 AND owner <> $2 AND EXISTS " +
           std::string(kSessionAlive),
-      {Value(detail::Lower(table)), Value(owner)});
+      {Value(detail::Lower(table)), Value(c.owner)});
   std::vector<std::string> owners;
   for (const auto& row : rows.rows) owners.push_back(*row[0]);
   return owners;
 }
 
-void Connection::Impl::ServerLockTimeout() {
-  if (serverLockTimeoutMs == self->BusyTimeoutMs) return;
-  server->Exec("SET lock_timeout = " + std::to_string(std::max(self->BusyTimeoutMs, 1)));
-  serverLockTimeoutMs = self->BusyTimeoutMs;
+void detail::ServerEngine::ServerLockTimeout() {
+  if (serverLockTimeoutMs == c.self->BusyTimeoutMs) return;
+  session->Exec("SET lock_timeout = " + std::to_string(std::max(c.self->BusyTimeoutMs, 1)));
+  serverLockTimeoutMs = c.self->BusyTimeoutMs;
 }
 
-void Connection::Impl::ServerSearchPath() {
+void detail::ServerEngine::ServerSearchPath() {
   // A name without a schema is looked for in the connection's private copies, its own schema,
   // then the attached ones in order, as in the files.
   std::string path = QuoteName(serverSchema);
@@ -442,7 +454,7 @@ void Connection::Impl::ServerSearchPath() {
     path += ", " + QuoteName(schema);
     serverNames.emplace_back(detail::Lower(alias), schema);
   }
-  server->Exec("SET search_path TO " + path);
+  session->Exec("SET search_path TO " + path);
   serverPath = path;
   ForgetServerScripts();
   serverTexts.clear();
@@ -450,7 +462,7 @@ void Connection::Impl::ServerSearchPath() {
   serverEdits.clear();
 }
 
-std::string Connection::Impl::ServerSchemaNamed(const std::string& name) {
+std::string detail::ServerEngine::ServerSchemaNamed(const std::string& name) {
   if (name.empty()) return serverSchema;
   for (const auto& [given, schema] : serverNames) {
     if (given == detail::Lower(name)) return schema;
@@ -458,11 +470,11 @@ std::string Connection::Impl::ServerSchemaNamed(const std::string& name) {
   throw DbError("unknown database " + name);
 }
 
-std::string Connection::Impl::ServerSchemaOf(const std::string& table) {
+std::string detail::ServerEngine::ServerSchemaOf(const std::string& table) {
   std::vector<std::string> schemas = {serverSchema};
   for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
   for (const std::string& schema : schemas) {
-    const remote::Session::Rows rows = server->Exec(
+    const remote::Session::Rows rows = session->Exec(
         "SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')",
         {Value(schema), Value(detail::Lower(table))});
@@ -471,10 +483,10 @@ std::string Connection::Impl::ServerSchemaOf(const std::string& table) {
   return "";
 }
 
-const std::vector<Column>& Connection::Impl::ServerColumnsOf(unsigned tableOid) {
+const std::vector<Column>& detail::ServerEngine::ServerColumnsOf(unsigned tableOid) {
   auto found = serverColumns.find(tableOid);
   if (found != serverColumns.end()) return found->second;
-  const remote::Session::Rows rows = server->Exec(
+  const remote::Session::Rows rows = session->Exec(
       "SELECT attnum, attname, col_description(attrelid, attnum) FROM pg_attribute "
       "WHERE attrelid = $1 AND attnum > 0 ORDER BY attnum",
       {Value(static_cast<int64_t>(tableOid))});
@@ -493,11 +505,11 @@ const std::vector<Column>& Connection::Impl::ServerColumnsOf(unsigned tableOid) 
   return serverColumns.emplace(tableOid, std::move(columns)).first->second;
 }
 
-void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
+void detail::ServerEngine::TakeServerWriteLock(const std::string& forStatement) {
   // Every write to the practice's tables takes the lock first: no read sent ahead stays. The
   // write itself counts as a write of its own table.
   readsAhead.clear();
-  ++serverWrites;
+  serverWrites = NextWriteCount();
   if (serverWriteLock) return;
   std::vector<std::string> schemas = {serverSchema};
   for (const auto& [alias, schema] : serverAttached) schemas.push_back(schema);
@@ -505,7 +517,7 @@ void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
   std::sort(schemas.begin(), schemas.end());
   try {
     for (const std::string& schema : schemas) {
-      server->Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {Value("quorvane write " + schema)});
+      session->Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {Value("quorvane write " + schema)});
     }
   } catch (const DbError& e) {
     if (!e.IsLockConflict()) throw;
@@ -517,12 +529,12 @@ void Connection::Impl::TakeServerWriteLock(const std::string& forStatement) {
   serverWriteLockAt = serverWrites;
 }
 
-void Connection::Impl::CreateServerTable(const ServerTable& table) {
-  server->Exec(table.sql);
+void detail::ServerEngine::CreateServerTable(const ServerTable& table) {
+  session->Exec(table.sql);
   const std::string name = QuoteName(table.name);
-  for (const std::string& sql : GuardTriggers(name, table.name)) server->Exec(sql);
+  for (const std::string& sql : GuardTriggers(name, table.name)) session->Exec(sql);
   for (const ServerTable::Column& c : table.columns) DeclareServerColumn(table.name, c);
-  MakeCutTriggers(*server, table.name);
+  MakeCutTriggers(*session, table.name);
   // A record number or AutoInc value written as it is (rows moved from a private copy, a caller
   // that gives the number) moves the table's numbering past it, as the files' numbering does.
   // The trigger looks only at the rows the statement inserted, and names the table's own
@@ -530,39 +542,39 @@ void Connection::Impl::CreateServerTable(const ServerTable& table) {
   // copy of the same name would answer) at every insert.
   const std::string c = table.autoInc.empty() ? "rowid" : table.autoInc;
   const remote::Session::Rows found =
-      server->Exec("SELECT pg_get_serial_sequence(quote_ident(current_schema()) || '.' || $1, $2)",
+      session->Exec("SELECT pg_get_serial_sequence(quote_ident(current_schema()) || '.' || $1, $2)",
                    {Value(QuoteName(table.name)), Value(c)});
   const std::string sequence = ServerLiteral(found.rows.empty() || !found.rows[0][0] ? "" : *found.rows[0][0]);
   const std::string numbers = QuoteName(table.name + "$numbers");
-  server->Exec("CREATE OR REPLACE FUNCTION " + numbers +
+  session->Exec("CREATE OR REPLACE FUNCTION " + numbers +
                "() RETURNS trigger LANGUAGE plpgsql AS $numbers$ DECLARE m bigint; BEGIN "
                "SELECT max(rowid) INTO m FROM qv_inserted; "
                "IF m > COALESCE(pg_sequence_last_value(" + sequence + "::regclass), 0) THEN "
                "PERFORM setval(" + sequence + "::regclass, m); END IF; RETURN NULL; END $numbers$");
-  server->Exec("CREATE TRIGGER " + numbers + " AFTER INSERT ON " + name +
+  session->Exec("CREATE TRIGGER " + numbers + " AFTER INSERT ON " + name +
                " REFERENCING NEW TABLE AS qv_inserted FOR EACH STATEMENT EXECUTE FUNCTION " + numbers + "()");
 }
 
-void Connection::Impl::DeclareServerColumn(const std::string& table, const ServerTable::Column& c) {
-  server->Exec("COMMENT ON COLUMN " + QuoteName(table) + "." + QuoteName(detail::Lower(c.name)) + " IS " +
+void detail::ServerEngine::DeclareServerColumn(const std::string& table, const ServerTable::Column& c) {
+  session->Exec("COMMENT ON COLUMN " + QuoteName(table) + "." + QuoteName(detail::Lower(c.name)) + " IS " +
                ServerLiteral(ColumnComment(c)));
 }
 
-remote::Session::Answer Connection::Impl::ServerExec(const std::string& sql, const std::vector<Value>& values,
+remote::Session::Answer detail::ServerEngine::ServerExec(const std::string& sql, const std::vector<Value>& values,
                                                      bool writeLock, int64_t* changes) {
   // One writer at a time, as in the files: a write outside a transaction is a transaction of its own.
   remote::Session::Answer rows;
-  if (writeLock && !inTransaction) {
-    server->Exec("BEGIN");
+  if (writeLock && !c.inTransaction) {
+    session->Exec("BEGIN");
     try {
       TakeServerWriteLock(sql);
-      rows = server->Run(sql, values);
-      if (changes) *changes += server->Changes();
-      server->Run("COMMIT");
+      rows = session->Run(sql, values);
+      if (changes) *changes += session->Changes();
+      session->Run("COMMIT");
     } catch (...) {
       serverWriteLock = false;
       try {
-        server->Exec("ROLLBACK");
+        session->Exec("ROLLBACK");
       } catch (const DbError&) {
         // The session is gone; the server rolled back.
       }
@@ -572,12 +584,12 @@ remote::Session::Answer Connection::Impl::ServerExec(const std::string& sql, con
     return rows;
   }
   if (writeLock) TakeServerWriteLock(sql);
-  rows = server->Run(sql, values);
-  if (changes) *changes += server->Changes();
+  rows = session->Run(sql, values);
+  if (changes) *changes += session->Changes();
   return rows;
 }
 
-std::shared_ptr<const Connection::Impl::ServerColumnsRead> Connection::Impl::DescribedColumns(
+std::shared_ptr<const detail::ServerColumnsRead> detail::ServerEngine::DescribedColumns(
     const remote::Session::Answer& answer, const ServerStatement& statement,
     std::shared_ptr<const ServerColumnsRead>* kept, int from) {
   // The columns as the statement read them last time, when its result has the same shape: a
@@ -590,7 +602,7 @@ std::shared_ptr<const Connection::Impl::ServerColumnsRead> Connection::Impl::Des
   return read;
 }
 
-void Connection::Impl::ReadServerRow(const remote::Session::Answer& answer, const ServerColumnsRead& read, int row,
+void detail::ServerEngine::ReadServerRow(const remote::Session::Answer& answer, const ServerColumnsRead& read, int row,
                                      std::span<Cell> cells, size_t from) {
   // Each value goes from the server's answer into its cell; a NULL leaves its cell as it is.
   for (size_t k = 0; k < cells.size(); ++k) {
@@ -603,7 +615,7 @@ void Connection::Impl::ReadServerRow(const remote::Session::Answer& answer, cons
   }
 }
 
-void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
+void detail::ServerEngine::DescribeServerRows(const remote::Session::Answer& answer, const ServerStatement& statement,
                                           detail::Result* result, std::shared_ptr<const ServerColumnsRead>* kept,
                                           int from) {
   const std::shared_ptr<const ServerColumnsRead> read = DescribedColumns(answer, statement, kept, from);
@@ -614,7 +626,7 @@ void Connection::Impl::DescribeServerRows(const remote::Session::Answer& answer,
   for (int row = 0; row < count; ++row) ReadServerRow(answer, *read, row, result->rows.emplace_back(read->kept.size()));
 }
 
-Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(const remote::Session::Answer& answer,
+detail::ServerColumnsRead detail::ServerEngine::DescribeServerColumns(const remote::Session::Answer& answer,
                                                                             const ServerStatement& statement, int from) {
   ServerColumnsRead read;
   const int count = answer.ColumnCount();
@@ -655,7 +667,7 @@ Connection::Impl::ServerColumnsRead Connection::Impl::DescribeServerColumns(cons
   return read;
 }
 
-std::shared_ptr<Connection::Impl::ServerText> Connection::Impl::KnownServerText(const std::string& sql) {
+std::shared_ptr<detail::ServerEngine::ServerText> detail::ServerEngine::KnownServerText(const std::string& sql) {
   if (auto found = serverTexts.find(sql); found != serverTexts.end()) return found->second;
   if (serverTexts.size() >= detail::CacheLimit(kMostScripts)) serverTexts.clear();
   auto text = std::make_shared<ServerText>();
@@ -668,7 +680,7 @@ std::shared_ptr<Connection::Impl::ServerText> Connection::Impl::KnownServerText(
   return text;
 }
 
-std::shared_ptr<Connection::Impl::ServerText> Connection::Impl::ServerTextOf(const std::string& sql,
+std::shared_ptr<detail::ServerEngine::ServerText> detail::ServerEngine::ServerTextOf(const std::string& sql,
                                                                              const std::vector<Value>& binds,
                                                                              std::vector<Value>& values) {
   std::shared_ptr<ServerText> text = KnownServerText(sql);
@@ -680,7 +692,7 @@ std::shared_ptr<Connection::Impl::ServerText> Connection::Impl::ServerTextOf(con
   return text;
 }
 
-Connection::Impl::ServerRead Connection::Impl::ServerQuery(const std::string& sql, const std::vector<Value>& binds,
+detail::ServerEngine::ServerRead detail::ServerEngine::ServerQuery(const std::string& sql, const std::vector<Value>& binds,
                                                            int64_t* changes) {
   std::vector<Value> values;
   const std::shared_ptr<ServerText> held = ServerTextOf(sql, binds, values);
@@ -694,7 +706,7 @@ Connection::Impl::ServerRead Connection::Impl::ServerQuery(const std::string& sq
   return read;
 }
 
-detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
+detail::Result detail::ServerEngine::ServerRun(const std::string& sql, const std::vector<Value>& binds, int64_t* changes) {
   const ServerRead read = ServerQuery(sql, binds, changes);
   detail::Result result;
   if (!read.columns) return result;
@@ -707,7 +719,7 @@ detail::Result Connection::Impl::ServerRun(const std::string& sql, const std::ve
   return result;
 }
 
-void Connection::Impl::ForgetServerScripts() {
+void detail::ServerEngine::ForgetServerScripts() {
   // Unique among every connection of the process: a query's kept statements are never taken
   // for another connection's, nor for those of a session made since.
   static std::atomic<uint64_t> serials{0};
@@ -717,7 +729,7 @@ void Connection::Impl::ForgetServerScripts() {
   ForgetReadsAhead("");
 }
 
-std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Impl::ServerPartsOf(
+std::shared_ptr<const std::vector<detail::ServerPart>> detail::ServerEngine::ServerPartsOf(
     const std::string& script) {
   if (auto found = serverScripts.find(script); found != serverScripts.end()) return found->second;
   const std::vector<std::string> statements = SplitStatements(script);
@@ -754,7 +766,7 @@ std::shared_ptr<const std::vector<Connection::Impl::ServerPart>> Connection::Imp
   return made;
 }
 
-std::vector<Value> Connection::Impl::ServerValues(const ServerPart& part, const detail::ParamSource& params) {
+std::vector<Value> detail::ServerEngine::ServerValues(const ServerPart& part, const detail::ParamSource& params) {
   std::vector<Value> values;
   values.reserve(part.statement.params.size());
   for (const std::string& name : part.statement.params) {
@@ -788,7 +800,7 @@ constexpr size_t kMostReadsAhead = 64;
 
 }  // namespace
 
-void Connection::Impl::SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last) {
+void detail::ServerEngine::SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last) {
   // One query of the practice's rows; anything else runs when it is opened.
   if (parts.size() != 1 || !parts.front().select) return;
   const ServerPart& part = parts.front();
@@ -802,12 +814,12 @@ void Connection::Impl::SendReadAhead(const detail::ServerScript& parts, const de
   read.names = part.names;
   ServerLockTimeout();
   // The last is followed by a sync, with which the server starts on it and those before it.
-  read.sent = server->Send(read.sql, values, last);
+  read.sent = session->Send(read.sql, values, last);
   if (readsAhead.size() >= kMostReadsAhead) readsAhead.erase(readsAhead.begin());
   readsAhead.push_back(std::move(read));
 }
 
-std::shared_ptr<const remote::Session::Sent> Connection::Impl::TakeReadAhead(const std::string& sql,
+std::shared_ptr<const remote::Session::Sent> detail::ServerEngine::TakeReadAhead(const std::string& sql,
                                                                              const std::vector<Value>& values) {
   if (readsAhead.empty()) return nullptr;
   const std::vector<std::optional<std::string>> texts = ValueTexts(values);
@@ -820,8 +832,8 @@ std::shared_ptr<const remote::Session::Sent> Connection::Impl::TakeReadAhead(con
   return nullptr;
 }
 
-void Connection::Impl::ForgetReadsAhead(const std::string& table) {
-  ++serverWrites;
+void detail::ServerEngine::ForgetReadsAhead(const std::string& table) {
+  serverWrites = NextWriteCount();
   if (table.empty()) {
     readsAhead.clear();
     serverTableWrites.clear();
@@ -834,21 +846,21 @@ void Connection::Impl::ForgetReadsAhead(const std::string& table) {
   ForgetReadsNaming(lower);
 }
 
-void Connection::Impl::ForgetReadsNaming(const std::string& lower) {
+void detail::ServerEngine::ForgetReadsNaming(const std::string& lower) {
   std::erase_if(readsAhead, [&](const ReadAhead& r) { return std::binary_search(r.names->begin(), r.names->end(), lower); });
 }
 
-void Connection::Impl::NoteServerRecordWrite(const std::string& table, int64_t record) {
+void detail::ServerEngine::NoteServerRecordWrite(const std::string& table, int64_t record) {
   // Only a transaction's edits read a record as last read or written: outside one the write
   // counts for the whole table, and the counts of records do not grow with a long run of edits.
-  if (!inTransaction) return ForgetReadsAhead(table);
-  ++serverWrites;
+  if (!c.inTransaction) return ForgetReadsAhead(table);
+  serverWrites = NextWriteCount();
   const std::string lower = detail::Lower(table);
   if (record != 0) serverRecordWrites[lower][record] = serverWrites;
   ForgetReadsNaming(lower);
 }
 
-bool Connection::Impl::ServerUnwrittenSince(const std::string& table, uint64_t writes, int64_t record) const {
+bool detail::ServerEngine::ServerUnwrittenSince(const std::string& table, uint64_t writes, int64_t record) const {
   if (serverAnyWrite > writes) return false;
   const std::string lower = detail::Lower(table);
   if (const auto found = serverTableWrites.find(lower); found != serverTableWrites.end() && found->second > writes) {
@@ -860,12 +872,12 @@ bool Connection::Impl::ServerUnwrittenSince(const std::string& table, uint64_t w
   return found == records->second.end() || found->second <= writes;
 }
 
-int64_t Connection::Impl::RunOnServer(const std::string& script, const detail::ParamSource& params,
+int64_t detail::ServerEngine::RunOnServer(const std::string& script, const detail::ParamSource& params,
                                       detail::Result* result) {
   return RunOnServer(*ServerPartsOf(script), params, result);
 }
 
-int64_t Connection::Impl::RunOnServer(const detail::ServerScript& parts, const detail::ParamSource& params,
+int64_t detail::ServerEngine::RunOnServer(const detail::ServerScript& parts, const detail::ParamSource& params,
                                       detail::Result* result, bool forwardOnly, bool send) {
   if (forwardOnly && (parts.empty() || !parts.back().query)) {
     throw DbError("Only a query can be read forward: \"" + (parts.empty() ? std::string() : FirstLine(parts.back().stmt)) +
@@ -876,22 +888,22 @@ int64_t Connection::Impl::RunOnServer(const detail::ServerScript& parts, const d
   return changes;
 }
 
-void Connection::Impl::RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
+void detail::ServerEngine::RunServerPart(const ServerPart& part, const detail::ParamSource& params, detail::Result* result,
                                      int64_t& changes, bool send) {
   ServerLockTimeout();
   const std::vector<SqlToken>& sig = part.sig;
   const std::string& stmt = part.statement.sql;
   const bool schemaChange = part.schemaChange;
   if (schemaChange) ServerTablesChanged();
-  if (part.procedure && RunProcedure(part.stmt, sig)) return;
+  if (part.procedure && c.RunProcedure(part.stmt, sig)) return;
   if (schemaChange && sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
-    const bool own = !inTransaction;
-    if (own) server->Exec("BEGIN");
+    const bool own = !c.inTransaction;
+    if (own) session->Exec("BEGIN");
     try {
       ServerAlterTable(part.stmt);
-      if (own) server->Exec("COMMIT");
+      if (own) session->Exec("COMMIT");
     } catch (...) {
-      if (own) server->Exec("ROLLBACK");
+      if (own) session->Exec("ROLLBACK");
       throw;
     }
     return;
@@ -899,22 +911,22 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
   if (schemaChange && sig.size() > 2 && sig[0].Is("CREATE") && sig[1].Is("TABLE")) {
     if (std::optional<ServerTable> table = ServerCreateTable(part.stmt)) {
       const std::string schema = ServerSchemaNamed(table->schema);
-      if (table->ifNotExists && !server->Exec("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      if (table->ifNotExists && !session->Exec("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                               "WHERE n.nspname = $1 AND c.relname = $2",
                                               {Value(schema), Value(table->name)})
                                       .rows.empty()) {
         return;
       }
       // Made whole or not at all, in the schema of the database it names.
-      const bool own = !inTransaction;
-      if (own) server->Exec("BEGIN");
+      const bool own = !c.inTransaction;
+      if (own) session->Exec("BEGIN");
       try {
-        server->Exec("SELECT set_config('search_path', $1, true)", {Value(QuoteName(schema) + ", " + serverPath)});
+        session->Exec("SELECT set_config('search_path', $1, true)", {Value(QuoteName(schema) + ", " + serverPath)});
         CreateServerTable(*table);
-        server->Exec("SELECT set_config('search_path', $1, true)", {Value(serverPath)});
-        if (own) server->Exec("COMMIT");
+        session->Exec("SELECT set_config('search_path', $1, true)", {Value(serverPath)});
+        if (own) session->Exec("COMMIT");
       } catch (...) {
-        if (own) server->Exec("ROLLBACK");
+        if (own) session->Exec("ROLLBACK");
         throw;
       }
       return;
@@ -929,14 +941,14 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
       const bool qualified = at + 4 < out.size() && out[at + 3].Is(".");
       std::string schema = qualified ? out[at + 2].Name() : ServerSchemaOf(out[at + 2].Name());
       if (schema.empty()) schema = serverSchema;
-      server->Exec("DROP INDEX IF EXISTS " + QuoteName(schema) + "." + out[at].text);
+      session->Exec("DROP INDEX IF EXISTS " + QuoteName(schema) + "." + out[at].text);
     }
   }
 
   const std::vector<Value> values = ServerValues(part, params);
   if (result && part.select) {
     if (const std::shared_ptr<const remote::Session::Sent> sent = TakeReadAhead(stmt, values)) {
-      const remote::Session::Answer& answer = server->Wait(sent);
+      const remote::Session::Answer& answer = session->Wait(sent);
       if (answer.ColumnCount() > 0) DescribeServerRows(answer, part.statement, result, &part.columnsRead);
       return;
     }
@@ -950,7 +962,7 @@ void Connection::Impl::RunServerPart(const ServerPart& part, const detail::Param
     // sent without waiting for its answer, as an append is: its failure is raised by the next
     // statement, at the latest by the commit, and the server then keeps nothing of the transaction.
     if (writeLock) TakeServerWriteLock(stmt);
-    server->Send(stmt, values, !inTransaction);
+    session->Send(stmt, values, !c.inTransaction);
     return;
   }
   const remote::Session::Answer answer = ServerExec(stmt, values, writeLock, part.dml ? &changes : nullptr);
@@ -965,16 +977,16 @@ bool Connection::ServerBegin(bool writeLock) {
   if (!IsConnected()) Connect();
   if (!impl_->server) return false;
   if (impl_->inTransaction) throw DbError("A transaction is already active");
-  impl_->readsAhead.clear();  // sent before the transaction: not of its view of the rows
-  impl_->ServerLockTimeout();
+  impl_->server->readsAhead.clear();  // sent before the transaction: not of its view of the rows
+  impl_->server->ServerLockTimeout();
   // A transaction that writes only later reads one state of the data throughout, as in the files;
   // it takes the write lock at its first write.
-  impl_->server->Exec(writeLock ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ");
+  impl_->server->session->Exec(writeLock ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ");
   impl_->inTransaction = true;
-  impl_->serverWriteLock = false;
+  impl_->server->serverWriteLock = false;
   if (!writeLock) return true;
   try {
-    impl_->TakeServerWriteLock();
+    impl_->server->TakeServerWriteLock();
   } catch (...) {
     Rollback();
     throw;
@@ -984,7 +996,7 @@ bool Connection::ServerBegin(bool writeLock) {
 
 void Connection::ServerAttach(const std::string& connectPath, const std::string& alias) {
   const std::string lower = detail::Lower(alias);
-  for (const auto& [a, schema] : impl_->serverAttached) {
+  for (const auto& [a, schema] : impl_->server->serverAttached) {
     if (detail::Lower(a) == lower) throw DbError("A database is already attached as \"" + alias + "\"");
   }
   if (impl_->inTransaction) throw DbError("Cannot attach \"" + connectPath + "\" inside a transaction");
@@ -1000,28 +1012,28 @@ void Connection::ServerAttach(const std::string& connectPath, const std::string&
   if (folder && !std::filesystem::is_directory(connectPath, ec)) {
     throw DbError("The folder \"" + connectPath + "\" does not exist");
   }
-  if (!folder && impl_->server->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place->schema)}).rows.empty()) {
+  if (!folder && impl_->server->session->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place->schema)}).rows.empty()) {
     throw DbError("The data dictionary \"" + connectPath + "\" does not exist on the database server");
   }
-  impl_->PrepareServerSchema(*impl_->server, place->schema);
-  impl_->serverAttached.emplace_back(alias, place->schema);
-  impl_->ServerSearchPath();
+  impl_->server->PrepareServerSchema(*impl_->server->session, place->schema);
+  impl_->server->serverAttached.emplace_back(alias, place->schema);
+  impl_->server->ServerSearchPath();
 }
 
 void Connection::ServerDetach(const std::string& alias) {
   const std::string lower = detail::Lower(alias);
-  auto& attached = impl_->serverAttached;
+  auto& attached = impl_->server->serverAttached;
   auto it = std::find_if(attached.begin(), attached.end(), [&](const auto& a) { return detail::Lower(a.first) == lower; });
   if (it == attached.end()) return;
   if (impl_->inTransaction) throw DbError("Cannot detach \"" + alias + "\" inside a transaction");
   attached.erase(it);
-  impl_->ServerSearchPath();
+  impl_->server->ServerSearchPath();
 }
 
 std::vector<std::string> Connection::ServerTableColumns(const std::string& name) {
-  const std::string schema = impl_->ServerSchemaOf(name);
+  const std::string schema = impl_->server->ServerSchemaOf(name);
   if (schema.empty()) return {};
-  const remote::Session::Rows rows = impl_->server->Exec(
+  const remote::Session::Rows rows = impl_->server->session->Exec(
       "SELECT a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a "
       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
       "WHERE n.nspname = $1 AND c.relname = $2 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
@@ -1036,12 +1048,12 @@ std::vector<std::string> Connection::ServerTableColumns(const std::string& name)
 }
 
 void Connection::ServerDropTable(const std::string& name) {
-  impl_->ServerTablesChanged();
-  const std::string schema = impl_->ServerSchemaOf(name);
+  impl_->server->ServerTablesChanged();
+  const std::string schema = impl_->server->ServerSchemaOf(name);
   if (schema.empty()) return;
   const std::string table = QuoteName(schema) + "." + QuoteName(detail::Lower(name));
-  impl_->server->Exec("DROP TABLE IF EXISTS " + table);
-  impl_->server->Exec("DROP FUNCTION IF EXISTS " + QuoteName(schema) + "." + QuoteName(detail::Lower(name) + "$cut") +
+  impl_->server->session->Exec("DROP TABLE IF EXISTS " + table);
+  impl_->server->session->Exec("DROP FUNCTION IF EXISTS " + QuoteName(schema) + "." + QuoteName(detail::Lower(name) + "$cut") +
                       "()");
 }
 
@@ -1067,13 +1079,13 @@ Value detail::ValueOfCell(const Cell& c) {
   }
 }
 
-Cell Connection::Impl::ServerCell(const std::string& sql, const std::vector<Value>& binds) {
+Cell detail::ServerEngine::ServerCell(const std::string& sql, const std::vector<Value>& binds) {
   detail::Result read = ServerRun(sql, binds);
   return read.rows.empty() || read.rows[0].empty() ? Cell() : read.rows[0][0];
 }
 
-std::string Connection::Impl::ServerAutoIncColumn(const std::string& schema, const std::string& table) {
-  const remote::Session::Rows rows = server->Exec(
+std::string detail::ServerEngine::ServerAutoIncColumn(const std::string& schema, const std::string& table) {
+  const remote::Session::Rows rows = session->Exec(
       "SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname = $2 "
       "AND a.attidentity <> '' AND a.attname <> 'rowid' AND NOT a.attisdropped",
@@ -1081,11 +1093,11 @@ std::string Connection::Impl::ServerAutoIncColumn(const std::string& schema, con
   return rows.rows.empty() ? "" : *rows.rows[0][0];
 }
 
-std::optional<std::vector<std::string>> Connection::Impl::ServerIndexTerms(const std::string& schema,
+std::optional<std::vector<std::string>> detail::ServerEngine::ServerIndexTerms(const std::string& schema,
                                                                            const std::string& table,
                                                                            const std::string& index,
                                                                            std::string* where) {
-  const remote::Session::Rows found = server->Exec(
+  const remote::Session::Rows found = session->Exec(
       "SELECT i.indexrelid, i.indnkeyatts, i.indoption::text, pg_get_expr(i.indpred, i.indrelid) FROM pg_index i "
       "JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid "
       "JOIN pg_namespace n ON n.oid = t.relnamespace "
@@ -1104,7 +1116,7 @@ std::optional<std::vector<std::string>> Connection::Impl::ServerIndexTerms(const
   std::vector<std::string> terms;
   for (int k = 1; k <= count; ++k) {
     const remote::Session::Rows term =
-        server->Exec("SELECT pg_get_indexdef($1::oid, $2, true)", {Value(*row[0]), Value(int64_t{k})});
+        session->Exec("SELECT pg_get_indexdef($1::oid, $2, true)", {Value(*row[0]), Value(int64_t{k})});
     std::string text = *term.rows[0][0];
     const size_t option = static_cast<size_t>(k - 1);
     if (option < options.size() && (std::atoi(options[option].c_str()) & 1)) text += " DESC";
@@ -1118,7 +1130,7 @@ std::optional<std::vector<std::string>> Connection::Impl::ServerIndexTerms(const
 
 namespace db {
 
-void Connection::Impl::ServerAlterTable(const std::string& stmt) {
+void detail::ServerEngine::ServerAlterTable(const std::string& stmt) {
   const std::vector<SqlToken> sig = Significant(Tokenize(stmt));
   const std::string table = detail::Lower(sig[2].Name());
   if (ServerSchemaOf(table).empty()) {
@@ -1128,20 +1140,20 @@ void Connection::Impl::ServerAlterTable(const std::string& stmt) {
   // The trigger that cuts the values an update sets names the columns it cuts, and the server
   // lets no such column change its type or go: it goes first, and is made again at the end for
   // the columns as they are then.
-  server->Exec("DROP TRIGGER IF EXISTS " + QuoteName(table + "$cut_update") + " ON " + name);
+  session->Exec("DROP TRIGGER IF EXISTS " + QuoteName(table + "$cut_update") + " ON " + name);
   for (const detail::AlterClause& clause : detail::AlterClauses(stmt)) {
     if (clause.verb == detail::AlterClause::Add) {
       const std::optional<ServerTable> added = ServerCreateTable("CREATE TABLE x (" + clause.definition + ")");
       if (!added || added->columns.size() != 1) throw DbError("Cannot read the column of \"" + FirstLine(stmt) + "\"");
-      server->Exec("ALTER TABLE " + name + " ADD COLUMN " + added->columns[0].definition);
+      session->Exec("ALTER TABLE " + name + " ADD COLUMN " + added->columns[0].definition);
       DeclareServerColumn(table, added->columns[0]);
     } else if (clause.verb == detail::AlterClause::Drop) {
-      server->Exec("ALTER TABLE " + name + " DROP COLUMN " + QuoteName(detail::Lower(clause.name)));
+      session->Exec("ALTER TABLE " + name + " DROP COLUMN " + QuoteName(detail::Lower(clause.name)));
     } else {
       const ServerColumnType changed = ServerTypeOf(clause.type);
       const std::string column = QuoteName(detail::Lower(clause.newName));
       if (detail::Lower(clause.name) != detail::Lower(clause.newName)) {
-        server->Exec("ALTER TABLE " + name + " RENAME COLUMN " + QuoteName(detail::Lower(clause.name)) + " TO " + column);
+        session->Exec("ALTER TABLE " + name + " RENAME COLUMN " + QuoteName(detail::Lower(clause.name)) + " TO " + column);
       }
       // The values are kept, as the new type reads them; a Char(n) value is cut to its new width.
       std::string value = column;
@@ -1150,37 +1162,37 @@ void Connection::Impl::ServerAlterTable(const std::string& stmt) {
         if (changed.blankTrimmed) value = "rtrim(" + value + ")";
       }
       const std::string bare = changed.type.substr(0, changed.type.find(" COLLATE"));
-      server->Exec("ALTER TABLE " + name + " ALTER COLUMN " + column + " TYPE " + changed.type + " USING (" + value +
+      session->Exec("ALTER TABLE " + name + " ALTER COLUMN " + column + " TYPE " + changed.type + " USING (" + value +
                    ")::" + bare);
       DeclareServerColumn(table, ServerTable::Column{clause.newName, changed, ""});
     }
   }
-  MakeCutTriggers(*server, table);
+  MakeCutTriggers(*session, table);
 }
 
 }  // namespace db
 
 namespace db {
 
-void Connection::Impl::ServerCreatePrivateCopy(const std::string& table) {
+void detail::ServerEngine::ServerCreatePrivateCopy(const std::string& table) {
   const std::string lower = detail::Lower(table);
   if (ServerSchemaOf(table) != serverSchema) throw DbError("Table \"" + table + "\" does not exist");
   // A temporary table is the session's own and comes first wherever a name is looked up.
-  server->Exec("CREATE TEMP TABLE " + QuoteName(lower) + " (LIKE " + QuoteName(serverSchema) + "." + QuoteName(lower) +
+  session->Exec("CREATE TEMP TABLE " + QuoteName(lower) + " (LIKE " + QuoteName(serverSchema) + "." + QuoteName(lower) +
                " INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING GENERATED INCLUDING INDEXES INCLUDING COMMENTS)");
   serverPrivate.insert(lower);
   // The name leads to the copy now: no statement prepared for the table is kept.
   ServerTablesChanged();
 }
 
-int64_t Connection::Impl::ServerMovePrivateRows(const std::string& table, bool replace) {
+int64_t detail::ServerEngine::ServerMovePrivateRows(const std::string& table, bool replace) {
   const std::string lower = detail::Lower(table);
   if (!serverPrivate.count(lower)) throw DbError("Table \"" + table + "\" has no private copy");
   const std::string target = QuoteName(serverSchema) + "." + QuoteName(lower);
   // The record number is the AutoInc value where the table has one.
   std::string columns = ServerAutoIncColumn(serverSchema, table).empty() ? "rowid" : "";
-  for (const std::string& c : self->TableColumns(table)) {
-    columns += (columns.empty() ? "" : ", ") + QuoteName(detail::Lower(c));
+  for (const std::string& column : c.self->TableColumns(table)) {
+    columns += (columns.empty() ? "" : ", ") + QuoteName(detail::Lower(column));
   }
   int64_t moved = 0;
   ForgetReadsAhead(table);
@@ -1189,13 +1201,13 @@ int64_t Connection::Impl::ServerMovePrivateRows(const std::string& table, bool r
   ServerExec("INSERT INTO " + target + " (" + columns + ") SELECT " + columns + " FROM pg_temp." + QuoteName(lower) +
                  " ORDER BY rowid",
              {}, true, &moved);
-  server->Exec("DELETE FROM pg_temp." + QuoteName(lower));
+  session->Exec("DELETE FROM pg_temp." + QuoteName(lower));
   return moved;
 }
 
-void Connection::Impl::ServerDropPrivateCopy(const std::string& table) {
+void detail::ServerEngine::ServerDropPrivateCopy(const std::string& table) {
   const std::string lower = detail::Lower(table);
-  server->Exec("DROP TABLE IF EXISTS pg_temp." + QuoteName(lower));
+  session->Exec("DROP TABLE IF EXISTS pg_temp." + QuoteName(lower));
   serverPrivate.erase(lower);
   ServerTablesChanged();
 }
