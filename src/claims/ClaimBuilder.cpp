@@ -25,9 +25,10 @@ namespace {
 // The page caches of a build's connections, in KiB. The practice's cache holds the upper pages
 // of the tables and indexes a claim is looked up by, so that a claim reads from the file little
 // more than its own rows (a quarter of it read the lookups' paths again: about six reads of the
-// file a claim against three). Both stay fixed: a build's memory is the same for a large
-// practice as for a small one.
-constexpr int kPracticePageCacheKiB = 1024;
+// file a claim against three); a practice with years of claims, remittances and a million
+// ledger rows has deeper indexes, whose upper pages need the 4 MB. Both stay fixed: a build's
+// memory is the same for a large practice as for a small one.
+constexpr int kPracticePageCacheKiB = 4096;
 constexpr int kWorkPageCacheKiB = 256;
 
 
