@@ -8,19 +8,15 @@
 
 struct sqlite3;
 
-namespace db::remote {
-class Session;
-}
-
 namespace db {
+
+namespace detail {
+class SqliteEngine;
+class ServerEngine;
+}  // namespace detail
 
 // The file in a folder of free tables that holds all of them.
 inline constexpr const char* kFolderDatabase = "tables.sqlite";
-
-namespace detail {
-class StatementLease;
-struct ServerEngine;
-}
 
 // Deletes every table of a folder or a database file for good: its tables file with the file's
 // logs, or, where the practice's tables are on the database server, its schema there. Nothing
@@ -143,22 +139,14 @@ class Connection {
 
    private:
     Connection& c_;
-    sqlite3* db_ = nullptr;  // the handle it began on; null when it began nothing
-    const remote::Session* session_ = nullptr;  // the server session it began on
+    const void* began_ = nullptr;  // what its engine began it on; null when it began nothing
   };
 
  private:
-  // The same on the database server (server/ServerEngine.cpp).
-  bool ServerBegin(bool writeLock);  // false: the tables are in the files
-  void ServerAttach(const std::string& connectPath, const std::string& alias);
-  void ServerDetach(const std::string& alias);
-  std::vector<std::string> ServerTableColumns(const std::string& name);
-  void ServerDropTable(const std::string& name);
-  void UseWriteAheadLog(sqlite3* db, const std::string& schema);
   friend class Query;
   friend class Table;
-  friend class detail::StatementLease;
-  friend struct detail::ServerEngine;
+  friend class detail::SqliteEngine;
+  friend class detail::ServerEngine;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "platform/db/Errors.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Table.h"
 
 namespace db {

@@ -1,6 +1,6 @@
 #include "platform/db/DatabaseCopy.h"
 
-#include "platform/db/Sqlite.h"
+#include "platform/db/sqlite/Sqlite.h"
 
 namespace db {
 

@@ -8,7 +8,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/RemoteServer.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/sqlite/Sqlite.h"
 
 namespace db::remote {
 namespace {

@@ -5,8 +5,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
-#include "platform/db/Sqlite.h"
-#include "platform/db/server/ServerEngine.h"
+#include "platform/db/Engine.h"
 
 namespace db {
 
@@ -92,15 +91,6 @@ struct ParamAsks {
   }
 };
 
-// The parameters as a statement on the server asks for them. It asks for them mostly in the
-// order they were set: each search starts after the one found last (next).
-detail::ParamSource ServerParams(const std::deque<Param>& params, size_t& next) {
-  return [&params, &next](std::string_view name) -> const Value* {
-    const size_t i = FindParam(params, name, next);
-    return i < params.size() && params[i].IsSet() ? &params[i].GetValue() : nullptr;
-  };
-}
-
 }  // namespace
 
 Query::Query(Connection* c) : conn_(c) {}
@@ -112,7 +102,6 @@ Query& Query::operator=(Query&&) noexcept = default;
 void Query::SetConnection(Connection* c) {
   Close();
   conn_ = c;
-  serverScript_.reset();
 }
 
 Param& Query::ParamByName(std::string_view name) {
@@ -137,95 +126,64 @@ void Query::ClearParams() {
   paramIndex_.clear();
   nextParam_ = 0;
   bound_.clear();
-  boundPlan_.reset();
+  boundScript_.reset();
 }
 
-const std::vector<detail::ServerPart>& Query::ServerScript(Connection::Impl& c) {
-  if (!serverScript_ || serverSerial_ != c.server->serverScriptsSerial || serverLines_ != SQL.Version()) {
+const std::shared_ptr<const detail::Script>& Query::ScriptOf(detail::Engine& engine) {
+  if (!script_ || scriptSerial_ != engine.ScriptsSerial() || scriptLines_ != SQL.Version()) {
     const std::string text = SQL.Text();
-    serverScript_ = c.server->ServerPartsOf(text);
-    serverSerial_ = c.server->serverScriptsSerial;
-    serverLines_ = SQL.Version();
+    script_.reset();
+    script_ = engine.ScriptOf(text);
+    scriptSerial_ = engine.ScriptsSerial();
+    scriptLines_ = SQL.Version();
     what_ = FirstLine(text);
   }
-  return *serverScript_;
+  return script_;
 }
 
 void Query::SendAhead(bool more) {
   if (!conn_) throw DbError("The query has no connection");
-  if (!conn_->IsConnected()) conn_->Connect();
-  Connection::Impl& c = *conn_->impl_;
-  if (!c.server) return;
-  size_t next = 0;
-  c.server->SendReadAhead(ServerScript(c), ServerParams(params_, next), !more);
+  detail::Engine& engine = conn_->impl_->Connected();
+  const std::shared_ptr<const detail::Script> script = ScriptOf(engine);
+  // Its own asks: the run's memo of them is left as the last run made it.
+  std::vector<size_t> found;
+  ParamAsks asks{params_, found, false};
+  engine.SendAhead(*script, [a = &asks](std::string_view name) { return a->Answer(name); }, !more);
 }
 
 std::optional<Value> Query::NextRecordValue(std::string_view field) const {
-  if (!cursor_ || cursor_->stmt || cursor_->next >= cursor_->rows.size()) return std::nullopt;
+  const Row* next = cursor_ ? cursor_->Peek() : nullptr;
+  if (!next) return std::nullopt;
   const int column = FindColumn(field);
   if (column < 0) return std::nullopt;
-  return detail::ValueOfCell(cursor_->rows[cursor_->next][static_cast<size_t>(column)]);
+  return detail::ValueOfCell((*next)[static_cast<size_t>(column)]);
 }
 
 int64_t Query::Run(bool keepRows, bool send) {
   if (!conn_) throw DbError("The query has no connection");
   Connection::Impl& c = *conn_->impl_;
-  if (!conn_->IsConnected()) conn_->Connect();
-  if (c.server) {
-    // On the database server the whole result is read at once, read forward or not.
-    ServerScript(c);
-    // Held while it runs: a statement of it may make the connection forget its scripts.
-    const std::shared_ptr<const std::vector<detail::ServerPart>> script = serverScript_;
-    size_t next = 0;
-    const detail::ParamSource source = ServerParams(params_, next);
-    detail::Result result;
-    const bool forward = keepRows && UniDirectional;
-    const int64_t changes = c.server->RunOnServer(*script, source, keepRows ? &result : nullptr, forward, send);
-    if (forward) {
-      // Read forward as in the files: the rows are handed out one at a time.
-      std::vector<Row> first;
-      if (!result.rows.empty()) first.push_back(std::move(result.rows[0]));
-      if (result.rows.size() > 1) {
-        cursor_ = std::make_unique<detail::Cursor>();
-        cursor_->rows = std::move(result.rows);
-        cursor_->next = 1;
-        cursor_->generation = c.generation;
-      }
-      SetResult(std::move(result.columns), std::move(first));
-      forwardOnly_ = true;
-      return 0;
-    }
-    if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
-    return changes;
-  }
-  if (!plan_ || planLines_ != SQL.Version()) {
-    const std::string text = SQL.Text();
-    plan_.reset();
-    plan_ = c.PlanOf(text);
-    planLines_ = SQL.Version();
-    what_ = FirstLine(text);
-  }
-  // The plan is held while it runs: a statement of it may make the connection forget its plans.
-  const std::shared_ptr<const detail::ScriptPlan> plan = plan_;
-  ParamAsks asks{params_, bound_, boundPlan_ == plan};
+  detail::Engine& engine = c.Connected();
+  // The script is held while it runs: a statement of it may make the engine forget its scripts.
+  const std::shared_ptr<const detail::Script> script = ScriptOf(engine);
+  ParamAsks asks{params_, bound_, boundScript_ == script};
   // Trusted again only when this run answers every ask.
-  boundPlan_.reset();
+  boundScript_.reset();
   const detail::ParamSource source = [a = &asks](std::string_view name) { return a->Answer(name); };
   if (keepRows && UniDirectional) {
     std::vector<Row> first(1);
     bool hasRow = false;
-    cursor_ = c.OpenCursor(*plan, source, first[0], &hasRow);
-    boundPlan_ = plan;
+    cursor_ = engine.OpenCursor(*script, source, first[0], &hasRow);
+    boundScript_ = script;
     if (!hasRow) first.clear();
-    ColumnSetPtr columns = cursor_->description.columns;
+    ColumnSetPtr columns = cursor_->columns;
     if (!hasRow) EndCursor();  // nothing more to read: the statement is done
     SetResult(std::move(columns), std::move(first));
     forwardOnly_ = true;
     return 0;
   }
   detail::Result result;
-  const int64_t changes = c.RunPlan(*plan, source, keepRows ? &result : nullptr);
-  boundPlan_ = plan;
+  const int64_t changes = engine.Run(*script, source, keepRows ? &result : nullptr, send);
+  boundScript_ = script;
   if (keepRows) SetResult(std::move(result.columns), std::move(result.rows));
   return changes;
 }
@@ -246,7 +204,7 @@ void Query::Write() {
 }
 
 void Query::EndCursor() {
-  if (cursor_ && conn_) conn_->impl_->KeepCursorStatement(*cursor_);
+  if (cursor_ && conn_ && conn_->impl_->engine) conn_->impl_->engine->EndCursor(*cursor_);
   cursor_.reset();
 }
 
@@ -259,7 +217,7 @@ void Query::Close() {
 bool Query::FetchNext() {
   if (!cursor_) return false;
   Connection::Impl& c = *conn_->impl_;
-  if ((!c.db && !c.server) || c.generation != cursor_->generation) {
+  if (!c.engine || c.generation != cursor_->generation) {
     cursor_.reset();
     throw DbError("The connection was closed while the query was read (" + what_ + ")");
   }
@@ -267,15 +225,7 @@ bool Query::FetchNext() {
     rows_.clear();
     rows_.AddRow(Columns().size());
   }
-  if (!cursor_->stmt) {
-    if (cursor_->next < cursor_->rows.size()) {
-      rows_.Replace(0, std::move(cursor_->rows[cursor_->next++]));
-      return true;
-    }
-  } else if (detail::Step(c.db.get(), cursor_->stmt.get(), cursor_->shownSql)) {
-    detail::ReadRow(cursor_->stmt.get(), rows_[0]);
-    return true;
-  }
+  if (cursor_->Next(rows_)) return true;
   EndCursor();  // at the end: the statement's read ends now, not when the query closes
   return false;
 }

@@ -14,9 +14,9 @@
 namespace db {
 
 namespace detail {
-struct Cursor;
-struct ScriptPlan;
-struct ServerPart;
+class Cursor;
+class Engine;
+struct Script;
 }
 
 // The lines of a statement. Changing them closes nothing; the next Open/ExecSQL uses the new text.
@@ -136,21 +136,17 @@ class Query : public DataSet {
   // turn finds quickly (a statement of many rows' values names thousands).
   std::unordered_map<std::string, size_t, NameHash, NameEqual> paramIndex_;
   std::vector<size_t> bound_;  // the parameters the last run's statements asked for, in turn
-  // The plan whose run last answered every ask from bound_; none after a failed run.
-  std::shared_ptr<const detail::ScriptPlan> boundPlan_;
+  // The script whose run last answered every ask from bound_; none after a failed run.
+  std::shared_ptr<const detail::Script> boundScript_;
   std::unique_ptr<detail::Cursor> cursor_;  // the open statement of a query read forward
-  void EndCursor();  // ends a read forward that reached its end; its statement is kept for the next
-  // How the text last run runs, kept while the lines stay the same (their version): a query run
-  // for every claim does not look its text up again.
-  uint64_t planLines_ = 0;
-  std::shared_ptr<const detail::ScriptPlan> plan_;
-  // The same on the database server: the statements as the server runs them, and the serial of
-  // the connection's scripts they were made under (they are made again when it changes).
-  uint64_t serverLines_ = 0;
-  std::shared_ptr<const std::vector<detail::ServerPart>> serverScript_;
-  uint64_t serverSerial_ = 0;
-  // The text's statements on the server, kept while the text and the connection's scripts stay.
-  const std::vector<detail::ServerPart>& ServerScript(Connection::Impl& c);
+  void EndCursor();  // ends a read forward that reached its end; what it held may serve the next
+  // How the text last run runs, kept while the lines stay the same (their version) and the
+  // engine's scripts are those it was made under (their serial): a query run for every claim
+  // does not look its text up again.
+  uint64_t scriptLines_ = 0;
+  uint64_t scriptSerial_ = 0;
+  std::shared_ptr<const detail::Script> script_;
+  const std::shared_ptr<const detail::Script>& ScriptOf(detail::Engine& engine);
 };
 
 }  // namespace db

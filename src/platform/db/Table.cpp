@@ -6,8 +6,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
-#include "platform/db/Sqlite.h"
-#include "platform/db/server/ServerEngine.h"
+#include "platform/db/Engine.h"
 
 namespace db {
 namespace {
@@ -23,34 +22,6 @@ std::string WithoutDirection(const std::string& term) {
     return t;
   }
   return term;
-}
-
-// The terms of CREATE INDEX ... ON t ( a, b DESC, upper(c) ) [WHERE condition]; the condition goes to *where.
-std::vector<std::string> IndexTerms(const std::string& createSql, std::string* where) {
-  const std::vector<SqlToken> sig = Significant(Tokenize(createSql));
-  size_t i = 0;
-  while (i < sig.size() && !sig[i].Is("ON")) ++i;
-  i += 2;  // ON name
-  std::vector<std::string> terms;
-  if (i >= sig.size() || !sig[i].Is("(")) return terms;
-  std::string cur;
-  int depth = 0;
-  for (++i; i < sig.size(); ++i) {
-    if (sig[i].Is("(")) ++depth;
-    if (sig[i].Is(")") && depth-- == 0) {
-      for (size_t k = i + 1; k < sig.size(); ++k) *where += (k == i + 1 ? "" : " ") + sig[k].text;
-      if (!where->empty()) *where = "(" + where->substr(where->find(' ') + 1) + ")";  // drop WHERE
-      break;
-    }
-    if (depth == 0 && sig[i].Is(",")) {
-      terms.push_back(cur);
-      cur.clear();
-      continue;
-    }
-    cur += (cur.empty() || sig[i].Is("(") || sig[i].Is(")") || sig[i].Is(",") || cur.back() == '(' ? "" : " ") + sig[i].text;
-  }
-  if (!cur.empty()) terms.push_back(cur);
-  return terms;
 }
 
 }  // namespace
@@ -76,36 +47,18 @@ Connection::Impl& Table::Conn() const {
   return *conn_->impl_;
 }
 
+detail::Engine& Table::Engine() const { return Conn().Connected(); }
+
 void Table::Open() {
   Close();
-  Connection::Impl& c = Conn();
-  if (!conn_->IsConnected()) conn_->Connect();
-  schema_ = c.server ? c.server->ServerSchemaOf(TableName) : c.SchemaOf(TableName);
+  detail::Engine& e = Engine();
+  schema_ = e.SchemaOf(TableName);
   if (schema_.empty()) throw DbError("Table \"" + TableName + "\" does not exist");
-  // The cuts of an attached file's table are made by the file's own connections; they fire for
-  // writes through this one all the same. On the server every table has its cuts from the start.
-  if (schema_ == "main" && !c.server) {
-    try {
-      c.InstallTriggers(TableName, false);
-    } catch (const DbError&) {
-      // Another connection is writing; the triggers come with the next open or DDL.
-    }
-  }
+  e.TableOpened(schema_, TableName);
   what_ = TableName;
   ResolveIndex();
-  autoIncColumn_.clear();
+  autoIncColumn_ = e.AutoIncColumn(schema_, TableName);
   tableColumns_.reset();
-  if (c.server) {
-    autoIncColumn_ = c.server->ServerAutoIncColumn(schema_, TableName);
-  } else if (const Cell create =
-      detail::QueryCell(c.Db(),
-                        "SELECT sql FROM " + QuoteName(schema_) +
-                            ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                        {Value(TableName)});
-             detail::Lower(create.text).find("autoincrement") != std::string::npos) {
-    const Cell pk = detail::QueryCell(c.Db(), "SELECT name FROM pragma_table_info(?1) WHERE pk = 1", {Value(TableName)});
-    if (!pk.IsNull()) autoIncColumn_ = detail::Lower(pk.text);
-  }
   if (rangeForOpen_ && keys_.empty()) {
     rangeForOpen_ = false;
     throw DbError("SetRange needs an index order on table " + TableName);
@@ -146,20 +99,9 @@ void Table::ResolveIndex() {
   keys_.clear();
   indexWhere_.clear();
   if (IndexName.empty()) return;
-  Connection::Impl& c = Conn();
-  std::optional<std::vector<std::string>> terms;
-  if (c.server) {
-    terms = c.server->ServerIndexTerms(schema_, TableName, IndexName, &indexWhere_);
-  } else if (const Cell sql = detail::QueryCell(c.Db(),
-                        "SELECT sql FROM " + QuoteName(schema_) +
-                            ".sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?1 "
-                            "COLLATE NOCASE AND (name = ?2 COLLATE NOCASE OR name = ?3 COLLATE NOCASE)",
-                        {Value(TableName), Value(TableName + "$" + IndexName), Value(IndexName)});
-             !sql.IsNull()) {
-    terms = IndexTerms(sql.text, &indexWhere_);
-  }
+  const std::optional<std::vector<std::string>> terms = Engine().IndexTerms(schema_, TableName, IndexName, &indexWhere_);
   if (terms) {
-    order_ = std::move(*terms);
+    order_ = *terms;
   } else {
     // Field names "A;B".
     const std::vector<std::string> cols = conn_->TableColumns(TableName);
@@ -228,7 +170,7 @@ void Table::Load(int64_t keepRowid, Reach reach) {
   // The rows read now hold an edit sent before (the server runs it first); its failure is raised
   // by this read.
   sentEdit_.reset();
-  Connection::Impl& c = Conn();
+  detail::Engine& e = Engine();
   // A master's details follow its current record: it has one to follow.
   if (reach == Reach::None && !details_.tables.empty()) reach = Reach::Whole;
   std::vector<Value> binds;
@@ -247,44 +189,9 @@ void Table::Load(int64_t keepRowid, Reach reach) {
   Rows rows;
   rowids_.clear();
   rowIndex_.clear();
-  ColumnSetPtr described;
-  if (c.server) {
-    loadedWrites_ = c.server->serverWrites;
-    replacedRowid_ = 0;
-    // The record number and the fields go from the server's answer straight into their places.
-    const detail::ServerEngine::ServerRead read = c.server->ServerQuery(sql, binds);
-    const size_t count = static_cast<size_t>(read.answer.RowCount());
-    const size_t width = read.columns->kept.size() - 1;
-    rowids_.reserve(count);
-    if (count > 0) rows.Reserve(count, width);
-    for (size_t row = 0; row < count; ++row) {
-      Cell rowid;
-      detail::ServerEngine::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), {&rowid, 1});
-      rowids_.push_back(rowid.integer);
-      detail::ServerEngine::ReadServerRow(read.answer, *read.columns, static_cast<int>(row), rows.AddRow(width), 1);
-    }
-    std::vector<Column> columns(read.columns->set->Columns().begin() + 1, read.columns->set->Columns().end());
-    if (!describedColumns_ || describedColumns_->Columns().size() != columns.size() ||
-        !std::equal(columns.begin(), columns.end(), describedColumns_->Columns().begin(),
-                    [](const Column& a, const Column& b) {
-                      return a.name == b.name && a.kind == b.kind && a.width == b.width;
-                    })) {
-      described = std::make_shared<const ColumnSet>(std::move(columns));
-    } else {
-      described = describedColumns_;
-    }
-  } else {
-    // A detail reads its rows at every move of its master: the statement is kept prepared.
-    sqlite3* d = c.Db();
-    detail::StatementLease st(c, sql);
-    for (size_t i = 0; i < binds.size(); ++i) detail::Bind(st.get(), static_cast<int>(i + 1), binds[i]);
-    const size_t width = static_cast<size_t>(std::max(0, sqlite3_column_count(st.get()) - 1));
-    while (detail::Step(d, st.get(), sql)) {
-      rowids_.push_back(sqlite3_column_int64(st.get(), 0));
-      detail::ReadRow(st.get(), rows.AddRow(width), 1);
-    }
-    described = st.Columns(1);
-  }
+  loadedWrites_ = e.Writes();
+  replacedRowid_ = 0;
+  const ColumnSetPtr described = e.ReadRecords(sql, binds, rowids_, rows, describedColumns_);
   rowIndex_.reserve(rowids_.size());
   for (size_t i = 0; i < rowids_.size(); ++i) rowIndex_[rowids_[i]] = static_cast<int>(i);
   if (described != describedColumns_ || !tableColumns_) {
@@ -385,10 +292,9 @@ void Table::TakeSentEdit() const {
   if (!sentEdit_) return;
   const SentEdit edit = std::move(*sentEdit_);
   sentEdit_.reset();
-  if (!conn_ || !conn_->impl_->server) return;  // the session has ended since
+  if (!conn_ || !conn_->impl_->engine) return;  // the session has ended since
   // A failure of the write is raised here, once.
-  const remote::Session::Answer& answer = conn_->impl_->server->session->Wait(edit.sent);
-  Row row = conn_->impl_->server->ServerSentRecord(edit.sql, answer);
+  Row row = conn_->impl_->engine->SentRecord(edit.sql, edit.sent);
   auto it = rowIndex_.find(edit.rowid);
   if (row.empty() || it == rowIndex_.end()) return;
   Table* self = const_cast<Table*>(this);
@@ -401,46 +307,29 @@ int64_t Table::PostedRowid() const {
   if (!sentInsert_) return postedRowid_;
   const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentInsert_);
   sentInsert_.reset();
-  if (!conn_ || !conn_->impl_->server) return postedRowid_ = 0;  // the session has ended since
-  const remote::Session::Answer& answer = conn_->impl_->server->session->Wait(sent);
-  postedRowid_ = 0;
-  for (int c = 0; c < answer.ColumnCount() && answer.RowCount() > 0; ++c) {
-    if (std::strcmp(answer.ColumnName(c), "rowid") != 0) continue;
-    if (!answer.IsNull(0, c)) postedRowid_ = std::strtoll(answer.Text(0, c).data(), nullptr, 10);
-    break;
-  }
-  return postedRowid_;
+  if (!conn_ || !conn_->impl_->engine) return postedRowid_ = 0;  // the session has ended since
+  return postedRowid_ = conn_->impl_->engine->SentRowid(sent);
 }
 
 Row Table::PostedRecord() {
   const int64_t rowid = PostedRowid();
   const std::shared_ptr<const remote::Session::Sent> sent = std::move(sentRecord_);
   sentRecord_.reset();
-  if (sent && rowid != 0 && conn_ && conn_->impl_->server && conn_->impl_->server->serverWrites == sentRecordWrites_) {
-    Row row = Conn().server->ServerSentRecord(sentRecordSql_, conn_->impl_->server->session->Wait(sent));
+  if (sent && rowid != 0 && conn_ && conn_->impl_->engine && conn_->impl_->engine->Writes() == sentRecordWrites_) {
+    Row row = conn_->impl_->engine->SentRecord(sentRecordSql_, sent);
     if (!row.empty()) {
       postedRowWrites_ = sentRecordWrites_;
       return row;
     }
   }
   Row row = ReadRow(rowid);
-  if (conn_ && conn_->impl_->server) postedRowWrites_ = conn_->impl_->server->serverWrites;
+  if (conn_ && conn_->impl_->engine) postedRowWrites_ = conn_->impl_->engine->Writes();
   return row;
 }
 
-Row Table::ReadRow(int64_t rowid) {
-  const std::string sql = "SELECT * FROM " + QuoteName(TableName) + " WHERE rowid = ?1";
-  if (Conn().server) {
-    detail::Result read = Conn().server->ServerRun(sql, {Value(rowid)});
-    return read.rows.empty() ? Row() : std::move(read.rows[0]);
-  }
-  sqlite3* d = Conn().Db();
-  detail::StatementLease st(Conn(), sql);
-  detail::Bind(st.get(), 1, Value(rowid));
-  Row row;
-  if (detail::Step(d, st.get(), sql)) detail::ReadRow(st.get(), row);
-  return row;
-}
+std::string Table::ReadRowSql() const { return "SELECT * FROM " + QuoteName(TableName) + " WHERE rowid = ?1"; }
+
+Row Table::ReadRow(int64_t rowid) { return Engine().ReadRecord(ReadRowSql(), rowid); }
 
 bool Table::FindKey(const std::vector<Value>& keyValues) {
   RequireActive();
@@ -463,7 +352,7 @@ bool Table::FindKey(const std::vector<Value>& keyValues) {
   order.push_back("rowid");
   const std::string sql = "SELECT rowid FROM " + QuoteName(TableName) + " WHERE " + Join(conds, " AND ") + " ORDER BY " +
                           Join(order, ", ") + " LIMIT 1";
-  const Cell found = Conn().server ? Conn().server->ServerCell(sql, binds) : detail::QueryCell(Conn().Db(), sql, binds);
+  const Cell found = Engine().ReadValue(sql, binds);
   if (found.IsNull()) return false;
   auto it = rowIndex_.find(found.integer);
   if (Partial() && (it == rowIndex_.end() || stale_)) {
@@ -528,43 +417,28 @@ void Table::Edit() {
   const int64_t rowid = CurrentRowid();
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to edit");
   Connection::Impl& c = Conn();
-  if (c.server && stale_ && postedInTransaction_ && c.inTransaction && rowid == postedRowid_) {
-    // A record this connection appended in the open transaction, which nothing wrote since it
-    // was read back, is edited as it was read: no other session sees it, so none holds or
-    // changes it. Its lock is taken without waiting; were another session to hold that number,
-    // the guard would refuse the write and the transaction would keep nothing.
+  detail::Engine& e = Engine();
+  if (stale_ && postedInTransaction_ && c.inTransaction && rowid == postedRowid_) {
     const std::span<const Cell> posted = CurrentRow();
-    if (!posted.empty() && c.server->ServerUnwrittenSince(TableName, postedRowWrites_, rowid)) {
+    if (!posted.empty() && e.UnwrittenSince(TableName, postedRowWrites_, rowid)) {
       EditAsRead(posted, rowid);
       return;
     }
   }
   const uint64_t read = rowid == replacedRowid_ ? replacedWrites_ : loadedWrites_;
-  if (c.server && !stale_ && c.inTransaction && c.server->serverWriteLock && read >= c.server->serverWriteLockAt &&
-      c.server->ServerUnwrittenSince(TableName, read, rowid)) {
-    // A record read (or written back) in the open transaction after it took the write lock,
-    // which this connection has not written since, is edited as it was read: until the commit no
-    // other workstation writes the practice's tables. Its lock is taken without waiting; were
-    // another session to hold the record, the guard would refuse the write and the transaction
-    // would keep nothing.
+  if (!stale_ && e.WriteLockedSince(read) && e.UnwrittenSince(TableName, read, rowid)) {
     const std::span<const Cell> record = CurrentRow();
     if (!record.empty()) {
       EditAsRead(record, rowid);
       return;
     }
   }
-  Row row;
-  if (c.server && RecordLocks) {
-    row = c.server->ServerEditRecord(TableName, rowid);
-  } else {
-    if (RecordLocks) c.TakeRecordLock(TableName, rowid);
-    row = ReadRow(rowid);
-  }
+  const Row row = e.EditRecord(TableName, ReadRowSql(), rowid, RecordLocks);
   if (row.empty()) {
-    if (RecordLocks && rowid != HeldRowid()) c.ReleaseRecordLock(TableName, rowid);
+    if (RecordLocks && rowid != HeldRowid()) e.ReleaseRecordLock(TableName, rowid);
     throw DbError("The record of table " + TableName + " was deleted by another user");
   }
-  buffer_ = std::move(row);
+  buffer_ = row;
   changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
   editGeneration_ = c.generation;
@@ -572,7 +446,7 @@ void Table::Edit() {
 }
 
 void Table::EditAsRead(std::span<const Cell> record, int64_t rowid) {
-  if (RecordLocks) Conn().server->ServerSendRecordLock(TableName, rowid);
+  if (RecordLocks) Engine().SendRecordLock(TableName, rowid);
   buffer_.assign(record.begin(), record.end());
   changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
@@ -612,7 +486,8 @@ std::string PostStatementOf(bool insert, const std::string& table, const std::ve
 void Table::Post() {
   if (state_ != State::Insert && state_ != State::Edit) return;
   Connection::Impl& c = Conn();
-  if (state_ == State::Edit && c.server && (c.server->session->Lost() || c.generation != editGeneration_)) {
+  detail::Engine& e = Engine();
+  if (state_ == State::Edit && e.EditLost(editGeneration_)) {
     // The record's lock ended with the session the server ended: another workstation may have
     // changed the record since, so the edit is not written over it.
     state_ = State::Browse;
@@ -625,98 +500,69 @@ void Table::Post() {
   for (size_t i = 0; i < Columns().size(); ++i) {
     if (changed_[i]) cells.push_back(&buffer_[i]);
   }
-  int64_t rowid = editRowid_;
-  // A table whose file does not cut inserted values has them cut here.
-  // The server's tables cut every write themselves.
-  std::shared_ptr<const Connection::Impl::TableCuts> cuts;
-  if (state_ == State::Insert && !c.server) cuts = c.CutsForInsert("", TableName);
-  const bool server = c.server != nullptr;
+  const bool insert = state_ == State::Insert;
+  int64_t rowid = insert ? 0 : editRowid_;
+  // A table whose file does not cut inserted values has them cut here; the server's tables cut
+  // every write themselves.
+  std::shared_ptr<const detail::TableCuts> cuts;
+  if (insert) cuts = e.CutsForInsert(TableName);
   auto fits = [&](const PostStatement& made) {
     return made.state == state_ && made.columns == columns_ && made.changed == changed_ && made.cuts == cuts &&
-           made.server == server && made.table == TableName;
+           made.table == TableName;
   };
   auto made = std::find_if(postStatements_.begin(), postStatements_.end(), fits);
   if (made == postStatements_.end()) {
     // The oldest gives way: the statements of other tables or other columns than now are those.
     if (postStatements_.size() >= kKeptPostStatements) postStatements_.erase(postStatements_.begin());
-    postStatements_.push_back(
-        {state_, TableName, columns_, changed_, cuts, server,
-         PostStatementOf(state_ == State::Insert, TableName, Columns(), changed_, cuts ? &cuts->columns : nullptr)});
+    postStatements_.push_back({state_, TableName, columns_, changed_, cuts,
+                               PostStatementOf(insert, TableName, Columns(), changed_, cuts ? &cuts->columns : nullptr)});
     made = postStatements_.end() - 1;
   }
   const std::string& sql = made->sql;
-  // On the server an edited record comes back with the write, and the end of the edit releases
-  // its lock in the same round trip.
+  // The end of an edit releases the record's lock, with the write where the engine can.
+  const bool release = !insert && RecordLocks && rowid != HeldRowid();
   bool released = false;
   bool sentInsert = false;  // appended without waiting (inside a transaction or a private copy)
   Row writtenRow;
-  std::shared_ptr<const remote::Session::Sent> sent;
-  if (!sql.empty() && c.server && state_ == State::Insert && c.server->ServerSends(TableName)) {
+  detail::Engine::Sent sent;
+  if (!sql.empty() && insert && e.Sends(TableName)) {
     // Appending many records costs no round trip each: the number comes when it is asked for.
-    std::vector<Value> values;
-    for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
     sentRecordSql_ = sql + " RETURNING *";
-    sent = c.server->ServerSendRecord(sentRecordSql_, values, TableName, 0);
-    sentRecordWrites_ = c.server->serverWrites;
+    sent = e.SendRecord(sentRecordSql_, cells, TableName, 0, 0);
+    sentRecordWrites_ = e.Writes();
     sentInsert = true;
-    rowid = 0;
-  } else if (!sql.empty() && c.server) {
-    std::vector<Value> values;
-    for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
-    if (state_ == State::Edit) values.emplace_back(rowid);
-    released = state_ == State::Edit && RecordLocks && rowid != HeldRowid();
-    const std::string statement = sql + (state_ == State::Insert ? " RETURNING rowid" : " RETURNING *");
-    if (state_ == State::Edit && c.server->ServerSends(TableName)) {
-      // The write goes without waiting for its answer: the record it returns is read when the
-      // table's rows are next read. A record that stays where it was replaces the table's copy
-      // then; any other is the posted record, read when asked for.
-      TakeSentEdit();
-      sent = c.server->ServerSendRecord(statement, values, TableName, rowid, released ? rowid : 0);
-      sentRecordSql_ = statement;
-      sentRecordWrites_ = c.server->serverWrites;
-      if (indexWhere_.empty() && !ChangesIndexField() && !stale_ && rowIndex_.count(rowid)) {
-        sentEdit_ = SentEdit{std::move(sent), statement, rowid, c.server->serverWrites};
-        state_ = State::Browse;
-        buffer_.clear();
-        // The details stand on the record's linking fields: an edit that leaves them as they were
-        // leaves the details where they are (a detail being edited is posted, as after any Post).
-        if (DetailsFollowEdit()) NotifyDetails();
-        return;
-      }
-    } else {
-      detail::Result written =
-          c.server->ServerWriteRecord(statement, values, TableName, state_ == State::Edit ? rowid : 0, released ? rowid : 0);
-      if (!written.rows.empty() && !written.rows[0].empty()) {
-        if (state_ == State::Insert) {
-          rowid = written.rows[0][0].integer;
-        } else {
-          writtenRow = std::move(written.rows[0]);
-        }
-      }
+  } else if (!sql.empty() && !insert && e.Sends(TableName)) {
+    // The write goes without waiting for its answer: the record it returns is read when the
+    // table's rows are next read. A record that stays where it was replaces the table's copy
+    // then; any other is the posted record, read when asked for.
+    TakeSentEdit();
+    sentRecordSql_ = sql + " RETURNING *";
+    sent = e.SendRecord(sentRecordSql_, cells, TableName, rowid, release ? rowid : 0);
+    released = release;
+    sentRecordWrites_ = e.Writes();
+    if (indexWhere_.empty() && !ChangesIndexField() && !stale_ && rowIndex_.count(rowid)) {
+      sentEdit_ = SentEdit{std::move(sent), sentRecordSql_, rowid, e.Writes()};
+      state_ = State::Browse;
+      buffer_.clear();
+      // The details stand on the record's linking fields: an edit that leaves them as they were
+      // leaves the details where they are (a detail being edited is posted, as after any Post).
+      if (DetailsFollowEdit()) NotifyDetails();
+      return;
     }
   } else if (!sql.empty()) {
-    sqlite3* d = c.Db();
-    detail::StatementLease st(c, sql);
-    int k = 1;
-    for (const Cell* c : cells) detail::BindCell(st.get(), k++, *c);
-    if (state_ == State::Edit) detail::Bind(st.get(), k, Value(rowid));
-    detail::Step(d, st.get(), sql);
-    if (state_ == State::Insert) rowid = sqlite3_last_insert_rowid(d);
+    rowid = e.WriteRecord(sql, cells, TableName, rowid, release ? rowid : 0, &writtenRow);
+    released = release;
   }
   // Defaults are cut as any inserted value is.
-  if (cuts && (cells.empty() || cuts->longDefaults)) c.CutInsertedRows({{cuts->schema, cuts->table, rowid}});
-  if (state_ == State::Edit && RecordLocks && rowid != HeldRowid() && !released) c.ReleaseRecordLock(TableName, rowid);
-  // An edit that leaves the index fields as they were leaves the record where it was, in the
-  // order and in the range: it is read back in place, and the other rows are not read again.
+  if (cuts && (cells.empty() || cuts->longDefaults)) e.CutInsertedRow(*cuts, rowid);
+  if (release && !released) e.ReleaseRecordLock(TableName, rowid);
   if (state_ == State::Edit && indexWhere_.empty() && !ChangesIndexField()) {
     if (auto it = rowIndex_.find(rowid); it != rowIndex_.end() && !stale_) {
       Row row = writtenRow.empty() ? ReadRow(rowid) : std::move(writtenRow);
       if (!row.empty()) {
         rows_.Replace(it->second, std::move(row));
-        if (c.server) {
-          replacedRowid_ = rowid;
-          replacedWrites_ = c.server->serverWrites;
-        }
+        replacedRowid_ = rowid;
+        replacedWrites_ = e.Writes();
         state_ = State::Browse;
         buffer_.clear();
         NotifyDetails();
@@ -806,7 +652,7 @@ void Table::FollowMaster() {
 void Table::Cancel() {
   if (state_ == State::Edit) {
     state_ = State::Browse;
-    if (RecordLocks && editRowid_ != HeldRowid()) Conn().ReleaseRecordLock(TableName, editRowid_);
+    if (RecordLocks && editRowid_ != HeldRowid()) Engine().ReleaseRecordLock(TableName, editRowid_);
   }
   state_ = State::Browse;
   buffer_.clear();
@@ -825,14 +671,7 @@ void Table::Delete() {
   const int64_t rowid = CurrentRowid();
   if (rowid == 0) throw DbError("Table " + TableName + " has no current record to delete");
   const std::string sql = "DELETE FROM " + QuoteName(TableName) + " WHERE rowid = ?1";
-  if (Conn().server) {
-    Conn().server->ServerRun(sql, {Value(rowid)});
-  } else {
-    sqlite3* d = Conn().Db();
-    detail::StmtPtr st = Conn().PrepareStatement(sql);
-    detail::Bind(st.get(), 1, Value(rowid));
-    detail::Step(d, st.get(), sql);
-  }
+  Engine().WriteByRowid(sql, rowid);
   if (editing) Cancel();
   if (rowid == HeldRowid()) UnlockRecord();  // a new record may take the number again
   const int at = pos_;
@@ -854,7 +693,7 @@ void Table::LockRecord() {
   const int64_t earlier = HeldRowid();
   if (rowid == earlier) return;
   Connection::Impl& c = Conn();
-  c.TakeRecordLock(TableName, rowid);
+  Engine().TakeRecordLock(TableName, rowid);
   heldRowid_ = rowid;
   heldGeneration_ = c.generation;
   ReleaseUnlessEdited(earlier);
@@ -868,7 +707,7 @@ void Table::UnlockRecord() {
 
 void Table::ReleaseUnlessEdited(int64_t rowid) {
   // The record being edited keeps its lock until its edit ends.
-  if (rowid != 0 && !(state_ == State::Edit && rowid == editRowid_)) Conn().ReleaseRecordLock(TableName, rowid);
+  if (rowid != 0 && !(state_ == State::Edit && rowid == editRowid_)) Engine().ReleaseRecordLock(TableName, rowid);
 }
 
 int64_t Table::HeldRowid() const {

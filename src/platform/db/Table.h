@@ -11,6 +11,10 @@
 
 namespace db {
 
+namespace detail {
+class Engine;
+}
+
 class Table : public DataSet {
  public:
   explicit Table(Connection* c = nullptr, std::string tableName = "");
@@ -89,6 +93,8 @@ class Table : public DataSet {
 
  private:
   Connection::Impl& Conn() const;
+  detail::Engine& Engine() const;  // the connection's engine, connecting first when needed
+  std::string ReadRowSql() const;  // reads a record of the table by its number (?1)
   // Which of the table's rows (in its range) rows_ holds.
   enum class Reach {
     Whole,   // all of them
@@ -193,7 +199,6 @@ class Table : public DataSet {
     ColumnSetPtr columns;
     std::vector<bool> changed;
     std::shared_ptr<const void> cuts;
-    bool server = false;
     std::string sql;
   };
   static constexpr size_t kKeptPostStatements = 16;

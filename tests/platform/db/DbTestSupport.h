@@ -17,7 +17,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/sqlite/Sqlite.h"
 
 namespace dbtest {
 

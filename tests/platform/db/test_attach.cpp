@@ -8,7 +8,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/db/Errors.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/sqlite/Sqlite.h"
 #include "platform/db/Table.h"
 
 using db::Currency;

@@ -4,7 +4,7 @@
 #include "DbTestSupport.h"
 #include "platform/os/Clock.h"
 #include "platform/db/Errors.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/sqlite/Sqlite.h"
 
 using db::Currency;
 using db::Date;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -15,7 +16,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
-#include "platform/db/Sqlite.h"
+
 #include "platform/db/server/ServerEngine.h"
 
 namespace db {
@@ -720,21 +721,20 @@ detail::Result detail::ServerEngine::ServerRun(const std::string& sql, const std
 }
 
 void detail::ServerEngine::ForgetServerScripts() {
-  // Unique among every connection of the process: a query's kept statements are never taken
-  // for another connection's, nor for those of a session made since.
-  static std::atomic<uint64_t> serials{0};
+  // Unique among every engine of the process: a query's kept statements are never taken for
+  // another connection's, nor for those of a session made since.
   serverScripts.clear();
-  serverScriptsSerial = ++serials;
+  serverScriptsSerial = NextKeptSerial();
   // A read sent ahead was made under the statements forgotten (other tables, other schemas).
   ForgetReadsAhead("");
 }
 
-std::shared_ptr<const std::vector<detail::ServerPart>> detail::ServerEngine::ServerPartsOf(
+std::shared_ptr<const detail::ServerScript> detail::ServerEngine::ServerPartsOf(
     const std::string& script) {
   if (auto found = serverScripts.find(script); found != serverScripts.end()) return found->second;
   const std::vector<std::string> statements = SplitStatements(script);
   if (statements.empty()) throw DbError("The statement is empty");
-  auto made = std::make_shared<std::vector<ServerPart>>();
+  auto made = std::make_shared<ServerScript>();
   for (const std::string& stmt : statements) {
     ServerPart part;
     part.stmt = stmt;
@@ -759,7 +759,7 @@ std::shared_ptr<const std::vector<detail::ServerPart>> detail::ServerEngine::Ser
       names.erase(std::unique(names.begin(), names.end()), names.end());
       part.names = std::make_shared<const std::vector<std::string>>(std::move(names));
     }
-    made->push_back(std::move(part));
+    made->parts.push_back(std::move(part));
   }
   if (serverScripts.size() >= detail::CacheLimit(kMostScripts)) ForgetServerScripts();
   serverScripts.emplace(script, made);
@@ -800,7 +800,12 @@ constexpr size_t kMostReadsAhead = 64;
 
 }  // namespace
 
-void detail::ServerEngine::SendReadAhead(const detail::ServerScript& parts, const detail::ParamSource& params, bool last) {
+void detail::ServerEngine::SendAhead(const Script& script, const ParamSource& params, bool last) {
+  SendReadAhead(static_cast<const ServerScript&>(script), params, last);
+}
+
+void detail::ServerEngine::SendReadAhead(const detail::ServerScript& script, const detail::ParamSource& params, bool last) {
+  const std::vector<ServerPart>& parts = script.parts;
   // One query of the practice's rows; anything else runs when it is opened.
   if (parts.size() != 1 || !parts.front().select) return;
   const ServerPart& part = parts.front();
@@ -877,8 +882,9 @@ int64_t detail::ServerEngine::RunOnServer(const std::string& script, const detai
   return RunOnServer(*ServerPartsOf(script), params, result);
 }
 
-int64_t detail::ServerEngine::RunOnServer(const detail::ServerScript& parts, const detail::ParamSource& params,
+int64_t detail::ServerEngine::RunOnServer(const detail::ServerScript& script, const detail::ParamSource& params,
                                       detail::Result* result, bool forwardOnly, bool send) {
+  const std::vector<ServerPart>& parts = script.parts;
   if (forwardOnly && (parts.empty() || !parts.back().query)) {
     throw DbError("Only a query can be read forward: \"" + (parts.empty() ? std::string() : FirstLine(parts.back().stmt)) +
                   "\"");
@@ -895,7 +901,7 @@ void detail::ServerEngine::RunServerPart(const ServerPart& part, const detail::P
   const std::string& stmt = part.statement.sql;
   const bool schemaChange = part.schemaChange;
   if (schemaChange) ServerTablesChanged();
-  if (part.procedure && c.RunProcedure(part.stmt, sig)) return;
+  if (part.procedure && RunProcedure(*this, part.stmt, sig)) return;
   if (schemaChange && sig.size() > 2 && sig[0].Is("ALTER") && sig[1].Is("TABLE")) {
     const bool own = !c.inTransaction;
     if (own) session->Exec("BEGIN");
@@ -973,67 +979,133 @@ void detail::ServerEngine::RunServerPart(const ServerPart& part, const detail::P
 
 namespace db {
 
-bool Connection::ServerBegin(bool writeLock) {
-  if (!IsConnected()) Connect();
-  if (!impl_->server) return false;
-  if (impl_->inTransaction) throw DbError("A transaction is already active");
-  impl_->server->readsAhead.clear();  // sent before the transaction: not of its view of the rows
-  impl_->server->ServerLockTimeout();
-  // A transaction that writes only later reads one state of the data throughout, as in the files;
-  // it takes the write lock at its first write.
-  impl_->server->session->Exec(writeLock ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ");
-  impl_->inTransaction = true;
-  impl_->server->serverWriteLock = false;
-  if (!writeLock) return true;
-  try {
-    impl_->server->TakeServerWriteLock();
-  } catch (...) {
-    Rollback();
-    throw;
-  }
-  return true;
+void detail::ServerEngine::DeleteTables(const remote::ServerPlace& place) {
+  remote::Session session(place.connectionString);
+  session.Exec("SET lock_timeout = 10000");
+  session.Exec("DROP SCHEMA IF EXISTS " + QuoteName(place.schema) + " CASCADE");
 }
 
-void Connection::ServerAttach(const std::string& connectPath, const std::string& alias) {
+void detail::ServerEngine::Close() {
+  // Closing the session rolls back its open transaction; its record locks end with it, and
+  // are deleted first so that no stale row is left.
+  try {
+    // A session the server ended has nothing left to roll back or release.
+    if (!session->Lost()) {
+      if (c.inTransaction) session->Exec("ROLLBACK");
+      ServerReleaseAllLocks();
+    }
+  } catch (const DbError&) {
+    // The session is gone: its lock rows are stale, and taken over by the next who asks.
+  }
+}
+
+void detail::ServerEngine::Begin(bool writeLock) {
+  readsAhead.clear();  // sent before the transaction: not of its view of the rows
+  ServerLockTimeout();
+  // A transaction that writes only later reads one state of the data throughout, as in the files;
+  // it takes the write lock at its first write.
+  session->Exec(writeLock ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ");
+  c.inTransaction = true;
+  serverWriteLock = false;
+  if (!writeLock) return;
+  try {
+    TakeServerWriteLock();
+  } catch (...) {
+    c.self->Rollback();
+    throw;
+  }
+}
+
+void detail::ServerEngine::Commit() {
+  ForgetReadsAhead("");
+  try {
+    session->Exec("COMMIT");
+  } catch (const DbError& e) {
+    // A session the server ended took its transaction with it: none is open any more.
+    if (e.IsConnectionLost()) c.inTransaction = serverWriteLock = false;
+    throw;
+  }
+  c.inTransaction = serverWriteLock = false;
+  // The server ends a transaction in which a statement failed with a rollback, even when it
+  // is asked to commit: that is no success.
+  if (session->Command() == "ROLLBACK") {
+    throw DbError("The transaction was not committed: a statement in it failed, so nothing of it was kept");
+  }
+}
+
+void detail::ServerEngine::Rollback() {
+  serverWriteLock = false;
+  ForgetReadsAhead("");
+  // A statement sent without waiting that failed is rolled back with the rest: its failure
+  // must not keep the rollback from being sent.
+  try {
+    session->Flush();
+  } catch (const DbError&) {
+    // Dropped with the transaction it failed in.
+  }
+  // A session the server ended took its transaction with it.
+  if (!session->Lost()) session->Exec("ROLLBACK");
+}
+
+const void* detail::ServerEngine::BeginRead() {
+  Begin(false);
+  try {
+    session->Exec("SELECT 1");
+  } catch (const DbError&) {
+    c.self->Rollback();
+    throw;
+  }
+  return session.get();
+}
+
+void detail::ServerEngine::EndRead(const void* began) {
+  if (session.get() != began) return;
+  try {
+    c.self->Commit();
+  } catch (const DbError&) {
+    // A read-only transaction that cannot commit ends with its session.
+  }
+}
+
+void detail::ServerEngine::Attach(const std::string& connectPath, const std::string& alias) {
   const std::string lower = detail::Lower(alias);
-  for (const auto& [a, schema] : impl_->server->serverAttached) {
+  for (const auto& [a, schema] : serverAttached) {
     if (detail::Lower(a) == lower) throw DbError("A database is already attached as \"" + alias + "\"");
   }
-  if (impl_->inTransaction) throw DbError("Cannot attach \"" + connectPath + "\" inside a transaction");
+  if (c.inTransaction) throw DbError("Cannot attach \"" + connectPath + "\" inside a transaction");
   if (connectPath.empty()) throw DbError("No database path is given to attach as \"" + alias + "\"");
   const std::optional<remote::ServerPlace> place = remote::ServerPlaceOf(connectPath);
   if (!place) {
     throw DbError("Cannot attach \"" + connectPath +
                   "\": it lies outside the practice's data, whose tables are on the database server");
   }
-  const char last = connectPath.back();
   std::error_code ec;
-  const bool folder = last == '/' || last == '\\' || std::filesystem::is_directory(connectPath, ec);
+  const bool folder = IsFolderPath(connectPath);
   if (folder && !std::filesystem::is_directory(connectPath, ec)) {
     throw DbError("The folder \"" + connectPath + "\" does not exist");
   }
-  if (!folder && impl_->server->session->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place->schema)}).rows.empty()) {
+  if (!folder && session->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place->schema)}).rows.empty()) {
     throw DbError("The data dictionary \"" + connectPath + "\" does not exist on the database server");
   }
-  impl_->server->PrepareServerSchema(*impl_->server->session, place->schema);
-  impl_->server->serverAttached.emplace_back(alias, place->schema);
-  impl_->server->ServerSearchPath();
+  PrepareServerSchema(*session, place->schema);
+  serverAttached.emplace_back(alias, place->schema);
+  ServerSearchPath();
 }
 
-void Connection::ServerDetach(const std::string& alias) {
+void detail::ServerEngine::Detach(const std::string& alias) {
   const std::string lower = detail::Lower(alias);
-  auto& attached = impl_->server->serverAttached;
-  auto it = std::find_if(attached.begin(), attached.end(), [&](const auto& a) { return detail::Lower(a.first) == lower; });
-  if (it == attached.end()) return;
-  if (impl_->inTransaction) throw DbError("Cannot detach \"" + alias + "\" inside a transaction");
-  attached.erase(it);
-  impl_->server->ServerSearchPath();
+  auto it = std::find_if(serverAttached.begin(), serverAttached.end(),
+                         [&](const auto& a) { return detail::Lower(a.first) == lower; });
+  if (it == serverAttached.end()) return;
+  if (c.inTransaction) throw DbError("Cannot detach \"" + alias + "\" inside a transaction");
+  serverAttached.erase(it);
+  ServerSearchPath();
 }
 
-std::vector<std::string> Connection::ServerTableColumns(const std::string& name) {
-  const std::string schema = impl_->server->ServerSchemaOf(name);
+std::vector<std::string> detail::ServerEngine::TableColumns(const std::string& name) {
+  const std::string schema = ServerSchemaOf(name);
   if (schema.empty()) return {};
-  const remote::Session::Rows rows = impl_->server->session->Exec(
+  const remote::Session::Rows rows = session->Exec(
       "SELECT a.attname, col_description(a.attrelid, a.attnum) FROM pg_attribute a "
       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
       "WHERE n.nspname = $1 AND c.relname = $2 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
@@ -1047,37 +1119,155 @@ std::vector<std::string> Connection::ServerTableColumns(const std::string& name)
   return columns;
 }
 
-void Connection::ServerDropTable(const std::string& name) {
-  impl_->server->ServerTablesChanged();
-  const std::string schema = impl_->server->ServerSchemaOf(name);
+int detail::ServerEngine::IndexCount(const std::string& table) {
+  const std::string schema = ServerSchemaOf(table);
+  const remote::Session::Rows rows = session->Exec(
+      "SELECT count(*) FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = "
+      "t.relnamespace WHERE n.nspname = $1 AND t.relname = $2 AND NOT EXISTS (SELECT 1 FROM pg_constraint c "
+      "WHERE c.conindid = i.indexrelid)",
+      {Value(schema), Value(detail::Lower(table))});
+  return std::atoi(rows.rows[0][0]->c_str());
+}
+
+void detail::ServerEngine::DropTable(const std::string& name) {
+  ServerTablesChanged();
+  const std::string schema = ServerSchemaOf(name);
   if (schema.empty()) return;
   const std::string table = QuoteName(schema) + "." + QuoteName(detail::Lower(name));
-  impl_->server->session->Exec("DROP TABLE IF EXISTS " + table);
-  impl_->server->session->Exec("DROP FUNCTION IF EXISTS " + QuoteName(schema) + "." + QuoteName(detail::Lower(name) + "$cut") +
-                      "()");
+  session->Exec("DROP TABLE IF EXISTS " + table);
+  session->Exec("DROP FUNCTION IF EXISTS " + QuoteName(schema) + "." + QuoteName(detail::Lower(name) + "$cut") + "()");
+}
+
+void detail::ServerEngine::PackTable(const std::string& name) { session->Exec("VACUUM " + QuoteName(detail::Lower(name))); }
+
+void detail::ServerEngine::ZapTable(const std::string& name) { RunOnServer("DELETE FROM " + QuoteName(name), {}, nullptr); }
+
+void detail::ServerEngine::ReindexTable(const std::string& name) {
+  session->Exec("REINDEX TABLE " + QuoteName(detail::Lower(name)));
+}
+
+void detail::ServerEngine::ReplaceIndex(const std::string& table, const std::string& tag,
+                                        const std::vector<std::string>& exprs, bool unique, bool descending,
+                                        const std::string& condition) {
+  std::string terms;
+  for (const std::string& e : exprs) terms += (terms.empty() ? "" : ", ") + e + (descending ? " DESC" : "");
+  // Names on the server are in lower case; an index's name is its table's and its tag's.
+  const std::string name = QuoteName(detail::Lower(table + "$" + tag));
+  std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + name + " ON " +
+                    QuoteName(detail::Lower(table)) + " (" + terms + ")";
+  if (!condition.empty()) sql += " WHERE " + TranslateForServer(condition).sql;
+  session->Exec("DROP INDEX IF EXISTS " + name);
+  session->Exec(sql);
+}
+
+int64_t detail::ServerEngine::Run(const Script& script, const ParamSource& params, Result* result, bool send) {
+  return RunOnServer(static_cast<const ServerScript&>(script), params, result, false, send);
+}
+
+namespace {
+// The rows of a query read forward on the server: its whole result was read at once.
+struct ServerCursor : detail::Cursor {
+  std::vector<Row> rows;
+  size_t next = 1;  // the first row went to the caller when it was opened
+  bool Next(Rows& out) override {
+    if (next >= rows.size()) return false;
+    out.Replace(0, std::move(rows[next++]));
+    return true;
+  }
+  const Row* Peek() const override { return next < rows.size() ? &rows[next] : nullptr; }
+};
+}  // namespace
+
+std::unique_ptr<detail::Cursor> detail::ServerEngine::OpenCursor(const Script& script, const ParamSource& params,
+                                                                 Row& firstRow, bool* hasRow) {
+  auto cursor = std::make_unique<ServerCursor>();
+  Result result;
+  RunOnServer(static_cast<const ServerScript&>(script), params, &result, true, false);
+  *hasRow = !result.rows.empty();
+  if (*hasRow) firstRow = std::move(result.rows[0]);
+  cursor->rows = std::move(result.rows);
+  cursor->columns = std::move(result.columns);
+  cursor->generation = c.generation;
+  return cursor;
+}
+
+ColumnSetPtr detail::ServerEngine::ReadRecords(const std::string& sql, const std::vector<Value>& binds,
+                                               std::vector<int64_t>& rowids, Rows& rows,
+                                               const ColumnSetPtr& described) {
+  // The record number and the fields go from the server's answer straight into their places.
+  const ServerRead read = ServerQuery(sql, binds);
+  const size_t count = static_cast<size_t>(read.answer.RowCount());
+  const size_t width = read.columns->kept.size() - 1;
+  rowids.reserve(count);
+  if (count > 0) rows.Reserve(count, width);
+  for (size_t row = 0; row < count; ++row) {
+    Cell rowid;
+    ReadServerRow(read.answer, *read.columns, static_cast<int>(row), {&rowid, 1});
+    rowids.push_back(rowid.integer);
+    ReadServerRow(read.answer, *read.columns, static_cast<int>(row), rows.AddRow(width), 1);
+  }
+  std::vector<Column> columns(read.columns->set->Columns().begin() + 1, read.columns->set->Columns().end());
+  if (described && described->Columns().size() == columns.size() &&
+      std::equal(columns.begin(), columns.end(), described->Columns().begin(), [](const Column& a, const Column& b) {
+        return a.name == b.name && a.kind == b.kind && a.width == b.width;
+      })) {
+    return described;
+  }
+  return std::make_shared<const ColumnSet>(std::move(columns));
+}
+
+Row detail::ServerEngine::ReadRecord(const std::string& sql, int64_t rowid) {
+  Result read = ServerRun(sql, {Value(rowid)});
+  return read.rows.empty() ? Row() : std::move(read.rows[0]);
+}
+
+Row detail::ServerEngine::EditRecord(const std::string& table, const std::string& readSql, int64_t rowid, bool lock) {
+  return lock ? ServerEditRecord(table, rowid) : ReadRecord(readSql, rowid);
+}
+
+namespace {
+std::vector<Value> ValuesOf(std::span<const Cell* const> cells, int64_t rowid) {
+  std::vector<Value> values;
+  values.reserve(cells.size() + 1);
+  for (const Cell* cell : cells) values.push_back(detail::ValueOfCell(*cell));
+  if (rowid != 0) values.emplace_back(rowid);
+  return values;
+}
+}  // namespace
+
+int64_t detail::ServerEngine::WriteRecord(const std::string& sql, std::span<const Cell* const> cells,
+                                          const std::string& table, int64_t rowid, int64_t releaseRowid,
+                                          Row* written) {
+  const std::string statement = sql + (rowid == 0 ? " RETURNING rowid" : " RETURNING *");
+  Result result = ServerWriteRecord(statement, ValuesOf(cells, rowid), table, rowid, releaseRowid);
+  if (result.rows.empty() || result.rows[0].empty()) return rowid;
+  if (rowid == 0) return result.rows[0][0].integer;
+  if (written) *written = std::move(result.rows[0]);
+  return rowid;
+}
+
+detail::Engine::Sent detail::ServerEngine::SendRecord(const std::string& sql, std::span<const Cell* const> cells,
+                                                      const std::string& table, int64_t rowid, int64_t releaseRowid) {
+  return ServerSendRecord(sql, ValuesOf(cells, rowid), table, rowid, releaseRowid);
+}
+
+Row detail::ServerEngine::SentRecord(const std::string& sql, const Sent& sent) {
+  return ServerSentRecord(sql, session->Wait(sent));
+}
+
+int64_t detail::ServerEngine::SentRowid(const Sent& sent) {
+  const remote::Session::Answer& answer = session->Wait(sent);
+  for (int c = 0; c < answer.ColumnCount() && answer.RowCount() > 0; ++c) {
+    if (std::strcmp(answer.ColumnName(c), "rowid") != 0) continue;
+    if (!answer.IsNull(0, c)) return std::strtoll(answer.Text(0, c).data(), nullptr, 10);
+    break;
+  }
+  return 0;
 }
 
 }  // namespace db
 
 namespace db {
-
-Value detail::ValueOfCell(const Cell& c) {
-  switch (c.type) {
-    case SQLITE_INTEGER: return Value(c.integer);
-    case SQLITE_FLOAT:
-    case SQLITE_TEXT: return Value(c.text);
-    case SQLITE_BLOB: {
-      static const char* const kHex = "0123456789abcdef";
-      std::string hex = "\\x";
-      for (unsigned char ch : c.text) {
-        hex += kHex[ch >> 4];
-        hex += kHex[ch & 15];
-      }
-      return Value(hex);
-    }
-    default: return Value();
-  }
-}
 
 Cell detail::ServerEngine::ServerCell(const std::string& sql, const std::vector<Value>& binds) {
   detail::Result read = ServerRun(sql, binds);

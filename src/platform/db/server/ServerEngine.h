@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/db/Sqlite.h"
+#include "platform/db/Engine.h"
 
 namespace db::detail {
 
@@ -44,14 +44,86 @@ struct ServerPart {
   // How its result read last; the part is shared as const, the description is only a memo.
   mutable std::shared_ptr<const ServerColumnsRead> columnsRead;
 };
-using ServerScript = std::vector<ServerPart>;
+// A script's statements as the server runs them.
+struct ServerScript : Script {
+  std::vector<ServerPart> parts;
+};
 
-struct ServerEngine {
+class ServerEngine final : public Engine {
+ public:
   // Opens the session with the server and the schema of the place. mustExist: a dictionary that
   // is not made here (its schema must be on the server already). DbError when it cannot be had.
   ServerEngine(Connection::Impl& connection, const remote::ServerPlace& place, bool mustExist);
   ServerEngine(const ServerEngine&) = delete;
+  // Drops the place's schema with every table in it (DeleteTablesOf); nothing when it has none.
+  static void DeleteTables(const remote::ServerPlace& place);
   ServerEngine& operator=(const ServerEngine&) = delete;
+
+  void Close() override;
+  void Begin(bool writeLock) override;
+  void Commit() override;
+  void Rollback() override;
+  const void* BeginRead() override;
+  void EndRead(const void* began) override;
+  void Attach(const std::string& connectPath, const std::string& alias) override;
+  void Detach(const std::string& alias) override;
+  std::string SchemaOf(const std::string& table) override { return ServerSchemaOf(table); }
+  std::vector<std::string> TableColumns(const std::string& table) override;
+  int IndexCount(const std::string& table) override;
+  void DropTable(const std::string& table) override;
+  void PackTable(const std::string& table) override;
+  void ZapTable(const std::string& table) override;
+  void ReindexTable(const std::string& table) override;
+  void CreatePrivateCopy(const std::string& table) override { ServerCreatePrivateCopy(table); }
+  int64_t MovePrivateRows(const std::string& table, bool replace) override {
+    return ServerMovePrivateRows(table, replace);
+  }
+  void DropPrivateCopy(const std::string& table) override { ServerDropPrivateCopy(table); }
+  void ReplaceIndex(const std::string& table, const std::string& tag, const std::vector<std::string>& exprs, bool unique,
+                    bool descending, const std::string& condition) override;
+  std::shared_ptr<const Script> ScriptOf(const std::string& text) override { return ServerPartsOf(text); }
+  uint64_t ScriptsSerial() const override { return serverScriptsSerial; }
+  int64_t Run(const Script& script, const ParamSource& params, Result* result, bool send) override;
+  std::unique_ptr<Cursor> OpenCursor(const Script& script, const ParamSource& params, Row& firstRow,
+                                     bool* hasRow) override;
+  void SendAhead(const Script& script, const ParamSource& params, bool last) override;
+  void TakeRecordLock(const std::string& table, int64_t rowid) override { ServerTakeRecordLock(table, rowid); }
+  void ReleaseRecordLock(const std::string& table, int64_t rowid) override { ServerReleaseRecordLock(table, rowid); }
+  std::vector<std::string> ForeignLockOwners(const std::string& table) override { return ServerLockOwners(table); }
+  std::string AutoIncColumn(const std::string& schema, const std::string& table) override {
+    return ServerAutoIncColumn(schema, table);
+  }
+  std::optional<std::vector<std::string>> IndexTerms(const std::string& schema, const std::string& table,
+                                                     const std::string& index, std::string* where) override {
+    return ServerIndexTerms(schema, table, index, where);
+  }
+  ColumnSetPtr ReadRecords(const std::string& sql, const std::vector<Value>& binds, std::vector<int64_t>& rowids,
+                           Rows& rows, const ColumnSetPtr& described) override;
+  Row ReadRecord(const std::string& sql, int64_t rowid) override;
+  Cell ReadValue(const std::string& sql, const std::vector<Value>& binds) override { return ServerCell(sql, binds); }
+  void WriteByRowid(const std::string& sql, int64_t rowid) override { ServerRun(sql, {Value(rowid)}); }
+  Row EditRecord(const std::string& table, const std::string& readSql, int64_t rowid, bool lock) override;
+  int64_t WriteRecord(const std::string& sql, std::span<const Cell* const> cells, const std::string& table,
+                      int64_t rowid, int64_t releaseRowid, Row* written) override;
+  bool Sends(const std::string& table) const override { return ServerSends(table); }
+  Sent SendRecord(const std::string& sql, std::span<const Cell* const> cells, const std::string& table, int64_t rowid,
+                  int64_t releaseRowid) override;
+  Row SentRecord(const std::string& sql, const Sent& sent) override;
+  int64_t SentRowid(const Sent& sent) override;
+  void SendRecordLock(const std::string& table, int64_t rowid) override { ServerSendRecordLock(table, rowid); }
+  bool Lost() const override { return session->Lost(); }
+  bool EditLost(uint64_t editGeneration) const override {
+    return session->Lost() || c.generation != editGeneration;
+  }
+  uint64_t Writes() const override { return serverWrites; }
+  bool UnwrittenSince(const std::string& table, uint64_t writes, int64_t record) const override {
+    return ServerUnwrittenSince(table, writes, record);
+  }
+  bool WriteLockedSince(uint64_t writes) const override {
+    return c.inTransaction && serverWriteLock && writes >= serverWriteLockAt;
+  }
+  std::string IndexColumn(const std::string& column) const override { return QuoteName(Lower(column)); }
+  std::string IndexExpression(const std::string& dialect) const override { return TranslateForServer(dialect).sql; }
 
   Connection::Impl& c;  // the connection it serves: its owner id, transaction and generation
   std::unique_ptr<remote::Session> session;
@@ -61,7 +133,7 @@ struct ServerEngine {
   int serverLockTimeoutMs = -1;  // the lock timeout the session has
   // script -> its statements as the server runs them; forgotten when the schema changes (and
   // then serverScriptsSerial changes: a query that kept a script's statements makes them again).
-  std::unordered_map<std::string, std::shared_ptr<const std::vector<ServerPart>>> serverScripts;
+  std::unordered_map<std::string, std::shared_ptr<const ServerScript>> serverScripts;
   uint64_t serverScriptsSerial = 0;
   void ForgetServerScripts();
   // A table's columns as declared (table oid -> by column number), for describing results.
@@ -126,7 +198,7 @@ struct ServerEngine {
   int64_t RunOnServer(const ServerScript& parts, const ParamSource& params, Result* result,
                       bool forwardOnly = false, bool send = false);
   // A script's statements as the server runs them, made once and kept.
-  std::shared_ptr<const std::vector<ServerPart>> ServerPartsOf(const std::string& script);
+  std::shared_ptr<const ServerScript> ServerPartsOf(const std::string& script);
   // A statement's values from the caller's parameters; DbError for one not set.
   std::vector<Value> ServerValues(const ServerPart& part, const ParamSource& params);
   // Queries sent ahead (Query::SendAhead), answered when the same statement is opened with the

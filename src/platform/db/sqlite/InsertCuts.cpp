@@ -7,10 +7,9 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 
-namespace db {
-namespace detail {
+namespace db::detail {
 
 std::vector<ColumnCut> ColumnCutsOf(sqlite3* db, const std::string& schema, const std::string& table) {
   std::vector<ColumnCut> cuts;
@@ -130,9 +129,8 @@ InsertShape ShapeOfInsert(const std::string& sql) {
   return shape;
 }
 
-}  // namespace detail
 
-std::shared_ptr<const Connection::Impl::TableCuts> Connection::Impl::InsertCutsOf(const std::string& schema,
+std::shared_ptr<const TableCuts> SqliteEngine::InsertCutsOf(const std::string& schema,
                                                                                  const std::string& table) {
   sqlite3* d = Db();
   // The schemas SQLite looks in for a name without one: the connection's temporary tables (a
@@ -182,7 +180,7 @@ std::shared_ptr<const Connection::Impl::TableCuts> Connection::Impl::InsertCutsO
   return nullptr;
 }
 
-int64_t Connection::Impl::SchemaVersion(const std::string& schema) {
+int64_t SqliteEngine::SchemaVersion(const std::string& schema) {
   sqlite3* d = Db();
   detail::StmtPtr& st = schemaVersions[schema];
   const std::string sql = "PRAGMA " + QuoteName(schema) + ".schema_version";
@@ -193,7 +191,7 @@ int64_t Connection::Impl::SchemaVersion(const std::string& schema) {
   return version;
 }
 
-std::shared_ptr<const Connection::Impl::TableCuts> Connection::Impl::CutsForInsert(const std::string& schema,
+std::shared_ptr<const TableCuts> SqliteEngine::CutsForInsert(const std::string& schema,
                                                                                   const std::string& table) {
   const std::string key = detail::Lower(schema) + "." + detail::Lower(table);
   const bool inTransaction = !sqlite3_get_autocommit(Db());
@@ -215,7 +213,7 @@ std::shared_ptr<const Connection::Impl::TableCuts> Connection::Impl::CutsForInse
   return it->second.cuts->columns.empty() ? nullptr : it->second.cuts;
 }
 
-std::string Connection::Impl::SqlCuttingValues(const detail::ScriptPlan::Part& part, const TableCuts& cuts,
+std::string SqliteEngine::SqlCuttingValues(const detail::ScriptPlan::Part& part, const TableCuts& cuts,
                                                std::vector<BoundCut>* bound) {
   const std::vector<std::string>& columns = part.shape.columns.empty() ? cuts.names : part.shape.columns;
   // How often each :parameter stands in the statement: one named twice cannot be cut for one
@@ -242,7 +240,7 @@ std::string Connection::Impl::SqlCuttingValues(const detail::ScriptPlan::Part& p
   return sql;
 }
 
-void Connection::Impl::CutInsertedRows(const std::vector<InsertedRow>& rows) {
+void SqliteEngine::CutInsertedRows(const std::vector<InsertedRow>& rows) {
   sqlite3* d = Db();
   // The rows come table by table, in the order they were added.
   for (size_t from = 0; from < rows.size();) {
@@ -263,4 +261,4 @@ void Connection::Impl::CutInsertedRows(const std::vector<InsertedRow>& rows) {
   }
 }
 
-}  // namespace db
+}  // namespace db::detail

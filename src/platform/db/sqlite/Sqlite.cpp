@@ -1,5 +1,5 @@
 #include "platform/db/CacheLimit.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 
 #include <locale.h>
 #include <stdlib.h>
@@ -14,18 +14,6 @@
 #include "platform/db/SqlTranslate.h"
 
 namespace db::detail {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return s;
-}
-
-std::string Join(const std::vector<std::string>& parts, const std::string& sep) {
-  std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : sep) + p;
-  return out;
-}
 
 void Throw(sqlite3* db, int rc, const std::string& sql) {
   const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -103,11 +91,6 @@ void Bind(sqlite3_stmt* st, int index, const Value& v, bool copy) {
   }
 }
 
-double StrToDouble(const char* text, char** end) {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-  return strtod_l(text, end, c);
-}
-
 void BindCell(sqlite3_stmt* st, int index, const Cell& c) {
   switch (c.type) {
     case SQLITE_INTEGER: sqlite3_bind_int64(st, index, c.integer); break;
@@ -174,50 +157,6 @@ void ReadRow(sqlite3_stmt* st, std::span<Cell> row, int from) {
   }
 }
 
-ColumnKind KindOfDeclaredType(const std::string& decl, int* width) {
-  if (width) *width = 0;
-  size_t w = 0;
-  while (w < decl.size() && (std::isalnum(static_cast<unsigned char>(decl[w])) || decl[w] == '_')) ++w;
-  std::string word = Lower(decl.substr(0, w));
-  if (width) {
-    size_t p = decl.find('(', w);
-    if (p != std::string::npos) *width = std::atoi(decl.c_str() + p + 1);
-  }
-  static const std::unordered_map<std::string, ColumnKind> kinds = {
-      {"char", ColumnKind::Char},         {"cichar", ColumnKind::Char},       {"nchar", ColumnKind::Char},
-      {"varchar", ColumnKind::VarChar},   {"nvarchar", ColumnKind::VarChar},  {"memo", ColumnKind::Memo},
-      {"text", ColumnKind::Memo},         {"clob", ColumnKind::Memo},         {"integer", ColumnKind::Integer},
-      {"int", ColumnKind::Integer},       {"shortint", ColumnKind::Integer},  {"smallint", ColumnKind::Integer},
-      {"bigint", ColumnKind::Integer},    {"logical", ColumnKind::Logical},   {"boolean", ColumnKind::Logical},
-      {"date", ColumnKind::Date},         {"time", ColumnKind::Time},         {"timestamp", ColumnKind::TimeStamp},
-      {"datetime", ColumnKind::TimeStamp}, {"money", ColumnKind::Money},      {"curdouble", ColumnKind::Money},
-      {"double", ColumnKind::Double},     {"real", ColumnKind::Double},       {"float", ColumnKind::Double},
-      {"numeric", ColumnKind::Numeric},   {"decimal", ColumnKind::Numeric},   {"blob", ColumnKind::Blob},
-      {"raw", ColumnKind::Blob}};
-  auto it = kinds.find(word);
-  if (it == kinds.end()) return ColumnKind::Unknown;
-  if (width && it->second != ColumnKind::Char && it->second != ColumnKind::VarChar) *width = 0;
-  return it->second;
-}
-
-void GiveUniqueNames(std::vector<Column>& columns) {
-  std::unordered_map<std::string, int> seen;  // lower-case name -> times used
-  for (Column& c : columns) {
-    int& used = seen[Lower(c.name)];
-    if (used > 0) {
-      // A repeated name (SELECT * over a join): Name, Name_1, Name_2 ... skipping names in use.
-      std::string candidate;
-      do {
-        candidate = c.name + "_" + std::to_string(used++);
-      } while (seen.count(Lower(candidate)));
-      c.name = candidate;
-      seen[Lower(candidate)] = 1;
-    } else {
-      used = 1;
-    }
-  }
-}
-
 ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from) {
   std::vector<Column> cols;
   const int n = sqlite3_column_count(st);
@@ -233,18 +172,14 @@ ColumnSetPtr DescribeResult(sqlite3_stmt* st, int from) {
   return std::make_shared<const ColumnSet>(std::move(cols));
 }
 
-}  // namespace db::detail
-
-namespace db {
-
 namespace {
 // More kept statements than this means texts are being made up as they go (values pasted into
 // them): the idle ones are dropped rather than kept for ever.
 constexpr size_t kMostKeptStatements = 400;
 }  // namespace
 
-void Connection::Impl::ForgetStatements() {
-  keptSerial = detail::NextKeptSerial();  // the statements found so far may be gone
+void SqliteEngine::ForgetStatements() {
+  keptSerial = NextKeptSerial();  // the statements found so far may be gone
   for (auto it = kept.begin(); it != kept.end();) {
     if (it->second->busy) {
       ++it;
@@ -259,25 +194,7 @@ void Connection::Impl::ForgetStatements() {
   schemaVersions.clear();
 }
 
-void Connection::Impl::KeepCursorStatement(detail::Cursor& cursor) {
-  if (!cursor.stmt || !db || cursor.generation != generation || cursorStatements.size() >= detail::CacheLimit(32)) return;
-  sqlite3_reset(cursor.stmt.get());
-  sqlite3_clear_bindings(cursor.stmt.get());
-  detail::KeptStatement& spare = cursorStatements[cursor.sql];
-  spare.stmt = std::move(cursor.stmt);
-  spare.description = std::move(cursor.description);
-}
-
-}  // namespace db
-
-namespace db::detail {
-
-uint64_t NextKeptSerial() {
-  static std::atomic<uint64_t> serial{0};
-  return ++serial;
-}
-
-StatementLease::StatementLease(Connection::Impl& connection, const std::string& sql, const std::string& shownSql,
+StatementLease::StatementLease(SqliteEngine& connection, const std::string& sql, const std::string& shownSql,
                                KeptHint* hint) {
   connection.Db();  // connected, and the tables whose guards a rollback undid guarded again
   if (hint && hint->statement && hint->serial == connection.keptSerial && !hint->statement->busy) {

@@ -12,24 +12,10 @@
 #include "platform/db/Date.h"
 #include "platform/db/Errors.h"
 #include "platform/db/SqlTranslate.h"
-#include "platform/db/Sqlite.h"
-#include "platform/db/server/ServerEngine.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 
-namespace db {
+namespace db::detail {
 namespace {
-
-std::mutex gSerialsMutex;
-std::set<int>& LiveSerials() {
-  static std::set<int> serials;
-  return serials;
-}
-int gNextSerial = 1;
-
-std::string HostName() {
-  char buf[256] = {};
-  if (gethostname(buf, sizeof buf - 1) != 0) return "localhost";
-  return buf;
-}
 
 const char* const kLockTable = "qv_record_locks";
 
@@ -191,37 +177,7 @@ void Guard(sqlite3* d, const std::string& table) {
 
 }  // namespace
 
-void Connection::Impl::Init() {
-  std::lock_guard<std::mutex> g(gSerialsMutex);
-  serial = gNextSerial++;
-  LiveSerials().insert(serial);
-  host = HostName();
-  owner = host + ":" + std::to_string(getpid()) + ":" + std::to_string(serial);
-}
-
-void Connection::Impl::Retire() {
-  std::lock_guard<std::mutex> g(gSerialsMutex);
-  LiveSerials().erase(serial);
-}
-
-bool Connection::Impl::LockForeign(const std::string& lockOwner) const {
-  if (lockOwner == owner) return false;
-  const size_t s2 = lockOwner.rfind(':');
-  const size_t s1 = s2 == std::string::npos || s2 == 0 ? std::string::npos : lockOwner.rfind(':', s2 - 1);
-  if (s1 == std::string::npos) return true;  // not ours to judge
-  if (lockOwner.substr(0, s1) != host) return true;
-  const long pid = std::strtol(lockOwner.c_str() + s1 + 1, nullptr, 10);
-  const int otherSerial = std::atoi(lockOwner.c_str() + s2 + 1);
-  if (pid == static_cast<long>(getpid())) {
-    std::lock_guard<std::mutex> g(gSerialsMutex);
-    return LiveSerials().count(otherSerial) > 0;
-  }
-  // A process of this host: the lock is stale when the process is gone.
-  if (pid <= 0) return false;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
-void Connection::Impl::RegisterFunctions() {
+void SqliteEngine::RegisterFunctions() {
   sqlite3* d = db.get();
   const int flags = SQLITE_UTF8;
   sqlite3_create_function(d, "sql_left", 2, flags | SQLITE_DETERMINISTIC, nullptr,
@@ -239,14 +195,14 @@ void Connection::Impl::RegisterFunctions() {
   sqlite3_create_function(
       d, "sql_lock_foreign", 1, flags, this,
       [](sqlite3_context* c, int, sqlite3_value** v) {
-        auto* self = static_cast<Connection::Impl*>(sqlite3_user_data(c));
-        sqlite3_result_int(c, self->LockForeign(TextArg(v[0])) ? 1 : 0);
+        auto* self = static_cast<SqliteEngine*>(sqlite3_user_data(c));
+        sqlite3_result_int(c, self->c.LockForeign(TextArg(v[0])) ? 1 : 0);
       },
       nullptr, nullptr);
   sqlite3_create_function(
       d, "sql_record_locked", 2, flags, this,
       [](sqlite3_context* c, int, sqlite3_value** v) {
-        auto* self = static_cast<Connection::Impl*>(sqlite3_user_data(c));
+        auto* self = static_cast<SqliteEngine*>(sqlite3_user_data(c));
         try {
           sqlite3_result_int(c, self->RecordLocked(v[0], v[1]) ? 1 : 0);
         } catch (const std::exception& e) {
@@ -260,7 +216,7 @@ void Connection::Impl::RegisterFunctions() {
   sqlite3_set_authorizer(
       d,
       [](void* arg, int action, const char* a1, const char*, const char* dbName, const char*) {
-        auto* self = static_cast<Connection::Impl*>(arg);
+        auto* self = static_cast<SqliteEngine*>(arg);
         const bool main = a1 && dbName && std::strcmp(dbName, "main") == 0;
         if ((action == SQLITE_UPDATE || action == SQLITE_DELETE) && main) self->NoteWrite(a1);
         if (action == SQLITE_DROP_TABLE && main) self->guarded.erase(a1);  // its guards go with it
@@ -272,7 +228,7 @@ void Connection::Impl::RegisterFunctions() {
   sqlite3_commit_hook(
       d,
       [](void* arg) {
-        auto* self = static_cast<Connection::Impl*>(arg);
+        auto* self = static_cast<SqliteEngine*>(arg);
         self->guardedInTransaction.clear();
         ++self->transactionSerial;
         return 0;
@@ -281,14 +237,14 @@ void Connection::Impl::RegisterFunctions() {
   sqlite3_rollback_hook(
       d,
       [](void* arg) {
-        auto* self = static_cast<Connection::Impl*>(arg);
+        auto* self = static_cast<SqliteEngine*>(arg);
         self->LoseGuardsOfTransaction();
         ++self->transactionSerial;
       },
       this);
 }
 
-void Connection::Impl::InstallTriggers(const std::string& tableName, bool force) {
+void SqliteEngine::InstallTriggers(const std::string& tableName, bool force) {
   sqlite3* d = Db();
   // The table's name as stored, so trigger names follow it.
   const Cell stored = detail::QueryCell(d, force ? kTables : kTablesWithoutCuts, {Value(tableName)});
@@ -298,7 +254,7 @@ void Connection::Impl::InstallTriggers(const std::string& tableName, bool force)
   InSavepoint(d, [&] { CutChars(d, stored.text, cuts, !ownTables); });
 }
 
-void Connection::Impl::InstallAllTriggers() {
+void SqliteEngine::InstallAllTriggers() {
   sqlite3* d = db.get();
   std::vector<std::string> dropped = Texts(d, kFileLockTriggers);
   if (ownTables) {
@@ -319,7 +275,7 @@ void Connection::Impl::InstallAllTriggers() {
   }
 }
 
-detail::StmtPtr Connection::Impl::PrepareStatement(const std::string& sql, const std::string& shownSql) {
+detail::StmtPtr SqliteEngine::PrepareStatement(const std::string& sql, const std::string& shownSql) {
   sqlite3* d = Db();
   detail::StmtPtr st = detail::Prepare(d, sql, shownSql);
   if (unguardedWrites.empty()) return st;
@@ -329,14 +285,14 @@ detail::StmtPtr Connection::Impl::PrepareStatement(const std::string& sql, const
   return detail::Prepare(d, sql, shownSql);
 }
 
-void Connection::Impl::NoteWrite(const char* table) {
+void SqliteEngine::NoteWrite(const char* table) {
   if (guarded.count(table) || IsLayerTable(table)) return;
   if (std::find(unguardedWrites.begin(), unguardedWrites.end(), table) == unguardedWrites.end()) {
     unguardedWrites.push_back(table);
   }
 }
 
-void Connection::Impl::GuardTables() {
+void SqliteEngine::GuardTables() {
   sqlite3* d = db.get();
   while (!unguardedWrites.empty()) {
     std::string table = std::move(unguardedWrites.back());
@@ -354,7 +310,7 @@ void Connection::Impl::GuardTables() {
   }
 }
 
-void Connection::Impl::LoseGuardsOfTransaction() {
+void SqliteEngine::LoseGuardsOfTransaction() {
   for (std::string& table : guardedInTransaction) {
     guarded.erase(table);
     unguardedWrites.push_back(std::move(table));
@@ -362,7 +318,7 @@ void Connection::Impl::LoseGuardsOfTransaction() {
   guardedInTransaction.clear();
 }
 
-void Connection::Impl::ForgetGuards() {
+void SqliteEngine::ForgetGuards() {
   guarded.clear();
   unguardedWrites.clear();
   guardedInTransaction.clear();
@@ -372,12 +328,12 @@ void Connection::Impl::ForgetGuards() {
   lockTableMade = false;
 }
 
-bool Connection::Impl::LockTableExists() {
+bool SqliteEngine::LockTableExists() {
   return !detail::QueryCell(db.get(), "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'qv_record_locks'")
               .IsNull();
 }
 
-bool Connection::Impl::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) {
+bool SqliteEngine::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) {
   sqlite3* d = db.get();
   const char* const sql = "SELECT owner FROM main.qv_record_locks WHERE tbl = ?1 AND rid = ?2";
   try {
@@ -398,7 +354,7 @@ bool Connection::Impl::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) 
     sqlite3_stmt* st = lockLookup.get();
     sqlite3_bind_value(st, 1, table);
     sqlite3_bind_value(st, 2, rowid);
-    const bool locked = detail::Step(d, st, sql) && LockForeign(detail::ReadCell(st, 0).text);
+    const bool locked = detail::Step(d, st, sql) && c.LockForeign(detail::ReadCell(st, 0).text);
     sqlite3_reset(st);
     return locked;
   } catch (const DbError&) {
@@ -408,11 +364,7 @@ bool Connection::Impl::RecordLocked(sqlite3_value* table, sqlite3_value* rowid) 
   }
 }
 
-void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
-  if (server) {
-    server->ServerTakeRecordLock(table, rowid);
-    return;
-  }
+void SqliteEngine::TakeRecordLock(const std::string& table, int64_t rowid) {
   sqlite3* d = Db();
   // Inserts the lock, or takes over our own or a stale one; a live foreign lock stays.
   const std::string sql = std::string("INSERT INTO ") + kLockTable +
@@ -427,7 +379,7 @@ void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
       detail::StatementLease st(*this, sql);
       detail::Bind(st.get(), 1, Value(detail::Lower(table)));
       detail::Bind(st.get(), 2, Value(rowid));
-      detail::Bind(st.get(), 3, Value(owner));
+      detail::Bind(st.get(), 3, Value(c.owner));
       detail::Bind(st.get(), 4, Value(DateTime::Now().Iso()));
       detail::Step(d, st.get(), "Lock record of " + table);
       if (sqlite3_changes(d) == 0) throw LockConflict("The record of table " + table + " is locked.");
@@ -439,62 +391,30 @@ void Connection::Impl::TakeRecordLock(const std::string& table, int64_t rowid) {
   }
 }
 
-void Connection::Impl::ReleaseRecordLock(const std::string& table, int64_t rowid) {
-  if (server) {
-    server->ServerReleaseRecordLock(table, rowid);
-    return;
-  }
+void SqliteEngine::ReleaseRecordLock(const std::string& table, int64_t rowid) {
   sqlite3* d = Db();
   try {
     detail::StatementLease st(*this, std::string("DELETE FROM ") + kLockTable + " WHERE tbl = ?1 AND rid = ?2 AND owner = ?3");
     detail::Bind(st.get(), 1, Value(detail::Lower(table)));
     detail::Bind(st.get(), 2, Value(rowid));
-    detail::Bind(st.get(), 3, Value(owner));
+    detail::Bind(st.get(), 3, Value(c.owner));
     detail::Step(d, st.get(), "Unlock record of " + table);
   } catch (const DbError&) {
     if (LockTableExists()) throw;  // without the lock table the lock is gone already
   }
 }
 
-void Connection::BeginExclusiveUse(const std::string& table) {
-  if (!TableExists(table)) throw DbError("Table \"" + table + "\" does not exist");
-  try {
-    BeginTransaction();
-  } catch (const DbError& e) {
-    if (!e.IsLockConflict()) throw;
-    throw LockConflict("Table \"" + table + "\" cannot be used exclusively: another workstation is writing to it.");
-  }
-  try {
-    if (impl_->server) {
-      for (const std::string& owner : impl_->server->ServerLockOwners(table)) {
-        throw LockConflict("Table \"" + table + "\" cannot be used exclusively: a record of it is in use by " + owner + ".");
-      }
-    } else if (impl_->LockTableExists()) {
-      for (const std::string& owner :
-           Texts(impl_->db.get(), std::string("SELECT owner FROM ") + kLockTable + " WHERE tbl = ?1",
-                 {Value(detail::Lower(table))})) {
-        if (impl_->LockForeign(owner))
-          throw LockConflict("Table \"" + table + "\" cannot be used exclusively: a record of it is in use by " +
-                             owner + ".");
-      }
-    }
-  } catch (...) {
-    Rollback();
-    throw;
-  }
-}
-
-void Connection::Impl::ReleaseAllLocks() {
+void SqliteEngine::ReleaseAllLocks() {
   if (!LockTableExists()) return;
   sqlite3* d = db.get();
   // Only a connection that holds locks writes: a delete of nothing would still wait for another
   // connection's write lock, and every disconnect would wait with it.
-  if (detail::QueryCell(d, std::string("SELECT 1 FROM ") + kLockTable + " WHERE owner = ?1 LIMIT 1", {Value(owner)})
+  if (detail::QueryCell(d, std::string("SELECT 1 FROM ") + kLockTable + " WHERE owner = ?1 LIMIT 1", {Value(c.owner)})
           .IsNull())
     return;
   detail::StmtPtr st = detail::Prepare(d, std::string("DELETE FROM ") + kLockTable + " WHERE owner = ?1");
-  detail::Bind(st.get(), 1, Value(owner));
+  detail::Bind(st.get(), 1, Value(c.owner));
   detail::Step(d, st.get(), "Unlock records");
 }
 
-}  // namespace db
+}  // namespace db::detail
