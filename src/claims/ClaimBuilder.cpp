@@ -260,10 +260,15 @@ void ClaimBuilder::PrepareSelections(const ClaimFilters& filters, const std::str
   CopyLines(qryBillingProvider, secondary ? mmoBillingProvider2 : mmoBillingProvider);
   qryBillingProvider.ClearParams();
   AddSelectionLines(qryBillingProvider, filters, rule);
+  // The groups by provider, carrier and facility (the statements' first three columns), and a
+  // group's claims in the order they were made: a file is the same whichever engine holds the
+  // practice and however it plans the joins (neither statement says an order of its own).
+  qryBillingProvider.SQL.Add("Order By 1, 2, 3");
 
   CopyLines(qryClaim, secondary ? mmoClaim2 : mmoClaim);
   qryClaim.ClearParams();
   AddSelectionLines(qryClaim, filters, rule);
+  qryClaim.SQL.Add("Order By cla.\"Claim Number\"");
 
   qryClaimCount.Close();
   qryClaimCount.SQL.Assign(claimsql::ClaimCount(Form(), secondary));

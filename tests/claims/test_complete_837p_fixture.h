@@ -165,6 +165,8 @@ class Complete837PTest : public ::testing::Test {
   // The practice's tables moved to a database of their own on the tests' database server, where
   // the builds read them from then on (the folders of the root stay in their files).
   void MovePracticeToTheServer() {
+    // The workstation starts first: its start-up sets the server of its own settings (none).
+    if (!frm837p) StartWorkstation();
     const std::string database = fixtures::PgTestServer::Instance().NewDatabase();
     db::remote::MoveToServer(practice.DataDir(), database);
     db::remote::SetServer(database, practice.DataDir());

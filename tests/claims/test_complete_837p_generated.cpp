@@ -62,7 +62,10 @@ TEST_P(Generated837POnTheServer, aMovedPracticeBuildsTheSameFileAsInItsFiles) {
   const auto build = [&] {
     fixtures::DeleteClaimWindows();
     fixtures::DeleteWindow(frmPracticeManagement);
+    // The workstation's start-up sets the server of its own settings (none): the test's stays.
+    const auto [server, root] = db::remote::ServerSetting();
     StartWorkstation(demo.dataDir, demo.dictionaryPath, demo.receiverCode);
+    db::remote::SetServer(server, root);
     return BuildFile();
   };
   // The files are only read by the move: the same practice builds again from them after.

@@ -4,47 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 #include "PostingEobFixture.h"
 #include "fixtures/Engines.h"
-#include "fixtures/RowTrace.h"
-#include "platform/db/Query.h"
-#include "platform/db/RemoteServer.h"
+#include "fixtures/RowsRead.h"
 #include "platform/medisoft/History.h"
 
 namespace eobtest {
 namespace {
-
-// The rows of the practice's tables a step read: in the files, the rows the connection's
-// statements gave (SQLite's row trace); on the server, the rows scans fetched from the practice's
-// tables by the server's statistics (the connection's session hands its counts over when asked).
-class RowsRead {
- public:
-  RowsRead(db::Connection& conn, fixtures::Engine engine) : conn_(conn) {
-    if (engine == fixtures::Engine::Files) {
-      files_.emplace(conn);
-    } else {
-      serverBefore_ = ServerRows();
-    }
-  }
-  int64_t Count() { return files_ ? files_->Rows() : ServerRows() - serverBefore_; }
-
- private:
-  int64_t ServerRows() {
-    conn_.Execute("Select pg_stat_force_next_flush()");  // the session's counts, at its next idle moment
-    db::Query q(&conn_);
-    q.SQL.Add("Select pg_stat_clear_snapshot(), Coalesce(Sum(seq_tup_read + Coalesce(idx_tup_fetch, 0)), 0) As n");
-    q.SQL.Add("From pg_stat_user_tables Where schemaname = :schema And relname Like 'mw%'");
-    q.ParamByName("schema").SetString(db::remote::ServerPlaceOf(conn_.ConnectPath)->schema);
-    q.Open();
-    return q.FieldByName("n").AsInteger();
-  }
-
-  db::Connection& conn_;
-  std::optional<fixtures::RowTrace> files_;
-  int64_t serverBefore_ = 0;
-};
 
 class PostingHistory : public fixtures::EngineChosen, public PostingEob {
  protected:
@@ -71,7 +38,7 @@ class PostingHistory : public fixtures::EngineChosen, public PostingEob {
   }
 
   int64_t RowsReadBy(const std::function<void()>& step) {
-    RowsRead rows(frm835Autopost->conn835APMedisoft, GetParam());
+    fixtures::RowsRead rows(frm835Autopost->conn835APMedisoft, GetParam());
     step();
     return rows.Count();
   }

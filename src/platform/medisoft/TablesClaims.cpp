@@ -48,15 +48,16 @@ TableDef Claims() {
                  {"Comment", "Memo"},
                  {"User Code", "Char(10)"},
              },
-             // A claim build selects the claims waiting for a receiver, and the marking of sent
-             // claims looks for the last batch number: both by index, whatever the claims of
-             // years past.
+             // A claim build selects the claims waiting for a receiver and gives the claims
+             // without a facility an empty one, and the marking of sent claims looks for the last
+             // batch number: all by index, whatever the claims of years past.
              {{"CLAIM", "Claim Number"},
               {"CHART", "Chart Number;Claim Number"},
               {"WAITING1", "Claim Status 1;EMC Receiver 1"},
               {"WAITING2", "Claim Status 2;EMC Receiver 2"},
               {"BATCH1", "Batch Number 1"},
-              {"BATCH2", "Batch Number 2"}}};
+              {"BATCH2", "Batch Number 2"},
+              {"FACILITY", "Facility"}}};
   AddNumbered(t.columns, "Diagnosis Code ", 1, 4, "Char(10)");
   AddNumbered(t.columns, "Diagnosis_Code", 5, 12, "Char(10)");
   AddNumbered(t.columns, "Diagnosis_Code", 1, 12, "Char(1)", "_POA");
