@@ -11,10 +11,13 @@
 
 namespace posting {
 
-// What failed, in the clerk's words where the error has none of its own (no memory left).
+// What failed, in the clerk's words where the error's own are the library's or the database's
+// (no memory left, whichever found it).
+// A step's error that says so in these words already (a step inside a step) keeps its own.
 inline std::string WhatFailed(const std::exception& e) {
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return "The computer had no memory left.";
-  return e.what();
+  static const std::string kNoMemory = "The computer had no memory left.";
+  const std::string what = e.what();
+  return db::IsOutOfMemory(e) && what.find(kNoMemory) == std::string::npos ? kNoMemory : what;
 }
 
 template <class F>
@@ -22,7 +25,7 @@ void RunStep(const std::string& message, F&& write) {
   try {
     write();
   } catch (const db::DbError& e) {
-    throw db::DbError(message + "\n" + e.what(), e.NativeError());
+    throw db::DbError(message + "\n" + WhatFailed(e), e.NativeError());
   } catch (const std::exception& e) {
     throw db::DbError(message + "\n" + WhatFailed(e), db::IsOutOfMemory(e) ? db::kOutOfMemory : 0);
   }

@@ -111,5 +111,37 @@ TEST_F(PostingMemory, aPostingThatFindsNoMemoryLeftStopsAtAClaimSaysSoAndPostsTh
   EXPECT_EQ(Charges(), chargesPosted);
 }
 
+// The undo that finds no memory left removes nothing (it is one transaction), says so, and removes
+// everything when run again.
+TEST_F(PostingMemory, anUndoThatFindsNoMemoryLeftRemovesNothingAndSaysSo) {
+  Read(1);
+  ReviewAndPost();
+  ASSERT_EQ(Result(), ui::ModalResult::Yes) << Information();
+  const Table posted = Postings();
+  const std::vector<std::string> chargesPosted = Charges();
+  bool failed = false;
+  for (sqlite3_int64 left = 100000; left <= 8000000 && !failed; left += 100000) {
+    const std::string when = std::to_string(left) + " bytes left";
+    ui::ScriptedAnswerer attempt;  // the clerk's answers to this attempt alone
+    attempt.Answer(ui::Button::Yes).Answer(ui::Button::No);
+    {
+      const SqliteMemoryCap cap(left);
+      frm835Autopost->tbRemovePosted->trigger();
+    }
+    if (Postings().empty()) break;  // memory enough: the undo removed everything
+    // Nothing removed, and the clerk told why.
+    failed = true;
+    EXPECT_EQ(Postings(), posted) << when;
+    EXPECT_EQ(Charges(), chargesPosted) << when;
+    std::string told;
+    for (const std::string& text : attempt.Texts()) told += text + "\n";
+    EXPECT_NE(told.find("Nothing was removed."), std::string::npos) << when << ": " << told;
+    EXPECT_NE(told.find("The computer had no memory left."), std::string::npos) << when << ": " << told;
+  }
+  ASSERT_TRUE(failed) << "no amount of memory left made the undo fail";
+  Undo();
+  EXPECT_TRUE(Postings().empty());
+}
+
 }  // namespace
 }  // namespace eobtest

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "platform/ui/DesktopMessages.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScriptedAnswerer.h"
@@ -251,4 +255,26 @@ TEST(NameFilters, turnPickerFiltersIntoQtNameFilters) {
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ui::NameFilters(c.filter), c.expected) << c.filter;
+}
+
+// A window's command that fails shows why and goes no further; one that finds no memory left says
+// so in the clerk's words, not the library's ("std::bad_alloc").
+TEST(ShowingErrors, showsWhyACommandFailedAndNothingWhenItCompleted) {
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    bool completed;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"completes", [] {}, true, {}},
+      {"fails", [] { throw std::runtime_error("The table MWCLA does not exist"); }, false,
+       {"The table MWCLA does not exist"}},
+      {"finds no memory left", [] { throw std::bad_alloc(); }, false,
+       {"The computer had no memory left to finish this. Close other programs and try again."}},
+  };
+  for (const auto& c : cases) {
+    ScriptedAnswerer answers;
+    EXPECT_EQ(ui::ShowingErrors(c.step), c.completed) << c.what;
+    EXPECT_EQ(answers.Texts(), c.shown) << c.what;
+  }
 }
