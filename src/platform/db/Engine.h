@@ -122,9 +122,10 @@ class Engine {
   // The SQLite handle of the connection's file; null on the database server.
   virtual sqlite3* Handle() { return nullptr; }
 
-  // Transactions. Begin: writeLock takes the write lock at once; else at the first write, and the
-  // reads see one state throughout. Commit and Rollback end the connection's transaction
-  // (inTransaction) whatever happens.
+  // Transactions (the connection's inTransaction). Begin: writeLock takes the write lock at once;
+  // else at the first write, and the reads see one state throughout. Commit ends the transaction
+  // when it commits (or when nothing of it is left to end); Rollback is called with it already
+  // marked ended.
   virtual void Begin(bool writeLock) = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
