@@ -85,7 +85,7 @@ std::string CreateTableScript(const TableDef& table, const CreateOptions& option
   sql += ");\n";
   for (const auto& index : table.indexes) {
     sql += "EXECUTE PROCEDURE sp_CreateIndex90( '" + table.name + "', '" + table.name + ".adi', '" +
-           index.tag + "', '" + index.expression + "', '', 2, 512, NULL );\n";
+           index.tag + "', '" + index.expression + "', '" + index.condition + "', 2, 512, NULL );\n";
   }
   return sql;
 }

@@ -21,11 +21,13 @@ struct ColumnDef {
   bool custom = false;
 };
 
-// One index tag (sp_CreateIndex90): tag name and key expression ("Chart Number;Case Number").
+// One index tag (sp_CreateIndex90): tag name, key expression ("Chart Number;Case Number") and,
+// for a tag of only some of the records, their condition in the dialect (no single quotes).
 // Tag names are unique within their table.
 struct IndexDef {
   std::string tag;
   std::string expression;
+  std::string condition = {};
 };
 
 struct TableDef {

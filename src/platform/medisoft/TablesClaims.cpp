@@ -50,14 +50,16 @@ TableDef Claims() {
              },
              // A claim build selects the claims waiting for a receiver and gives the claims
              // without a facility an empty one, and the marking of sent claims looks for the last
-             // batch number: all by index, whatever the claims of years past.
+             // batch number: all by index, whatever the claims of years past. The facility's tag
+             // holds only the claims without one: a tag of every claim's facility would be taken
+             // for the build's selection of a facility's claims, which are nearly all of them.
              {{"CLAIM", "Claim Number"},
               {"CHART", "Chart Number;Claim Number"},
               {"WAITING1", "Claim Status 1;EMC Receiver 1"},
               {"WAITING2", "Claim Status 2;EMC Receiver 2"},
               {"BATCH1", "Batch Number 1"},
               {"BATCH2", "Batch Number 2"},
-              {"FACILITY", "Facility"}}};
+              {"FACILITY", "Facility", "\"Facility\" Is Null"}}};
   AddNumbered(t.columns, "Diagnosis Code ", 1, 4, "Char(10)");
   AddNumbered(t.columns, "Diagnosis_Code", 5, 12, "Char(10)");
   AddNumbered(t.columns, "Diagnosis_Code", 1, 12, "Char(1)", "_POA");
