@@ -81,9 +81,14 @@ struct ParamAsks {
       found.push_back(params.size());
       trusted = false;
     }
-    size_t& i = found[ask++];
+    const size_t at = ask++;
+    size_t& i = found[at];
     if (!trusted && (i >= params.size() || !SameName(params[i].Name(), name))) {
-      size_t next = i < params.size() ? i + 1 : 0;
+      // Looked for after the parameter that answered the ask last time or, for a new ask, the
+      // ask before it: a statement of many rows' values names its parameters in the order they
+      // were set, so each is found at once rather than by a search of every parameter.
+      const size_t after = i < params.size() ? i : at > 0 ? found[at - 1] : params.size();
+      size_t next = after < params.size() ? after + 1 : 0;
       i = FindParam(params, name, next);
       if (i == params.size()) return nullptr;
     }
