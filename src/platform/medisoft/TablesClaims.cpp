@@ -201,7 +201,9 @@ TableDef ClaimRemittance() {
                  {"Professional Component Billed", "Money"},
                  {"Coverage Amount", "Money"},
              },
-             {{"CLAIM", "Chart Number;Claim Number"}}};
+             // The secondary build's groups join a claim's adjudication by claim number alone:
+             // without a tag of its own SQLite made one of every adjudication at every build.
+             {{"CLAIM", "Chart Number;Claim Number"}, {"CLAIMNUMBER", "Claim Number"}}};
   AddNumbered(t.columns, "Remark Code ", 1, 5, "Char(10)");
   // The claim-level adjustment groups: six groups of a group code and six reasons, each with
   // its amount and units ("1 Group Code", "1 Reason Code 1", "1 Amount 1", "1 Units 1", ...).
