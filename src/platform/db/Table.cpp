@@ -433,12 +433,12 @@ void Table::Edit() {
       return;
     }
   }
-  const Row row = e.EditRecord(TableName, ReadRowSql(), rowid, RecordLocks);
+  Row row = e.EditRecord(TableName, ReadRowSql(), rowid, RecordLocks);
   if (row.empty()) {
     if (RecordLocks && rowid != HeldRowid()) e.ReleaseRecordLock(TableName, rowid);
     throw DbError("The record of table " + TableName + " was deleted by another user");
   }
-  buffer_ = row;
+  buffer_ = std::move(row);
   changed_.assign(Columns().size(), false);
   editRowid_ = rowid;
   editGeneration_ = c.generation;

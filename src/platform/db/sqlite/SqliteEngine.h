@@ -111,10 +111,10 @@ class SqliteEngine final : public Engine {
 
   // The aliases of the attached files (Attach), in attach order; forgotten at disconnect.
   std::vector<std::string> attached;
-  // Runs a script of statements in the dialect; params may be empty (then any :param is an error);
-  // the last statement that returns columns fills result. Returns rows affected.
-  int64_t RunScript(const std::string& script, const ParamSource& params, Result* result);
-  std::shared_ptr<const ScriptPlan> PlanOf(const std::string& script);  // made once, kept
+  // A script's plan, made once and kept; run with its parameters (params may be empty: then any
+  // :param is an error), the last statement that returns columns filling result. Returns the rows
+  // affected.
+  std::shared_ptr<const ScriptPlan> PlanOf(const std::string& script);
   int64_t RunPlan(const ScriptPlan& plan, const ParamSource& params, Result* result);
   void RunPart(const ScriptPlan::Part& part, const ParamSource& params, Result* result, int64_t& changes);
   // A statement that is not kept prepared (DDL, procedures and the like); sig: its significant

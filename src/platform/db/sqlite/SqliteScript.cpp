@@ -117,15 +117,6 @@ std::shared_ptr<const ScriptPlan> SqliteEngine::PlanOf(const std::string& script
   return scripts.emplace(script, std::move(plan)).first->second;
 }
 
-int64_t SqliteEngine::RunScript(const std::string& script, const ParamSource& params,
-                                     Result* result) {
-  Db();
-  // A statement of the script may change the schema, which forgets the plans: this one is held
-  // while it runs.
-  const std::shared_ptr<const ScriptPlan> plan = PlanOf(script);
-  return RunPlan(*plan, params, result);
-}
-
 int64_t SqliteEngine::RunPlan(const ScriptPlan& plan, const ParamSource& params,
                                    Result* result) {
   Db();
