@@ -27,6 +27,15 @@ using working::Put;
 using working::Run;
 using working::Text;
 
+// The part of an adjustment a partial apply puts on its charge: what brings the charge's balance
+// to zero, never more than the adjustment, and nothing on a charge paid in full or overpaid
+// already. An adjustment below zero only raises the balance: it is applied whole.
+Currency PartOnCharge(Currency amount, Currency balance) {
+  if (amount < Currency()) return amount;
+  if (!(balance > Currency())) return Currency();
+  return balance < amount ? balance : amount;
+}
+
 }  // namespace
 
 // What is still open on the charge: its amount less what its payments and adjustments applied
@@ -76,15 +85,13 @@ void Tfrm835Autopost::PostingRun::PostAdjustment() {
       }
       Table& a = Adjustment();
       a.Edit();
-      Currency toApply = amount;
-      if (credit && carrier.whenCredit == "Partially Apply") {
-        toApply = balance < Currency() ? -balance : balance;
-        a.FieldByName("PostingReason").SetString(posting::kPartiallyApplied);
-      }
+      const bool partially = credit && carrier.whenCredit == "Partially Apply";
+      const Currency toApply = partially ? PartOnCharge(amount, balance) : amount;
+      if (partially) a.FieldByName("PostingReason").SetString(posting::kPartiallyApplied);
       a.FieldByName("AmountToApply").SetCurrency(toApply);
       a.FieldByName("Apply").SetBoolean(true);
       a.FieldByName("Status").SetString(posting::kCanBePosted);
-      if (toApply > balance) a.FieldByName("PostingReason").SetString(posting::kCreditBalanceCreated);
+      if (!partially && toApply > balance) a.FieldByName("PostingReason").SetString(posting::kCreditBalanceCreated);
       a.Post();
     }
   });

@@ -384,7 +384,9 @@ class Tfrm835Autopost : public ui::Form {
   // negative); qryDepositOfCheck an insurance deposit of the carrier :ins, check :chk and amount
   // :amt; qryDeniedNote the billing note of a denied claim (:chart, :clm) for the check :chk.
   // qryClaimAdjustmentMapping the EOB's mapping (ADJCODES) of the carrier :ins, group :grp and
-  // reason :rsn, for a claim-level adjustment.
+  // reason :rsn, for a claim-level adjustment. qryPostedOnCheck the transactions on the charge :chg
+  // of the check :chk, payer :wp, code :code, amount :amt and description :dsc that the EOB of the
+  // journal key :k did not post.
   db::Table tblMWDEP{&conn835APMedisoft, "MWDEP"}, tblMWPAT{&conn835APMedisoft, "MWPAT"};
   db::Query qryClaimCommentwChart{&conn835APMedisoft}, updtClaimStatMemo1{&conn835APMedisoft},
       updtClaimStatMemo2{&conn835APMedisoft}, updtClaimStatMemo3{&conn835APMedisoft},
@@ -392,7 +394,8 @@ class Tfrm835Autopost : public ui::Form {
       qryPatRemainder{&conn835APMedisoft}, updtPatRemainder{&conn835APMedisoft},
       updtZeroDepApplied{&conn835APMedisoft}, updtDepUnappliedFix{&conn835APMedisoft},
       qryChgPayTot{&conn835APMedisoft}, qryDepositOfCheck{&conn835APMedisoft},
-      qryDeniedNote{&conn835APMedisoft}, qryClaimAdjustmentMapping{&conn835APMedisoft};
+      qryDeniedNote{&conn835APMedisoft}, qryClaimAdjustmentMapping{&conn835APMedisoft},
+      qryPostedOnCheck{&conn835APMedisoft};
   // Gives the statements above their text; the constructor runs it.
   void PreparePostingStatements();
 

@@ -85,7 +85,31 @@ class Writer {
     if (a_.clmSeq < 1 || a_.clmSeq > 3)
       return Refuse("The payer sequence " + std::to_string(a_.clmSeq) + " is not 1, 2 or 3.");
     if (ent_ <= 0 || !StandOnCharge()) return Refuse("Charge " + std::to_string(ent_) + " was not found.");
+    if (const int64_t earlier = PostedOnCheck()) {
+      return Refuse("It is in the ledger already: transaction " + std::to_string(earlier) + " of check \"" +
+                    a_.chkNum + "\" posted it.");
+    }
     return true;
+  }
+
+  // While a posting run lasts, the transaction this amount would be, already in the ledger on the
+  // charge for the same check and payer and not posted by this EOB (another EOB of the check, a
+  // payer's remittance sent again under another interchange, a clerk's entry); 0 when there is
+  // none. The review's verdict is older than the ledger: another workstation may have posted the
+  // check since.
+  int64_t PostedOnCheck() {
+    if (!w_.Journal) return 0;
+    db::Query& q = w_.qryPostedOnCheck;
+    working::Run(q, {{"chg", db::Value(ent_)},
+                     {"chk", db::Value(a_.chkNum)},
+                     {"wp", db::Value(Payer(a_.clmSeq))},
+                     {"code", db::Value(a_.proc)},
+                     {"amt", db::Value(Booked())},
+                     {"dsc", db::Value(a_.desc)},
+                     {"k", db::Value(w_.Journal->Key())}});
+    const int64_t entry = q.IsEmpty() ? 0 : q.FieldByName("Entry Number").AsInteger();
+    q.Close();
+    return entry;
   }
 
   bool Refuse(const std::string& reason) {

@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "platform/db/Errors.h"
+#include "platform/db/SharedWrites.h"
 #include "platform/db/Table.h"
 #include "remittance/PostingStatus.h"
 #include "remittance/WorkingValues.h"
@@ -80,7 +81,8 @@ void Journal::Prepare(db::Connection& practice) {
                 "Create Index If Not Exists ERAPOSTINGS_ENTRY On ERAPOSTINGS (EntryNumber);",
                 "Create Index If Not Exists ERAPOSTINGS_LINE On ERAPOSTINGS (EobKey, Kind, ID2100, ID2110);",
                 "Create Index If Not Exists ERAPOSTINGS_MARK On ERAPOSTINGS (EntryNumber, EobKey, Kind);"});
-  q.ExecSQL();
+  // Two workstations posting their first EOBs at once: one makes the table, the other waits.
+  db::UnderWriteLock(practice, [&] { q.ExecSQL(); });
 }
 
 std::string Journal::EobKey(db::Connection& working) {

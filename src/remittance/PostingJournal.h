@@ -46,6 +46,9 @@ class Journal {
   static constexpr const char* kClaimAdjustmentPart = "C";
   void Posted(const char* kind, int64_t claim, int64_t line, int64_t rowNo, const std::string& group,
               const std::string& reason, int64_t entry);
+  // The key of the EOB whose journal this is.
+  const std::string& Key() const { return key_; }
+
   // The undo took the transaction out of the ledger.
   void Forget(int64_t entry);
 

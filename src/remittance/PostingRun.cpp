@@ -123,8 +123,15 @@ void Tfrm835Autopost::PostingRun::ReadCarrier() {
 // False, with the clerk told, when the deposit the EOB names is not in the practice.
 bool Tfrm835Autopost::PostingRun::Deposit() {
   if (deposit <= 0) {
-    int64_t chosen = ExistingDeposit();
+    const FoundDeposit offered = DepositOfCheck();
+    int64_t chosen = offered.entry > 0 && PostIntoDeposit(offered) ? offered.entry : 0;
     db::Connection::Transaction t(w.conn835APMedisoft);
+    // Another workstation posting another EOB of the check may have added its deposit since the
+    // clerk was asked: holding the practice's write lock, the clerk is offered that one first.
+    if (chosen <= 0) {
+      const FoundDeposit since = DepositOfCheck();
+      if (since.entry > 0 && since.entry != offered.entry && PostIntoDeposit(since)) chosen = since.entry;
+    }
     if (chosen <= 0) chosen = AddDeposit();
     Put(Header(), {{"DepositID", chosen}});
     w.Journal->Deposit(chosen);
@@ -141,19 +148,24 @@ bool Tfrm835Autopost::PostingRun::Deposit() {
   return true;
 }
 
-int64_t Tfrm835Autopost::PostingRun::ExistingDeposit() {
+// The latest insurance deposit of the EOB's carrier, check and amount.
+Tfrm835Autopost::PostingRun::FoundDeposit Tfrm835Autopost::PostingRun::DepositOfCheck() {
   db::Query& q = w.qryDepositOfCheck;
   Run(q, {{"ins", db::Value(Text(Header(), "InsuranceCode"))},
           {"chk", db::Value(check)},
           {"amt", db::Value(paymentAmount)}});
-  const int64_t found = q.IsEmpty() ? 0 : Number(q, "Entry Number");
-  const std::string date = q.IsEmpty() ? std::string() : q.FieldByName("Deposit Date").AsDate().US();
+  FoundDeposit found;
+  if (!q.IsEmpty()) found = {Number(q, "Entry Number"), q.FieldByName("Deposit Date").AsDate().US()};
   q.Close();
-  if (found <= 0) return 0;
-  const std::string question = "Deposit " + std::to_string(found) + " of " + date + " holds check \"" +
+  return found;
+}
+
+// Whether the clerk posts the EOB into the deposit found rather than into a new one.
+bool Tfrm835Autopost::PostingRun::PostIntoDeposit(const FoundDeposit& found) {
+  const std::string question = "Deposit " + std::to_string(found.entry) + " of " + found.date + " holds check \"" +
                                check + "\" of " + payerName + " for " + paymentAmount.Format("$0.00") +
                                " already.\nPost this EOB into that deposit?\n\nNo adds a new deposit.";
-  return ui::MessageDlg(question, ui::DlgType::Confirmation, ui::kYesNo) == ui::Button::Yes ? found : 0;
+  return ui::MessageDlg(question, ui::DlgType::Confirmation, ui::kYesNo) == ui::Button::Yes;
 }
 
 int64_t Tfrm835Autopost::PostingRun::AddDeposit() {
@@ -198,7 +210,8 @@ void Tfrm835Autopost::PostingRun::Claims() {
       "The posting stopped there: the computer had no memory left. The claims after it were not posted; close "
       "other programs and post the EOB again to post them.";
   // The parts of claim-level adjustments are in a table that EOBs reviewed before it lack.
-  db::ExecuteScript(w.conn835APMedisoft, working::ClaimAdjustmentPartsScript(kWorkingSchema));
+  db::UnderWriteLock(w.conn835APMedisoft,
+                     [&] { db::ExecuteScript(w.conn835APMedisoft, working::ClaimAdjustmentPartsScript(kWorkingSchema)); });
   try {
     if (frmProgress) frmProgress->gCurrent->Restart(Claim().RecordCount());
     for (Claim().First(); !Claim().Eof(); Claim().Next()) {
@@ -523,6 +536,13 @@ void Tfrm835Autopost::PreparePostingStatements() {
       "Select Apply, ApplySecondary, ApplyReversal, AdjustmentCode From ADJCODES",
       "Where InsuranceCode = :ins And GroupCode = :grp And ReasonCode = :rsn",
   });
+  // Through the charge's payment links, as qryChgPayTot: each link's transaction by its entry.
+  qryPostedOnCheck.SQL.Assign({
+      "Select t.\"Entry Number\" From MWPAX x Join MWTRN t On t.\"Entry Number\" = x.\"Payment Reference\"",
+      "Where x.\"Charge Reference\" = :chg And IfNull(t.\"Check Number\", '') = :chk And t.\"Who Paid\" = :wp",
+      "And t.\"Procedure Code\" = :code And Round(t.Amount, 4) = Round(:amt, 4) And t.Description = :dsc",
+      "And Not Exists (Select 1 From ERAPOSTINGS j Where j.EntryNumber = t.\"Entry Number\" And j.EobKey = :k)",
+  });
   qryDeniedNote.SQL.Assign({
       "Select \"Entry Number\" From MWTRN",
       "Where \"Chart Number\" = :chart And \"Claim Number\" = :clm And \"Check Number\" = :chk",
@@ -547,6 +567,24 @@ void Tfrm835Autopost::Post835() {
     ui::ShowMessage("Unable to post EOB, Insurance Company Unknown");
     return;
   }
+  // One workstation posts the EOB at a time. The viewer's Apply holds the EOB's catalogue row,
+  // but posting also runs without it (the adjustment list's "Continue and Post"): the run holds
+  // the row of the EOB's journal key while it lasts (a row the run itself never writes), so that
+  // another workstation's run of the same EOB neither adds a second deposit nor posts its claims
+  // again.
+  std::string key;
+  db::Table keyRow(&connAutopostDir, "POSTINGKEY");
+  std::optional<db::RecordHold> hold;
+  try {
+    key = JournalKey();
+    keyRow.Open();
+    hold.emplace(keyRow);
+  } catch (const db::DbError& e) {
+    if (!e.IsLockConflict()) throw;
+    ui::ShowMessage("This EOB appears to be locked by another user.");
+    SetModalResult(ui::ModalResult::Abort);
+    return;
+  }
   PostingProblems.clear();
   PostingRun run(*this);
   std::exception_ptr error;
@@ -564,7 +602,7 @@ void Tfrm835Autopost::Post835() {
   bool attached = false;
   std::optional<posting::Journal> journal;
   try {
-    journal.emplace(conn835APMedisoft, JournalKey());
+    journal.emplace(conn835APMedisoft, key);
     posting::Journal::Prepare(conn835APMedisoft);
     CloseEob();
     // A working folder still attached from a run that could not let go of it is let go first.

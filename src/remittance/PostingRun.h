@@ -71,7 +71,13 @@ struct Tfrm835Autopost::PostingRun {
   void ReadHeader();
   void ReadCarrier();
   bool Deposit();
-  int64_t ExistingDeposit();
+  // An insurance deposit of the EOB's carrier, check and amount (entry 0: none).
+  struct FoundDeposit {
+    int64_t entry = 0;
+    std::string date;
+  };
+  FoundDeposit DepositOfCheck();
+  bool PostIntoDeposit(const FoundDeposit& found);
   int64_t AddDeposit();
 
   // ---- The claims ----

@@ -257,6 +257,63 @@ std::vector<Case> TransactionCases() {
   };
 }
 
+// The one-cent write-off of a one-cent charge under each credit rule, the charge's balance before it
+// above the write-off (a takeback of 0.02 left 0.03 open), equal to it (nothing paid), below it
+// (0.005 paid), zero (paid in full) or negative (overpaid by 0.04). A write-off that leaves no
+// credit posts whole under every rule; one that would make a credit is left out ("Do Not Apply"),
+// posted whole ("Over Apply"), or posted with only what brings the balance to zero applied to the
+// charge, never more than the write-off nor anything of an overpaid charge ("Partially Apply").
+std::vector<Case> CreditRuleBalanceCases() {
+  struct Balance {
+    const char* name;
+    const char* paid;   // what the primary insurer paid before ("" for nothing)
+    const char* owed;   // the charge's balance before the write-off, for the name
+    const char* part;   // what a partial apply applies
+  };
+  const Balance balances[] = {{"Above", "-0.02", "0.03", "0.01"},
+                              {"Equal", "", "0.01", "0.01"},
+                              {"Below", "0.005", "0.005", "0.005"},
+                              {"Zero", "0.01", "0", "0"},
+                              {"Negative", "0.05", "-0.04", "0"}};
+  const Currency cent = Currency::FromCents(1);
+  std::vector<Case> cases;
+  for (const char* rule : {"Do Not Apply", "Partially Apply", "Over Apply"}) {
+    for (const Balance& b : balances) {
+      std::string name = std::string(rule) + "Balance" + b.name;
+      std::erase(name, ' ');
+      static std::vector<std::string> names;  // the cases keep their names' text
+      names.push_back(name);
+      Case c = OneCent(names.back().c_str(), {{"Apply1CentCharges", true}, {"WhenAdjustmentCausesCredit", rule}},
+                       false);
+      const Currency paid = *b.paid ? Amount(b.paid) : Currency();
+      if (*b.paid) {
+        c.chargeValues = {{"Insurance 1 Amount Paid", -paid}};
+        c.earlierPayment = b.paid;
+      }
+      const bool credit = Amount(b.owed) < cent;
+      const std::string rulesReason = !credit ? "ADJ Apply 1 cent Charge"
+                                      : std::string(rule) == "Partially Apply" ? "Partially Applied"
+                                                                               : "Credit balance created";
+      const Currency applied = !credit ? cent : std::string(rule) == "Partially Apply" ? Amount(b.part) : cent;
+      Table links;
+      if (*b.paid) links.push_back((-paid).ToString() + "|1");
+      links.push_back("0|1");
+      const std::string paidByOne = (-paid).ToString() + "|0|0|";
+      if (credit && std::string(rule) == "Do Not Apply") {
+        cases.push_back(Expect(c, {kZeroPayment}, links, paidByOne + "0|0|True|False|False|False|False",
+                               {{"CO", "45", "Can not be posted", "Adjustment causes credit", "False", "0.01", "0"}}));
+        continue;
+      }
+      links.push_back((-applied).ToString() + "|1");
+      cases.push_back(Expect(
+          c, {kZeroPayment, "INSWO|T|-0.01|" + (applied - cent).ToString() + "|1|1/15/2024 Ins Adj CO-45"},
+          links, paidByOne + (-applied).ToString() + "|0|True|False|False|False|False",
+          {{"CO", "45", "Can be posted", rulesReason, "True", applied.ToString(), "#2"}}));
+    }
+  }
+  return cases;
+}
+
 // Completion of a charge of 100.00 paid 80.00 and written off by the amount given.
 std::vector<Case> CompletionCases() {
   auto completion = [](const char* name, const char* writeOff, bool option, const char* state) {
@@ -294,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(AdjustmentPostingEligibility, AdjustmentCase,
                          ::testing::ValuesIn(EligibilityCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(AdjustmentPostingCredit, AdjustmentCase, ::testing::ValuesIn(CreditCases()),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(AdjustmentPostingCreditByBalance, AdjustmentCase,
+                         ::testing::ValuesIn(CreditRuleBalanceCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(AdjustmentPostingTransactions, AdjustmentCase,
                          ::testing::ValuesIn(TransactionCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(AdjustmentPostingCompletion, AdjustmentCase, ::testing::ValuesIn(CompletionCases()),

@@ -144,20 +144,23 @@ TEST_P(PostingEobOnBoth, postedAgainAfterTheAdjustmentReviewItWritesOnlyTheChall
 
 // Read again into a fresh working folder, the EOB has lost its deposit: the review finds its
 // payments in the ledger, and the clerk is asked whether to post into the deposit of its check.
+// The clerk's answer to posting an EOB of a posted check into the check's deposit, and the deposits
+// it leaves.
+struct DepositAnswer {
+  ui::Button answer;
+  Table deposits;
+};
+const DepositAnswer kDepositAnswers[] = {
+    {ui::Button::Yes, {"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}},
+    // A new deposit of the whole check: none of it is applied, its payments being posted.
+    {ui::Button::No,
+     {"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024", "347.5|347.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}},
+};
+
 TEST_P(PostingEobOnBoth, readAgainItPostsNothingTwiceIntoTheDepositOfItsCheckOrANewOne) {
-  struct Case {
-    ui::Button answer;
-    Table deposits;
-  };
-  const Case cases[] = {
-      {ui::Button::Yes, {"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}},
-      // A new deposit of the whole check: none of it is applied, its payments being posted.
-      {ui::Button::No,
-       {"347.5|2.5|EFT1001|Electronic|ERA AutoApply 2/20/2024", "347.5|347.5|EFT1001|Electronic|ERA AutoApply 2/20/2024"}},
-  };
   PostFirst();
   int64_t id = 1;
-  for (const Case& c : cases) {
+  for (const DepositAnswer& c : kDepositAnswers) {
     SCOPED_TRACE(c.answer == ui::Button::Yes ? "Yes" : "No");
     practice.Db().Execute("Delete From MWDEP Where \"Entry Number\" > 1");
     const std::string commentBefore = ClaimComment(claim[kChallenged.chart]);
@@ -179,6 +182,46 @@ TEST_P(PostingEobOnBoth, readAgainItPostsNothingTwiceIntoTheDepositOfItsCheckOrA
     EXPECT_EQ(Result(), ui::ModalResult::Yes) << Information();
     EXPECT_EQ(Deposits(), c.deposits);
     EXPECT_EQ(Catalogue(folder, {"DepositID"}, "ERA1000", "rowid"), (Grid{{std::to_string(c.deposits.size())}}));
+    practice.Db().Execute("Delete From MWDEP Where \"Entry Number\" > 1");
+    std::string comment;
+    EXPECT_EQ(LedgerBesides(commentBefore, comment), before);
+    EXPECT_EQ(comment, ChallengeNote() + commentBefore);
+  }
+}
+
+// The payer sent the remittance again under another interchange: EOBs 2 and 3 of the same check,
+// reviewed while nothing of it was posted, so that each review finds every line postable. EOB 1
+// is posted; posting EOB 2 or 3 afterwards finds each amount in the ledger already and posts none
+// of them again, into the check's deposit or a new one, and tells the clerk what it left out.
+TEST_P(PostingEobOnBoth, reviewedBeforeItsCheckWasPostedItPostsNothingTwice) {
+  std::vector<std::string> folders;
+  for (int64_t id : {1, 2, 3}) {
+    Read(id);
+    Review();
+    folders.push_back(folder);
+  }
+  Grid postable(9, {posting::kCanBePosted});
+  postable[6] = {posting::kCanNotBePosted};  // the denied claim's line
+  EXPECT_EQ(Working("ERA2110", {"Status"}), postable) << "EOB 3 reviewed";
+  UseFolder(folders[0]);
+  frm835Autopost->Post835();
+  ASSERT_EQ(Result(), ui::ModalResult::Yes) << Information();
+  for (size_t k = 0; k < 2; ++k) {
+    const DepositAnswer& c = kDepositAnswers[k];
+    SCOPED_TRACE(c.answer == ui::Button::Yes ? "Yes" : "No");
+    const std::string commentBefore = ClaimComment(claim[kChallenged.chart]);
+    const std::string before = Ledger();
+    UseFolder(folders[k + 1]);
+    answers.Answer(c.answer).AnswerModal(ui::ModalResult::OK);
+    frm835Autopost->Post835();
+    EXPECT_EQ(Result(), ui::ModalResult::Abort);
+    const std::string told = Information();
+    EXPECT_NE(told.find("(chart PC24001, claim " + std::to_string(claim[kFull.chart]) +
+                        "), line 1 of 1/15/2024: the payment of 100.00 was not posted. It is in the ledger "
+                        "already: transaction "),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(Deposits(), c.deposits);
     practice.Db().Execute("Delete From MWDEP Where \"Entry Number\" > 1");
     std::string comment;
     EXPECT_EQ(LedgerBesides(commentBefore, comment), before);

@@ -3,10 +3,11 @@
 // up as the posting tests' fixture leaves it: the clerk CLERK, the payment date 2/20/2024, and the
 // ERA options that write denial notes and statuses and mark zero-remainder charges complete.
 //
-// Usage: posting_worker post|undo <data folder> <report folder> <code tables folder> <working folder>
+// Usage: posting_worker post|review-post|undo <data folder> <report folder> <code tables folder>
+//                       <working folder>
 //                       [<commit that kills> | end:<transaction in which the server ends the session>]
-// post: runs the posting of the EOB; undo: removes its posted amounts and clears its deposit
-// reference. Exit status 0 when the run was clean, 3 when posting reported problems (written to
+// post: runs the posting of the EOB; review-post: reviews it first, as the clerk's Apply does;
+// undo: removes its posted amounts and clears its deposit reference. Exit status 0 when the run was clean, 3 when posting reported problems (written to
 // stderr), 4 on an error, 2 for bad arguments; with a kill given, SIGKILL at that commit; with the
 // session ended by the server, 5 when the run nevertheless reported no problem.
 #include <QApplication>
@@ -31,8 +32,16 @@
 
 namespace {
 
+// The clerk at this workstation: Yes to every question (posting into the deposit that holds the
+// check already), and a window shown modally (the list of what was not posted) closed at once.
+class Clerk : public ui::ScriptedAnswerer {
+ public:
+  ui::Button Ask(const ui::Question&) override { return ui::Button::Yes; }
+  ui::ModalResult ShowModal(ui::Form&) override { return ui::ModalResult::OK; }
+};
+
 int Work(const std::string& mode, const std::string& data, const std::string& working) {
-  ui::ScriptedAnswerer messages;
+  Clerk messages;
   gDataDir = data;
   gDataPath = data + "MWDDF.ADD";
   gUserCode = "CLERK";
@@ -64,7 +73,8 @@ int Work(const std::string& mode, const std::string& data, const std::string& wo
   autopost->cxDateEdit1->setDate(QDate(2024, 2, 20));
   autopost->OpenEob();
   int status = 0;
-  if (mode == "post") {
+  if (mode == "post" || mode == "review-post") {
+    if (mode == "review-post") autopost->ReviewData();
     autopost->Post835();
     if (autopost->LastModalResult() != ui::ModalResult::Yes) status = 3;
     for (const std::string& p : autopost->PostingProblems) std::fprintf(stderr, "posting_worker: %s\n", p.c_str());
@@ -89,9 +99,9 @@ int Work(const std::string& mode, const std::string& data, const std::string& wo
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if ((argc != 6 && argc != 7) || (mode != "post" && mode != "undo")) {
+  if ((argc != 6 && argc != 7) || (mode != "post" && mode != "review-post" && mode != "undo")) {
     std::fprintf(stderr,
-                 "usage: posting_worker post|undo <data folder> <report folder> <code tables folder> "
+                 "usage: posting_worker post|review-post|undo <data folder> <report folder> <code tables folder> "
                  "<working folder> [<commit that kills> | end:<transaction>]\n");
     return 2;
   }
