@@ -5,9 +5,14 @@
 //
 // Copies every table of the practice databases and of the program's folders below the data root
 // (Medisoft's root data path, or FOLDER) to the server, one transaction per database, checks each
-// table's rows and money, prints what it copied, and only then sets this workstation to use the
-// server. A failure leaves the files as they were and removes what it made on the server. Run
-// again where the workstation uses the server already, it says so and changes nothing.
+// table's rows and money, prints what it copied, marks the server's copy complete, marks the
+// files moved (a workstation still set to use them is refused them), and only then sets this
+// workstation to use the server. A failure leaves the files as they were and removes what it made
+// on the server; a run that was killed is run again: it removes what the killed one copied and
+// moves the tables again, or, when the server's copy was complete, marks the files and sets the
+// workstation. Run again where the workstation uses the server already, it says so and changes
+// nothing. The connection string names no password (every user of the computer can read a
+// command's arguments): the server's password comes from ~/.pgpass or PGPASSWORD.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -45,6 +50,12 @@ int main(int argc, char** argv) {
     }
   }
   if (server.empty()) return Usage("no connection string given");
+  if (db::remote::Redacted(server) != server) {
+    return Usage(
+        "the connection string holds a password, which every user of this computer can read in the list "
+        "of processes. Give the connection string without it, and the password in ~/.pgpass (mode 0600) "
+        "or in the environment variable PGPASSWORD. Nothing was moved");
+  }
 
   try {
     os::Registry registry = registryFile.empty() ? os::Registry() : os::Registry(registryFile);
@@ -61,17 +72,29 @@ int main(int argc, char** argv) {
     if (dataRoot.back() != '/') dataRoot += '/';
 
     std::cout << "Moving the practice's tables below " << dataRoot << " to " << db::remote::Redacted(server) << "\n";
-    const auto moved = db::remote::MoveToServer(dataRoot, server, [](const db::remote::MovedDatabase& d) {
-      std::cout << d.path << " -> schema \"" << d.schema << "\": " << d.tables.size() << " tables\n";
-      for (const db::remote::MovedTable& t : d.tables) {
-        std::cout << "  " << t.name << ": " << t.rows << (t.rows == 1 ? " row" : " rows");
-        for (const auto& [column, sum] : t.sums) std::cout << ", " << column << " " << sum.ToString();
-        std::cout << "\n";
-      }
-    });
+    const db::remote::Move move =
+        db::remote::MoveToServer(dataRoot, server, [](const db::remote::MovedDatabase& d) {
+          std::cout << d.path << " -> schema \"" << d.schema << "\": " << d.tables.size() << " tables\n";
+          for (const db::remote::MovedTable& t : d.tables) {
+            std::cout << "  " << t.name << ": " << t.rows << (t.rows == 1 ? " row" : " rows");
+            for (const auto& [column, sum] : t.sums) std::cout << ", " << column << " " << sum.ToString();
+            std::cout << "\n";
+          }
+        });
+    const size_t count = move.databases.size();
+    const std::string databases = std::to_string(count) + (count == 1 ? " database" : " databases");
+    if (move.clearedHalfMove) {
+      std::cout << "An earlier move that did not finish was removed from the server first.\n";
+    }
+    if (move.movedBefore) {
+      std::cout << "The server's copy of the practice's tables was complete already (" << databases
+                << "); nothing was copied.\n";
+    }
+    db::remote::MarkFilesMoved(move.databases, server);
     registry.WriteString(db::remote::kServerSettingKey, db::remote::kServerSettingValue, server);
-    std::cout << "Moved " << moved.size() << (moved.size() == 1 ? " database" : " databases")
-              << "; every table checked. This workstation now keeps the practice's tables on the database server.\n";
+    if (!move.movedBefore) std::cout << "Moved " << databases << "; every table checked.\n";
+    std::cout << "The files are marked as moved: a workstation still set to use them is refused them. This "
+                 "workstation now keeps the practice's tables on the database server.\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "quorvane-move-to-server: " << e.what() << "\n";

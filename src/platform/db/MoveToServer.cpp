@@ -1,10 +1,13 @@
 #include "platform/db/MoveToServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Date.h"
+#include "platform/db/Engine.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/RemoteServer.h"
@@ -58,8 +61,10 @@ std::string DialectType(const std::string& declared) {
 std::vector<FileTable> TablesOf(sqlite3* d) {
   std::vector<FileTable> tables;
   detail::StmtPtr list = detail::Prepare(
-      d, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-         "AND name <> 'qv_record_locks' ORDER BY name");
+      d,
+      "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "AND name <> 'qv_record_locks' AND name <> ?1 ORDER BY name");
+  detail::Bind(list.get(), 1, Value(std::string(kMovedFileMark)));
   while (detail::Step(d, list.get(), "tables")) {
     FileTable t;
     t.name = detail::ReadCell(list.get(), 0).text;
@@ -175,7 +180,12 @@ MovedTable CopyRows(sqlite3* file, Connection& server, const FileTable& t) {
   // What the server holds now: the same rows and the same money, to the last digit.
   Query check(&server);
   std::string sums = "Count(*) As n";
-  for (size_t k = 0; k < money.size(); ++k) sums += ", Sum(" + QuoteName(t.columns[money[k]].name) + ") As s" + std::to_string(k);
+  // Each sum read as the server's text: a computed number would come back with 15 significant
+  // digits only, and a total of some hundred billion would not read to the cent.
+  for (size_t k = 0; k < money.size(); ++k) {
+    sums +=
+        ", Cast(Sum(" + QuoteName(t.columns[money[k]].name) + ") As VarChar(40)) As s" + std::to_string(k);
+  }
   check.SQL.SetText("Select " + sums + " From " + QuoteName(t.name));
   check.Open();
   const int64_t count = check.FieldByName("n").AsInteger();
@@ -205,7 +215,113 @@ class SettingKept {
   std::pair<std::string, std::string> kept_;
 };
 
+// Lets this process's connections reach the server while its move runs, the move's mark saying
+// the copy is not complete.
+std::atomic<int> gMovesRunning{0};
+class MoveRunning {
+ public:
+  MoveRunning() { ++gMovesRunning; }
+  ~MoveRunning() { --gMovesRunning; }
+  MoveRunning(const MoveRunning&) = delete;
+  MoveRunning& operator=(const MoveRunning&) = delete;
+};
+
+// The move's mark on the server: a row begun before anything is copied, with every schema the
+// move copies into noted before it is made, and finished as the move's last step.
+constexpr const char* kMoveMark = "public.qv_move";
+// Holds the server's moves to one at a time (an advisory lock of the move's session): a second
+// run would take the first one's copy for a half move and remove it.
+constexpr const char* kMoveLock = "7036924517";
+
+struct MoveMark {
+  std::string dataRoot, started;
+  bool finished = false;
+  std::vector<std::string> schemas;
+};
+
+std::optional<MoveMark> MoveMarkOf(Session& session) {
+  if (session.Exec("SELECT to_regclass($1) IS NOT NULL", {Value(std::string(kMoveMark))}).rows[0][0] != "t") {
+    return std::nullopt;
+  }
+  const Session::Rows row =
+      session.Exec(std::string("SELECT data_root, to_char(started, 'FMMM/FMDD/YYYY'), ") +
+                   "finished IS NOT NULL FROM " + kMoveMark + " ORDER BY started DESC LIMIT 1");
+  if (row.rows.empty()) return std::nullopt;
+  MoveMark mark{row.rows[0][0].value_or(""), row.rows[0][1].value_or(""), row.rows[0][2] == "t", {}};
+  for (const auto& schema :
+       session.Exec(std::string("SELECT DISTINCT unnest(schemas) FROM ") + kMoveMark).rows) {
+    mark.schemas.push_back(schema[0].value_or(""));
+  }
+  return mark;
+}
+
+// Removes what an unfinished move copied, and its mark, in one transaction: a run stopped here
+// leaves the mark for the next.
+void ClearHalfMove(Session& session) {
+  const std::optional<MoveMark> mark = MoveMarkOf(session);
+  session.Exec("BEGIN");
+  try {
+    session.Exec("SET LOCAL lock_timeout = 10000");
+    if (mark) {
+      for (const std::string& schema : mark->schemas)
+        session.Exec("DROP SCHEMA IF EXISTS " + QuoteName(schema) + " CASCADE");
+    }
+    session.Exec(std::string("DELETE FROM ") + kMoveMark);
+    session.Exec("COMMIT");
+  } catch (const DbError&) {
+    session.Exec("ROLLBACK");
+    throw;
+  }
+}
+
+// The mark of a moved database file, when it has one: its server and day.
+std::optional<std::pair<std::string, std::string>> FileMarkOf(sqlite3* d, const std::string& schema) {
+  const Cell has = detail::QueryCell(
+      d, "SELECT count(*) FROM " + QuoteName(schema) + ".sqlite_master WHERE type = 'table' AND name = ?1",
+      {Value(std::string(kMovedFileMark))});
+  if (has.integer == 0) return std::nullopt;
+  detail::StmtPtr st =
+      detail::Prepare(d, "SELECT server, moved FROM " + QuoteName(schema) + "." + QuoteName(kMovedFileMark));
+  if (!detail::Step(d, st.get(), kMovedFileMark)) return std::pair<std::string, std::string>{"", ""};
+  const Date day = Date::ParseIso(detail::ReadCell(st.get(), 1).text.substr(0, 10)).value_or(Date());
+  return std::pair<std::string, std::string>{detail::ReadCell(st.get(), 0).text, day.US()};
+}
+
+detail::DbPtr OpenFile(const std::string& file, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  detail::DbPtr d(raw);
+  if (rc != SQLITE_OK)
+    throw DbError("Cannot open \"" + file + "\": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(raw, 10000);
+  return d;
+}
+
 }  // namespace
+
+void RefuseMovedFile(sqlite3* handle, const std::string& schema, const std::string& file) {
+  const auto mark = FileMarkOf(handle, schema);
+  if (!mark) return;
+  throw DbError(
+      "The practice's tables in \"" + file + "\" were moved to the database server (" + mark->first +
+      ") on " + mark->second +
+      ". The file is kept as it was that day and is no longer used: nothing was opened or changed. Set "
+      "this workstation to use the database server (the value \"" +
+      kServerSettingValue + "\" of " + kServerSettingKey +
+      " in its registry file) and start the program again.");
+}
+
+void RefuseUnfinishedMove(Session& session, const std::string& connectionString) {
+  if (gMovesRunning > 0) return;
+  const std::optional<MoveMark> mark = MoveMarkOf(session);
+  if (!mark || mark->finished) return;
+  throw DbError(
+      "A move of the practice's tables to the database server (" + Redacted(connectionString) +
+      ") began on " + mark->started +
+      " and has not finished: the server holds only part of them. Nothing was opened or changed. When "
+      "no move is running, run quorvane-move-to-server again: it removes what was copied and moves the "
+      "tables again.");
+}
 
 std::vector<std::string> DatabasesBelow(const std::string& dataRoot) {
   std::vector<std::string> files;
@@ -219,18 +335,51 @@ std::vector<std::string> DatabasesBelow(const std::string& dataRoot) {
   return files;
 }
 
-std::vector<MovedDatabase> MoveToServer(const std::string& dataRoot, const std::string& connectionString,
-                                        const std::function<void(const MovedDatabase&)>& progress) {
+Move MoveToServer(const std::string& dataRoot, const std::string& connectionString,
+                  const std::function<void(const MovedDatabase&)>& progress) {
   const std::vector<std::string> files = DatabasesBelow(dataRoot);
   Session session(connectionString);
-  // Nothing is moved where the server holds a database's tables already.
-  std::vector<MovedDatabase> databases;
+  if (session.Exec(std::string("SELECT pg_try_advisory_lock(") + kMoveLock + ")").rows[0][0] != "t") {
+    throw DbError("Another move of tables to the database server (" + Redacted(connectionString) +
+                  ") is running. Nothing was moved.");
+  }
+  Move move;
+  std::vector<MovedDatabase>& databases = move.databases;
   for (const std::string& file : files) {
     MovedDatabase d;
     d.path = PlaceOf(file);
     const std::optional<std::string> schema = SchemaOf(d.path, dataRoot);
     if (!schema) continue;
     d.schema = *schema;
+    databases.push_back(std::move(d));
+  }
+  if (const std::optional<MoveMark> mark = MoveMarkOf(session)) {
+    if (mark->finished) {
+      // The server's copy is complete: the run that made it stopped before it marked every file.
+      if (mark->dataRoot != dataRoot) {
+        throw DbError("The database server (" + Redacted(connectionString) +
+                      ") holds the tables of the practice's data in " + mark->dataRoot + ", moved there on " +
+                      mark->started + ". Nothing was moved.");
+      }
+      std::erase_if(databases, [&](const MovedDatabase& d) {
+        return std::find(mark->schemas.begin(), mark->schemas.end(), d.schema) == mark->schemas.end();
+      });
+      move.movedBefore = true;
+      return move;
+    }
+    ClearHalfMove(session);
+    move.clearedHalfMove = true;
+  }
+  // Nothing is moved where the server holds a database's tables already, nor from a file whose
+  // tables were moved before: that file is no longer the practice's.
+  for (const MovedDatabase& d : databases) {
+    {
+      detail::DbPtr reader = OpenFile(detail::DatabaseFileOf(d.path), SQLITE_OPEN_READONLY);
+      if (const auto mark = FileMarkOf(reader.get(), "main")) {
+        throw DbError("The tables of " + d.path + " were moved to the database server (" + mark->first +
+                      ") on " + mark->second + "; the file is kept as it was that day. Nothing was moved.");
+      }
+    }
     const Session::Rows held = session.Exec(
         "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = $1 "
         "AND c.relkind = 'r' AND c.relname <> 'qv_record_locks'",
@@ -239,23 +388,23 @@ std::vector<MovedDatabase> MoveToServer(const std::string& dataRoot, const std::
       throw DbError("The database server already holds tables of " + d.path + " (schema \"" + d.schema +
                     "\"). Nothing was moved.");
     }
-    databases.push_back(std::move(d));
   }
 
+  session.Exec(std::string("CREATE TABLE IF NOT EXISTS ") + kMoveMark +
+               " (data_root text NOT NULL, started timestamptz NOT NULL DEFAULT now(), finished timestamptz, "
+               "schemas text[] NOT NULL DEFAULT '{}')");
+  session.Exec(std::string("INSERT INTO ") + kMoveMark + " (data_root) VALUES ($1)", {Value(dataRoot)});
+  MoveRunning running;
   SettingKept kept;
   SetServer(connectionString, dataRoot);
-  std::vector<std::string> made;  // the schemas this run made, removed again when it fails
   try {
     for (MovedDatabase& d : databases) {
-      if (session.Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(d.schema)}).rows.empty()) {
-        made.push_back(d.schema);
-      }
-      const std::string file = fs::path(d.path).filename().empty() ? d.path + kFolderDatabase : d.path;
-      sqlite3* raw = nullptr;
-      const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-      detail::DbPtr reader(raw);
-      if (rc != SQLITE_OK) throw DbError("Cannot read \"" + file + "\": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-      sqlite3_busy_timeout(raw, 10000);
+      // Noted before it is made: a run stopped from here on leaves it for the next to remove.
+      session.Exec(std::string("UPDATE ") + kMoveMark + " SET schemas = array_append(schemas, $1)",
+                   {Value(d.schema)});
+      const std::string file = detail::DatabaseFileOf(d.path);
+      detail::DbPtr reader = OpenFile(file, SQLITE_OPEN_READONLY);
+      sqlite3* raw = reader.get();
       // One view of the file throughout its copy.
       detail::Exec(raw, "BEGIN");
       Connection server(d.path);
@@ -275,32 +424,57 @@ std::vector<MovedDatabase> MoveToServer(const std::string& dataRoot, const std::
       detail::Exec(raw, "COMMIT");
       if (progress) progress(d);
     }
-  } catch (const std::exception& e) {
-    for (const std::string& schema : made) {
-      try {
-        session.Exec("DROP SCHEMA IF EXISTS " + QuoteName(schema) + " CASCADE");
-      } catch (const DbError&) {
-        // Left for the clerk: the message says a move must be tried again.
+    // The server plans its queries from what it knows of each table's rows; tables it has just
+    // been given would otherwise be planned as if nearly empty until it looks at them on its own.
+    for (const MovedDatabase& d : databases) {
+      const Session::Rows tables = session.Exec(
+          "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+          "WHERE n.nspname = $1 AND c.relkind = 'r'",
+          {Value(d.schema)});
+      for (const auto& row : tables.rows) {
+        try {
+          session.Exec("ANALYZE " + QuoteName(d.schema) + "." + QuoteName(*row[0]));
+        } catch (const DbError&) {
+          // The move stands: the server gathers the statistics itself later.
+        }
       }
+    }
+    // The last step: from here on the server's copy is the practice's tables.
+    session.Exec(std::string("UPDATE ") + kMoveMark + " SET finished = now()");
+  } catch (const std::exception& e) {
+    try {
+      ClearHalfMove(session);
+    } catch (const DbError&) {
+      // The mark stays unfinished: workstations are refused, and the next move removes the copy.
     }
     throw DbError(std::string(e.what()) + ". Nothing was moved: the practice's files are as they were.");
   }
-  // The server plans its queries from what it knows of each table's rows; tables it has just
-  // been given would otherwise be planned as if nearly empty until it looks at them on its own.
+  return move;
+}
+
+void MarkFilesMoved(const std::vector<MovedDatabase>& databases, const std::string& connectionString) {
+  const std::string server = Redacted(connectionString), day = DateTime::Now().Iso();
   for (const MovedDatabase& d : databases) {
-    const Session::Rows tables = session.Exec(
-        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = $1 AND c.relkind = 'r'",
-        {Value(d.schema)});
-    for (const auto& row : tables.rows) {
-      try {
-        session.Exec("ANALYZE " + QuoteName(d.schema) + "." + QuoteName(*row[0]));
-      } catch (const DbError&) {
-        // The move stands: the server gathers the statistics itself later.
-      }
+    const std::string file = detail::DatabaseFileOf(d.path);
+    try {
+      detail::DbPtr writer = OpenFile(file, SQLITE_OPEN_READWRITE);
+      sqlite3* raw = writer.get();
+      detail::Exec(raw, "BEGIN IMMEDIATE");
+      detail::Exec(raw, "CREATE TABLE IF NOT EXISTS " + QuoteName(kMovedFileMark) +
+                            " (server TEXT, schema TEXT, moved TEXT)");
+      detail::StmtPtr add = detail::Prepare(raw, "INSERT INTO " + QuoteName(kMovedFileMark) +
+                                                     " SELECT ?1, ?2, ?3 WHERE NOT EXISTS (SELECT 1 FROM " +
+                                                     QuoteName(kMovedFileMark) + ")");
+      detail::Bind(add.get(), 1, Value(server));
+      detail::Bind(add.get(), 2, Value(d.schema));
+      detail::Bind(add.get(), 3, Value(day));
+      detail::Step(raw, add.get(), "mark");
+      add.reset();
+      detail::Exec(raw, "COMMIT");
+    } catch (const DbError& e) {
+      throw DbError("The file " + file + " could not be marked as moved to the database server: " + e.what());
     }
   }
-  return databases;
 }
 
 }  // namespace db::remote

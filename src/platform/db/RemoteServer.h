@@ -19,8 +19,9 @@ struct pg_result;
 namespace db::remote {
 
 // The connection string as it may be shown or written to a log: every password replaced by
-// "********" (the keyword form, password=... bare or quoted, and the URI form
-// postgresql://user:password@host/...).
+// "********" (the keyword form, password=... bare or quoted, a bare one up to the next keyword;
+// the URI form postgresql://user:password@host/... and its ?password= option; "passwd" and
+// "sslpassword" as "password").
 std::string Redacted(const std::string& connectionString);
 
 // The server schema that holds the tables of a folder (or of a database file) of the practice's

@@ -294,14 +294,19 @@ bool RemoveDirectoryTree(const std::string& path) {
   return Fail("Cannot remove " + path, ec ? ec.value() : EBUSY);
 }
 
-void WriteFileAtomic(const std::string& path, const std::string& text) {
+void WriteFileAtomic(const std::string& path, const std::string& text, bool ownerOnly) {
   struct stat old {};
   bool existed = ::stat(path.c_str(), &old) == 0;
   TempFile tmp(path);
   if (!tmp.ok()) throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(errno));
   if (!WriteAll(tmp.fd(), text.data(), text.size()))
     throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(errno));
-  if (existed) ::fchmod(tmp.fd(), old.st_mode & 07777);
+  if (ownerOnly) {
+    if (::fchmod(tmp.fd(), S_IRUSR | S_IWUSR) != 0)
+      throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(errno));
+  } else if (existed) {
+    ::fchmod(tmp.fd(), old.st_mode & 07777);
+  }
   if (!tmp.Finish() || ::rename(tmp.path().c_str(), path.c_str()) != 0)
     throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(errno));
   tmp.Keep();

@@ -54,8 +54,10 @@ bool ForceDirectories(const std::string& path);
 bool RemoveDirectoryTree(const std::string& path);
 
 // Replaces the file's contents with text, through a temporary file renamed into place, so the
-// file is never left half written. Throws std::runtime_error when it cannot be written.
-void WriteFileAtomic(const std::string& path, const std::string& text);
+// file is never left half written. The file keeps its permissions; with ownerOnly it is readable
+// and writable by its owner alone (0600) whatever they were, before it takes the name (it may hold
+// a password). Throws std::runtime_error when it cannot be written.
+void WriteFileAtomic(const std::string& path, const std::string& text, bool ownerOnly = false);
 
 // True when name matches the wildcard pattern: "*" any run of characters, "?" one character,
 // letters compared without regard to case; a pattern ending in ".*" also matches the name

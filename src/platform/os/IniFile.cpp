@@ -100,7 +100,8 @@ bool ParseInt(const std::string& text, int& out) {
 
 }  // namespace
 
-IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+IniFile::IniFile(std::string fileName, bool ownerOnly)
+    : fileName_(std::move(fileName)), ownerOnly_(ownerOnly) {}
 
 void IniFile::Reload() const {
   lines_.clear();
@@ -171,7 +172,7 @@ void IniFile::Save() {
   std::string eol = crlf_ ? "\r\n" : "\n";
   std::string text = bom_ ? "\xEF\xBB\xBF" : "";
   for (const auto& line : lines_) text += line + eol;
-  WriteFileAtomic(fileName_, text);
+  WriteFileAtomic(fileName_, text, ownerOnly_);
   loaded_ = false;  // the next read takes the stamp of the file just written
   Refresh();
 }

@@ -20,7 +20,9 @@ namespace os {
 
 class IniFile {
  public:
-  explicit IniFile(std::string fileName);
+  // ownerOnly: every write leaves the file readable and writable by its owner alone (0600), as a
+  // file that may hold a password must be, whatever its permissions were.
+  explicit IniFile(std::string fileName, bool ownerOnly = false);
 
   const std::string& FileName() const { return fileName_; }
 
@@ -63,6 +65,7 @@ class IniFile {
   void Save();
 
   std::string fileName_;
+  bool ownerOnly_ = false;
   mutable std::vector<std::string> lines_;
   mutable bool crlf_ = false;
   mutable bool bom_ = false;

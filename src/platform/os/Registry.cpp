@@ -30,9 +30,11 @@ std::string Registry::DefaultFileName() {
   return HomeFolder() + ".config/quorvane/registry.ini";
 }
 
-Registry::Registry() : ini_(DefaultFileName()) {}
+// The registry holds the workstation's settings, the database server's connection string among
+// them (a password there is the user's alone): its file is kept readable by its owner only.
+Registry::Registry() : ini_(DefaultFileName(), true) {}
 
-Registry::Registry(std::string fileName) : ini_(std::move(fileName)) {}
+Registry::Registry(std::string fileName) : ini_(std::move(fileName), true) {}
 
 void Registry::PrepareFolder() {
   auto slash = FileName().rfind('/');

@@ -2,7 +2,8 @@
 // The current user's registry: an INI file whose sections are key paths
 // ("Software\Medisoft\EMC Receiver") and whose keys are the value names. The file is
 // QUORVANE_REGISTRY when that variable is set, else ~/.config/quorvane/registry.ini.
-// Key and value names are compared without regard to letter case, as the registry does.
+// Key and value names are compared without regard to letter case, as the registry does. Every
+// write leaves the file readable and writable by its owner alone: it may hold a password.
 // The file is read again by every call, so a value written meanwhile by another process is
 // seen. Readers never raise: a missing file, key or value reads as empty.
 #include <string>

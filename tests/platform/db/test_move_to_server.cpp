@@ -1,12 +1,19 @@
 // A practice's tables moved from its database files to the database server: every table of every
-// database below the data root, with its rows, record numbers, indexes and money; the files read
-// only; a failure leaves nothing behind on the server; the command sets the workstation only
-// when all is moved.
+// database below the data root, with its rows, record numbers, indexes and money to the last
+// digit; the files read only until the server's copy is complete, then marked moved and refused
+// to every workstation; a failure leaves nothing behind on the server; a move killed at any
+// moment leaves no workstation a practice moved in part, and runs again to the end; the command
+// sets the workstation only when all is moved, and keeps passwords out of its arguments and its
+// registry file private.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <thread>
 
 #include "DbTestSupport.h"
 #include "fixtures/ChildProcess.h"
@@ -123,9 +130,11 @@ TEST_P(MoveToServer, everyTableArrivesWithItsRowsRecordNumbersIndexesAndMoney) {
   const auto before = f.DumpAll();
   const auto files = f.Files();
   std::vector<std::string> told;
-  const auto moved = db::remote::MoveToServer(f.root.dir(), f.server, [&](const db::remote::MovedDatabase& d) {
-    told.push_back(d.schema);
-  });
+  const db::remote::Move move = db::remote::MoveToServer(
+      f.root.dir(), f.server, [&](const db::remote::MovedDatabase& d) { told.push_back(d.schema); });
+  const std::vector<db::remote::MovedDatabase>& moved = move.databases;
+  EXPECT_FALSE(move.movedBefore);
+  EXPECT_FALSE(move.clearedHalfMove);
   EXPECT_EQ(told, (std::vector<std::string>{"PRACTICE1/EMC", "PRACTICE1/MWDDF.ADD", "Quorvane/835/EOB0001"}));
   ASSERT_EQ(moved.size(), 3u);
   const db::remote::MovedDatabase& practice = moved[1];
@@ -162,19 +171,93 @@ TEST_P(MoveToServer, everyTableArrivesWithItsRowsRecordNumbersIndexesAndMoney) {
   EXPECT_THROW(Connection(f.emc).Execute("Insert Into EMCCLAIMS (ID) Values (1)"), db::DbError);
 }
 
-TEST_P(MoveToServer, aPracticeTheServerHoldsAlreadyIsNotMovedAgain) {
+// A move over a server that holds some of the practice's tables already copies nothing: tables
+// that no move of this data root made (a workstation set to the server before the move made
+// them), a move of another data root, or files whose tables moved to a server before (stale).
+TEST_P(MoveToServer, nothingIsMovedOverTablesTheServerHoldsAlreadyOrFromFilesMovedBefore) {
+  const struct {
+    const char* name;
+    std::function<void(FilesPractice&)> before;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"a workstation made tables there",
+       [](FilesPractice& f) {
+         db::remote::SetServer(f.server, f.root.dir());
+         Connection(f.emc).Execute("Create Table EMCCLAIMS( ID Integer )");
+         db::remote::SetServer("", "");
+       },
+       {"already holds tables of "}},
+      {"another data root moved there",
+       [](FilesPractice& f) {
+         fixtures::TempDir other;
+         fs::create_directories(other.file("PRACTICE9"));
+         Connection(other.file("PRACTICE9/")).Execute("Create Table T( A Integer )");
+         db::remote::MoveToServer(other.dir(), f.server);
+       },
+       {"holds the tables of the practice's data in /", "moved there on "}},
+      {"the files moved to another server",
+       [](FilesPractice& f) {
+         db::remote::MarkFilesMoved({{f.practice, "", {}}, {f.emc, "", {}}}, "host=elsewhere dbname=practice");
+       },
+       {"were moved to the database server (host=elsewhere dbname=practice) on "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilesPractice f;
+    c.before(f);
+    const std::vector<std::string> schemasBefore = f.Schemas("PRACTICE1%");
+    try {
+      db::remote::MoveToServer(f.root.dir(), f.server);
+      ADD_FAILURE() << "moved";
+    } catch (const db::DbError& e) {
+      for (const std::string& said : c.said) EXPECT_THAT(e.what(), HasSubstr(said));
+      EXPECT_THAT(e.what(), HasSubstr("Nothing was moved"));
+    }
+    EXPECT_EQ(f.Schemas("PRACTICE1%"), schemasBefore);
+  }
+}
+
+// A move run again after one that completed on the server (killed before it marked every file)
+// copies nothing and names the databases that move copied.
+TEST_P(MoveToServer, aMoveRunAgainAfterTheServersCopyWasCompleteCopiesNothing) {
   FilesPractice f;
   db::remote::MoveToServer(f.root.dir(), f.server);
-  Connection(f.emc).Execute("Delete From EMCCLAIMS");  // still the files': the setting was put back
-  try {
-    db::remote::MoveToServer(f.root.dir(), f.server);
-    FAIL() << "moved twice";
-  } catch (const db::DbError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("already holds tables of " + f.emc));
-    EXPECT_THAT(e.what(), HasSubstr("Nothing was moved"));
+  {
+    db::remote::SetServer(f.server, f.root.dir());
+    Connection(f.emc).Execute("Delete From EMCCLAIMS");  // on the server: the practice's tables now
+    db::remote::SetServer("", "");
   }
+  bool told = false;
+  const db::remote::Move again =
+      db::remote::MoveToServer(f.root.dir(), f.server, [&](const auto&) { told = true; });
+  EXPECT_TRUE(again.movedBefore);
+  EXPECT_FALSE(told);
+  std::vector<std::string> paths;
+  for (const auto& d : again.databases) paths.push_back(d.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{f.emc, f.practice, f.eob}));
   db::remote::SetServer(f.server, f.root.dir());
-  EXPECT_EQ(FilesPractice::Dump(f.emc, "EMCCLAIMS").size(), 4u);  // the header and the three rows moved first
+  EXPECT_EQ(FilesPractice::Dump(f.emc, "EMCCLAIMS").size(), 1u);  // the header alone: nothing copied again
+}
+
+// The money of a column is compared to the last digit, however large its total: a sum the
+// server gives as a computed number would read with 15 significant digits only.
+TEST_P(MoveToServer, aColumnsMoneyIsCheckedExactlyHoweverLargeItsTotal) {
+  FilesPractice f;
+  Connection emc(f.emc);
+  emc.Execute("Create Table DEPOSITS( Amount Money )");
+  Query add(&emc);
+  add.SQL.SetText("Insert Into DEPOSITS (Amount) Values (:a)");
+  // Each amount as exact as a file's money keeps it (15 significant digits); their total has 17.
+  for (const char* amount : {"99999999999999.7", "99999999999999.7", "99999999999999.7", "99999999999999.7",
+                             "99999999999999.7", "0.05"}) {
+    add.ParamByName("a").SetCurrency(db::Currency::Parse(amount).value());
+    add.ExecSQL();
+  }
+  emc.Disconnect();
+  const db::remote::Move move = db::remote::MoveToServer(f.root.dir(), f.server);
+  ASSERT_EQ(move.databases.at(0).tables.at(0).name, "DEPOSITS");
+  ASSERT_EQ(move.databases[0].tables[0].sums.size(), 1u);
+  EXPECT_EQ(move.databases[0].tables[0].sums[0].second, db::Currency::Parse("499999999999998.55").value());
 }
 
 // A value the server refuses (a date column holding text in the file) stops the move: every
@@ -209,12 +292,189 @@ TEST_P(MoveToServer, anUnreachableServerIsNamedWithoutItsPassword) {
   }
 }
 
+// Once the server's copy is complete and the files are marked, a workstation still set to use
+// the files (this process, and another one) is refused every file of the practice, told the
+// server (without its password) and the day, and nothing is written to them.
+TEST_P(MoveToServer, theFilesOfAMovedPracticeAreRefusedToEveryWorkstationAndNotWritten) {
+  FilesPractice f;
+  const auto before = f.DumpAll();
+  const db::remote::Move move = db::remote::MoveToServer(f.root.dir(), f.server);
+  db::remote::MarkFilesMoved(move.databases, f.server + " password=topsecret");
+  db::remote::MarkFilesMoved(move.databases, "host=another");  // a file keeps its first mark
+  const auto files = f.Files();
+  const std::string said = "were moved to the database server (" + f.server + " password=********) on " +
+                           db::Date::Today().US() + ".";
+
+  for (const std::string& path : {f.practice, f.emc, f.eob}) {
+    SCOPED_TRACE(path);
+    try {
+      Connection(path).Execute("Create Table NEWTABLE( A Integer )");
+      ADD_FAILURE() << "written";
+    } catch (const db::DbError& e) {
+      EXPECT_THAT(e.what(),
+                  HasSubstr("The practice's tables in \"" + Connection(path).DatabaseFile() + "\" " + said));
+      EXPECT_THAT(e.what(), HasSubstr("Database Server"));
+      EXPECT_THAT(e.what(), testing::Not(HasSubstr("topsecret")));
+    }
+  }
+  // A file attached to one that did not move (an EOB's working tables to a posting's).
+  fixtures::TempDir elsewhere;
+  Connection other(elsewhere.dir());
+  EXPECT_THROW(other.Attach(f.eob, "EOB"), db::DbError);
+  EXPECT_FALSE(other.TableExists("ERA2100"));
+
+  fixtures::ChildProcess workstation(
+      {DB_LOCK_PEER, f.practice, "sql", "Insert Into MWPAT ([Chart Number]) Values ('ZZ009')"});
+  const std::string answer = workstation.ReadLine();
+  EXPECT_THAT(answer, HasSubstr("ERROR The practice's tables in \"" + f.practice + "\" " + said));
+  EXPECT_NE(workstation.Wait(), 0);
+
+  EXPECT_EQ(f.Files(), files);
+  // On the server the practice is whole and in use.
+  db::remote::SetServer(f.server, f.root.dir());
+  EXPECT_EQ(f.DumpAll(), before);
+}
+
+// The move killed at moments spread over its run (SIGKILL: it finishes nothing), then run again:
+// after the kill no workstation opens a practice moved in part, on the server or in the files,
+// and the second run ends the move.
+TEST_P(MoveToServer, aMoveKilledAtAnyMomentLeavesNoPracticeMovedInPartAndRunsAgainToTheEnd) {
+  FilesPractice f;
+  const auto before = f.DumpAll();
+  fixtures::TempDir runs;
+  // Each run on a copy of the practice's files of its own, and a database of its own.
+  struct Run {
+    std::string root, server, registry;
+    std::string at(const FilesPractice& f, const std::string& path) const {
+      return root + path.substr(f.root.dir().size());
+    }
+  };
+  int made = 0;
+  const auto newRun = [&] {
+    Run r;
+    r.root = runs.file("run" + std::to_string(++made) + "/");
+    fs::copy(f.root.path(), r.root, fs::copy_options::recursive);
+    r.server = fixtures::PgTestServer::Instance().NewDatabase();
+    r.registry = runs.file("registry" + std::to_string(made) + ".ini");
+    return r;
+  };
+  const auto command = [](const Run& r) {
+    return std::vector<std::string>{MOVE_TO_SERVER, "--root", r.root, "--registry", r.registry, r.server};
+  };
+  // Every table as a workstation set to the server, or to the files, reads it; a refusal's message.
+  const auto read = [&](const Run& r, const std::string& server) {
+    db::remote::SetServer(server, server.empty() ? "" : r.root);
+    std::map<std::string, Grid> tables;
+    for (const auto& [table, path] : std::map<std::string, std::string>{
+             {"MWTRN", f.practice}, {"MWPAT", f.practice}, {"EMCCLAIMS", f.emc}, {"ERA2100", f.eob}}) {
+      try {
+        Grid rows = FilesPractice::Dump(r.at(f, path), table);
+        tables[table] = rows;
+      } catch (const db::DbError& e) {
+        tables[table] = {{e.what()}};
+      }
+    }
+    db::remote::SetServer("", "");
+    return tables;
+  };
+  const auto setting = [](const Run& r) {
+    return os::Registry(r.registry)
+        .ReadString(db::remote::kServerSettingKey, db::remote::kServerSettingValue);
+  };
+
+  // The move run again after a kill: it ends, every table on the server as it was in the files,
+  // every file refused, the workstation set to the server. What it printed.
+  const auto runAgain = [&](const Run& r) {
+    fixtures::ChildProcess again(command(r));
+    const std::vector<std::string> said = again.ReadAllLines();
+    EXPECT_EQ(again.Wait(), 0);
+    EXPECT_EQ(setting(r), r.server);
+    EXPECT_EQ(read(r, r.server), before);
+    for (const auto& [table, rows] : read(r, "")) {
+      EXPECT_EQ(rows.size(), 1u) << table;
+      EXPECT_THAT(rows[0][0], HasSubstr("were moved to the database server")) << table;
+    }
+    return said;
+  };
+
+  // A whole run first: how long a move takes.
+  const Run whole = newRun();
+  const auto started = std::chrono::steady_clock::now();
+  {
+    fixtures::ChildProcess move(command(whole));
+    move.ReadAllLines();
+    ASSERT_EQ(move.Wait(), 0);
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+
+  std::random_device seeds;
+  const unsigned seed = seeds();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  for (int kill = 0; kill < 4; ++kill) {
+    // One moment in each quarter of the run.
+    std::uniform_real_distribution<double> within(kill / 4.0, (kill + 1) / 4.0);
+    const auto moment = std::chrono::duration_cast<std::chrono::microseconds>(took * within(random));
+    SCOPED_TRACE("killed after " + std::to_string(moment.count() / 1000) + " ms");
+    const Run r = newRun();
+    {
+      fixtures::ChildProcess move(command(r));
+      std::this_thread::sleep_for(moment);
+      move.Kill();
+      move.Wait();
+    }
+    // On the server: the whole practice; or every table refused while the move is unfinished; or,
+    // killed before it began, nothing of the practice there.
+    bool unfinished = false;
+    if (const auto onServer = read(r, r.server); onServer != before) {
+      const bool nothingThere =
+          onServer.at("MWTRN")[0][0].find("does not exist on the database server") != std::string::npos;
+      unfinished = !nothingThere;
+      for (const auto& [table, rows] : onServer) {
+        ASSERT_EQ(rows.size(), 1u) << table;
+        EXPECT_THAT(rows[0][0], nothingThere
+                                    ? HasSubstr("does not exist")
+                                    : HasSubstr("has not finished: the server holds only part of them. "
+                                                "Nothing was opened or changed"))
+            << table;
+      }
+    }
+    // In the files: each file whole as it was, or refused as moved; every one refused once the
+    // workstation is set to the server.
+    const bool set = setting(r) == r.server;
+    EXPECT_TRUE(set || setting(r).empty());
+    for (const auto& [table, rows] : read(r, "")) {
+      if (!set && rows == before.at(table)) continue;
+      ASSERT_EQ(rows.size(), 1u) << table;
+      EXPECT_THAT(rows[0][0], HasSubstr("were moved to the database server")) << table;
+    }
+    const std::vector<std::string> said = runAgain(r);
+    if (unfinished) {
+      EXPECT_THAT(
+          said, testing::Contains("An earlier move that did not finish was removed from the server first."));
+    }
+  }
+
+  // Killed after the server's copy was complete and before the files were marked, a moment too
+  // short to meet by chance: the state the move of the tables alone leaves.
+  SCOPED_TRACE("killed after the server's copy was complete");
+  const Run late = newRun();
+  db::remote::MoveToServer(late.root, late.server);
+  EXPECT_EQ(read(late, late.server), before);
+  EXPECT_EQ(read(late, ""), before);
+  EXPECT_THAT(runAgain(late),
+              testing::Contains(HasSubstr("was complete already (3 databases); nothing was copied")));
+}
+
 // The command: what it prints, the workstation's setting made only when everything moved, and a
-// second run that changes nothing.
+// second run that changes nothing. A password is never taken in its arguments (every user reads
+// them in the list of processes), and the registry file it writes is its owner's alone.
 TEST_P(MoveToServer, setsTheWorkstationOnlyWhenEverythingMovedAndSaysSoWhenRunAgain) {
   FilesPractice f;
   fixtures::TempDir home;
   const std::string registry = home.file("registry.ini");
+  os::Registry(registry).WriteString("Software\\Medisoft", "Current Practice", f.practice);
+  ASSERT_EQ(::chmod(registry.c_str(), 0644), 0);
   auto run = [&](const std::string& server) {
     fixtures::ChildProcess command({MOVE_TO_SERVER, "--root", f.root.dir(), "--registry", registry, server});
     std::vector<std::string> lines = command.ReadAllLines();
@@ -225,8 +485,15 @@ TEST_P(MoveToServer, setsTheWorkstationOnlyWhenEverythingMovedAndSaysSoWhenRunAg
     return os::Registry(registry).ReadString(db::remote::kServerSettingKey, db::remote::kServerSettingValue);
   };
 
-  const auto failed = run("host=127.0.0.1 port=1 password=topsecret connect_timeout=2");
+  const auto failed = run("host=127.0.0.1 port=1 connect_timeout=2");
   EXPECT_EQ(failed.back(), "exit 1");
+  EXPECT_EQ(setting(), "");
+
+  for (const std::string& withPassword :
+       {f.server + " password=topsecret", f.server + " passwd='top secret'"}) {
+    EXPECT_EQ(run(withPassword).back(), "exit 2") << withPassword;
+  }
+  EXPECT_EQ(f.Schemas("PRACTICE1%"), std::vector<std::string>{});
   EXPECT_EQ(setting(), "");
 
   const auto moved = run(f.server);
@@ -234,7 +501,13 @@ TEST_P(MoveToServer, setsTheWorkstationOnlyWhenEverythingMovedAndSaysSoWhenRunAg
   EXPECT_THAT(moved, testing::Contains(f.practice + " -> schema \"PRACTICE1/MWDDF.ADD\": 2 tables"));
   EXPECT_THAT(moved, testing::Contains("  MWTRN: 448 rows, Amount 101051.36"));
   EXPECT_THAT(moved, testing::Contains(HasSubstr("Moved 3 databases; every table checked.")));
+  EXPECT_THAT(moved, testing::Contains(HasSubstr("The files are marked as moved")));
   EXPECT_EQ(setting(), f.server);
+  struct stat st {};
+  ASSERT_EQ(::stat(registry.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(os::Registry(registry).ReadString("Software\\Medisoft", "Current Practice"), f.practice);
+  EXPECT_THROW(Connection(f.practice).Connect(), db::DbError);
 
   const auto again = run(f.server);
   EXPECT_EQ(again.back(), "exit 0");

@@ -18,14 +18,26 @@ TEST(RemoteServer, aConnectionStringIsShownWithoutItsPassword) {
     const char* given;
     const char* shown;
   } cases[] = {
-      {"host=srv dbname=practice user=clerk password=topsecret", "host=srv dbname=practice user=clerk password=********"},
+      {"host=srv dbname=practice user=clerk password=topsecret",
+       "host=srv dbname=practice user=clerk password=********"},
       {"password = 'top secret \\' quoted' host=srv", "password = ******** host=srv"},
       {"host=srv password=a password=b", "host=srv password=******** password=********"},
       {"host=srv user=clerk", "host=srv user=clerk"},
+      // A blank in a password without quotes: the server reads a keyword "secret"; the rest is hidden
+      // up to the next keyword.
+      {"host=srv password=top secret user=clerk", "host=srv password=******** user=clerk"},
+      {"host=srv password=top  secret  ", "host=srv password=********  "},
+      // Misspelt or other keys of a password, in any letter case; a password file's path stays.
+      {"host=srv passwd=topsecret", "host=srv passwd=********"},
+      {"Password=topsecret sslpassword='key pw'", "Password=******** sslpassword=********"},
+      {"passfile=/home/clerk/.pgpass host=srv", "passfile=/home/clerk/.pgpass host=srv"},
       {"postgresql://clerk:topsecret@srv:5432/practice", "postgresql://clerk:********@srv:5432/practice"},
       {"postgres://clerk@srv/practice?password=topsecret&sslmode=require",
        "postgres://clerk@srv/practice?password=********&sslmode=require"},
       {"postgresql://srv/practice", "postgresql://srv/practice"},
+      {"postgresql://clerk:top/sec@ret@srv/practice", "postgresql://clerk:********@srv/practice"},
+      {"postgres://clerk@srv/practice?sslmode=require&passwd=topsecret&x",
+       "postgres://clerk@srv/practice?sslmode=require&passwd=********&x"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Redacted(c.given), c.shown) << c.given;

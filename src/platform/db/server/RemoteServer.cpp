@@ -22,8 +22,25 @@ constexpr const char* kHidden = "********";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A key whose value is a secret: "password", "sslpassword", and the misspelling "passwd" the
+// server refuses but whose value is a password all the same, in any letter case. "passfile" names
+// a file.
+bool IsSecretKey(std::string key) {
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key.find("pass") != std::string::npos && key != "passfile";
+}
+
+// Whether a keyword and its '=' begin at i (a name of letters, digits and '_', then blanks).
+bool KeywordAt(const std::string& s, size_t i) {
+  if (i >= s.size() || !(std::isalpha(static_cast<unsigned char>(s[i])) || s[i] == '_')) return false;
+  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return i < s.size() && s[i] == '=';
+}
+
 // The keyword form: keyword = value pairs; a value is bare (up to a blank) or 'quoted' with \'
-// and \\ inside.
+// and \\ inside. A secret's bare value runs on to the next keyword: a password written with a
+// blank in it and no quotes is hidden whole.
 std::string RedactedKeywords(const std::string& s) {
   std::string out;
   size_t i = 0;
@@ -41,33 +58,43 @@ std::string RedactedKeywords(const std::string& s) {
     out += s[i++];
     while (i < s.size() && IsBlank(s[i])) out += s[i++];
     const size_t valueStart = i;
+    const bool secret = IsSecretKey(key);
     if (i < s.size() && s[i] == '\'') {
       for (++i; i < s.size() && s[i] != '\''; ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) ++i;
       }
       if (i < s.size()) ++i;
     } else {
-      while (i < s.size() && !IsBlank(s[i])) ++i;
+      for (;;) {
+        while (i < s.size() && !IsBlank(s[i])) ++i;
+        size_t next = i;
+        while (next < s.size() && IsBlank(s[next])) ++next;
+        if (!secret || next >= s.size() || KeywordAt(s, next)) break;
+        i = next;
+      }
     }
-    out += key == "password" ? std::string(kHidden) : s.substr(valueStart, i - valueStart);
+    out += secret ? std::string(kHidden) : s.substr(valueStart, i - valueStart);
   }
   return out;
 }
 
-// The URI form: the password between the user and '@', and any password= among its options.
+// The URI form: the password between the user and the last '@' before the options (a password
+// may hold '/' or ':'), and the value of any secret among its options.
 std::string RedactedUri(const std::string& s) {
   std::string out = s;
   const size_t scheme = out.find("://");
-  const size_t authorityEnd = out.find_first_of("/?", scheme + 3);
-  const size_t at = out.rfind('@', authorityEnd == std::string::npos ? out.size() : authorityEnd);
+  const size_t options = out.find('?', scheme + 3);
+  const size_t at = out.rfind('@', options == std::string::npos ? out.size() : options);
   if (at != std::string::npos && at > scheme) {
     const size_t colon = out.find(':', scheme + 3);
     if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, kHidden);
   }
-  for (size_t p = out.find("password="); p != std::string::npos; p = out.find("password=", p + 1)) {
-    if (p == 0 || (out[p - 1] != '?' && out[p - 1] != '&')) continue;
-    const size_t end = out.find('&', p);
-    out.replace(p + 9, (end == std::string::npos ? out.size() : end) - p - 9, kHidden);
+  for (size_t p = out.find('?', scheme + 3); p != std::string::npos; p = out.find('&', p + 1)) {
+    const size_t key = p + 1, equals = out.find('=', key), end = out.find('&', key);
+    if (equals == std::string::npos || equals > end) continue;
+    if (IsSecretKey(out.substr(key, equals - key))) {
+      out.replace(equals + 1, (end == std::string::npos ? out.size() : end) - equals - 1, kHidden);
+    }
   }
   return out;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/db/CacheLimit.h"
 #include "platform/db/Errors.h"
+#include "platform/db/MoveToServer.h"
 #include "platform/db/RemoteServer.h"
 #include "platform/db/SqlTranslate.h"
 
@@ -166,6 +167,7 @@ uint64_t NextWriteCount() {
 detail::ServerEngine::ServerEngine(Connection::Impl& connection, const remote::ServerPlace& place, bool mustExist)
     : c(connection) {
   auto opened = std::make_unique<remote::Session>(place.connectionString);
+  remote::RefuseUnfinishedMove(*opened, place.connectionString);
   if (mustExist && opened->Exec("SELECT 1 FROM pg_namespace WHERE nspname = $1", {Value(place.schema)}).rows.empty()) {
     throw DbError("The data dictionary \"" + c.self->ConnectPath + "\" does not exist on the database server");
   }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/db/Errors.h"
+#include "platform/db/MoveToServer.h"
 #include "platform/db/SqlTranslate.h"
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/os/FileSystems.h"
@@ -73,6 +74,8 @@ SqliteEngine::SqliteEngine(Connection::Impl& connection, const std::string& conn
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(raw, c.self->BusyTimeoutMs);
   ownTables = IsFolderPath(connectPath) || file == ":memory:";
+  // Before anything is written: a file whose tables moved to the database server is not used.
+  remote::RefuseMovedFile(raw, "main", file);
   try {
     // WAL: readers never wait for a writer, and a writer waits only for another writer.
     UseWriteAheadLog("main");
@@ -185,6 +188,7 @@ void SqliteEngine::Attach(const std::string& connectPath, const std::string& ali
     throw DbError("Cannot attach \"" + file + "\": " + e.what(), e.NativeError());
   }
   try {
+    remote::RefuseMovedFile(d, alias, file);
     // Like the connection's own file: readers never wait for a writer.
     UseWriteAheadLog(alias);
     LimitPageCache(d, alias, c.self->PageCacheKiB);
