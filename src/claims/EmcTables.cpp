@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/db/Errors.h"
+#include "platform/db/SharedWrites.h"
 #include "platform/db/Table.h"
 #include "platform/os/Files.h"
 #include "shell/PathHelpers.h"
@@ -95,16 +96,17 @@ void Recreate(db::Connection& folderConnection, const std::string& folder, db::Q
   folderConnection.Disconnect();
   os::ForceDirectories(folder);
   folderConnection.SetConnectPath(folder);
-  for (const char* table : kWorkTables) {
-    try {
-      folderConnection.DropTable(table);
-    } catch (const db::DbError&) {
-      // Held open elsewhere: the creation script fails on the table that is still there.
-    }
-  }
   mkEMCTables.SQL.Clear();
   for (const auto& line : CreateScript()) mkEMCTables.SQL.Add(line);
+  // Every workstation of the practice recreates the same tables, and another one may be doing so
+  // at this moment: they are dropped and made again in one transaction that holds the folder's
+  // write lock, waiting while another workstation holds it. Every other build then finds them
+  // either as they were or made again whole, never missing or half made, and two recreations
+  // never make the same table at once.
+  db::WaitingTransaction recreation(folderConnection);
+  for (const char* table : kWorkTables) folderConnection.DropTable(table);
   mkEMCTables.ExecSQL();
+  recreation.Commit();
 }
 
 ClaimCode::ClaimCode(std::string_view text) {
@@ -201,7 +203,8 @@ BuildRows::~BuildRows() { DropCopies(); }
 FileClaims BuildRows::Keep() {
   FileClaims claims = ReadClaims(connection_);
   connection_.Commit();
-  db::Connection::Transaction move(connection_);
+  // Waits while another workstation recreates the tables or keeps its own rows.
+  db::WaitingTransaction move(connection_);
   // The tables hold the last build kept: the rows of another workstation's build that was kept
   // since this build recreated them give way.
   for (const char* table : kWorkTables) connection_.MovePrivateRows(table, true);

@@ -25,9 +25,12 @@ std::vector<std::string> ClaimNullFacilityScript();
 // group and claim statements compare such claims' facility as equal.
 std::vector<std::string> NullFacilityStatement();
 
-// Drops the three tables of the connection's folder (a table that is missing, or that cannot be
-// dropped, is passed over: the creation script then reports it) and runs the creation script.
-// The connection is disconnected first and pointed at folder, which is created when missing.
+// Drops the three tables of the connection's folder (a missing one is passed over) and runs the
+// creation script, all in one transaction that holds the folder's write lock: another
+// workstation's build finds the tables as they were or made again whole, and a recreation that
+// starts while another workstation's runs waits for it (DbError only when that takes longer than
+// a shared folder's longest wait). The connection is disconnected first and pointed at folder,
+// which is created when missing.
 void Recreate(db::Connection& folderConnection, const std::string& folder, db::Query& mkEMCTables);
 
 // A code of the table Claims (its Char(10) columns) in 16 bytes: up to 15 bytes of text in place,
