@@ -786,16 +786,66 @@ void RemoveUnfinished(FtpClient& client, Impl& d, const std::string& folder, con
 
 }  // namespace
 
+// All of the file arrived under its unfinished name, but the server would not rename it over the
+// file of its name (SFTP servers, or a server that refuses renames): the new file replaces that
+// one, as a direct upload would. The earlier file keeps its contents under a name of its own until
+// the new one has its name (a claim file the clearinghouse has not picked up yet, whose claims are
+// marked billed, is never lost): it is moved aside, the new file renamed, and only then the
+// earlier one deleted; when the new file cannot take the name, the earlier one gets it back and
+// the unfinished file is removed. A folder of that name is never replaced. The transfer log says
+// what is on the server whenever a step fails; the error is the server's refusal of the file.
+void ReplaceEarlier(FtpClient& client, Impl& d, const std::string& folder, const std::string& part,
+                    const std::string& name) {
+  const NetError refused(CURLE_QUOTE_ERROR, "The server refused the file " + name + " in " + folder + ".");
+  const std::string aside = name + ".replaced";
+  const std::vector<DirItem> listed = client.DirItems;
+  bool movedAside = false;
+  try {
+    client.ListDir(folder);
+    const bool earlierFile = std::any_of(client.DirItems.begin(), client.DirItems.end(), [&](const DirItem& item) {
+      return item.Name == name && item.Type == kItemFile;
+    });
+    client.DirItems = listed;
+    if (!earlierFile) throw refused;
+    client.Rename(folder + aside, folder + name);
+    movedAside = true;
+    client.Rename(folder + name, folder + part);
+  } catch (const std::exception&) {
+    client.DirItems = listed;
+    if (!movedAside) {
+      LogLine(d, "The server would not rename files in " + folder + ": nothing there was replaced.");
+    } else {
+      try {
+        client.Rename(folder + name, folder + aside);
+        LogLine(d, "The server would not give the new file its name: " + name + " in " + folder +
+                       " is the earlier one.");
+      } catch (const std::exception&) {
+        LogLine(d, "The server would not give the new file its name: the earlier " + name + " is in " + folder +
+                       " as " + aside + ".");
+      }
+    }
+    LogLine(d, "Could not send " + name + " to " + folder + ": the server would not give it its name.");
+    if (d.connected) RemoveUnfinished(client, d, folder, part);
+    throw refused;
+  }
+  try {
+    client.DeleteFile(folder + aside);
+  } catch (const std::exception&) {
+    LogLine(d, name + " was sent; the earlier one it replaced is still in " + folder + " as " + aside + ".");
+  }
+}
+
 void FtpClient::PutFile(const std::string& LocalFile, const std::string& RemotePath) {
   Impl& d = *impl_;
   std::string folder, part;
+  std::string name;
   std::exception_ptr failure;
-  bool removeUnfinished = false;
+  bool removeUnfinished = false, replace = false;
   {
     BusyGuard busy(busy_);
     RequireConnection(d);
     CheckRemotePath(RemotePath);
-    const std::string name = std::filesystem::path(LocalFile).filename().string();
+    name = std::filesystem::path(LocalFile).filename().string();
     if (!IsPlainBaseName(name))
       throw NetError(CURLE_URL_MALFORMAT, "The file name \"" + name + "\" cannot be sent.");
     std::unique_ptr<std::FILE, FileDeleter> in(std::fopen(LocalFile.c_str(), "rb"));
@@ -818,30 +868,27 @@ void FtpClient::PutFile(const std::string& LocalFile, const std::string& RemoteP
       curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
       curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename.get());
     });
-    if (rc == CURLE_QUOTE_ERROR && d.connected) {
-      // All of the file arrived, but the server does not rename over a file of the same name
-      // (SFTP servers): the new file replaces that one, as a direct upload would.
-      Slist replace;
-      AppendDelete(d, *this, replace, Absolute(d, folder + name));
-      AppendRename(d, *this, replace, Absolute(d, folder + part), Absolute(d, folder + name));
-      rc = op.Run(d.base + "/", [&](CURL* c) {
-        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(c, CURLOPT_QUOTE, replace.get());
-      });
+    if (rc == CURLE_QUOTE_ERROR && d.connected && d.eventError == nullptr) {
+      replace = true;
+    } else {
+      try {
+        // The library's text of a failure goes to the transfer log with the Done event.
+        Finish(*this, d, op, rc, "Could not send " + name + " to " + folder);
+        return;
+      } catch (const NetError& e) {
+        // A folder that was not found holds nothing of the upload; any other failure may have
+        // left part of it.
+        removeUnfinished = !FolderNotFound(d, rc);
+        failure = std::make_exception_ptr(NetError(e.Code(), UploadFailure(d, rc, name, folder, e.what())));
+      } catch (...) {
+        removeUnfinished = true;
+        failure = std::current_exception();
+      }
     }
-    try {
-      // The library's text of a failure goes to the transfer log with the Done event.
-      Finish(*this, d, op, rc, "Could not send " + name + " to " + folder);
-      return;
-    } catch (const NetError& e) {
-      // A folder that was not found holds nothing of the upload; any other failure may have
-      // left part of it.
-      removeUnfinished = !FolderNotFound(d, rc);
-      failure = std::make_exception_ptr(NetError(e.Code(), UploadFailure(d, rc, name, folder, e.what())));
-    } catch (...) {
-      removeUnfinished = true;
-      failure = std::current_exception();
-    }
+  }
+  if (replace) {
+    ReplaceEarlier(*this, d, folder, part, name);
+    return;
   }
   if (removeUnfinished) RemoveUnfinished(*this, d, folder, part);
   std::rethrow_exception(failure);

@@ -188,6 +188,37 @@ TEST_P(UploadFailures, sayWhatHappenedAndKeepTheLibrarysTextInTheLog) {
   EXPECT_EQ(fixtures::ReadAll(server.Root() + "/Upload/" + kClaim), ClaimBytes(7000));
 }
 
+// A server that refuses every rename: the file sent again cannot take the name of the earlier one,
+// which stays on the server whole under its name (a claim file the clearinghouse has not picked up
+// yet), and nothing of the new one is left there.
+TEST_P(UploadFailures, aServerThatRefusesRenamesKeepsTheEarlierFileUnderItsName) {
+  FtpServerOptions options;
+  options.refuseRename = true;
+  FtpTestServer server(GetParam(), options);
+  const fs::path upload = fs::path(server.Root()) / "Upload";
+  fs::create_directories(upload);
+  const std::string earlier = ClaimBytes(9000);
+  {
+    std::ofstream(upload / kClaim, std::ios::binary) << earlier;
+  }
+  fixtures::TempDir local, keys;
+  const std::string claim = local.write(kClaim, ClaimBytes(7000));
+  std::vector<std::string> log;
+  net::FtpClient ftp;
+  ftptest::Point(ftp, server, log, keys.file("known_hosts"));
+  ftp.Connect();
+  try {
+    ftp.PutFile(claim, "/Upload");
+    FAIL() << "the upload was reported complete";
+  } catch (const net::NetError& e) {
+    EXPECT_EQ(std::string(e.what()), std::string("The server refused the file ") + kClaim + " in /Upload/.");
+  }
+  EXPECT_EQ(Names(upload), std::vector<std::string>{kClaim});
+  EXPECT_EQ(fixtures::ReadAll((upload / kClaim).string()), earlier);
+  EXPECT_TRUE(ftptest::LogHolds(log, "The server would not rename files in /Upload/: nothing there was replaced."))
+      << testing::PrintToString(log);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, UploadFailures,
                          testing::Values(FtpMode::Ftp, FtpMode::FtpsExplicit, FtpMode::Sftp),
                          [](const testing::TestParamInfo<FtpMode>& info) { return ModeName(info.param); });
