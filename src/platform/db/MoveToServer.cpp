@@ -239,7 +239,9 @@ struct MoveMark {
   std::vector<std::string> schemas;
 };
 
-std::optional<MoveMark> MoveMarkOf(Session& session) {
+// The server's move mark, when it has one; the schemas the move made only when asked (a
+// workstation connecting needs no more than whether the move finished).
+std::optional<MoveMark> MoveMarkOf(Session& session, bool withSchemas = true) {
   if (session.Exec("SELECT to_regclass($1) IS NOT NULL", {Value(std::string(kMoveMark))}).rows[0][0] != "t") {
     return std::nullopt;
   }
@@ -248,6 +250,7 @@ std::optional<MoveMark> MoveMarkOf(Session& session) {
                    "finished IS NOT NULL FROM " + kMoveMark + " ORDER BY started DESC LIMIT 1");
   if (row.rows.empty()) return std::nullopt;
   MoveMark mark{row.rows[0][0].value_or(""), row.rows[0][1].value_or(""), row.rows[0][2] == "t", {}};
+  if (!withSchemas) return mark;
   for (const auto& schema :
        session.Exec(std::string("SELECT DISTINCT unnest(schemas) FROM ") + kMoveMark).rows) {
     mark.schemas.push_back(schema[0].value_or(""));
@@ -313,7 +316,7 @@ void RefuseMovedFile(sqlite3* handle, const std::string& schema, const std::stri
 
 void RefuseUnfinishedMove(Session& session, const std::string& connectionString) {
   if (gMovesRunning > 0) return;
-  const std::optional<MoveMark> mark = MoveMarkOf(session);
+  const std::optional<MoveMark> mark = MoveMarkOf(session, false);
   if (!mark || mark->finished) return;
   throw DbError(
       "A move of the practice's tables to the database server (" + Redacted(connectionString) +
