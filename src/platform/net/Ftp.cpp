@@ -238,6 +238,8 @@ struct FtpClient::Impl {
   bool disconnectRequested = false;
   bool keyRefused = false;
   std::string refusedFingerprint;
+  int lastReply = 0;           // FTP: the code of the server's last reply
+  bool sftpSessionLost = false;  // SFTP: the server no longer answered, not even to close a file
   std::chrono::steady_clock::time_point lastPump{};
 
   std::string HostPort() const { return self->Hostname + ":" + std::to_string(self->Port); }
@@ -276,6 +278,7 @@ void EmitLines(Impl* d, const char* data, size_t size, bool outgoing) {
     } else {
       int code = 0;
       if (line.size() >= 3 && AllDigits(line.substr(0, 3))) code = std::stoi(line.substr(0, 3));
+      if (code != 0) d->lastReply = code;
       Fire(d, d->self->OnPreTranslateReply, code, line);
       Fire(d, d->self->OnFTPReply, d->lastCommand, code, line);
     }
@@ -284,7 +287,15 @@ void EmitLines(Impl* d, const char* data, size_t size, bool outgoing) {
 
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   auto* d = static_cast<Impl*>(user);
-  if (IsSftp(d->protocol)) return 0;  // SFTP has no command lines; the operations name themselves
+  if (IsSftp(d->protocol)) {
+    // SFTP has no command lines; the operations name themselves. The library's note that a file
+    // could not even be closed is the one sign that the session itself was gone.
+    static constexpr char kCloseFailed[] = "Failed to close libssh2 file";
+    if (type == CURLINFO_TEXT && size >= sizeof kCloseFailed - 1 &&
+        std::memcmp(data, kCloseFailed, sizeof kCloseFailed - 1) == 0)
+      d->sftpSessionLost = true;
+    return 0;
+  }
   if (type == CURLINFO_HEADER_OUT) EmitLines(d, data, size, true);
   if (type == CURLINFO_HEADER_IN) EmitLines(d, data, size, false);
   return 0;
@@ -467,6 +478,8 @@ class Operation {
     d_.eventError = nullptr;
     d_.abortRequested = false;
     d_.keyRefused = false;
+    d_.lastReply = 0;
+    d_.sftpSessionLost = false;
     d_.lastPump = std::chrono::steady_clock::now();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps,sftp");
@@ -696,15 +709,11 @@ bool FolderNotFound(const Impl& d, CURLcode rc) {
   return rc == CURLE_REMOTE_FILE_NOT_FOUND || (!IsSftp(d.protocol) && rc == CURLE_REMOTE_ACCESS_DENIED);
 }
 
-// What went wrong with an upload, in the clerk's words; the library's own text goes to the
-// transfer log with the Done event.
-std::string UploadFailure(const Impl& d, CURLcode rc, const std::string& name, const std::string& folder,
-                          const std::string& libraryText) {
-  if (rc == CURLE_ABORTED_BY_CALLBACK) return libraryText;  // "The transfer was cancelled."
-  if (FolderNotFound(d, rc))
-    return "The folder " + folder + " was not found on the server, so " + name + " could not be sent.";
-  if (!d.connected)
-    return "The connection to the server was lost while " + name + " was being sent to " + folder + ".";
+// Whether the server itself turned an upload down (a full disk, a quota, no right to write),
+// as against a connection that went away under it. FTP: the server answered the upload with a
+// refusal. SFTP: the library names no reason, but a session that still closed the file was
+// there to refuse it.
+bool ServerRefusedUpload(const Impl& d, CURLcode rc) {
   switch (rc) {
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_UPLOAD_FAILED:
@@ -712,7 +721,27 @@ std::string UploadFailure(const Impl& d, CURLcode rc, const std::string& name, c
     case CURLE_REMOTE_FILE_EXISTS:
     case CURLE_REMOTE_DISK_FULL:
     case CURLE_FILESIZE_EXCEEDED:
-      return "The server refused the file " + name + " in " + folder + ".";
+      return true;
+    case CURLE_PARTIAL_FILE:
+      return !IsSftp(d.protocol) && d.lastReply >= 400;
+    case CURLE_SSH:
+      return IsSftp(d.protocol) && !d.sftpSessionLost;
+    default:
+      return false;
+  }
+}
+
+// What went wrong with an upload, in the clerk's words; the library's own text goes to the
+// transfer log with the Done event.
+std::string UploadFailure(const Impl& d, CURLcode rc, const std::string& name, const std::string& folder,
+                          const std::string& libraryText) {
+  if (rc == CURLE_ABORTED_BY_CALLBACK) return libraryText;  // "The transfer was cancelled."
+  if (FolderNotFound(d, rc))
+    return "The folder " + folder + " was not found on the server, so " + name + " could not be sent.";
+  if (ServerRefusedUpload(d, rc)) return "The server refused the file " + name + " in " + folder + ".";
+  if (!d.connected)
+    return "The connection to the server was lost while " + name + " was being sent to " + folder + ".";
+  switch (rc) {
     case CURLE_READ_ERROR:
     case CURLE_FILE_COULDNT_READ_FILE:
       return name + " could not be read on this computer while it was being sent.";

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/mount.h>
 
 #include "FtpFixture.h"
 #include "fixtures/TempDir.h"
@@ -219,8 +223,61 @@ TEST_P(UploadFailures, aServerThatRefusesRenamesKeepsTheEarlierFileUnderItsName)
       << testing::PrintToString(log);
 }
 
+// A small file system of its own mounted on a folder of the server, filled to the last byte: the
+// server's disk is full. Mounting needs the right to mount; without it the test says so and skips.
+class FullDisk {
+ public:
+  explicit FullDisk(const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      why_ = std::string("cannot mount a small file system here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    std::ofstream fill(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && fill; ++i) fill.write(block.data(), static_cast<std::streamsize>(block.size())) << std::flush;
+  }
+  ~FullDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  const std::string& WhyNot() const { return why_; }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// A server whose disk is full refuses the file: the clerk reads that, not that the connection was
+// lost, and nothing of the file is left under its name.
+TEST_P(UploadFailures, aServerWithAFullDiskRefusesTheFile) {
+  FtpTestServer server(GetParam());
+  const fs::path upload = fs::path(server.Root()) / "Upload";
+  FullDisk full(upload);
+  if (!full.WhyNot().empty()) GTEST_SKIP() << full.WhyNot();
+  fixtures::TempDir local, keys;
+  const std::string claim = local.write(kClaim, ClaimBytes(200 * 1024));
+  std::vector<std::string> log;
+  net::FtpClient ftp;
+  ftptest::Point(ftp, server, log, keys.file("known_hosts"));
+  ftp.Connect();
+  try {
+    ftp.PutFile(claim, "/Upload");
+    FAIL() << "the upload was reported complete";
+  } catch (const net::NetError& e) {
+    EXPECT_EQ(std::string(e.what()), std::string("The server refused the file ") + kClaim + " in /Upload/.")
+        << testing::PrintToString(log);
+  }
+  // What arrived of it is removed again: the server holds what it held before.
+  EXPECT_EQ(Names(upload), std::vector<std::string>{"filler"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, UploadFailures,
-                         testing::Values(FtpMode::Ftp, FtpMode::FtpsExplicit, FtpMode::Sftp),
+                         testing::Values(FtpMode::Ftp, FtpMode::FtpsExplicit, FtpMode::FtpsImplicit,
+                                         FtpMode::Sftp),
                          [](const testing::TestParamInfo<FtpMode>& info) { return ModeName(info.param); });
 
 }  // namespace
