@@ -13,6 +13,7 @@
 #include <string>
 
 #include "BenchServer.h"
+#include "PracticeFolders.h"
 #include "inbox/ReportInboxWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/medisoft/Rows.h"
@@ -108,18 +109,9 @@ class EobReaderPractice {
   // Makes the temporary folder (named after prefix) and everything in it, and sets the practice
   // context. Throws std::exception when any of it fails.
   explicit EobReaderPractice(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder " + pattern);
-    root = pattern;
-    ResetPracticeContext();
-    gRootDataPath = root.string() + "/";
-    gDataDir = gRootDataPath + "practice/";
-    gDataPath = gDataDir + "MWDDF.ADD";
-    gReportRoot = gRootDataPath + "Quorvane/";
-    gReportDir = gReportRoot + "ACME_SUB123/";
+    root = MakePracticeFolders(prefix, "ACME_SUB123");
     // With QUORVANE_BENCH_SERVER, every table of the practice's data is on that server.
     db::remote::SetServer(server_.ConnectionString(), gRootDataPath);
-    std::filesystem::create_directories(gDataDir);
     std::filesystem::create_directories(gReportDir + "835/");
     medisoft::CreatePracticeDatabase(gDataPath);
     {

@@ -72,27 +72,14 @@ std::string NotEnded(const std::string& path) {
          " is incomplete: it does not end with an IEA segment. No claim is marked for it.";
 }
 
-// Why each transaction set passed over changes no claim (none: acknowledgment segments that
-// stand outside every transaction set).
-std::string SetsPassedOver(const std::string& path,
-                           const std::vector<const claimmap::TransactionSet*>& sets) {
-  std::string text = "The acknowledgment " + path.substr(ExtractPathOf(path).size()) + " is incomplete: ";
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    if (i > 0) text += "; ";
-    if (!sets[i]) {
-      text += "it names a claim file outside every transaction set";
-      continue;
-    }
-    const claimmap::TransactionSet& set = *sets[i];
-    text += "transaction set " + (set.control.empty() ? std::string("(without number)") : set.control);
-    if (!set.count) {
-      text += " ends without an SE segment";
-    } else {
-      text += " holds " + std::to_string(set.segments) + " segments, but its SE segment gives " +
-              (set.count->empty() ? std::string("no count") : *set.count);
-    }
-  }
-  return text + (sets.size() == 1 ? ". No claim is marked for it." : ". No claim is marked for them.");
+// Why the segments that name claim files changed no claim, each reason once: "incomplete" when
+// something is missing or miscounted, "damaged" when an envelope's trailer names another.
+std::string PassedOver(const std::string& path, const std::vector<claimmap::Flaw>& flaws) {
+  const bool damaged = std::any_of(flaws.begin(), flaws.end(), [](const claimmap::Flaw& f) { return f.damaged; });
+  std::string text = "The acknowledgment " + path.substr(ExtractPathOf(path).size()) +
+                     (damaged ? " is damaged: " : " is incomplete: ");
+  for (std::size_t i = 0; i < flaws.size(); ++i) text += (i > 0 ? "; " : "") + flaws[i].text;
+  return text + (flaws.size() == 1 ? ". No claim is marked for it." : ". No claim is marked for them.");
 }
 
 }  // namespace
@@ -185,9 +172,10 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
   const std::string errorSegment = is999 ? "IK3" : "AK3";
   const std::string setResponse = is999 ? "IK5" : "AK5";
   const std::vector<std::string> lines = claimmap::TextLines(ReadWhole(path));
-  // Only transaction sets that arrived whole, in a file that ends properly, change claims.
+  // Only whole transaction sets of whole functional groups of whole interchanges, in a file that
+  // ends properly, change claims.
   const claimmap::Closing closing = claimmap::ReadClosing(lines);
-  std::vector<const claimmap::TransactionSet*> passedOver;
+  std::vector<claimmap::Flaw> passedOver;
   // A claim file that cannot be found is said once, by the step the inbox runs first.
   const bool sayMissing = step == AckStep::Batch;
 
@@ -217,28 +205,25 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
 
   std::vector<std::string> e;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (claimmap::ReadSeparators(line, separators)) {
+    const std::string_view segment = SegmentOfLine(lines[i]);
+    if (claimmap::ReadSeparators(segment, separators)) {
       interchange = true;
       newGroup();
       continue;
     }
-    if (!interchange) continue;
-    SplitElements(line, separators.element, separators.terminator, e);
+    if (!interchange || segment.empty()) continue;
+    SplitElements(segment, separators.element, separators.terminator, e);
     auto element = [&e](std::size_t index) { return index < e.size() ? e[index] : std::string(); };
     const std::string& id = e[0];
 
     const bool namesClaimFile = (id == "AK1" && element(1) == "HC") || (id == "TA1" && element(4) == "R");
     if (namesClaimFile && !closing.ended) throw std::runtime_error(NotEnded(path));
-    if (id != "TA1") {
-      // A TA1 answers the interchange; everything else counts only inside a whole set.
-      const claimmap::TransactionSet* within = closing.SetAt(i);
-      if (!within || !within->whole) {
-        if (namesClaimFile && std::find(passedOver.begin(), passedOver.end(), within) == passedOver.end())
-          passedOver.push_back(within);
-        newGroup();
-        continue;
-      }
+    // A TA1 answers its interchange; everything else counts only inside a whole set.
+    if (const std::optional<claimmap::Flaw> flaw = closing.FlawAt(i, id == "TA1")) {
+      if (namesClaimFile && std::find(passedOver.begin(), passedOver.end(), *flaw) == passedOver.end())
+        passedOver.push_back(*flaw);
+      newGroup();
+      continue;
     }
 
     if (id == "TA1") {
@@ -278,7 +263,7 @@ void TfrmPracticeManagement::ProcessAcknowledgment(const std::string& path, AckK
     }
   }
   // Said once, by the step the inbox runs first.
-  if (step == AckStep::Batch && !passedOver.empty()) ui::ShowMessage(SetsPassedOver(path, passedOver));
+  if (step == AckStep::Batch && !passedOver.empty()) ui::ShowMessage(PassedOver(path, passedOver));
 }
 
 RejectionRun TfrmPracticeManagement::Process997BatchRej(const std::string& in997) {
@@ -308,12 +293,13 @@ void TfrmPracticeManagement::List837Claims(const std::string& in997) {
     bool interchange = false;
     std::vector<std::string> e;
     for (const std::string& line : lines) {
-      if (claimmap::ReadSeparators(line, separators)) {
+      const std::string_view segment = SegmentOfLine(line);
+      if (claimmap::ReadSeparators(segment, separators)) {
         interchange = true;
         continue;
       }
       if (!interchange) continue;
-      SplitElements(line, separators.element, separators.terminator, e);
+      SplitElements(segment, separators.element, separators.terminator, e);
       if (e[0] != "AK1" || e.size() < 3 || e[1] != "HC") continue;
       if (!MapSentClaimFile(e[2])) continue;
       AddMapToReportView(ANSIFileMap);

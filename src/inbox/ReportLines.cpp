@@ -74,17 +74,18 @@ void Acknowledgment::Convert(const std::string& title, const Segment& other) {
   Separators sep;
   std::vector<std::string> e;
   for (const std::string& line : lines) {
-    if (line.starts_with("ISA")) {
-      sep = IsaSeparators(line);
+    const std::string_view segment = SegmentOfLine(line);
+    if (segment.starts_with("ISA")) {
+      sep = IsaSeparators(std::string(segment));
       inInterchange = true;
-      SplitElements(line, sep.element, sep.terminator, e);
+      SplitElements(segment, sep.element, sep.terminator, e);
       // The interchange's date heads a group until its GS gives the group's own.
       reportDate_ = InterchangeDate(e);
       view_.Add(title);
       continue;
     }
     if (!inInterchange) continue;
-    SplitElements(line, sep.element, sep.terminator, e);
+    SplitElements(segment, sep.element, sep.terminator, e);
     if (!Common(e)) other(e, sep);
   }
 }

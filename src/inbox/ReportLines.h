@@ -56,7 +56,8 @@ class Acknowledgment {
   using Segment = std::function<void(const std::vector<std::string>& e, const Separators& sep)>;
   // Turns the lines the view holds into the report: an empty line, the title at each ISA, the
   // common lines, and every other segment handed to other. Lines before the first ISA mean
-  // nothing. Throws when a segment lacks an element its line needs; the lines written stay.
+  // nothing, and so does white space after a terminator (SegmentOfLine). Throws when a segment
+  // lacks an element its line needs; the lines written stay.
   void Convert(const std::string& title, const Segment& other);
   // Adds the lines of a GS, AK1, AK2, AK3, AK4 or AK9 and returns true; false for any other
   // segment. Throws when the segment lacks an element its line needs.

@@ -58,50 +58,112 @@ bool IsControlNumber(std::string_view text) {
   return text.size() <= 9 && WholeNumber(text, ignored);
 }
 
-const TransactionSet* Closing::SetAt(std::size_t line) const {
-  auto after = std::upper_bound(sets.begin(), sets.end(), line,
-                                [](std::size_t l, const TransactionSet& set) { return l < set.firstLine; });
-  if (after == sets.begin()) return nullptr;
-  const TransactionSet& set = *std::prev(after);
-  return line < set.endLine ? &set : nullptr;
+namespace {
+
+// The envelope of the list (in file order, none inside another) that holds the line, or none.
+const Envelope* EnvelopeAt(const std::vector<Envelope>& list, std::size_t line) {
+  auto after = std::upper_bound(list.begin(), list.end(), line,
+                                [](std::size_t l, const Envelope& envelope) { return l < envelope.firstLine; });
+  if (after == list.begin()) return nullptr;
+  const Envelope& envelope = *std::prev(after);
+  return line < envelope.endLine ? &envelope : nullptr;
+}
+
+// The levels of envelopes, outermost first.
+enum Level { kInterchange, kGroup, kSet, kLevels };
+
+// What the clerk reads of each level: the envelope's name, its trailer with the article it takes,
+// and the name of what its trailer counts.
+struct LevelWords {
+  const char* name;
+  const char* article;
+  const char* trailer;
+  const char* unit;
+};
+constexpr LevelWords kWords[kLevels] = {{"interchange", "an", "IEA", "functional group"},
+                                        {"functional group", "a", "GE", "transaction set"},
+                                        {"transaction set", "an", "SE", "segment"}};
+
+std::optional<Flaw> FlawOf(const Envelope& envelope, Level level) {
+  if (envelope.whole) return std::nullopt;
+  const LevelWords& words = kWords[level];
+  const std::string trailer = words.trailer;
+  const std::string name =
+      std::string(words.name) + " " + (envelope.control.empty() ? std::string("(without number)") : envelope.control);
+  if (!envelope.count) return Flaw{name + " ends without " + words.article + " " + trailer + " segment"};
+  int64_t count = 0;
+  if (!WholeNumber(*envelope.count, count) || count != envelope.holds)
+    return Flaw{name + " holds " + std::to_string(envelope.holds) + " " + words.unit +
+                (envelope.holds == 1 ? "" : "s") + ", but its " + trailer + " segment gives " +
+                (envelope.count->empty() ? std::string("no count") : *envelope.count)};
+  return Flaw{"the " + trailer + " segment of " + name + " names " +
+                  (envelope.trailerControl.empty() ? "no " + std::string(words.name)
+                                                   : words.name + (" " + envelope.trailerControl)),
+              true};
+}
+
+}  // namespace
+
+const Envelope* Closing::SetAt(std::size_t line) const { return EnvelopeAt(sets, line); }
+
+std::optional<Flaw> Closing::FlawAt(std::size_t line, bool answersInterchange) const {
+  const Envelope* interchange = EnvelopeAt(interchanges, line);
+  if (!interchange) return Flaw{"it names a claim file outside every interchange"};
+  if (std::optional<Flaw> flaw = FlawOf(*interchange, kInterchange); flaw || answersInterchange) return flaw;
+  const Envelope* group = EnvelopeAt(groups, line);
+  if (!group) return Flaw{"it names a claim file outside every functional group"};
+  if (std::optional<Flaw> flaw = FlawOf(*group, kGroup)) return flaw;
+  const Envelope* set = SetAt(line);
+  if (!set) return Flaw{"it names a claim file outside every transaction set"};
+  return FlawOf(*set, kSet);
 }
 
 Closing ReadClosing(const std::vector<std::string>& lines) {
   Closing out;
+  std::vector<Envelope>* const lists[kLevels] = {&out.interchanges, &out.groups, &out.sets};
+  std::optional<Envelope> open[kLevels];  // the envelope of each level read so far, from its header on
   Separators separators;
-  bool interchange = false;
-  std::optional<TransactionSet> open;  // the set read so far, from its ST on
-  std::string last;                    // the identifier of the last segment
+  bool interchange = false;  // an ISA has given the separators
+  std::string last;          // the identifier of the last segment
   std::vector<std::string> elements;
-  auto close = [&](std::size_t endLine) {
-    open->endLine = endLine;
-    out.sets.push_back(std::move(*open));
-    open.reset();
+  auto element = [&elements](std::size_t index) { return index < elements.size() ? elements[index] : std::string(); };
+  // Ends the open envelopes of the level and of those inside it before the line.
+  auto close = [&](int level, std::size_t endLine) {
+    for (int inner = kSet; inner >= level; --inner) {
+      if (!open[inner]) continue;
+      open[inner]->endLine = endLine;
+      lists[inner]->push_back(std::move(*open[inner]));
+      open[inner].reset();
+    }
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.find_first_not_of(' ') == std::string::npos) continue;
-    if (ReadSeparators(line, separators)) {
-      interchange = true;
-      elements.assign(1, "ISA");
-    } else if (interchange) {
-      SplitElements(line, separators.element, separators.terminator, elements);
-    } else {
-      continue;
-    }
+    const std::string_view segment = SegmentOfLine(lines[i]);
+    if (segment.empty()) continue;
+    if (ReadSeparators(segment, separators)) interchange = true;
+    if (!interchange) continue;
+    SplitElements(segment, separators.element, separators.terminator, elements);
     last = elements[0];
-    if (open && (last == "ST" || last == "GE" || last == "ISA" || last == "IEA")) close(i);
-    if (last == "ST")
-      open = TransactionSet{elements.size() > 2 ? elements[2] : std::string(), i, 0, 0, std::nullopt, false};
-    if (!open) continue;
-    ++open->segments;
-    if (last != "SE") continue;
-    open->count = elements.size() > 1 ? elements[1] : std::string();
+    const int header = last == "ISA" ? kInterchange : last == "GS" ? kGroup : last == "ST" ? kSet : kLevels;
+    const int trailer = last == "IEA" ? kInterchange : last == "GE" ? kGroup : last == "SE" ? kSet : kLevels;
+    if (header != kLevels) {
+      close(header, i);
+      if (header > kInterchange && open[header - 1]) ++open[header - 1]->holds;
+      open[header].emplace();
+      open[header]->control = element(header == kInterchange ? 13 : header == kGroup ? 6 : 2);
+      open[header]->firstLine = i;
+    } else if (trailer != kLevels) {
+      close(trailer + 1, i);
+    }
+    if (open[kSet]) ++open[kSet]->holds;
+    if (trailer == kLevels || !open[trailer]) continue;
+    Envelope& closed = *open[trailer];
+    closed.count = element(1);
+    closed.trailerControl = element(2);
     int64_t count = 0;
-    open->whole = WholeNumber(*open->count, count) && count == open->segments;
-    close(i + 1);
+    closed.whole = WholeNumber(*closed.count, count) && count == closed.holds && closed.trailerControl == closed.control;
+    close(trailer, i + 1);
   }
-  if (open) close(lines.size());
+  close(kInterchange, lines.size());
   out.ended = last == "IEA";
   return out;
 }

@@ -44,25 +44,42 @@ bool WholeNumber(std::string_view text, int64_t& value);
 // A claim file control number as acknowledgments give it (AK102, TA101): 1 to 9 digits.
 bool IsControlNumber(std::string_view text);
 
-// How an acknowledgment stored one segment per line came to its end, so that only what arrived
-// whole changes claims. A transaction set runs from its ST to its SE, or, when the SE is
-// missing, to the line before the next ST, GE, ISA or IEA (or to the end of the file); it is
-// whole when it has its SE and SE01 counts its segments, ST and SE included. The file ends
-// properly when its last segment is an IEA. Lines before the first ISA and blank lines are no
-// segments.
-struct TransactionSet {
-  std::string control;               // ST02
-  std::size_t firstLine = 0;         // the line of its ST
+// How an acknowledgment stored one segment per line holds together, so that only what arrived
+// whole and is its own changes claims. Each envelope, an interchange (ISA to IEA), a functional
+// group (GS to GE) or a transaction set (ST to SE), is judged on its own trailer: it is whole when
+// the trailer is there, counts what the envelope holds (IEA01 its groups, GE01 its sets, SE01 its
+// segments, ST and SE included) and repeats its control number (IEA02 ISA13, GE02 GS06, SE02
+// ST02). An envelope without its trailer runs to the line before the next segment that opens or
+// closes one of its level or an outer one (or to the end of the file). The file ends properly
+// when its last segment is an IEA. Lines before the first ISA are no segments, and neither are
+// lines of white space or padding (SegmentOfLine).
+struct Envelope {
+  std::string control;               // ISA13, GS06, ST02
+  std::size_t firstLine = 0;         // the line of its header
   std::size_t endLine = 0;           // the line after its last one
-  int64_t segments = 0;              // ST to its last segment
-  std::optional<std::string> count;  // SE01 as given; none when the set has no SE
+  int64_t holds = 0;                 // groups, sets or segments read
+  std::optional<std::string> count;  // IEA01, GE01, SE01 as given; none when the trailer is missing
+  std::string trailerControl;        // IEA02, GE02, SE02 as given
   bool whole = false;
+};
+// Why a segment of an acknowledgment may change no claim, in the clerk's words ("transaction set
+// 0001 ends without an SE segment"); damaged when an envelope's trailer names another envelope
+// (rather than something being missing or miscounted).
+struct Flaw {
+  std::string text;
+  bool damaged = false;
+  bool operator==(const Flaw&) const = default;
 };
 struct Closing {
   bool ended = false;
-  std::vector<TransactionSet> sets;  // in file order
+  std::vector<Envelope> interchanges, groups, sets;  // each in file order
   // The transaction set that holds the line, or none.
-  const TransactionSet* SetAt(std::size_t line) const;
+  const Envelope* SetAt(std::size_t line) const;
+  // Why the segment on the line, which names a claim file, may change no claim: its interchange
+  // is missing or not whole, or (unless it answers the interchange itself, as a TA1 does) its
+  // functional group or transaction set is. The outermost such envelope is named. None when the
+  // segment stands where it may change claims.
+  std::optional<Flaw> FlawAt(std::size_t line, bool answersInterchange) const;
 };
 Closing ReadClosing(const std::vector<std::string>& lines);
 

@@ -12,7 +12,16 @@ void Put(std::vector<std::string>& list, size_t n, std::string_view text) {
   }
 }
 
+// What a sender may put between a segment's terminator and the next segment, or after the last.
+bool IsFill(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\0' || c == '\x1A'; }
+
 }  // namespace
+
+std::string_view SegmentOfLine(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size() && IsFill(line[start])) ++start;
+  return line.substr(start);
+}
 
 void SplitElements(std::string_view segment, char separator, char terminator, std::vector<std::string>& list) {
   size_t n = 0, start = 0;

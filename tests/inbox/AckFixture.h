@@ -172,18 +172,21 @@ inline std::string Isa(char element = '*', char component = ':', char terminator
 }
 
 // An acknowledgment on one line as a clearinghouse sends it: the ISA, the segments (written
-// with "*" and ":", which become the separators given) and the IEA.
+// with "*" and ":", which become the separators given) and the IEA, which counts the functional
+// groups and repeats ISA13.
 inline std::string Interchange(const Rows& segments, char element = '*', char component = ':',
                                char terminator = '~') {
   std::string out = Isa(element, component, terminator);
+  int groups = 0;
   for (std::string s : segments) {
+    groups += s.rfind("GS*", 0) == 0 ? 1 : 0;
     for (char& c : s) {
       if (c == '*') c = element;
       else if (c == ':') c = component;
     }
     out += s + terminator;
   }
-  std::string iea = std::string("IEA") + element + "1" + element + "000000777";
+  std::string iea = std::string("IEA") + element + std::to_string(groups) + element + "000000777";
   return out + iea + terminator;
 }
 

@@ -1,9 +1,12 @@
-// "Process this report" on a 997 or 999 that did not arrive whole: only transaction sets that
-// have their SE, with the right segment count, in a file that ends with its IEA change claims;
-// the clerk is told why the others mark nothing. Over the claim file the 837P builder wrote and
+// "Process this report" on a 997 or 999 that did not arrive whole or is not its own: only
+// transaction sets whose SE counts their segments and names them, in functional groups whose GE
+// counts their sets and names them, in interchanges whose IEA counts their groups and names them,
+// in a file that ends with an IEA, change claims; the clerk is told why the others mark nothing.
+// White space after a terminator and padding after the last IEA are no segments. Over the claim file the 837P builder wrote and
 // intake took in, acknowledgments taken in the same way, and the inbox's catalogue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -58,9 +61,12 @@ class AckCompleteness : public AckTest {
     return {"GS*FA*CLEARINGHOUSE*SUB001*20240202*0905*777*X*005010X23" +
             std::string(kind == "997" ? "0" : "1A1")};
   }
-  // A file that ends properly: the functional group of the sets, then GE and IEA.
+  // A file that ends properly: the functional group of the sets, then GE (counting them) and IEA.
   static std::string Ended(const std::string& kind, std::initializer_list<Rows> sets) {
-    return Interchange(Cat({Gs(kind), Cat(sets), {"GE*1*777"}}));
+    const Rows segments = Cat(sets);
+    const auto count = std::count_if(segments.begin(), segments.end(),
+                                     [](const std::string& s) { return s.rfind("ST*", 0) == 0; });
+    return Interchange(Cat({Gs(kind), segments, {"GE*" + std::to_string(count) + "*777"}}));
   }
   // A file cut short: the ISA and the segments, without GE or IEA after them.
   static std::string Cut(const Rows& segments) {
@@ -96,17 +102,41 @@ class AckCompleteness : public AckTest {
     EXPECT_FALSE(q.IsEmpty()) << name;
     return !q.IsEmpty() && q.FieldByName("Processed").AsBoolean();
   }
-};
 
-TEST_F(AckCompleteness, onlyWholeSetsOfAFileThatEndsMarkClaimsAndTheClerkIsToldWhy) {
   struct Case {
     std::string name;
     // The acknowledgment of the kind: its whole text.
     std::function<std::string(const std::string& kind)> file;
     std::string statuses;  // "Claim Status 1" of A to E afterwards
-    std::string message;   // what the clerk is told, after "The acknowledgment NAME is incomplete: "
+    // What the clerk is told, after "The acknowledgment NAME is incomplete: " (or "is damaged: ").
+    std::string message;
     bool processed;
+    bool damaged = false;
   };
+  // Each case as a 997 and as a 999: taken in, processed as the clerk does, then the claims, the
+  // messages and the catalogue's Processed mark.
+  void Run(const std::vector<Case>& cases) {
+    for (const std::string kind : {"997", "999"}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(kind + ": " + c.name);
+        ResetStatuses();
+        const std::string name = "ACK" + std::to_string(++taken_) + "." + kind;
+        const std::size_t mark = answers.Texts().size();
+        TakeIn(name, c.file(kind));
+        ProcessThisReport(name);
+        EXPECT_EQ(ClaimRows(), Expected(c.statuses));
+        const std::string said = "The acknowledgment " + name + (c.damaged ? " is damaged: " : " is incomplete: ");
+        EXPECT_EQ(MessagesSince(mark), c.message.empty() ? Rows{} : Rows{said + c.message});
+        EXPECT_EQ(Processed(name), c.processed);
+      }
+    }
+  }
+
+ private:
+  int taken_ = 0;
+};
+
+TEST_F(AckCompleteness, onlyWholeSetsOfAFileThatEndsMarkClaimsAndTheClerkIsToldWhy) {
   const std::string notEnded = "it does not end with an IEA segment. No claim is marked for it.";
   const std::string ta1 = std::string("TA1*") + kControl + "*240201*0000*R*022";
   using K = const std::string&;
@@ -156,21 +186,136 @@ TEST_F(AckCompleteness, onlyWholeSetsOfAFileThatEndsMarkClaimsAndTheClerkIsToldW
       {"a rejecting TA1 in a whole file", [&](K) { return Interchange({ta1}); }, "11111", "", true},
       {"a rejecting TA1 in a file cut short", [&](K) { return Cut({ta1}); }, "22222", notEnded, false},
   };
-  int taken = 0;
-  for (const std::string kind : {"997", "999"}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(kind + ": " + c.name);
-      ResetStatuses();
-      const std::string name = "ACK" + std::to_string(++taken) + "." + kind;
-      const std::size_t mark = answers.Texts().size();
-      TakeIn(name, c.file(kind));
-      ProcessThisReport(name);
-      EXPECT_EQ(ClaimRows(), Expected(c.statuses));
-      EXPECT_EQ(
-          MessagesSince(mark),
-          c.message.empty() ? Rows{} : Rows{"The acknowledgment " + name + " is incomplete: " + c.message});
-      EXPECT_EQ(Processed(name), c.processed);
-    }
+  Run(cases);
+}
+
+// The text with the first from replaced by to.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+// The text with fill after every segment terminator.
+std::string FilledAfterTerminators(const std::string& text, const std::string& fill) {
+  std::string out;
+  for (const char c : text) out += c == '~' ? "~" + fill : std::string(1, c);
+  return out;
+}
+
+TEST_F(AckCompleteness, eachInterchangeGroupAndSetIsJudgedOnItsOwnTrailerAndWhiteSpaceIsNoSegment) {
+  const std::string ta1 = std::string("TA1*") + kControl + "*240201*0000*R*022";
+  using K = const std::string&;
+  // The whole acknowledgment rejecting B (an error in its CLM) and so A and C of its set.
+  auto rejectingB = [&](K k) { return Ended(k, {Set(k, "0001", Rejecting(k, 'B'))}); };
+  auto rejectingD = [&](K k) { return Ended(k, {Set(k, "0002", Rejecting(k, 'D'))}); };
+  const std::vector<Case> cases = {
+      {"an SE that names another transaction set",
+       [&](K k) { return Edited(rejectingB(k), "SE*7*0001", "SE*7*0009"); }, "22222",
+       "the SE segment of transaction set 0001 names transaction set 0009. No claim is marked for it.", true, true},
+      {"an SE without a control number", [&](K k) { return Edited(rejectingB(k), "SE*7*0001", "SE*7"); },
+       "22222", "the SE segment of transaction set 0001 names no transaction set. No claim is marked for it.", true,
+       true},
+      {"a GE that names another functional group",
+       [&](K k) { return Edited(rejectingB(k), "GE*1*777", "GE*1*778"); }, "22222",
+       "the GE segment of functional group 777 names functional group 778. No claim is marked for it.", true, true},
+      {"a GE that counts a set too many", [&](K k) { return Edited(rejectingB(k), "GE*1*777", "GE*2*777"); },
+       "22222", "functional group 777 holds 1 transaction set, but its GE segment gives 2. No claim is marked for it.",
+       true},
+      {"an IEA that names another interchange",
+       [&](K k) { return Edited(rejectingB(k), "IEA*1*000000777", "IEA*1*000000778"); }, "22222",
+       "the IEA segment of interchange 000000777 names interchange 000000778. No claim is marked for it.", true,
+       true},
+      {"an IEA that counts no functional group",
+       [&](K k) { return Edited(rejectingB(k), "IEA*1*000000777", "IEA*0*000000777"); }, "22222",
+       "interchange 000000777 holds 1 functional group, but its IEA segment gives 0. No claim is marked for it.",
+       true},
+      {"a rejecting TA1 in an interchange whose IEA names another",
+       [&](K) { return Edited(Interchange({ta1}), "IEA*0*000000777", "IEA*0*000000778"); }, "22222",
+       "the IEA segment of interchange 000000777 names interchange 000000778. No claim is marked for it.", true,
+       true},
+      {"a group without its GE", [&](K k) { return Edited(rejectingB(k), "GE*1*777~", ""); }, "22222",
+       "functional group 777 ends without a GE segment. No claim is marked for it.", true},
+      {"a set without GS and GE, in an interchange that counts no group",
+       [&](K k) {
+         return Edited(Edited(Edited(rejectingB(k), "GE*1*777~", ""), Gs(k)[0] + "~", ""), "IEA*1*", "IEA*0*");
+       },
+       "22222",
+       "it names a claim file outside every functional group. No claim is marked for it.", true},
+      {"a first interchange cut after its set (no GE, no IEA), then a whole one: only the whole one marks",
+       [&](K k) { return CutShort(k, {Set(k, "0001", Rejecting(k, 'B'))}) + rejectingD(k); }, "22231",
+       "interchange 000000777 ends without an IEA segment. No claim is marked for it.", true},
+      {"a whole interchange, then one whose IEA names another: only the whole one marks",
+       [&](K k) { return rejectingB(k) + Edited(rejectingD(k), "IEA*1*000000777", "IEA*1*000000001"); }, "13122",
+       "the IEA segment of interchange 000000777 names interchange 000000001. No claim is marked for it.", true,
+       true},
+      {"two whole interchanges: both mark", [&](K k) { return rejectingB(k) + rejectingD(k); }, "13131", "", true},
+      {"a space after every terminator", [&](K k) { return FilledAfterTerminators(rejectingB(k), " "); }, "13122",
+       "", true},
+      {"a tab after every terminator", [&](K k) { return FilledAfterTerminators(rejectingB(k), "\t"); }, "13122", "",
+       true},
+      {"a NUL after every terminator",
+       [&](K k) { return FilledAfterTerminators(rejectingB(k), std::string(1, '\0')); }, "13122", "", true},
+      {"a line break and blanks after every terminator",
+       [&](K k) { return FilledAfterTerminators(rejectingB(k), "\r\n  \t"); }, "13122", "", true},
+      {"NUL padding after the IEA", [&](K k) { return rejectingB(k) + std::string(512, '\0'); }, "13122", "", true},
+      {"a Ctrl-Z after the IEA", [&](K k) { return rejectingB(k) + "\x1A"; }, "13122", "", true},
+      {"a line of white space after the IEA", [&](K k) { return rejectingB(k) + "\r\n \t \r\n"; }, "13122", "",
+       true},
+      {"padding after an IEA that does not end a file cut short",
+       [&](K k) { return rejectingB(k) + CutShort(k, {Set(k, "0002", Rejecting(k, 'D'))}) + std::string(8, '\0'); },
+       "22222", "it does not end with an IEA segment. No claim is marked for it.", false},
+  };
+  Run(cases);
+}
+
+// Each envelope: its control number, its lines "first-end", and "whole", or its trailer's count
+// ("none" without a trailer).
+std::string Described(const std::vector<claimmap::Envelope>& envelopes) {
+  std::string text;
+  for (const claimmap::Envelope& e : envelopes) {
+    if (!text.empty()) text += ", ";
+    text += e.control + " " + std::to_string(e.firstLine) + "-" + std::to_string(e.endLine) + " " +
+            (e.whole ? "whole" : e.count ? *e.count : "none");
+  }
+  return text;
+}
+
+TEST(AcknowledgmentClosing, eachEnvelopeRunsToItsTrailerOrToTheNextThatOpensOrClosesItsLevelOrAnOuter) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string interchanges, groups, sets;  // as Described gives them
+  };
+  using namespace std::string_literals;
+  const std::string isa = acktest::Isa();  // ISA13 000000777
+  const Case cases[] = {
+      {"a whole interchange of two groups, the second of two sets",
+       isa + "\nGS*FA*S*R*20240202*0905*1~\nST*999*1~\nSE*2*1~\nGE*1*1~\nGS*FA*S*R*20240202*0905*2~\n"
+             "ST*999*2~\nSE*2*2~\nST*999*3~\nSE*2*3~\nGE*2*2~\nIEA*2*000000777~",
+       "000000777 0-12 whole", "1 1-5 whole, 2 5-11 whole", "1 2-4 whole, 2 6-8 whole, 3 8-10 whole"},
+      {"trailers that name others: each level is judged on its own",
+       isa + "\nGS*FA*S*R*20240202*0905*1~\nST*999*1~\nSE*2*2~\nGE*1*2~\nIEA*1*000000778~",
+       "000000777 0-6 1", "1 1-5 1", "1 2-4 2"},
+      {"an IEA closes the group and set it holds; what follows is outside every interchange",
+       isa + "\nGS*FA*S*R*20240202*0905*1~\nST*999*1~\nIEA*1*000000777~\nGS*FA*S*R*20240202*0905*2~\n"
+             "ST*999*2~\nSE*2*2~",
+       "000000777 0-4 whole", "1 1-3 none, 2 4-7 none", "1 2-3 none, 2 5-7 whole"},
+      {"an ISA ends the interchange before it, which has no IEA",
+       isa + "\nGS*FA*S*R*20240202*0905*1~\n" + isa + "\nIEA*0*000000777~", "000000777 0-2 none, 000000777 2-4 whole",
+       "1 1-2 none", ""},
+      {"trailers without headers close nothing", isa + "\nSE*1*1~\nGE*0*1~\nIEA*0*000000777~\nIEA*0*000000777~",
+       "000000777 0-4 whole", "", ""},
+      {"white space, NULs and Ctrl-Z before segments and as lines of their own",
+       isa + "\n GS*FA*S*R*20240202*0905*1~\n\tST*999*1~\n\0\0\0\n\x1A\x1ASE*2*1~\n\0GE*1*1~\n \t\x0B\x0C\n"s +
+           "\x1A\0IEA*1*000000777~\n\0\0\0\n\x1A"s,
+       "000000777 0-8 whole", "1 1-6 whole", "1 2-5 whole"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const claimmap::Closing closing = claimmap::ReadClosing(claimmap::TextLines(c.text));
+    EXPECT_EQ(Described(closing.interchanges), c.interchanges);
+    EXPECT_EQ(Described(closing.groups), c.groups);
+    EXPECT_EQ(Described(closing.sets), c.sets);
   }
 }
 
@@ -202,20 +347,13 @@ TEST(AcknowledgmentClosing, whereEachSetRunsWhetherItIsWholeAndWhetherTheFileEnd
     SCOPED_TRACE(c.name);
     const Rows lines = claimmap::TextLines(c.text);
     const claimmap::Closing closing = claimmap::ReadClosing(lines);
-    std::string sets;
-    for (const claimmap::TransactionSet& set : closing.sets) {
-      if (!sets.empty()) sets += ", ";
-      sets += set.control + " " + std::to_string(set.firstLine) + "-" + std::to_string(set.endLine) + " " +
-              (set.whole   ? "whole"
-               : set.count ? *set.count
-                           : "none");
+    for (const claimmap::Envelope& set : closing.sets)
       for (std::size_t line = set.firstLine; line < set.endLine; ++line) EXPECT_EQ(closing.SetAt(line), &set);
-    }
-    EXPECT_EQ(sets, c.sets);
+    EXPECT_EQ(Described(closing.sets), c.sets);
     EXPECT_EQ(closing.ended, c.ended);
     // Every other line is in no set.
     std::size_t inSets = 0, found = 0;
-    for (const claimmap::TransactionSet& set : closing.sets) inSets += set.endLine - set.firstLine;
+    for (const claimmap::Envelope& set : closing.sets) inSets += set.endLine - set.firstLine;
     for (std::size_t line = 0; line < lines.size() + 2; ++line) found += closing.SetAt(line) != nullptr;
     EXPECT_EQ(found, inSets);
   }
@@ -242,10 +380,13 @@ TEST_F(AckCompleteness, thePublicAcknowledgmentSamplesProcessAsBefore) {
   struct Case {
     std::string sample;
     std::string statuses;
+    std::string message = {};  // what the clerk is told, after "The acknowledgment NAME "
   };
   const std::vector<Case> cases = {
       {"997_rejected__staedi.edi", "22222"},             // its AK2 answers a set the file does not hold
-      {"999_accepted__imsweb.txt", "22222"},             // set 0001 accepted
+      // Set 0001 accepted, in an interchange whose IEA is not its own.
+      {"999_accepted__imsweb.txt", "22222",
+       "is damaged: the IEA segment of interchange 000000286 names interchange 000000001. No claim is marked for it."},
       {"999_partial_IK3_IK4_CTX__staedi.edi", partial},  // set 0002 rejected, an IK3 at 22
       {"999_rejected__imsweb.txt", "22222"},             // set 0028
       {"TA1_plus_999_rejected__imsweb.txt", "22222"},    // an accepting TA1; set 101
@@ -260,7 +401,7 @@ TEST_F(AckCompleteness, thePublicAcknowledgmentSamplesProcessAsBefore) {
     const std::size_t mark = answers.Texts().size();
     ProcessThisReport(name);
     EXPECT_EQ(ClaimRows(), Expected(c.statuses));
-    EXPECT_EQ(MessagesSince(mark), Rows{});
+    EXPECT_EQ(MessagesSince(mark), c.message.empty() ? Rows{} : Rows{"The acknowledgment " + name + " " + c.message});
     EXPECT_TRUE(Processed(name));
   }
 }

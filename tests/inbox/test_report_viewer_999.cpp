@@ -206,6 +206,22 @@ TEST_F(ReportView, a999BecomesItsReportInItsColour) {
   }
 }
 
+TEST_F(ReportView, a999WithWhiteSpaceAfterItsTerminatorsAndPaddingAfterItsLastSegmentShowsTheSameReport) {
+  for (const std::string& fill : {std::string(" "), std::string("\t"), std::string(1, '\0'), std::string("\x1A \t")}) {
+    for (const Report999& c : Reports999()) {
+      SCOPED_TRACE(std::string(c.name) + " with fill " + std::to_string(fill[0]));
+      std::string stored;
+      for (const char ch : c.stored) stored += std::string(1, ch) + (ch == '\n' || ch == '\r' ? fill : "");
+      stored += std::string(16, '\0') + "\x1A\n \t\n";
+      inbox->reFile->SetTextColor(reportcolor::WindowText());
+      inbox->reFile->SetText(stored);
+      inbox->Convert999();
+      EXPECT_EQ(Shown(), c.report);
+      EXPECT_EQ(Colour(), c.colour);
+    }
+  }
+}
+
 TEST_F(ReportView, a999SegmentShortOfAnElementItsLineNeedsStopsTheReportAndKeepsItsColour) {
   // Each follows a rejected set, so the red stays, and is followed by lines never reached.
   for (const char* segment : {"GS*FA*S*R", "AK1*HC", "AK2*837", "AK3*NM1*8*2000", "AK4*1*2", "AK9*R*1*1",

@@ -39,6 +39,28 @@ TEST(SplitElements, UsesTheSeparatorsItIsGiven) {
   EXPECT_EQ(list, (Items{"CLP", "A1", "1", "100"}));
 }
 
+TEST(SegmentOfLine, passesOverTheWhiteSpaceAndPaddingThatFollowATerminator) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line;
+    std::string segment;
+  } cases[] = {
+      {"AK5*R*5~", "AK5*R*5~"},
+      {" \t\r\n\v\fAK5*R*5~", "AK5*R*5~"},
+      {"\0\0AK5*R~ \0"s, "AK5*R~ \0"s},  // only what leads the line
+      {"\x1A" "IEA*1*1~", "IEA*1*1~"},
+      {"\0\0\0\x1A \t"s, ""},
+      {"", ""},
+      {"-AK5", "-AK5"},
+      {"\x7F" "AK5", "\x7F" "AK5"},
+      {"\x1B" "AK5", "\x1B" "AK5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    EXPECT_EQ(std::string(SegmentOfLine(c.line)), c.segment);
+  }
+}
+
 TEST(SplitByChar, Table) {
   struct Case {
     const char* text;
