@@ -1,7 +1,6 @@
 #pragma once
 // What the rejection processing of acknowledgments and clearinghouse reports shares: reading a
 // returned file whole, and running one operation so that an error ends it with its own message.
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/ui/Messages.h"
+#include "x12/ReceivedFile.h"
 
 namespace rejectionruns {
 
@@ -23,15 +23,11 @@ inline std::ifstream OpenReturned(const std::string& path) {
 }
 
 // The whole text of a returned file, read into one string of the file's size (no second copy);
-// throws as OpenReturned does, and "Unable to read " and the path when reading fails.
+// throws "Could not find " and the path when it is missing, and as ReadReceivedFile does when it
+// cannot be read or is larger than any report.
 inline std::string ReadWhole(const std::string& path) {
-  std::ifstream in = OpenReturned(path);
-  std::string text;
-  text.reserve(static_cast<size_t>(std::max<std::int64_t>(os::FileSize(path), 0)));
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
-  if (in.bad()) throw std::runtime_error("Unable to read " + path);
-  return text;
+  if (!os::FileExists(path)) throw std::runtime_error("Could not find " + path);
+  return ReadReceivedFile(path);
 }
 
 // Runs one operation; an error ends it with the error's own message. True when it ran to its

@@ -18,6 +18,7 @@
 #include "shell/SetupWindow.h"
 #include "transfer/ConnectionSetupWindow.h"
 #include "transfer/TransferWindow.h"
+#include "x12/ReceivedFile.h"
 #include "x12/X12Normalize.h"
 #include "x12/X12Text.h"
 
@@ -95,12 +96,35 @@ bool ReadX12(const std::string& path, Separators& separators, std::string& kind)
 
 std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// A file that changed while intake read or copied it is still being written by another program
+// (a download under way): what intake had of it is dropped, and the file waits, whole, for a
+// later import.
+void SayStillWritten(const std::string& path) {
+  ui::ShowMessage(NameOf(path) + " waits in " + ExtractPathOf(path) +
+                  ": it changed while it was taken in, so another program may still be writing it. It is "
+                  "taken in at a later import.");
+}
 
 // Copies the file to target and deletes it when the copy is there; a file that already lies at
-// target stays. A copy that fails leaves the file where it was.
+// target stays. A copy that fails leaves the file where it was; the clerk is told when the file
+// was still being written.
 void MoveInto(const std::string& path, const std::string& target) {
   if (os::SameFile(path, target)) return;
-  if (os::CopyFile(path, target) && os::FileExists(target)) os::DeleteFile(path);
+  if (!os::CopyFile(path, target)) {
+    if (os::LastFailureWasChange()) SayStillWritten(path);
+    return;
+  }
+  if (os::FileExists(target)) os::DeleteFile(path);
+}
+
+// A file larger than any report is not read at all, whatever its kind: it is left where it is
+// and the clerk is told its size. True for such a file.
+bool LeftAsTooLarge(const std::string& path) {
+  const std::int64_t size = os::FileSize(path);
+  if (size <= kMaxReceivedFileBytes) return false;
+  ui::ShowMessage(NameOf(path) + " is left in " + ExtractPathOf(path) + ": " + TooLargeReason(size) +
+                  ", so it is not taken in.");
+  return true;
 }
 
 // Two files whose names differ only in letter case would share one row and one stored file:
@@ -159,7 +183,7 @@ void TfrmPostTransmit::AddFile(const std::string& infile, bool Archiving, bool,
 
 void TfrmPostTransmit::TakeIn(const std::string& infile, bool Archiving, const std::string& FileGroup) {
   ERAExportDir = frmSetup ? IncludeSlashUpper(frmSetup->edtERAExport->text().toStdString()) : std::string();
-  if (LeftAsNoFile(infile) || !os::FileExists(infile)) return;
+  if (LeftAsNoFile(infile) || !os::FileExists(infile) || LeftAsTooLarge(infile)) return;
 
   // The kind by name; the name the file is catalogued and stored under is upper case.
   std::string fileName = os::UpperAscii(NameOf(infile));
@@ -170,13 +194,22 @@ void TfrmPostTransmit::TakeIn(const std::string& infile, bool Archiving, const s
   // The kind by content.
   Separators separators;
   std::string contentKind;
-  if (!(gPartner == "TMHP" && kind == "27S")) ReadX12(infile, separators, contentKind);
+  try {
+    if (!(gPartner == "TMHP" && kind == "27S")) ReadX12(infile, separators, contentKind);
+  } catch (const os::FileChangedError&) {
+    SayStillWritten(infile);
+    return;
+  }
   if (!contentKind.empty()) kind = contentKind;
 
   if (contentKind == "835") {
     if (WaitsForOtherCase(infile, fileName)) return;
-    if (!ERAExportDir.empty())
-      os::CopyFile(infile, ERAExportDir + fileName);  // a failed copy is not reported
+    // A copy that fails for want of the folder is not reported; a file still being written
+    // waits, with nothing handed on.
+    if (!ERAExportDir.empty() && !os::CopyFile(infile, ERAExportDir + fileName) && os::LastFailureWasChange()) {
+      SayStillWritten(infile);
+      return;
+    }
     if (!AddRemittance)
       throw std::runtime_error("Remittance intake is not available: " + NameOf(infile) + " stays in " +
                                ExtractPathOf(infile) + ".");

@@ -12,6 +12,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Strings.h"
 #include "shell/PathHelpers.h"
+#include "x12/ReceivedFile.h"
 #include "x12/X12Text.h"
 
 namespace eobs {
@@ -555,8 +556,15 @@ Outcome CatalogueFile(db::Connection& conn, db::Query& insert, const std::string
     throw CatalogueError("The 835 file " + name +
                          " cannot be catalogued: its element separator is not usable.");
   }
-  const std::optional<std::string> content = ReadBytes(inFile);
-  if (!content) throw CatalogueError("The 835 file " + inFile + " cannot be read.");
+  std::optional<std::string> content;
+  try {
+    content = ReadReceivedFile(inFile);
+  } catch (const FileTooLargeError&) {
+    throw CatalogueError("The 835 file " + name + " is not catalogued: " + TooLargeReason(os::FileSize(inFile)) +
+                         ".");
+  } catch (const std::exception&) {
+    throw CatalogueError("The 835 file " + inFile + " cannot be read.");
+  }
   const FileReading reading = ReadTransactionSets(*content, fDel, sEnd, db::Date::Today());
   if (reading.eobs.empty()) throw CatalogueError(NoCompleteSet(name, reading));
 

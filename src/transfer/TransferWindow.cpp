@@ -417,12 +417,22 @@ void TfrmFtp::DecryptFileGPG(const std::string& lWorkDir, const std::string&, st
   enfile = target;
 }
 
+void TfrmFtp::DeleteEmptyFile(const std::string& path) {
+  if (!os::FileExists(path)) return;
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string folder = ExtractPathOf(path);
+  if (os::DeleteFile(path))
+    AddLog(name + " is deleted from " + folder + ": it is empty (0 bytes).");
+  else
+    AddLog(name + " is empty (0 bytes) but cannot be deleted from " + folder + ": " + os::LastFileError());
+}
+
 void TfrmFtp::DecryptFileListGPG(const std::string& lWorkDir, const std::string& phrase,
                                  std::vector<std::string>& inList, bool DoSilent) {
   const std::size_t count = inList.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (GetFileSizeOf(inList[i]) <= 0) {
-      os::DeleteFile(inList[i]);
+      DeleteEmptyFile(inList[i]);
       continue;
     }
     DecryptFileGPG(lWorkDir, phrase, inList[i], DoSilent);

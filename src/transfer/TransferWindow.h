@@ -224,8 +224,8 @@ class TfrmFtp : public ui::Form {
   // Moves a downloaded file into lWorkDir (copy, then delete the source), unless it looks
   // encrypted (ASC, PGP, GPG: "File(s) might be encrypted"). enfile becomes its new path.
   void DecryptFileGPG(const std::string& lWorkDir, const std::string& phrase, std::string& enfile, bool DoSilent);
-  // DecryptFileGPG for every entry of inList; an empty or unreadable file is deleted, its
-  // entry left as it was.
+  // DecryptFileGPG for every entry of inList; an empty file is deleted, which the log says, its
+  // entry left as it was; a missing one is passed over.
   void DecryptFileListGPG(const std::string& lWorkDir, const std::string& phrase, std::vector<std::string>& inList,
                           bool DoSilent);
 
@@ -258,6 +258,8 @@ class TfrmFtp : public ui::Form {
   // modal window would open behind it and take no click. After the run it is on its own again.
   void PlaceOverModalWindow();
   void LeaveModalWindow();
+  // Deletes a file found empty, and says so in the log; a missing file is passed over.
+  void DeleteEmptyFile(const std::string& path);
   // "Do not download Reports." of Connection Setup, read live.
   bool NoDownloadTicked() const;
   bool running_ = false;

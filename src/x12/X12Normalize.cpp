@@ -1,6 +1,7 @@
 #include "x12/X12Normalize.h"
 
 #include "platform/os/Files.h"
+#include "x12/ReceivedFile.h"
 
 namespace {
 
@@ -31,11 +32,14 @@ size_t SkipLeading(const std::string& data) {
   return i;
 }
 
-// The file itself, never what a link in its place points to.
-std::string ReadBytes(const std::string& name) {
-  std::string data;
-  if (!os::ReadRegularFile(name, data, false)) throw std::runtime_error("Unable to read " + name);
-  return data;
+// Puts what rewrite makes of the file's bytes in its place. The file itself is read, never what
+// a link in its place points to; one that changed since it was read (another program still
+// writing it) keeps what it has, and os::FileChangedError is thrown.
+template <class Rewrite>
+void RewriteFile(const std::string& name, Rewrite rewrite) {
+  os::FileState read;
+  const std::string data = ReadReceivedFile(name, read);
+  os::ReplaceFileUnchanged(name, rewrite(data), read);
 }
 
 void RequireISA(const std::string& isa, const std::string& name) {
@@ -113,7 +117,7 @@ std::string NormalizeANSIFileEx(const std::string& name, char& elementSeparator,
                                 char& terminator) {
   if (!os::FileExists(name)) return name;
   char element = 0, component = 0, end = 0;
-  os::WriteFileAtomic(name, NormalizeANSIText(ReadBytes(name), name, element, component, end));
+  RewriteFile(name, [&](const std::string& data) { return NormalizeANSIText(data, name, element, component, end); });
   elementSeparator = element;
   componentSeparator = component;
   terminator = end;
@@ -155,7 +159,9 @@ std::string NewNormalizeText(const std::string& data, const std::string& name, c
 std::string NewNormalizeEx(const std::string& name, char& elementSeparator, char& componentSeparator,
                            char& terminator) {
   if (!os::FileExists(name)) return name;
-  os::WriteFileAtomic(name, NewNormalizeText(ReadBytes(name), name, elementSeparator, componentSeparator, terminator));
+  RewriteFile(name, [&](const std::string& data) {
+    return NewNormalizeText(data, name, elementSeparator, componentSeparator, terminator);
+  });
   return name;
 }
 
@@ -174,6 +180,6 @@ std::string StripCRLFText(const std::string& data) {
 
 std::string StripCRLF(const std::string& name) {
   if (!os::FileExists(name)) return name;
-  os::WriteFileAtomic(name, StripCRLFText(ReadBytes(name)));
+  RewriteFile(name, StripCRLFText);
   return name;
 }

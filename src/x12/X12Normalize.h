@@ -5,7 +5,9 @@
 // Each rewriter reads the whole file, builds the new content, and puts it in place of the
 // file only when it is complete (written beside it under a temporary name and renamed over
 // it). A failure leaves the original file as it was. A missing file is not an error: it is
-// left alone and its name is returned.
+// left alone and its name is returned. A file larger than a report may be is not read
+// (FileTooLargeError), and one that changes while it is rewritten, being still written by
+// another program, keeps what it has (os::FileChangedError).
 #include <stdexcept>
 #include <string>
 

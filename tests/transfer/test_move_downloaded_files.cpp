@@ -27,9 +27,10 @@ TEST_F(MoveDownloads, aListIsMovedIntoTheWorkFolderEntryByEntry) {
   EXPECT_EQ(list[0], work.file("r1.999"));
   EXPECT_EQ(fixtures::ReadAll(work.file("r1.999")), "ack");
   EXPECT_FALSE(fs::exists(before[0]));
-  // An empty file is deleted and its entry left as it was.
+  // An empty file is deleted and its entry left as it was; the log says so.
   EXPECT_EQ(list[1], before[1]);
   EXPECT_FALSE(fs::exists(before[1]));
+  EXPECT_EQ(Log(), "empty.txt is deleted from " + elsewhere.dir() + ": it is empty (0 bytes).\n");
   // What looks encrypted stays where it is, with one message.
   EXPECT_EQ(list[2], before[2]);
   EXPECT_TRUE(fs::exists(before[2]));
@@ -37,7 +38,7 @@ TEST_F(MoveDownloads, aListIsMovedIntoTheWorkFolderEntryByEntry) {
   // A file already in the work folder is neither copied nor deleted.
   EXPECT_EQ(list[3], work.file("already here.txt"));
   EXPECT_EQ(fixtures::ReadAll(work.file("already here.txt")), "in place");
-  // A file that is gone counts as empty: nothing to move, the entry unchanged.
+  // A file that is gone counts as empty: nothing to move, the entry unchanged, nothing logged.
   EXPECT_EQ(list[4], before[4]);
 }
 

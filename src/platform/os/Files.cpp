@@ -20,15 +20,43 @@ namespace os {
 namespace {
 
 thread_local std::string tLastError;
+thread_local bool tLastWasChange = false;
+
+// Set by tests before the reads they watch; read by the thread that reads.
+std::function<void(const std::string&, std::int64_t)> gBetweenBlocks;
+
+constexpr std::size_t kBlock = 1 << 16;
 
 bool Fail(const std::string& what, int err) {
   tLastError = what + ": " + std::strerror(err);
+  tLastWasChange = false;
+  return false;
+}
+
+bool FailChanged(const std::string& what) {
+  tLastError = what;
+  tLastWasChange = true;
   return false;
 }
 
 bool Succeed() {
   tLastError.clear();
+  tLastWasChange = false;
   return true;
+}
+
+FileState StateOfStat(const struct stat& st) {
+  return FileState{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::int64_t>(st.st_size),
+                   FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                            static_cast<std::int64_t>(st.st_mtim.tv_nsec)}};
+}
+
+// The state of the entry at path itself, a link not followed; size -1 when there is none.
+FileState EntryState(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return FileState{};
+  return StateOfStat(st);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -221,19 +249,61 @@ int OpenRegularFile(const std::string& path, bool followLinks) {
   return opened;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& data, bool followLinks, std::size_t limit) {
-  Fd fd(OpenRegularFile(path, followLinks));
-  if (fd.fd < 0) return false;
-  data.clear();
-  std::unique_ptr<char[]> buf(new char[1 << 16]);
+namespace {
+
+void BetweenBlocks(const std::string& path, std::int64_t done) {
+  if (done > 0 && gBetweenBlocks) gBetweenBlocks(path, done);
+}
+
+// Appends what the open file holds from where it stands, up to limit bytes in data.
+bool ReadOpened(int fd, const std::string& path, std::string& data, std::size_t limit) {
+  std::unique_ptr<char[]> buf(new char[kBlock]);
   while (data.size() < limit) {
-    ssize_t n = ::read(fd.fd, buf.get(), std::min<std::size_t>(1 << 16, limit - data.size()));
+    BetweenBlocks(path, static_cast<std::int64_t>(data.size()));
+    ssize_t n = ::read(fd, buf.get(), std::min<std::size_t>(kBlock, limit - data.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail("Cannot read " + path, errno);
     if (n == 0) break;
     data.append(buf.get(), static_cast<size_t>(n));
   }
   return Succeed();
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::string& data, bool followLinks, std::size_t limit) {
+  Fd fd(OpenRegularFile(path, followLinks));
+  if (fd.fd < 0) return false;
+  data.clear();
+  return ReadOpened(fd.fd, path, data, limit);
+}
+
+WholeRead ReadWholeFile(const std::string& path, std::string& data, std::int64_t maxBytes, FileState& opened) {
+  data.clear();
+  Fd fd(OpenRegularFile(path, false));
+  if (fd.fd < 0) return WholeRead::Failed;
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0) {
+    Fail("Cannot read " + path, errno);
+    return WholeRead::Failed;
+  }
+  opened = StateOfStat(st);
+  Succeed();
+  if (opened.size > maxBytes) return WholeRead::TooLarge;
+  data.reserve(static_cast<std::size_t>(opened.size));
+  // One byte past the bound tells a file that grew beyond it while it was read.
+  if (!ReadOpened(fd.fd, path, data, static_cast<std::size_t>(maxBytes) + 1)) return WholeRead::Failed;
+  if (static_cast<std::int64_t>(data.size()) <= maxBytes) return WholeRead::Read;
+  opened.size = static_cast<std::int64_t>(data.size());
+  data.clear();
+  data.shrink_to_fit();
+  return WholeRead::TooLarge;
+}
+
+bool LastFailureWasChange() { return tLastWasChange; }
+
+void SetBetweenBlocksHook(std::function<void(const std::string& path, std::int64_t done)> hook) {
+  gBetweenBlocks = std::move(hook);
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
@@ -245,18 +315,28 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 
   TempFile tmp(to);
   if (!tmp.ok()) return Fail("Cannot create a file in " + FolderOf(to), errno);
-  std::unique_ptr<char[]> buf(new char[1 << 16]);
+  std::unique_ptr<char[]> buf(new char[kBlock]);
+  std::int64_t copied = 0;
   for (;;) {
-    ssize_t n = ::read(src.fd, buf.get(), 1 << 16);
+    BetweenBlocks(from, copied);
+    ssize_t n = ::read(src.fd, buf.get(), kBlock);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail("Cannot read " + from, errno);
     if (n == 0) break;
     if (!WriteAll(tmp.fd(), buf.get(), static_cast<size_t>(n))) return Fail("Cannot write " + to, errno);
+    copied += n;
   }
   ::fchmod(tmp.fd(), st.st_mode & 07777);
   struct timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(tmp.fd(), times);
   if (!tmp.Finish()) return Fail("Cannot write " + to, errno);
+  // A file another program is still writing: what was copied is not the file as it will be, and
+  // its source must stay. Looked at last, just before the copy takes its name.
+  const FileState start = StateOfStat(st);
+  struct stat end {};
+  if (::fstat(src.fd, &end) != 0) return Fail("Cannot read " + from, errno);
+  if (copied != start.size || !(StateOfStat(end) == start) || !(EntryState(from) == start))
+    return FailChanged(from + " changed while it was copied: another program may still be writing it");
   if (!RenameInto(tmp.path(), to, failIfExists)) return Fail("Cannot copy to " + to, errno);
   tmp.Keep();
   return Succeed();
@@ -294,7 +374,11 @@ bool RemoveDirectoryTree(const std::string& path) {
   return Fail("Cannot remove " + path, ec ? ec.value() : EBUSY);
 }
 
-void WriteFileAtomic(const std::string& path, const std::string& text, bool ownerOnly) {
+namespace {
+
+// Writes text beside path and renames it into place; with read, only while the file at path is
+// still in that state.
+void WriteInPlace(const std::string& path, const std::string& text, bool ownerOnly, const FileState* read) {
   struct stat old {};
   bool existed = ::stat(path.c_str(), &old) == 0;
   TempFile tmp(path);
@@ -307,9 +391,22 @@ void WriteFileAtomic(const std::string& path, const std::string& text, bool owne
   } else if (existed) {
     ::fchmod(tmp.fd(), old.st_mode & 07777);
   }
-  if (!tmp.Finish() || ::rename(tmp.path().c_str(), path.c_str()) != 0)
+  if (!tmp.Finish()) throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(errno));
+  if (read && !(EntryState(path) == *read))
+    throw FileChangedError(path + " changed while it was read: another program may still be writing it");
+  if (::rename(tmp.path().c_str(), path.c_str()) != 0)
     throw std::runtime_error("Unable to write to " + path + ": " + std::strerror(errno));
   tmp.Keep();
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, const std::string& text, bool ownerOnly) {
+  WriteInPlace(path, text, ownerOnly, nullptr);
+}
+
+void ReplaceFileUnchanged(const std::string& path, const std::string& text, const FileState& read) {
+  WriteInPlace(path, text, false, &read);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -5,6 +5,7 @@
 // complete. Folder listings match wildcard masks the Windows way, without regard to case.
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,57 @@ int OpenRegularFile(const std::string& path, bool followLinks);
 bool ReadRegularFile(const std::string& path, std::string& data, bool followLinks,
                      std::size_t limit = static_cast<std::size_t>(-1));
 
+// A file's modification time as the file system keeps it.
+struct FileTime {
+  std::int64_t seconds = 0;      // since 1970-01-01 00:00 UTC
+  std::int64_t nanoseconds = 0;  // 0 to 999999999
+  bool operator==(const FileTime&) const = default;
+};
+
+// What a file is on disk at one moment: which file (device and inode), its size and its
+// modification time. Two states that differ tell that the file grew, was written or was
+// replaced between them: another program is still writing it.
+struct FileState {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = -1;
+  FileTime modified;
+  bool operator==(const FileState&) const = default;
+};
+
+enum class WholeRead { Read, Failed, TooLarge };
+// Reads the whole of a file as ReadRegularFile does (a link is not followed) and gives, in
+// opened, its state when it was opened. A file larger than maxBytes then is not read at all:
+// TooLarge, opened telling its size; so is one that grows beyond maxBytes while it is read
+// (opened then telling the bytes read, one more than maxBytes), and data is left empty. Failed
+// with LastFileError.
+WholeRead ReadWholeFile(const std::string& path, std::string& data, std::int64_t maxBytes, FileState& opened);
+
+// The file changed while it was read or before what was made of it took its place.
+class FileChangedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Replaces the file's contents with text as WriteFileAtomic does, but only when the file is
+// still as it was read whole (read: its state when opened, size included): a file that grew, was
+// written or replaced since keeps what it has, and FileChangedError is thrown. Other failures
+// throw std::runtime_error as WriteFileAtomic does.
+void ReplaceFileUnchanged(const std::string& path, const std::string& text, const FileState& read);
+
 // Copies a file. With failIfExists an existing target is kept and the copy fails. The target
 // appears complete or not at all; the file's permissions and modification time are kept. Only
-// a file itself is copied: a symbolic link, named pipe or device in from is refused.
+// a file itself is copied: a symbolic link, named pipe or device in from is refused. A file that
+// grows, is written or is replaced while it is copied is not copied: the copy fails and
+// LastFailureWasChange tells why.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = false);
+// True when the last failure of a file operation on this thread was that the file changed while
+// it was read.
+bool LastFailureWasChange();
+
+// Called between the blocks of every read of a file's contents here (a copy, a read) with
+// the path and the bytes read so far, so that a test can let another process write to the file
+// at a point of the read it chooses. Empty (the default) calls nothing.
+void SetBetweenBlocksHook(std::function<void(const std::string& path, std::int64_t done)> hook);
+
 // Moves a file: a rename on the same file system, else a copy followed by deleting the
 // source. Without replaceExisting an existing target makes the move fail.
 bool MoveFile(const std::string& from, const std::string& to, bool replaceExisting = false);
@@ -85,12 +133,6 @@ std::string MatchFileCase(const std::string& path);
 // case-sensitive file system "report.txt" and "REPORT.TXT" are two files.
 std::vector<std::string> OtherCaseNames(const std::string& path);
 
-// A file's modification time as the file system keeps it.
-struct FileTime {
-  std::int64_t seconds = 0;      // since 1970-01-01 00:00 UTC
-  std::int64_t nanoseconds = 0;  // 0 to 999999999
-  bool operator==(const FileTime&) const = default;
-};
 // The file's modification time; false (time unchanged) when there is no such file or folder.
 bool GetFileModified(const std::string& path, FileTime& time);
 // Sets the file's modification time; its access time stays. False on failure (LastFileError).

@@ -1,15 +1,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
+#include "fixtures/GrowingFile.h"
 #include "fixtures/PipeWatch.h"
 #include "fixtures/TempDir.h"
 #include "platform/os/Files.h"
 
+using fixtures::GrowingFile;
 using fixtures::ReadAll;
 using fixtures::TempDir;
 namespace fs = std::filesystem;
@@ -271,4 +276,141 @@ TEST(Files, matchFileCaseFindsTheRealSpelling) {
   EXPECT_EQ(os::MatchFileCase(tmp.dir() + "REPORT.TXT"), tmp.dir() + "report.txt");
   EXPECT_EQ(os::MatchFileCase(tmp.dir() + "BOTH.TXT"), tmp.dir() + "BOTH.TXT");
   EXPECT_EQ(os::MatchFileCase(tmp.dir() + "none.txt"), tmp.dir() + "none.txt");
+}
+
+// Files another program is still writing, and files too large to read whole: a copy or a
+// rewriting of such a file is not made, the file keeps everything written to it, and the
+// failure says why.
+namespace {
+
+using fixtures::ChangeDuringRead;
+
+// Three blocks of a read and some.
+const std::string kReport = std::string(200000, 'r') + "\n";
+
+}  // namespace
+
+TEST(FilesBeingWritten, aFileThatChangesWhileItIsCopiedIsNotCopiedAndKeepsAllItHolds) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& from)> change;
+    std::string after;  // the source afterwards
+  };
+  TempDir tmp;
+  const std::string from = tmp.file("in.rsp");
+  std::unique_ptr<GrowingFile> writer;
+  std::string rewritten = kReport;
+  rewritten[0] = 'W';
+  const Case cases[] = {
+      {"another process appends to it", [&](const std::string&) { writer->Append("one more line"); },
+       kReport + "one more line\n"},
+      {"written where it stands, its size kept",
+       [&](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+         ASSERT_EQ(::pwrite(fd, "W", 1, 0), 1);
+         ::close(fd);
+         // A later time whatever the file system's clock resolution.
+         os::SetFileModified(path, os::FileTime{2000000000, 0});
+       },
+       rewritten},
+      {"replaced by another file of the same size and time",
+       [&](const std::string& path) {
+         os::FileTime time;
+         os::GetFileModified(path, time);
+         const std::string other = tmp.write("other.rsp", kReport);
+         os::SetFileModified(other, time);
+         fs::rename(other, path);
+       },
+       kReport},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tmp.write("in.rsp", kReport);
+    const std::string to = tmp.write("out.rsp", "the copy made before");
+    writer = std::make_unique<GrowingFile>(from, GrowingFile::Writer::HoldsItOpen);
+    ChangeDuringRead([&] { c.change(from); });
+    EXPECT_FALSE(os::CopyFile(from, to));
+    os::SetBetweenBlocksHook(nullptr);
+    EXPECT_TRUE(os::LastFailureWasChange());
+    EXPECT_NE(os::LastFileError().find(from + " changed while it was copied"), std::string::npos)
+        << os::LastFileError();
+    EXPECT_EQ(ReadAll(to), "the copy made before");
+    EXPECT_EQ(ReadAll(from), c.after);
+    EXPECT_EQ(Names(tmp), (std::vector<std::string>{"in.rsp", "out.rsp"}));  // no copy left half made
+
+    // Once the writing has ended the file is copied whole.
+    writer->Stop();
+    ASSERT_TRUE(os::CopyFile(from, to));
+    EXPECT_FALSE(os::LastFailureWasChange());
+    EXPECT_EQ(ReadAll(to), c.after);
+  }
+}
+
+TEST(FilesBeingWritten, aRewritingIsPutInPlaceOnlyWhileTheFileIsAsItWasRead) {
+  TempDir tmp;
+  const std::string path = tmp.write("in.999", kReport);
+  GrowingFile writer(path, GrowingFile::Writer::HoldsItOpen);
+  std::string data;
+  os::FileState read;
+  ASSERT_EQ(os::ReadWholeFile(path, data, 1 << 20, read), os::WholeRead::Read);
+  EXPECT_EQ(data, kReport);
+  EXPECT_EQ(read.size, static_cast<std::int64_t>(kReport.size()));
+
+  writer.Append("written after the read");
+  EXPECT_THROW(os::ReplaceFileUnchanged(path, "the rewriting", read), os::FileChangedError);
+  EXPECT_EQ(ReadAll(path), kReport + "written after the read\n");
+  EXPECT_EQ(Names(tmp), std::vector<std::string>{"in.999"});
+
+  writer.Stop();
+  ASSERT_EQ(os::ReadWholeFile(path, data, 1 << 20, read), os::WholeRead::Read);
+  os::ReplaceFileUnchanged(path, "the rewriting", read);
+  EXPECT_EQ(ReadAll(path), "the rewriting");
+}
+
+// A file is refused by its size when it is opened, before any of it is read: a sparse file
+// stands for a huge one without taking the disk.
+TEST(FilesBeingWritten, aFileLargerThanTheBoundIsNotRead) {
+  constexpr std::int64_t kBound = 1 << 20;
+  struct Case {
+    const char* what;
+    std::int64_t size;
+    bool grows;  // another line is appended while it is read
+    os::WholeRead outcome;
+  } cases[] = {
+      {"at the bound", kBound, false, os::WholeRead::Read},
+      {"one byte over", kBound + 1, false, os::WholeRead::TooLarge},
+      {"far over", std::int64_t{3} << 30, false, os::WholeRead::TooLarge},
+      {"growing over it while read", kBound - 2, true, os::WholeRead::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const std::string path = tmp.write("big.835", "ISA*00*");
+    ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+    std::unique_ptr<GrowingFile> writer;
+    int blocksRead = 0;
+    if (c.grows) {
+      writer = std::make_unique<GrowingFile>(path, GrowingFile::Writer::OpensItEachTime);
+      writer->AppendDuringRead("more");
+    } else {
+      os::SetBetweenBlocksHook([&](const std::string&, std::int64_t) { ++blocksRead; });
+    }
+    std::string data = "left from before";
+    os::FileState opened;
+    EXPECT_EQ(os::ReadWholeFile(path, data, kBound, opened), c.outcome);
+    os::SetBetweenBlocksHook(nullptr);
+    if (c.outcome == os::WholeRead::Read) {
+      EXPECT_EQ(static_cast<std::int64_t>(data.size()), c.size);
+    } else {
+      EXPECT_TRUE(data.empty());
+      EXPECT_GT(opened.size, kBound);
+    }
+    // Refused by its size when opened: not a block of it was read.
+    if (!c.grows && c.outcome == os::WholeRead::TooLarge) {
+      EXPECT_EQ(blocksRead, 0);
+    }
+    if (!c.grows) {
+      EXPECT_EQ(opened.size, c.size);
+    }
+  }
 }
