@@ -14,6 +14,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Strings.h"
 #include "shell/PathHelpers.h"
+#include "shell/PracticeContext.h"
 
 namespace codetables {
 namespace {
@@ -152,7 +153,12 @@ void EnsureFolder(const std::string& folder) {
     throw std::runtime_error("The folder " + folder + " cannot be created: " + os::LastFileError());
 }
 
-std::string DownloadFolder() { return GetExeDir() + "temp" + PathDelim; }
+std::string DownloadFolder() {
+  // The workstation's own work root, as every other download: the program's folder belongs to
+  // whoever installed it, and an installed copy cannot write there.
+  if (gWorkRoot.empty()) throw std::runtime_error("The work folder of this workstation is not known yet.");
+  return gWorkRoot + "temp" + PathDelim;
+}
 
 std::string FormatTable(const CodeTable& table) {
   const std::string file = TableFileName(table.name);

@@ -44,8 +44,8 @@ std::vector<std::string> SetFileNames();
 // Creates the folder and its parents when missing; std::runtime_error when it cannot.
 void EnsureFolder(const std::string& folder);
 
-// The download folder of the workstation, which keeps the last good set: the program folder +
-// "temp/".
+// The download folder of the workstation, which keeps the last good set: the work root
+// (gWorkRoot) + "temp/". std::runtime_error while the work root is not known.
 std::string DownloadFolder();
 
 // The remittance companion program, as the update service, the download folder and the

@@ -20,6 +20,7 @@
 #include "remittance/EraCodeTables.h"
 #include "remittance/EraViewerWindow.h"
 #include "shell/PathHelpers.h"
+#include "shell/PracticeContext.h"
 #include "shell/ProgressWindow.h"
 #include "shell/UpdateSettings.h"
 
@@ -137,6 +138,8 @@ void Tfrm835View::UpdateERASupport() {
 }
 
 void Tfrm835View::CopyERASupport(bool nooverWrite) {
+  // A workstation whose work root is not known yet has no download folder, so no set to supply.
+  if (nooverWrite && gWorkRoot.empty()) return;
   const std::string folder = CodeTablesFolder();
   try {
     codetables::InstallSet(codetables::DownloadFolder(), folder, nooverWrite, CodeTablesLockWaitMs);

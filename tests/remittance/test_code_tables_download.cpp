@@ -72,6 +72,28 @@ TEST_F(DownloadTest, anUpdateFetchesTheWholeSetAndTheLookupsAnswerFromIt) {
   EXPECT_TRUE(answers.AllShown().empty());
 }
 
+TEST_F(DownloadTest, anInstalledProgramsFolderIsNeverWrittenTheSetStaysInTheWorkRoot) {
+  namespace fs = std::filesystem;
+  Serve(TablesOf("v1"));
+  // An installed copy: its folder is not the clerk's to write.
+  fs::permissions(program.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  struct Writable {
+    const fs::path& folder;
+    ~Writable() { fs::permissions(folder, fs::perms::owner_all); }
+  } writable{program.path()};
+
+  viewer.DownloadERAAdjReasonCodes1Click();
+  viewer.CopyERASupport(true);  // the next start
+
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"The ERA support data was updated."});
+  EXPECT_EQ(InUse(), All("v1"));
+  EXPECT_EQ(SavedGeneration(), "v1");
+  std::vector<std::string> besideTheProgram;
+  for (const auto& entry : fs::directory_iterator(program.path())) besideTheProgram.push_back(entry.path().filename());
+  EXPECT_EQ(besideTheProgram, std::vector<std::string>{});
+}
+
 TEST_F(DownloadTest, aNewerSetReplacesTheTablesWhole) {
   Serve(TablesOf("v1"));
   viewer.UpdateERASupport();
@@ -325,7 +347,7 @@ TEST_F(DownloadTest, theCompanionProgramIsFetchedAndNeverReplacesTheProgramFolde
       {"one there in capitals", "DRAVELINK.EXE"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(program.file("temp"));
+    std::filesystem::remove_all(Downloads());
     for (const char* name : {"Dravelink.exe", "DRAVELINK.EXE"}) std::filesystem::remove(program.file(name));
     if (c.present) program.write(c.present, "old build");
     const size_t requestsBefore = server.Requests().size();
@@ -334,7 +356,7 @@ TEST_F(DownloadTest, theCompanionProgramIsFetchedAndNeverReplacesTheProgramFolde
 
     ASSERT_EQ(server.Requests().size(), requestsBefore + 1) << c.what;
     EXPECT_EQ(server.Requests().back().path, "/downloads/medisoft/Dravelink.exe") << c.what;
-    EXPECT_EQ(ReadAll(program.file("temp/Dravelink.exe")), "new build") << c.what;
+    EXPECT_EQ(ReadAll(Downloads() + "Dravelink.exe"), "new build") << c.what;
     const std::string kept = c.present ? c.present : "Dravelink.exe";
     EXPECT_EQ(ReadAll(program.file(kept)), c.present ? "old build" : "new build") << c.what;
     if (c.present && std::string(c.present) != "Dravelink.exe") {
@@ -346,7 +368,7 @@ TEST_F(DownloadTest, theCompanionProgramIsFetchedAndNeverReplacesTheProgramFolde
 }
 
 TEST_F(DownloadTest, aFailedCompanionDownloadSaysSoAndLeavesTheFilesAsTheyWere) {
-  program.write("temp/Dravelink.exe", "earlier download");
+  work.write("temp/Dravelink.exe", "earlier download");
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -367,7 +389,7 @@ TEST_F(DownloadTest, aFailedCompanionDownloadSaysSoAndLeavesTheFilesAsTheyWere) 
     const std::string failure = FailureOf([this] { viewer.DownloadFixPax(); });
     EXPECT_EQ(failure.rfind("Dravelink.exe could not be downloaded: ", 0), 0u) << c.what << ": " << failure;
     EXPECT_NE(failure.find(c.reason), std::string::npos) << c.what << ": " << failure;
-    EXPECT_EQ(ReadAll(program.file("temp/Dravelink.exe")), "earlier download") << c.what;
+    EXPECT_EQ(ReadAll(Downloads() + "Dravelink.exe"), "earlier download") << c.what;
     EXPECT_FALSE(std::filesystem::exists(program.file("Dravelink.exe"))) << c.what;
     EXPECT_FALSE(frmProgress->isVisible()) << c.what;
   }

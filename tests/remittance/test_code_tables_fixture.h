@@ -1,6 +1,6 @@
 #pragma once
-// A workstation for the ERA code tables: a practice whose code tables folder (gReportRoot) and
-// program folder are temporary folders, an update service on 127.0.0.1 serving a temporary
+// A workstation for the ERA code tables: a practice whose code tables folder (gReportRoot), work
+// root (gWorkRoot) and program folder are temporary folders, an update service on 127.0.0.1 serving a temporary
 // site, the Progress window, scripted messages, the 835 viewer that downloads and the inbox
 // window whose lookups read the tables.
 #include <gtest/gtest.h>
@@ -63,6 +63,7 @@ class CodeTablesTest : public ::testing::Test {
     gRootDataPath = root.dir();
     gReportRoot = root.dir() + "Quorvane/";
     std::filesystem::create_directories(gReportRoot);
+    gWorkRoot = work.dir();
     gUpdatePort = server.Port();
     if (!frmProgress) {
       frmProgress = new TfrmProgress;
@@ -80,7 +81,7 @@ class CodeTablesTest : public ::testing::Test {
   }
 
   std::string ServedFolder() const { return site.dir() + "updates5/data/"; }
-  std::string Downloads() const { return program.dir() + "temp/"; }
+  std::string Downloads() const { return work.dir() + "temp/"; }
   std::string ServedPath(const std::string& file) const { return "/updates5/data/" + file; }
 
   // The update service serves this set.
@@ -157,6 +158,7 @@ class CodeTablesTest : public ::testing::Test {
 
   fixtures::TempDir root;     // Medisoft's root data folder
   fixtures::TempDir program;  // the program folder
+  fixtures::TempDir work;     // the work root of the workstation
   fixtures::TempDir site;     // what the update service serves
   ScopedRegistry registry;
   os::ScopedExecutablePath exe{program.file("pavrin")};

@@ -485,6 +485,7 @@ class EraOptionsPaxFixTest : public EraOptionsTest {
  protected:
   EraOptionsPaxFixTest() {
     gUpdatePort = server.Port();
+    gWorkRoot = work.dir();
     frmSetup = new TfrmSetup;
   }
   ~EraOptionsPaxFixTest() override {
@@ -516,6 +517,7 @@ class EraOptionsPaxFixTest : public EraOptionsTest {
   }
 
   fixtures::TempDir program;  // the program folder
+  fixtures::TempDir work;     // the work root of the workstation: the download folder lies in it
   fixtures::TempDir site;     // what the update service serves
   ScopedRegistry registry;
   os::ScopedExecutablePath exe{program.file("pavrin")};
@@ -541,7 +543,7 @@ TEST_F(EraOptionsPaxFixTest, aProgramInTheProgramFolderIsStartedEveryTimeWithout
   frm835Setup->btnPaxFixClick();
   EXPECT_EQ(StartedLines(2), "started\nstarted\n");
   EXPECT_EQ(Downloads(), 0u);
-  EXPECT_TRUE(os::DirectoryExists(program.file("temp")));
+  EXPECT_TRUE(os::DirectoryExists(work.file("temp")));
   EXPECT_TRUE(answers.Texts().empty());
   EXPECT_EQ(frmSetup->RunFixPax.FileName, Program());
 }
