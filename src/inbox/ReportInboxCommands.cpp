@@ -71,12 +71,14 @@ void TfrmPostTransmit::BuildMenus() {
   cbAutoPrint->setCheckable(true);
   ui::SetTag(cbAutoPrint, 100);
 
-  auto tool = [this](const char* name, const char* hint) { return ui::AddToolButton(ToolBar1, name, hint); };
+  QToolBar* row = ToolBar1;
+  auto tool = [&row](const char* name, const char* hint) { return ui::AddToolButton(row, name, hint); };
   tbPrint = tool("tbPrint", "Print Selected Report");
   tbPrintall = tool("tbPrintall", "Print All Unprinted Reports");
   ToolButton1 = tool("ToolButton1", "Process this report");
   ToolButton2 = tool("ToolButton2", "Process all unprocessed reports");
   tbAddReports = tool("tbAddReports", "Add report(s)");
+  row = ToolBar2;
   tbDeleteReport = tool("tbDeleteReport", "Delete report");
   tbFindFile = tool("tbFindFile", "Find file containing text");
   tbSearchReport = tool("tbSearchReport", "Search report for text");

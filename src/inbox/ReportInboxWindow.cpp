@@ -41,8 +41,11 @@ TfrmPostTransmit::TfrmPostTransmit(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
   layout->setMenuBar(MainMenu1);
+  // The tool bar in two rows: in one its commands are wider than a screen of 1,280 pixels.
   ToolBar1 = Named(new QToolBar(this), "ToolBar1");
   layout->addWidget(ToolBar1);
+  ToolBar2 = Named(new QToolBar(this), "ToolBar2");
+  layout->addWidget(ToolBar2);
 
   auto* splitter = new QSplitter(Qt::Vertical, this);
   cxGrid1DBTableView1 = Named(new ui::LayoutGrid(splitter), "cxGrid1DBTableView1");

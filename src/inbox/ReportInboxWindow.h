@@ -234,7 +234,8 @@ class TfrmPostTransmit : public ui::Form {
   // Type, EXT, FileGroup; Printed and FileGroup are edited in place.
   ui::LayoutGrid* cxGrid1DBTableView1;
   QMenuBar* MainMenu1;
-  QToolBar* ToolBar1;
+  QToolBar* ToolBar1;  // its buttons from "Delete report" on stand in ToolBar2, the row below
+  QToolBar* ToolBar2;
   QMenu* View1;
   QMenu* Tools1;
 

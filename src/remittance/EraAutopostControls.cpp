@@ -42,8 +42,11 @@ void Tfrm835Autopost::BuildControls() {
   setWindowState(windowState() | Qt::WindowMaximized);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The tool bar in two rows: in one its commands are wider than a screen of 1,280 pixels.
   ToolBar1 = Named(new QToolBar(this), "ToolBar1");
   layout->addWidget(ToolBar1);
+  ToolBar2 = Named(new QToolBar(this), "ToolBar2");
+  layout->addWidget(ToolBar2);
 
   auto* header = Named(new QWidget(this), "pnlHeader");
   auto* row = new QHBoxLayout(header);
@@ -131,12 +134,14 @@ void Tfrm835Autopost::BuildGrid() {
 }
 
 void Tfrm835Autopost::BuildCommands() {
-  auto tool = [this](const char* name, const char* hint) { return ui::AddToolButton(ToolBar1, name, hint); };
+  QToolBar* row = ToolBar1;
+  auto tool = [&row](const char* name, const char* hint) { return ui::AddToolButton(row, name, hint); };
   tbPost = tool("tbPost", "Post Payments and Adjustments");
   tbPost->setEnabled(false);
   tbReviewAdjustments = tool("tbReviewAdjustments", "Review Adjustments");
   tbPrintPostingReport = tool("tbPrintPostingReport", "Print Posting Report");
   tbPrintPosted = tool("tbPrintPosted", "Print Posting Report with only posted items");
+  row = ToolBar2;
   tbPrintNotPosted = tool("tbPrintNotPosted", "Print Posting Report with only non-posted items");
   tbRemovePosted = tool("tbRemovePosted", "Remove Posted Payments and Adjustments");
   tbExit = tool("tbExit", "Exit");

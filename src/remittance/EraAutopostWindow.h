@@ -124,8 +124,10 @@ class Tfrm835Autopost : public ui::Form {
   static constexpr const char* kLevel2Key = "Software\\Quorvane\\frm835Autopost\\GridSettings\\Level2\\";
   static constexpr const char* kLayoutValue = "Settings";
 
-  // Tool bar (named by their hints).
+  // Tool bar (named by their hints), in two rows: ToolBar2 from "Print Posting Report with only
+  // non-posted items" on.
   QToolBar* ToolBar1;
+  QToolBar* ToolBar2;
   QAction* tbPost;                // "Post Payments and Adjustments"; disabled until a review is confirmed
   QAction* tbReviewAdjustments;   // "Review Adjustments"
   QAction* tbPrintPostingReport;  // "Print Posting Report"

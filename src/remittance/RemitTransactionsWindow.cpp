@@ -152,16 +152,19 @@ TfrmRemitTRN::TfrmRemitTRN(QWidget* parent)
   qryAdjDate.SQL.Assign(remit::PrimaryPaymentDatesStatement());
 
   auto* layout = new QVBoxLayout(this);
+  // The commands in two rows: in one they are wider than a screen of 1,280 pixels.
   tbCommands = Named(new QToolBar(this), "tbCommands");
   actAddGroup = ui::AddToolButton(tbCommands, "actAddGroup", "Add New Adjustment Group");
   actEditGroup = ui::AddToolButton(tbCommands, "actEditGroup", "Edit Adjustment Group");
   actDeleteGroup = ui::AddToolButton(tbCommands, "actDeleteGroup", "Delete Adjustment Group");
   actAllowedAmount = ui::AddToolButton(tbCommands, "actAllowedAmount", "Add Allowed Amount Adjustment");
-  actCoInsurance = ui::AddToolButton(tbCommands, "actCoInsurance", "Add Co-Insurance Adjustment");
-  actDeductible = ui::AddToolButton(tbCommands, "actDeductible", "Add Deductible Adjustment");
-  actBestGuess = ui::AddToolButton(tbCommands, "actBestGuess", "Best Guess Adjustments");
-  actClose = Named(tbCommands->addAction("Close"), "actClose");
   layout->addWidget(tbCommands);
+  tbAdjustments = Named(new QToolBar(this), "tbAdjustments");
+  actCoInsurance = ui::AddToolButton(tbAdjustments, "actCoInsurance", "Add Co-Insurance Adjustment");
+  actDeductible = ui::AddToolButton(tbAdjustments, "actDeductible", "Add Deductible Adjustment");
+  actBestGuess = ui::AddToolButton(tbAdjustments, "actBestGuess", "Best Guess Adjustments");
+  actClose = Named(tbAdjustments->addAction("Close"), "actClose");
+  layout->addWidget(tbAdjustments);
   // Each command reaches the clerk's screen with its database errors as messages.
   const std::pair<QAction*, void (TfrmRemitTRN::*)()> commands[] = {
       {actAddGroup, &TfrmRemitTRN::AddNewGroup},

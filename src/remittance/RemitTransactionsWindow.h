@@ -44,7 +44,8 @@ class TfrmRemitTRN : public ui::Form {
   db::Query qryERCLA, updtERC, qryAddERC, qryPaytotal, qryAdjDate;
 
   // ---- Controls ----
-  QToolBar* tbCommands;
+  QToolBar* tbCommands;     // the group commands; the quick adjustments in the row below
+  QToolBar* tbAdjustments;
   QAction* actAddGroup;        // "Add New Adjustment Group"
   QAction* actEditGroup;       // "Edit Adjustment Group"
   QAction* actDeleteGroup;     // "Delete Adjustment Group"

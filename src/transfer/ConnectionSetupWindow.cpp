@@ -37,6 +37,9 @@ bool OffersNoDownload(const std::string& partner) {
 constexpr const char* kPayspanUserDesignText = "edtPayspanUser";
 constexpr const char* kPaySpanPwdDesignText = "edtPaySpanPwd";
 
+// The width the component's version text wraps at.
+constexpr int kVersionTextWidth = 420;
+
 // Complete, or never to be completed because the receiver has no partner code.
 bool ContextSettled() { return gNoPartner || PracticeContextComplete(); }
 
@@ -140,8 +143,17 @@ void TfrmFTPSetup::BuildConnection() {
 
   auto* component = new QHBoxLayout;
   Label4 = Named(new QLabel(TabSheet1), "Label4");
-  // The component's version names every library it uses: a long text, wrapped to the window.
+  // The component's version names every library it uses: a long text, wrapped at a width of
+  // its own. The label asks for the height of its lines (FormShow) instead of a height for
+  // whatever width it gets: through the tabs, that request would open the window too low for
+  // the fields above it.
   Label4->setWordWrap(true);
+  QSizePolicy fixedLines = Label4->sizePolicy();
+  fixedLines.setHeightForWidth(false);
+  Label4->setSizePolicy(fixedLines);
+  Label4->setMinimumWidth(kVersionTextWidth);
+  // The text is there from the start, so that the window's first size makes room for it.
+  ShowComponentVersion();
   btnSetupFTP = Button(TabSheet1, "btnSetupFTP", "Setup FTP");
   component->addWidget(Label4);
   component->addStretch();
@@ -216,7 +228,12 @@ void TfrmFTPSetup::FormCreate() {
 
 void TfrmFTPSetup::FormShow() {
   PageControl1->setCurrentIndex(0);
+  ShowComponentVersion();
+}
+
+void TfrmFTPSetup::ShowComponentVersion() {
   Label4->setText(Q("ftp component version " + net::FtpClient::Version()));
+  Label4->setMinimumHeight(Label4->heightForWidth(Label4->minimumWidth()));
 }
 
 void TfrmFTPSetup::btnSaveClick() {

@@ -114,6 +114,8 @@ class TfrmFTPSetup : public ui::Form {
   void BuildPgp();
   void BuildModem();
   void SaveAndClose();
+  // Label4 takes the component's version and the height of its lines.
+  void ShowComponentVersion();
 
   ui::TaggedSettings settings_;
 };
