@@ -1,25 +1,36 @@
 // quorvane-demo-practice: creates a demo Medisoft practice in a folder and, when asked, records it
 // in the registry stand-in the way Medisoft does (root data path, current practice, EMC receiver).
 //
-//   quorvane-demo-practice [--force] [--seed N] [--root FOLDER] [--registry FILE] PRACTICE-FOLDER
+//   quorvane-demo-practice [--force] [--seed N] [--root FOLDER] [--registry FILE] [--returned-files]
+//                          PRACTICE-FOLDER
 //
 // Prints "Data dictionary: <path>", "Receiver: <code>" and "Account folder: <name>" (the
 // receiver's folder under the program's work and report folders). An existing practice database in the
 // folder is kept unless --force is given.
+//
+// With --returned-files (and --root or --registry) it also sends two of the practice's claim
+// files and leaves what came back for them in the program's work folder, as a download would:
+// two 999s (one accepting, one rejecting a claim), a 277CA and an 835. It prints "Sent: <path>"
+// and "Returned: <path>" for each file.
+#include <QApplication>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "app/demo_claim_traffic.h"
 #include "platform/medisoft/DemoPractice.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/Registry.h"
+#include "platform/os/Strings.h"
 
 namespace {
 
 int Usage(const std::string& message) {
   if (!message.empty()) std::cerr << "quorvane-demo-practice: " << message << "\n";
   std::cerr << "Usage: quorvane-demo-practice [--force] [--seed N] [--root FOLDER] [--registry FILE] "
-               "PRACTICE-FOLDER\n";
+               "[--returned-files] PRACTICE-FOLDER\n";
   return 2;
 }
 
@@ -32,7 +43,7 @@ std::string WithSeparator(std::string folder) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  bool force = false, useRegistry = false;
+  bool force = false, useRegistry = false, returnedFiles = false;
   std::string folder, root, registryFile;
   medisoft::DemoOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -56,6 +67,8 @@ int main(int argc, char** argv) {
       } else if (arg == "--registry") {
         registryFile = next("--registry");
         useRegistry = true;
+      } else if (arg == "--returned-files") {
+        returnedFiles = true;
       } else if (arg == "-h" || arg == "--help") {
         return Usage("");
       } else if (!arg.empty() && arg[0] == '-') {
@@ -70,6 +83,7 @@ int main(int argc, char** argv) {
     }
   }
   if (folder.empty()) return Usage("no practice folder given");
+  if (returnedFiles && !useRegistry) return Usage("--returned-files needs --root or --registry");
 
   try {
     const std::string dataDir = WithSeparator(fs::absolute(folder).lexically_normal().string());
@@ -99,6 +113,28 @@ int main(int argc, char** argv) {
     std::cout << "Receiver: " << practice.receiverCode << "\n";
     // The receiver's folder name under the program's work and report folders.
     std::cout << "Account folder: " << options.partner << "_" << options.submitterId << "\n";
+    if (returnedFiles) {
+      // The program's own code sends the claims: it reads the registry stand-in just written
+      // and starts on the practice as pavrin RECEIVER PRACTICE-FOLDER would.
+      if (!registryFile.empty()) setenv("QUORVANE_REGISTRY", registryFile.c_str(), 1);
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      int qtArgc = 1;
+      QApplication app(qtArgc, argv);
+      // The windows the build reports to are never on a screen: what the screenless platform
+      // says of them (it cannot raise a window) is no news for whoever runs the tool.
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << text.toStdString() << "\n";
+      });
+      std::setlocale(LC_NUMERIC, "C");
+      os::SetCommandLine({argv[0], practice.receiverCode, practice.dataDir});
+      // The receiver names the program that serves it ("Program File"): the claims are built
+      // as that program, beside this tool, builds them.
+      const os::ScopedExecutablePath asProgram(
+          (fs::path(os::RunningExecutablePath()).parent_path() / os::LowerAscii(options.programFile)).string());
+      const demo::ClaimTraffic traffic = demo::SendDemoClaims();
+      for (const std::string& file : traffic.sentFiles) std::cout << "Sent: " << file << "\n";
+      for (const std::string& file : traffic.returnedFiles) std::cout << "Returned: " << file << "\n";
+    }
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "quorvane-demo-practice: " << e.what() << "\n";
