@@ -1,9 +1,9 @@
 // The updater: started by the update check with the quoted address of the new program
-// ("http://host:port/updates5/pavrin") and, when the update list gives one, its size in bytes,
-// it waits until the program has ended, fetches the new program, checks it and puts it in place
-// of the program of that name in its own folder.
-// Nothing is replaced unless the download is whole and a program for this machine; every line
-// it writes says how far it got, the last one why it stopped.
+// ("http://host:port/updates5/pavrin") and the size in bytes the update list gives it, it waits
+// until the program has ended, fetches the new program, checks it and puts it in place of the
+// program of that name in its own folder.
+// Nothing is replaced unless the download has exactly that size and is a program for this
+// machine; every line it writes says how far it got, the last one why it stopped.
 #include <sys/stat.h>
 
 #include <charconv>
@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "platform/net/Http.h"
-#include "platform/os/Executable.h"
 #include "platform/os/Files.h"
 #include "platform/os/Folders.h"
 #include "platform/os/InstanceLock.h"
@@ -74,38 +73,30 @@ void Update(const std::string& url, std::int64_t size) {
 
   os::InstanceLock lock(kProgramInstanceName);
   WaitForTheProgramToEnd(lock);
+  // An updater or program ended in the middle of a download left its unfinished file here;
+  // with the lock held nobody else is writing in the folder.
+  os::DeleteLeftoverTempFiles(folder);
 
-  const std::string staging = folder + os::kTempPrefix + name;
-  struct Removing {
-    const std::string& path;
-    ~Removing() { os::DeleteFile(path); }
-  } removing{staging};
   Say("Downloading " + url);
   net::HttpClient http;
   http.TimeoutSeconds = kTransferLimitSeconds;
-  http.Get(url, staging, net::WholeBody{true, size});
-  std::string why;
-  if (!os::IsProgramForThisMachine(staging, why)) throw std::runtime_error(why);
-  if (::chmod(staging.c_str(), old.st_mode & 07777) != 0 || !os::MoveFile(staging, target, true))
-    throw std::runtime_error(target + " cannot be replaced: " + os::LastFileError());
+  http.GetProgram(url, target, net::WholeBody{true, size}, static_cast<int>(old.st_mode & 07777));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    Say("The program was not updated: the updater needs the address of the new program.");
+  if (argc != 3) {
+    Say("The program was not updated: the updater needs the address of the new program and its size.");
     return 2;
   }
   // The size the update list gives the program: the download must have exactly that many bytes.
   std::int64_t size = 0;
-  if (argc == 3) {
-    const std::string text = argv[2];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (error != std::errc() || end != text.data() + text.size() || size <= 0) {
-      Say("The program was not updated: \"" + text + "\" is no size in bytes.");
-      return 2;
-    }
+  const std::string text = argv[2];
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+  if (error != std::errc() || end != text.data() + text.size() || size <= 0) {
+    Say("The program was not updated: \"" + text + "\" is no size in bytes.");
+    return 2;
   }
   try {
     Update(Unquoted(argv[1]), size);

@@ -1,7 +1,5 @@
 #include "shell/SelfUpdate.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -61,36 +59,50 @@ struct Disconnecting {
   }
 };
 
-// GET of a file of the update folder, tried a second time when the first attempt fails.
+// GET of a file of the update folder (a program file when program), tried a second time when
+// the first attempt fails. A server that gives no answer at all is named by its address.
 void GetUpdateFile(net::HttpClient& http, const std::string& name, const std::string& target,
-                   const net::WholeBody& need) {
+                   const net::WholeBody& need, bool program = false) {
+  const std::string url = UpdateFileUrl(name);
+  const auto get = [&] { program ? http.GetProgram(url, target, need) : http.Get(url, target, need); };
   try {
-    http.Get(UpdateFileUrl(name), target, need);
+    get();
   } catch (const net::NetError&) {
-    http.Get(UpdateFileUrl(name), target, need);
+    try {
+      get();
+    } catch (const net::NetError& e) {
+      if (!e.NoAnswer()) throw;
+      throw net::NetError(e.Code(),
+                          "The update server " + UpdateHost() + " could not be reached on port " +
+                              std::to_string(gUpdatePort) + " (" + UpdateServerUrl(gUpdatePath) + ").",
+                          true);
+    }
   }
 }
 
-// The size the list in the program folder gives the file; 0 when it gives none or there is no
-// readable list.
+// Fetches the update list afresh into the program folder.
+void FetchUpdateList(net::HttpClient& http) {
+  os::DeleteFile(ListPath());
+  GetUpdateFile(http, kUpdateListName, ListPath(), net::WholeBody{true, 0});
+}
+
+// The size the list in the program folder gives the file. Without one above 0 (no entry, a
+// size of 0, a negative one, one too long to be a number, no readable list) nothing of the
+// update is fetched: std::runtime_error saying so.
 std::int64_t ListedSize(const std::string& updFile) {
+  std::int64_t size = 0;
   try {
-    if (!os::FileExists(ListPath())) return 0;
-    const TUpdateFile list(ListPath());
-    const TUpdateRecord* entry = list.EntryFor(FileNameUpper(updFile));
-    return entry ? entry->pSize : 0;
+    if (os::FileExists(ListPath())) {
+      const TUpdateFile list(ListPath());
+      const TUpdateRecord* entry = list.EntryFor(FileNameUpper(updFile));
+      if (entry) size = entry->pSize;
+    }
   } catch (const std::exception&) {
-    return 0;
+    size = 0;
   }
-}
-
-// The update folder holds program files: a downloaded one may be started like any program.
-void MakeExecutable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(path.c_str(), (st.st_mode | ((S_IXUSR | S_IXGRP | S_IXOTH) & ~mask)) & 07777);
+  if (size <= 0)
+    throw std::runtime_error("The update list gives " + updFile + " no usable size, so it was not fetched.");
+  return size;
 }
 
 }  // namespace
@@ -177,8 +189,7 @@ bool UpdateAvailable(const std::string& FileName) {
 
   net::HttpClient& http = SetupWindow().httpConn;
   Disconnecting closing{http};
-  os::DeleteFile(ListPath());
-  GetUpdateFile(http, kUpdateListName, ListPath(), net::WholeBody{true, 0});
+  FetchUpdateList(http);
 
   const TUpdateFile list(ListPath());
   const TUpdateRecord* entry = list.EntryFor(FileNameUpper(shown));
@@ -203,13 +214,17 @@ void DownloadUpdate(net::HttpClient& http, const std::string& updFile, bool UseP
     frmProgress->show();
   }
   http.UseProxy = UseProxy;
+  // The file's size comes from the update list; one is fetched for this download when the
+  // program folder has none.
+  if (!os::FileExists(ListPath())) FetchUpdateList(http);
+  const std::int64_t size = ListedSize(updFile);
   http.OnProgress = [](std::int64_t done, std::int64_t total) {
     ShowDownloadProgress(done, total);
     return true;
   };
-  const std::string target = os::MatchFileCase(GetExeDir() + updFile);
-  GetUpdateFile(http, updFile, target, net::WholeBody{true, ListedSize(updFile)});
-  MakeExecutable(target);
+  // The update folder's files are programs: one that is not whole or not a program for this
+  // machine never takes the name, and the one that does is startable.
+  GetUpdateFile(http, updFile, os::MatchFileCase(GetExeDir() + updFile), net::WholeBody{true, size}, true);
 }
 
 bool SetupHTTP() {
@@ -225,11 +240,24 @@ bool SetupHTTP() {
 bool CheckUpdates(bool doquiet) {
   TfrmSetup& setup = SetupWindow();
   const bool force = setup.cbForceUpdate->isChecked();
-  if (!force && !UpdateAvailable("")) {
-    if (!doquiet) ui::ShowMessage("There are no updates available at this time.");
+  // Without an update address there is nothing to ask: the quiet check at start-up says
+  // nothing, a check the clerk asked for says where the address is set.
+  if (UpdateHost().empty()) {
+    if (!doquiet || force) ui::ShowMessage(NoUpdateAddressText());
     return false;
   }
   const std::string exe = GetExeDir();
+  // An update the program was ended in the middle of left its unfinished downloads here; the
+  // program holds its single-instance lock, so no updater is writing in the folder now.
+  os::DeleteLeftoverTempFiles(exe);
+  // The list is read also for a forced update: every download's size comes from it.
+  const bool outdated = UpdateAvailable("");
+  if (!force && !outdated) {
+    if (!doquiet) ui::ShowMessage("There are no updates available at this time.");
+    return false;
+  }
+  // The updater is given the program's size: without one nothing is fetched or started.
+  const std::int64_t programSize = ListedSize(ProgramFileName());
   const bool proxy = setup.cbUseProxy->isChecked();
   const bool version5 = setup.cbUseVersion5->isChecked();
   if (!os::FileExists(os::MatchFileCase(exe + "updateme4.exe"))) DownloadUpdate("UPDATEME4.EXE", proxy);
@@ -244,12 +272,9 @@ bool CheckUpdates(bool doquiet) {
                      ui::DlgType::Information, ui::kYesNo) != ui::Button::Yes)
     return false;
   // The updater gets the whole address of the new program, port included, in double quotes, and
-  // the program's size when the list gives one.
+  // the program's size: it takes exactly the bytes the list gives the program, and no more.
   setup.updateme.FileName = os::MatchFileCase(exe + (version5 ? "updateme.exe" : "updateme4.exe"));
-  setup.updateme.Parameters = "\"" + UpdateFileUrl(ProgramFileName()) + "\"";
-  // The updater takes exactly the bytes the list gives the program, and no more.
-  if (const std::int64_t size = ListedSize(ProgramFileName()); size > 0)
-    setup.updateme.Parameters += " " + std::to_string(size);
+  setup.updateme.Parameters = "\"" + UpdateFileUrl(ProgramFileName()) + "\" " + std::to_string(programSize);
   if (!setup.updateme.Execute()) {
     ui::ShowMessage("The update program " + setup.updateme.FileName +
                     " could not be started. The program was not updated.");

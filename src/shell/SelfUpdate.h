@@ -73,10 +73,13 @@ class TUpdateFile {
 // net::NetError when the list cannot be fetched on the second attempt.
 bool UpdateAvailable(const std::string& FileName);
 
-// Fetches updFile from the update folder into the program folder (replacing a file of that name
-// in any letter case), with the Progress window showing it. The file takes its name only when
-// complete: a 2xx answer, the whole announced body and, when the last list read gives the
-// file a size, that size. Throws net::NetError when the second attempt fails too.
+// Fetches the program file updFile from the update folder into the program folder (replacing a
+// file of that name in any letter case), with the Progress window showing it. The file takes its
+// name, startable, only when complete and a program for this machine: a 2xx answer, the whole
+// announced body of exactly the size the last list read gives the file (a list is fetched when
+// the program folder has none). Throws std::runtime_error, fetching nothing, when the list gives
+// the file no size above 0, and when the download is no program for this machine;
+// net::NetError when the second attempt fails too.
 void DownloadUpdate(const std::string& updFile, bool UseProxy);
 // The same through the given HTTP component.
 void DownloadUpdate(net::HttpClient& http, const std::string& updFile, bool UseProxy);
@@ -84,6 +87,9 @@ void DownloadUpdate(net::HttpClient& http, const std::string& updFile, bool UseP
 // Whether the HTTP component can be used; its error is shown when it cannot.
 bool SetupHTTP();
 
-// The whole check. doquiet: no "no updates" message. True when the updater was started: the
-// program must then end. Throws what UpdateAvailable and DownloadUpdate throw.
+// The whole check. doquiet: no "no updates" message. Without an update address it asks nothing
+// and says so, unless quiet and not forced. Clears what an ended download left in the program
+// folder. True when the updater was started: the program must then end. Throws what
+// UpdateAvailable and DownloadUpdate throw, and std::runtime_error when an update is due but
+// the list gives the program no size above 0.
 bool CheckUpdates(bool doquiet);

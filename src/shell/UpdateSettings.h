@@ -15,13 +15,17 @@ extern std::string EDIVersion;
 // The folder of every update file on the server.
 extern const std::string gUpdatePath;  // "/updates5/"
 
-// The update server's host: the value "Update Host" of the registry key "Software\Quorvane",
-// else kUpdateHostDefault.
-inline constexpr const char* kUpdateHostDefault = "127.0.0.1";
+// The update server's host: the value "Update Host" of the registry key "Software\Quorvane";
+// empty when none is set, and then there is no update server to ask.
+inline constexpr const char* kUpdateHostKey = "Software\\Quorvane";
+inline constexpr const char* kUpdateHostValue = "Update Host";
 std::string UpdateHost();
+// What the clerk is told when no update address is set: that none is, and where it is set.
+std::string NoUpdateAddressText();
 
 // "http://" + host + ":" + port + path (path starts with "/"): where a file of the update
-// server is fetched from.
+// server is fetched from. Throws std::runtime_error with NoUpdateAddressText() when no update
+// address is set.
 std::string UpdateServerUrl(const std::string& path);
 // UpdateServerUrl(gUpdatePath + fileName): where a file of the update folder is fetched from.
 std::string UpdateFileUrl(const std::string& fileName);

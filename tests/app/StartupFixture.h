@@ -46,6 +46,8 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) 
 // The executable path every start runs under unless a test gives another.
 inline constexpr const char* kProgramPath = "/opt/quorvane/bin/pavrin";
 inline constexpr int kTimerInterval = 20;
+// The update server the tests name in the registry.
+inline constexpr const char* kTestUpdateHost = "127.0.0.1";
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -75,12 +77,13 @@ class StartupTest : public ::testing::Test {
     os::SetCommandLine(commandLine);
     return CreateWindows({kTimerInterval});
   }
-  // Sends the update check of the started program to the loopback port given, whichever of the
-  // update ports the settings chose.
+  // Names an update server in the registry and sends the update check of the started program to
+  // the loopback port given, whichever of the update ports the settings chose.
   void PointUpdatesAt(int port) {
+    os::Registry(registry.file()).WriteString(kUpdateHostKey, kUpdateHostValue, kTestUpdateHost);
     const std::string to = ":127.0.0.1:" + std::to_string(port);
-    frmSetup->httpConn.ConnectTo = {std::string(kUpdateHostDefault) + ":80" + to,
-                                    std::string(kUpdateHostDefault) + ":8080" + to};
+    frmSetup->httpConn.ConnectTo = {std::string(kTestUpdateHost) + ":80" + to,
+                                    std::string(kTestUpdateHost) + ":8080" + to};
   }
   // The usual start: receiver and practice folder on the command line.
   bool StartWithCommandLine(const std::string& receiver) { return Start({receiver, practice.DataDir()}); }

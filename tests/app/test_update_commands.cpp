@@ -38,15 +38,37 @@ TEST_F(StartupTest, anUnreachableUpdateServerAtStartUpIsReportedOnceAndStartUpCo
   EXPECT_TRUE(frmMain->Updates1->isEnabled());
 }
 
+// The server that could not be reached is named by the address tried, in plain words.
 TEST_F(StartupTest, theMenuCommandReportsAnUnreachableUpdateServerAndTheProgramGoesOn) {
+  fixtures::TempDir folder;
+  os::ScopedExecutablePath here{folder.file("pavrin")};
   practice.AddReceiver({{"Code", "R1"}});
   ASSERT_TRUE(StartWithCommandLine("R1"));
   ASSERT_TRUE(WaitForStartup());
   EXPECT_TRUE(answers.AllShown().empty());  // automatic updates off: nothing fetched
   PointUpdatesAt(fixtures::UnusedLoopbackPort());
   frmMain->tbUpdates->trigger();
-  EXPECT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(StartsWith(answers.Texts(), kFailed), 1);
+  const std::string port = std::to_string(gUpdatePort);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{std::string(kFailed) +
+                                                      "The update server 127.0.0.1 could not be "
+                                                      "reached on port " +
+                                                      port + " (http://127.0.0.1:" + port + "/updates5/)."});
+  EXPECT_FALSE(ui::Terminated());
+}
+
+// No update address set: the check at start-up says nothing and start-up completes; the menu
+// command says that none is set and where it is set.
+TEST_F(StartupTest, withoutAnUpdateAddressStartUpIsQuietAndTheMenuCommandSaysWhereToSetIt) {
+  practice.AddReceiver({{"Code", "R1"}});
+  autoUpdates = true;
+  ASSERT_TRUE(StartWithCommandLine("R1"));
+  ASSERT_TRUE(WaitForStartup());
+  EXPECT_TRUE(frmSetup->cbAutoupdate->isChecked());
+  EXPECT_TRUE(answers.AllShown().empty());
+  EXPECT_TRUE(frmMain->Updates1->isEnabled());
+  frmMain->Updates1->trigger();
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{NoUpdateAddressText()});
+  EXPECT_NE(answers.Texts()[0].find("\"Update Host\""), std::string::npos);
   EXPECT_FALSE(ui::Terminated());
 }
 
@@ -61,7 +83,7 @@ TEST_F(StartupTest, theForcedUpdateStartsTheUpdaterWithoutTheQuestionAndEndsTheP
   fs::permissions(updater, fs::perms::owner_all);
   folder.write("updateme.exe", "version 5 updater");
   fixtures::TempDir site;
-  site.write("updates5/updates5.txt", "FILE;PAVRIN;program;0;0;0;1;0;x\r\n");  // older than this program
+  site.write("updates5/updates5.txt", "FILE;PAVRIN;program;0;0;0;1;4096;x\r\n");  // older than this program
   fixtures::HttpTestServer server{site.path().string()};
 
   practice.AddReceiver({{"Code", "R1"}});
@@ -82,7 +104,7 @@ TEST_F(StartupTest, theForcedUpdateStartsTheUpdaterWithoutTheQuestionAndEndsTheP
   for (int i = 0; i < 500 && !fs::exists(updater + ".args"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadAll(updater + ".args"),
-            "http://127.0.0.1:" + std::to_string(gUpdatePort) + "/updates5/pavrin\n");
+            "http://127.0.0.1:" + std::to_string(gUpdatePort) + "/updates5/pavrin\n4096\n");
 }
 
 // A forced check that could not be completed leaves "Force Update" ticked: the next check is

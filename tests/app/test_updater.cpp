@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fixtures/ChildProcess.h"
 #include "fixtures/HttpTestServer.h"
+#include "fixtures/KilledDownload.h"
 #include "fixtures/ScopedEnv.h"
 #include "fixtures/TempDir.h"
 #include "platform/os/InstanceLock.h"
@@ -34,6 +36,7 @@ class UpdaterTest : public ::testing::Test {
   }
 
   std::string Url() const { return server.Url("/updates5/pavrin"); }
+  std::string Size() const { return std::to_string(newProgram.size()); }
   fs::perms Mode() const { return fs::status(program.file("pavrin")).permissions(); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -58,7 +61,7 @@ TEST_F(UpdaterTest, replacesTheProgramOnlyOnceTheProgramHasEnded) {
   const fs::perms mode = Mode();
   os::InstanceLock running(kProgramInstanceName);  // the program, still running
   ASSERT_TRUE(running.Acquire());
-  fixtures::ChildProcess child({updater, "\"" + Url() + "\""});
+  fixtures::ChildProcess child({updater, "\"" + Url() + "\"", Size()});
   EXPECT_EQ(child.ReadLine(), "Waiting for the program to end.");
   EXPECT_EQ(ReadAll(program.file("pavrin")), kOldProgram);
 
@@ -98,7 +101,7 @@ TEST_F(UpdaterTest, aDownloadThatIsNoWholeProgramForThisMachineLeavesTheOldOne) 
     site.write("updates5/pavrin", c.served);
     if (c.cutAfter >= 0) server.CutShort("/updates5/pavrin", static_cast<size_t>(c.cutAfter));
     if (c.endByClosing) server.EndByClosing("/updates5/pavrin");
-    fixtures::ChildProcess child({updater, Url()});
+    fixtures::ChildProcess child({updater, Url(), std::to_string(c.served.size())});
     const std::vector<std::string> lines = child.ReadAllLines();
     EXPECT_EQ(child.Wait(), 1);
     ASSERT_FALSE(lines.empty());
@@ -110,11 +113,12 @@ TEST_F(UpdaterTest, aDownloadThatIsNoWholeProgramForThisMachineLeavesTheOldOne) 
 }
 
 // The size the update list gives the program is held to exactly: a longer download is stopped,
-// a shorter one refused, and only the listed size replaces the program.
+// a shorter one refused, no size at all or none above 0 fetches nothing, and only the listed
+// size replaces the program.
 TEST_F(UpdaterTest, theListedSizeIsTheOnlySizeThatReplacesTheProgram) {
   const std::string whole = std::to_string(newProgram.size());
   struct Case {
-    std::string size;
+    std::optional<std::string> size;  // unset: the updater is given none
     bool updated;
     const char* why;
   };
@@ -122,11 +126,18 @@ TEST_F(UpdaterTest, theListedSizeIsTheOnlySizeThatReplacesTheProgram) {
       {"5", false, "larger than the 5 bytes"},
       {std::to_string(newProgram.size() + 1), false, "bytes instead of"},
       {"x12", false, "is no size in bytes"},
+      {"0", false, "is no size in bytes"},
+      {"-3", false, "is no size in bytes"},
+      {"123456789012345678901234567890", false, "is no size in bytes"},
+      {std::nullopt, false, "needs the address of the new program and its size"},
       {whole, true, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    fixtures::ChildProcess child({updater, "\"" + Url() + "\"", c.size});
+    SCOPED_TRACE(c.size.value_or("none"));
+    std::vector<std::string> args{updater, "\"" + Url() + "\""};
+    if (c.size) args.push_back(*c.size);
+    const size_t requests = server.Requests().size();
+    fixtures::ChildProcess child(args);
     const std::vector<std::string> lines = child.ReadAllLines();
     ASSERT_FALSE(lines.empty());
     if (c.updated) {
@@ -137,6 +148,8 @@ TEST_F(UpdaterTest, theListedSizeIsTheOnlySizeThatReplacesTheProgram) {
       EXPECT_NE(child.Wait(), 0);
       EXPECT_NE(lines.back().find(c.why), std::string::npos) << lines.back();
       EXPECT_EQ(ReadAll(program.file("pavrin")), kOldProgram);
+      // Without a usable size the new program is not even asked for.
+      if (std::string(c.why).find("size") != std::string::npos) EXPECT_EQ(server.Requests().size(), requests);
     }
     EXPECT_EQ(Names(), (std::vector<std::string>{"pavrin", "updateme4.exe"}));
   }
@@ -146,7 +159,7 @@ TEST_F(UpdaterTest, anAddressThatNamesNoProgramHereReplacesNothing) {
   for (const std::string& url :
        {server.Url("/updates5/other"), server.Url("/updates5/"), std::string("pavrin")}) {
     SCOPED_TRACE(url);
-    fixtures::ChildProcess child({updater, url});
+    fixtures::ChildProcess child({updater, url, Size()});
     const std::vector<std::string> lines = child.ReadAllLines();
     EXPECT_EQ(child.Wait(), 1);
     ASSERT_FALSE(lines.empty());
@@ -154,4 +167,20 @@ TEST_F(UpdaterTest, anAddressThatNamesNoProgramHereReplacesNothing) {
   }
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_EQ(ReadAll(program.file("pavrin")), kOldProgram);
+}
+
+// An updater killed in the middle of a download (a crash, a power cut) leaves its unfinished file
+// in the program folder; the next run clears it and replaces the program.
+TEST_F(UpdaterTest, theNextRunClearsWhatAKilledDownloadLeft) {
+  fixtures::KillUpdaterMidDownload(updater, program.path(), site, server, "/updates5/pavrin");
+  ASSERT_EQ(fixtures::UnfinishedDownloads(program.path()).size(), 1u);
+  EXPECT_EQ(ReadAll(program.file("pavrin")), kOldProgram);
+
+  site.write("updates5/pavrin", newProgram);
+  fixtures::ChildProcess next({updater, Url(), Size()});
+  const std::vector<std::string> lines = next.ReadAllLines();
+  EXPECT_EQ(next.Wait(), 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "The program has been updated.");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"pavrin", "updateme4.exe"}));
 }

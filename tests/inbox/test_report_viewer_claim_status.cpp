@@ -8,6 +8,7 @@
 #include "ReportViewFixture.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/os/CommandLine.h"
+#include "platform/os/Registry.h"
 #include "remittance/EraCodeTables.h"
 #include "remittance/EraViewerWindow.h"
 #include "shell/UpdateSettings.h"
@@ -273,6 +274,7 @@ TEST_F(ClaimStatusView, aMissingCodeTableIsFetchedFromTheUpdateServiceFirst) {
   fixtures::HttpTestServer server{site.path().string()};
   codetables::WriteSet(site.dir() + "updates5/data/", CodeTables());
   gUpdatePort = server.Port();
+  os::Registry(registry.file()).WriteString(kUpdateHostKey, kUpdateHostValue, "127.0.0.1");
   Tfrm835View viewer;
   inbox->UpdateERASupport = [&] { viewer.UpdateERASupport(); };
   DropTable(kClaimStatusCodes);
@@ -292,6 +294,7 @@ TEST_F(ClaimStatusView, whenTheReportCannotBeMadeTheFileIsShownAsReceivedWithWhy
   os::ScopedExecutablePath exe{program.file("pavrin")};
   Tfrm835View viewer;
   gUpdatePort = fixtures::UnusedLoopbackPort();
+  os::Registry(registry.file()).WriteString(kUpdateHostKey, kUpdateHostValue, "127.0.0.1");
   const std::string accepted = "STC*A1:20*20240307*WQ*150";
   struct Case {
     const char* what;

@@ -19,6 +19,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/os/CommandLine.h"
+#include "platform/os/Registry.h"
 #include "platform/ui/ScriptedAnswerer.h"
 #include "remittance/EraCodeTables.h"
 #include "remittance/EraViewerWindow.h"
@@ -65,6 +66,7 @@ class CodeTablesTest : public ::testing::Test {
     std::filesystem::create_directories(gReportRoot);
     gWorkRoot = work.dir();
     gUpdatePort = server.Port();
+    os::Registry(registry.file()).WriteString(kUpdateHostKey, kUpdateHostValue, "127.0.0.1");
     if (!frmProgress) {
       frmProgress = new TfrmProgress;
       ownProgress_ = true;

@@ -13,6 +13,7 @@
 #include "fixtures/ScopedEnv.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/IniFile.h"
+#include "platform/os/Registry.h"
 #include "shell/SetupWindow.h"
 #include "shell/UpdateSettings.h"
 
@@ -486,6 +487,7 @@ class EraOptionsPaxFixTest : public EraOptionsTest {
   EraOptionsPaxFixTest() {
     gUpdatePort = server.Port();
     gWorkRoot = work.dir();
+    os::Registry(registry.file()).WriteString(kUpdateHostKey, kUpdateHostValue, "127.0.0.1");
     frmSetup = new TfrmSetup;
   }
   ~EraOptionsPaxFixTest() override {

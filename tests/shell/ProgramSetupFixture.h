@@ -71,6 +71,13 @@ class ProgramSetupTest : public ::testing::Test {
   os::IniFile Global() const { return os::IniFile(GlobalSettingsFile()); }
   os::IniFile Workstation() const { return os::IniFile(WorkstationSettingsFile()); }
 
+  // Names the update server on 127.0.0.1 in this workstation's registry.
+  void NameUpdateServer() {
+    os::Registry(registry.file()).WriteString(kUpdateHostKey, kUpdateHostValue, "127.0.0.1");
+  }
+  // A program this machine runs, as the update folder serves its programs.
+  static std::string ProgramForThisMachine() { return fixtures::ReadAll("/bin/true"); }
+
   static void Click(QWidget* w) {
     const QPoint at(2, 2);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

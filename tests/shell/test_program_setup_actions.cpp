@@ -153,7 +153,11 @@ TEST_F(SetupActionsTest, thePlainDownloadFetchesAUrlIntoAFileOrLeavesNone) {
 }
 
 TEST_F(SetupActionsTest, version5FetchesItsUpdaterFromTheUpdateServerWhenTheClerkAgrees) {
-  site.write("updates5/updateme.exe", "version 5 updater");
+  const std::string updater = ProgramForThisMachine();
+  site.write("updates5/updateme.exe", updater);
+  site.write("updates5/updates5.txt",
+             "FILE;UPDATEME.EXE;updater;5;0;0;0;" + std::to_string(updater.size()) + ";/updates5/\r\n");
+  NameUpdateServer();
   gUpdatePort = server.Port();
   answers.Answer(ui::Button::Yes);
   window->cbUseVersion5->click();
@@ -161,16 +165,18 @@ TEST_F(SetupActionsTest, version5FetchesItsUpdaterFromTheUpdateServerWhenTheCler
                                  "Update program version 5 is not present. Do you want to download it now?"});
   EXPECT_EQ(answers.Last().type, ui::DlgType::Information);
   EXPECT_EQ(answers.Last().buttons, ui::kYesNo);
-  EXPECT_EQ(ReadAll(program.file("updateme.exe")), "version 5 updater");
-  ASSERT_EQ(server.Requests().size(), 1u);
-  EXPECT_EQ(server.Requests()[0].method, "GET");
-  EXPECT_EQ(server.Requests()[0].path, "/updates5/updateme.exe");
+  EXPECT_TRUE(ReadAll(program.file("updateme.exe")) == updater);
+  // The list, for the updater's size, then the updater.
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[0].path, "/updates5/updates5.txt");
+  EXPECT_EQ(server.Requests()[1].method, "GET");
+  EXPECT_EQ(server.Requests()[1].path, "/updates5/updateme.exe");
 
   // Present now: switching the option off and on asks nothing.
   window->cbUseVersion5->click();
   window->cbUseVersion5->click();
   EXPECT_EQ(answers.Texts().size(), 1u);
-  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(SetupActionsTest, version5AsksNothingWhenTheUpdaterIsThereInAnyLetterCase) {
@@ -181,6 +187,7 @@ TEST_F(SetupActionsTest, version5AsksNothingWhenTheUpdaterIsThereInAnyLetterCase
 }
 
 TEST_F(SetupActionsTest, version5DownloadsNothingWhenTheClerkDeclinesAndSaysWhyWhenItFails) {
+  NameUpdateServer();
   gUpdatePort = server.Port();
   answers.Answer(ui::Button::No);
   window->cbUseVersion5->click();
@@ -279,11 +286,26 @@ TEST(SupportPage, isAConfigurableAddressWithADefault) {
   EXPECT_EQ(SupportPageUrl(), "http://127.0.0.1:9/code");
 }
 
-TEST(UpdateServer, isAConfigurableHostOnThePortOfTheSettings) {
+// The update server is the workstation's "Update Host" on the port of the settings; without one
+// there is no update server, and the text says where it is set.
+TEST(UpdateServer, isTheRegistryHostOnThePortOfTheSettingsAndNoneWithoutIt) {
   ScopedRegistry registry;
-  gUpdatePort = 80;
-  EXPECT_EQ(UpdateFileUrl("updateme.exe"), "http://127.0.0.1:80/updates5/updateme.exe");
+  EXPECT_EQ(UpdateHost(), "");
+  for (const char* unset : {"", "  "}) {
+    os::Registry(registry.file()).WriteString("Software\\Quorvane", "Update Host", unset);
+    try {
+      UpdateFileUrl("updates5.txt");
+      ADD_FAILURE() << "no update server, yet an address";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), NoUpdateAddressText());
+    }
+  }
+  EXPECT_NE(NoUpdateAddressText().find("\"Update Host\" of the key \"Software\\Quorvane\""),
+            std::string::npos);
+  EXPECT_NE(NoUpdateAddressText().find(registry.file()), std::string::npos);
   os::Registry(registry.file()).WriteString("Software\\Quorvane", "Update Host", "updates.example.test");
+  gUpdatePort = 80;
+  EXPECT_EQ(UpdateFileUrl("updateme.exe"), "http://updates.example.test:80/updates5/updateme.exe");
   gUpdatePort = 8080;
   EXPECT_EQ(UpdateFileUrl("updates5.txt"), "http://updates.example.test:8080/updates5/updates5.txt");
 }

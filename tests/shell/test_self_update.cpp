@@ -8,6 +8,8 @@
 
 #include "ProgramSetupFixture.h"
 #include "fixtures/HttpTestServer.h"
+#include "fixtures/KilledDownload.h"
+#include "fixtures/ScopedEnv.h"
 #include "platform/net/Http.h"
 #include "shell/ProgressWindow.h"
 #include "shell/SelfUpdate.h"
@@ -28,10 +30,17 @@ Version ProgramVersion() {
   return v;
 }
 
-std::string Entry(const std::string& name, int major, int minor, int release, int build, long size = 0) {
+// The size the lists give the new program (the updater is only told it).
+constexpr long kProgramSize = 31;
+
+std::string Entry(const std::string& name, int major, int minor, int release, int build,
+                  const std::string& size) {
   return "FILE;" + name + ";description;" + std::to_string(major) + ";" + std::to_string(minor) + ";" +
-         std::to_string(release) + ";" + std::to_string(build) + ";" + std::to_string(size) +
-         ";/updates5/\r\n";
+         std::to_string(release) + ";" + std::to_string(build) + ";" + size + ";/updates5/\r\n";
+}
+std::string Entry(const std::string& name, int major, int minor, int release, int build,
+                  long size = kProgramSize) {
+  return Entry(name, major, minor, release, build, std::to_string(size));
 }
 
 // An updater stand-in: records its arguments, one a line, in <itself>.args, which appears whole
@@ -44,6 +53,7 @@ class SelfUpdateTest : public ProgramSetupTest {
     frmSetup = window.get();
     frmProgress = &progress;
     gUpdatePort = server.Port();
+    NameUpdateServer();
   }
   ~SelfUpdateTest() override {
     frmSetup = nullptr;
@@ -71,6 +81,11 @@ class SelfUpdateTest : public ProgramSetupTest {
     std::vector<std::string> paths;
     for (const auto& r : server.Requests()) paths.push_back(r.path);
     return paths;
+  }
+  // The names in the program folder that are unfinished downloads.
+  std::vector<std::string> Leftovers() const { return fixtures::UnfinishedDownloads(program.path()); }
+  std::string Address() const {
+    return "http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin";
   }
 
   TfrmProgress progress;
@@ -216,11 +231,9 @@ TEST_F(SelfUpdateTest, theUpdaterStartsWithTheQuotedAddressOnlyWhenTheClerkSaysY
 
     answers.Answer(ui::Button::Yes);
     EXPECT_TRUE(CheckUpdates(false));
-    EXPECT_EQ(ArgumentsOf(started),
-              "http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin\n");
+    EXPECT_EQ(ArgumentsOf(started), Address() + "\n" + std::to_string(kProgramSize) + "\n");
     EXPECT_FALSE(fs::exists((version5 ? updater4 : updater5) + ".args"));
-    EXPECT_EQ(window->updateme.Parameters,
-              "\"http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin\"");
+    EXPECT_EQ(window->updateme.Parameters, "\"" + Address() + "\" " + std::to_string(kProgramSize));
     // The updaters were there: only the list was fetched.
     for (const std::string& path : Paths()) EXPECT_EQ(path, "/updates5/updates5.txt");
     fs::remove(updater4 + ".args");
@@ -228,52 +241,183 @@ TEST_F(SelfUpdateTest, theUpdaterStartsWithTheQuotedAddressOnlyWhenTheClerkSaysY
   }
 }
 
-
-// The list's size of the program goes to the updater after its address.
-TEST_F(SelfUpdateTest, theUpdaterIsGivenTheSizeTheListGivesTheProgram) {
-  const std::string updater = Updater("updateme4.exe");
-  Updater("UPDATEME.EXE");
-  const Version v = ProgramVersion();
-  ServeList(Entry("PAVRIN", v.major, v.minor, v.release + 1, 0, 31));
-  answers.Answer(ui::Button::Yes);
-  EXPECT_TRUE(CheckUpdates(false));
-  EXPECT_EQ(window->updateme.Parameters,
-            "\"http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin\" 31");
-  EXPECT_EQ(ArgumentsOf(updater), "http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin\n31\n");
-}
+// Missing updaters are fetched whole, startable, and the one chosen is started; a forced update
+// reads the list too, for the sizes.
 TEST_F(SelfUpdateTest, missingUpdatersAreFetchedWholeAndStartable) {
   const Version v = ProgramVersion();
-  site.write("updates5/UPDATEME4.EXE", kStandIn);
-  site.write("updates5/UPDATEME.EXE", "version 5 updater");
-  ServeList(Entry("PAVRIN", v.major + 1, 0, 0, 0) +
-            Entry("UPDATEME.EXE", 1, 0, 0, 0, static_cast<long>(std::string("version 5 updater").size())));
-  window->cbForceUpdate->setChecked(true);  // forced: no question
+  const std::string updater = ProgramForThisMachine();
+  const long size = static_cast<long>(updater.size());
+  site.write("updates5/UPDATEME4.EXE", updater);
+  site.write("updates5/UPDATEME.EXE", updater);
+  ServeList(Entry("PAVRIN", v.major, v.minor, v.release, 0) + Entry("UPDATEME4.EXE", 1, 0, 0, 0, size) +
+            Entry("UPDATEME.EXE", 1, 0, 0, 0, size));
+  window->cbForceUpdate->setChecked(true);  // forced: no question, whatever the version
   EXPECT_TRUE(CheckUpdates(true));
   EXPECT_TRUE(answers.AllShown().empty());
-  EXPECT_EQ(ReadAll(program.file("UPDATEME.EXE")), "version 5 updater");
-  EXPECT_EQ(ArgumentsOf(program.file("UPDATEME4.EXE")),
-            "http://127.0.0.1:" + std::to_string(server.Port()) + "/updates5/pavrin\n");
+  for (const char* name : {"UPDATEME4.EXE", "UPDATEME.EXE"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(ReadAll(program.file(name)) == updater);
+    EXPECT_NE(fs::status(program.file(name)).permissions() & fs::perms::owner_exec, fs::perms::none);
+  }
+  EXPECT_EQ(window->updateme.FileName, program.file("UPDATEME4.EXE"));
+  EXPECT_EQ(window->updateme.Parameters, "\"" + Address() + "\" " + std::to_string(kProgramSize));
   EXPECT_FALSE(progress.isVisible());
   EXPECT_EQ(progress.Label1->text().toStdString().rfind("Downloading ", 0), 0u);
+}
+
+// An update the list gives no size above 0 is not made: the clerk is told which file, nothing of
+// it is fetched, no updater starts and the clerk is not asked. So for the program and for each
+// updater to fetch, whatever stands where the size should.
+TEST_F(SelfUpdateTest, anUpdateWithoutAUsableSizeFetchesAndStartsNothing) {
+  const Version v = ProgramVersion();
+  const std::string updater = ProgramForThisMachine();
+  const std::string whole = std::to_string(updater.size());
+  struct Case {
+    const char* file;  // the entry without a usable size
+    const char* size;
+  };
+  const Case cases[] = {
+      {"PAVRIN", "0"},
+      {"PAVRIN", "-5"},
+      {"PAVRIN", "123456789012345678901234567890"},
+      {"PAVRIN", ""},
+      {"PAVRIN", "12k"},
+      {"UPDATEME4.EXE", "0"},
+      {"UPDATEME4.EXE", "-1"},
+      {"UPDATEME4.EXE", "123456789012345678901234567890"},
+      {"UPDATEME.EXE", "0"},
+  };
+  site.write("updates5/UPDATEME4.EXE", updater);
+  site.write("updates5/UPDATEME.EXE", updater);
+  for (const Case& c : cases) {
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.size + (force ? " forced" : ""));
+      fs::remove(program.file("UPDATEME4.EXE"));
+      fs::remove(program.file("UPDATEME.EXE"));
+      const std::string file = c.file;
+      const auto size = [&](const char* name) { return file == name ? std::string(c.size) : whole; };
+      ServeList(Entry("PAVRIN", v.major + 1, 0, 0, 0, file == "PAVRIN" ? c.size : "31") +
+                Entry("UPDATEME4.EXE", 1, 0, 0, 0, size("UPDATEME4.EXE")) +
+                Entry("UPDATEME.EXE", 1, 0, 0, 0, size("UPDATEME.EXE")));
+      window->cbForceUpdate->setChecked(force);
+      const size_t asked = answers.Texts().size();
+      const size_t requests = server.Requests().size();
+      try {
+        CheckUpdates(false);
+        ADD_FAILURE() << "the update went on";
+      } catch (const std::runtime_error& e) {
+        const std::string name = file == "PAVRIN" ? "pavrin" : file;
+        EXPECT_EQ(std::string(e.what()),
+                  "The update list gives " + name + " no usable size, so it was not fetched.");
+      }
+      EXPECT_EQ(answers.Texts().size(), asked);
+      EXPECT_FALSE(fs::exists(program.file(file == "UPDATEME.EXE" ? "UPDATEME.EXE" : "UPDATEME4.EXE")));
+      for (size_t i = requests; i < server.Requests().size(); ++i)
+        EXPECT_NE(server.Requests()[i].path, "/updates5/" + file);
+      EXPECT_TRUE(Leftovers().empty());
+    }
+  }
+}
+
+// An updater from the update folder runs as a program: one that is no program for this machine
+// (a script, a program for another processor) is neither kept nor started, whether it was
+// missing or outdated, and an outdated one stays as it was.
+TEST_F(SelfUpdateTest, anUpdaterThatIsNoProgramForThisMachineIsNeitherKeptNorStarted) {
+  const Version v = ProgramVersion();
+  const std::string script = std::string(kStandIn) + "# padded to the size of a program\n";
+  std::string otherProcessor = ProgramForThisMachine();
+  otherProcessor[18] = static_cast<char>(otherProcessor[18] ^ 0x7f);
+  struct Case {
+    const char* name;
+    std::string served;
+    bool outdated;  // an older updater is in the program folder, else none
+    const char* why;
+  };
+  const Case cases[] = {
+      {"missing, a script", script, false, "is not a program"},
+      {"missing, another processor", otherProcessor, false, "is a program for another processor"},
+      {"outdated, a script", script, true, "is not a program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(program.file("UPDATEME4.EXE"));
+    fs::remove(program.file("updateme4.exe"));
+    fs::remove(program.file("updateme4.exe.args"));
+    const std::string old = c.outdated ? Updater("updateme4.exe") : "";
+    Updater("UPDATEME.EXE");
+    site.write("updates5/UPDATEME4.EXE", c.served);
+    ServeList(Entry("PAVRIN", v.major + 1, 0, 0, 0) +
+              Entry("UPDATEME4.EXE", 99, 0, 0, 0, static_cast<long>(c.served.size())));
+    answers.Answer(ui::Button::Yes);
+    try {
+      CheckUpdates(false);
+      ADD_FAILURE() << "the update went on";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("/updates5/UPDATEME4.EXE"), std::string::npos) << e.what();
+    }
+    if (c.outdated) {
+      EXPECT_EQ(ReadAll(old), kStandIn);
+    } else {
+      EXPECT_FALSE(fs::exists(program.file("UPDATEME4.EXE")));
+    }
+    EXPECT_FALSE(fs::exists(program.file("updateme4.exe.args")));
+    EXPECT_TRUE(Leftovers().empty());
+  }
+  EXPECT_TRUE(answers.AllShown().empty());  // not asked: nothing to start
+}
+
+// Without an update address the check asks no server: at start-up (quiet) it says nothing; asked
+// for, or forced, it says that no address is set and where it is set.
+TEST_F(SelfUpdateTest, withoutAnUpdateAddressNothingIsAskedAndTheClerkIsToldWhereToSetIt) {
+  os::Registry(registry.file()).DeleteValue(kUpdateHostKey, kUpdateHostValue);
+  ServeNewerProgram();
+  EXPECT_FALSE(CheckUpdates(true));
+  EXPECT_TRUE(answers.AllShown().empty());
+  EXPECT_FALSE(CheckUpdates(false));
+  window->cbForceUpdate->setChecked(true);
+  EXPECT_FALSE(CheckUpdates(true));
+  EXPECT_EQ(answers.Texts(), (std::vector<std::string>{NoUpdateAddressText(), NoUpdateAddressText()}));
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+// An updater killed in the middle of a download leaves its unfinished file in the program folder;
+// the next check clears it.
+TEST_F(SelfUpdateTest, theNextCheckClearsWhatAKilledDownloadLeft) {
+  fs::copy_file(QUORVANE_UPDATER, program.file("updateme4.exe"));
+  program.write("pavrin", "the old program");
+  fixtures::TempDir runtime;  // the single-instance lock's folder: the program is not running
+  ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.dir()};
+  fixtures::KillUpdaterMidDownload(program.file("updateme4.exe"), program.path(), site, server,
+                                   "/updates5/pavrin");
+  ASSERT_EQ(Leftovers().size(), 1u);
+
+  const Version v = ProgramVersion();
+  ServeList(Entry("PAVRIN", v.major, v.minor, v.release, v.build));
+  EXPECT_FALSE(CheckUpdates(true));
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_EQ(ReadAll(program.file("pavrin")), "the old program");
 }
 
 // A list, updater or program download that is not whole: the check stops with the reason,
 // nothing is replaced, no updater starts and the Progress window is closed.
 TEST_F(SelfUpdateTest, aDownloadThatIsNotWholeReplacesAndStartsNothing) {
   const Version v = ProgramVersion();
-  const std::string updater = std::string(kStandIn) + "# a longer updater\n";
+  const std::string updater = ProgramForThisMachine();
   struct Case {
     const char* name;
     const char* path;  // the download that fails
     bool endByClosing;
     long listedSize;  // the size the list gives the version 5 updater
   };
+  const long whole = static_cast<long>(updater.size());
   const Case cases[] = {
-      {"list cut short", "/updates5/updates5.txt", false, 0},
-      {"list ended by closing", "/updates5/updates5.txt", true, 0},
-      {"updater cut short", "/updates5/UPDATEME.EXE", false, 0},
-      {"updater ended by closing", "/updates5/UPDATEME.EXE", true, 0},
-      {"updater of another size", nullptr, false, static_cast<long>(updater.size()) + 1},
+      {"list cut short", "/updates5/updates5.txt", false, whole},
+      {"list ended by closing", "/updates5/updates5.txt", true, whole},
+      {"updater cut short", "/updates5/UPDATEME.EXE", false, whole},
+      {"updater ended by closing", "/updates5/UPDATEME.EXE", true, whole},
+      {"updater of another size", nullptr, false, whole + 1},
+      {"updater longer than listed", nullptr, false, whole - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,15 +431,22 @@ TEST_F(SelfUpdateTest, aDownloadThatIsNotWholeReplacesAndStartsNothing) {
     EXPECT_FALSE(fs::exists(program.file("UPDATEME.EXE")));
     EXPECT_FALSE(fs::exists(updater4 + ".args"));
     EXPECT_FALSE(progress.isVisible());
-    for (const auto& entry : fs::directory_iterator(program.path()))
-      EXPECT_EQ(entry.path().filename().string().rfind(".quorvane-tmp-", 0), std::string::npos);
+    EXPECT_TRUE(Leftovers().empty());
   }
   EXPECT_TRUE(answers.AllShown().empty());
 }
 
+// An unreachable server is named by its address and port, in plain words.
 TEST_F(SelfUpdateTest, anUnreachableServerIsTriedTwiceThenReported) {
   gUpdatePort = fixtures::UnusedLoopbackPort();
-  EXPECT_THROW(UpdateAvailable(""), net::NetError);
+  try {
+    UpdateAvailable("");
+    ADD_FAILURE() << "no error";
+  } catch (const net::NetError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The update server 127.0.0.1 could not be reached on port " + std::to_string(gUpdatePort) +
+                  " (http://127.0.0.1:" + std::to_string(gUpdatePort) + "/updates5/).");
+  }
   gUpdatePort = server.Port();
   server.AnswerStatus("/updates5/updates5.txt", 503);
   EXPECT_THROW(CheckUpdates(false), net::NetError);

@@ -72,13 +72,18 @@ void PartialFile::Finish() {
   if (!ok) WriteFailed("Cannot write " + path_);
 }
 
-void PartialFile::MoveTo(const std::string& target, bool replace) {
+void PartialFile::MoveTo(const std::string& target, bool replace, int mode) {
   Finish();
   // mkstemp creates the file readable by its owner only; a downloaded file gets the usual
-  // permissions, as if created with the process's umask.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(path_.c_str(), 0666 & ~mask);
+  // permissions, as if created with the process's umask, unless it is given others (a program
+  // must not take its name without them).
+  if (mode < 0) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(path_.c_str(), 0666 & ~mask);
+  } else if (::chmod(path_.c_str(), static_cast<mode_t>(mode) & 07777) != 0) {
+    WriteFailed("Cannot set the permissions of " + path_);
+  }
   int rc = replace ? std::rename(path_.c_str(), target.c_str())
                    : ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (rc != 0) WriteFailed((replace ? "Cannot replace " : "Cannot name the file ") + target);

@@ -37,12 +37,13 @@ class PartialFile {
   PartialFile& operator=(const PartialFile&) = delete;
 
   std::FILE* Stream() const { return out_.get(); }
+  const std::string& Path() const { return path_; }
   // Writes everything to disk and closes the file.
   void Finish();
-  // Gives the finished file its name, with the permissions of a file the process creates.
-  // With replace an existing target is replaced; without, an existing target fails the move
-  // and stays as it was.
-  void MoveTo(const std::string& target, bool replace);
+  // Gives the finished file its name, with the permissions mode (-1: those of a file the
+  // process creates). With replace an existing target is replaced; without, an existing target
+  // fails the move and stays as it was.
+  void MoveTo(const std::string& target, bool replace, int mode = -1);
 
  private:
   std::string path_;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/net/CurlSupport.h"
+#include "platform/os/Executable.h"
 #include "platform/os/Files.h"
 #include "platform/os/Strings.h"
 
@@ -189,7 +190,8 @@ void HttpClient::Perform(detail::Transfer& t) {
   std::string why = t.errorText[0] ? t.errorText : curl_easy_strerror(rc);
   if (rc == CURLE_WRITE_ERROR && t.writeErrno) why += std::string(" (") + std::strerror(t.writeErrno) + ")";
   if (rc == CURLE_ABORTED_BY_CALLBACK) why = "The transfer was cancelled.";
-  throw NetError(rc, why + ": " + t.url);
+  throw NetError(rc, why + ": " + t.url,
+                 status == 0 && rc != CURLE_ABORTED_BY_CALLBACK && rc != CURLE_WRITE_ERROR);
 }
 
 namespace {
@@ -212,6 +214,23 @@ void CheckWhole(const detail::Transfer& t, std::int64_t received, const WholeBod
 }  // namespace
 
 void HttpClient::Get(const std::string& url, const std::string& file, const WholeBody& need) {
+  GetFile(url, file, need, false, -1);
+}
+
+void HttpClient::GetProgram(const std::string& url, const std::string& file, const WholeBody& need,
+                            int mode) {
+  if (need.size <= 0)
+    throw std::invalid_argument("A program is fetched only at the size it must have: " + url);
+  if (mode < 0) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = static_cast<int>(0777 & ~mask);
+  }
+  GetFile(url, file, need, true, mode);
+}
+
+void HttpClient::GetFile(const std::string& url, const std::string& file, const WholeBody& need, bool program,
+                         int mode) {
   lastError_ = 0;
   namespace fs = std::filesystem;
   fs::path target(file);
@@ -228,7 +247,13 @@ void HttpClient::Get(const std::string& url, const std::string& file, const Whol
       ThrowStatus(t.response.status, url);
     }
     CheckWhole(t, static_cast<std::int64_t>(std::ftell(t.out)), need, url);
-    partial.MoveTo(file, true);
+    if (program) {
+      partial.Finish();
+      std::string why;
+      if (!os::IsProgramForThisMachine(partial.Path(), why))
+        throw std::runtime_error("The download " + url + " is " + why);
+    }
+    partial.MoveTo(file, true, mode);
   } catch (const NetError& e) {
     lastError_ = e.Code();
     throw;

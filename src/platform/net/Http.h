@@ -22,11 +22,16 @@ struct Transfer;
 // answered with (>= 300; see Get). Always > 0.
 class NetError : public std::runtime_error {
  public:
-  NetError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  NetError(int code, const std::string& what, bool noAnswer = false)
+      : std::runtime_error(what), code_(code), noAnswer_(noAnswer) {}
   int Code() const { return code_; }
+  // No answer came from the server at all: its name was not found, the connection was refused,
+  // or it timed out or closed before the server said anything.
+  bool NoAnswer() const { return noAnswer_; }
 
  private:
   int code_;
+  bool noAnswer_;
 };
 
 struct HttpResponse {
@@ -82,6 +87,11 @@ class HttpClient {
   // status as the code. A body that does not meet need fails with code 18 (body cut short).
   // Throws NetError.
   virtual void Get(const std::string& url, const std::string& file, const WholeBody& need = {});
+  // Blocking GET of a program file: as Get, and the body must have the size need gives (above
+  // 0) and be a program this machine runs (os::IsProgramForThisMachine). Only then does it take
+  // the file's name, with the permissions mode (-1: those of a program the process creates).
+  // Throws NetError as Get does, and std::runtime_error for a body that is no such program.
+  void GetProgram(const std::string& url, const std::string& file, const WholeBody& need, int mode = -1);
   // Blocking GET of url into memory. Same rules as above: a status outside 200..299
   // throws NetError with that status as the code.
   virtual HttpResponse Get(const std::string& url);
@@ -106,6 +116,8 @@ class HttpClient {
  private:
   struct Handle;
   void Perform(detail::Transfer& t);
+  void GetFile(const std::string& url, const std::string& file, const WholeBody& need, bool program,
+               int mode);
 
   std::unique_ptr<Handle> handle_;
   int lastError_ = 0;

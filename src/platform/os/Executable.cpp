@@ -33,24 +33,24 @@ std::uint16_t Half(const Head& head, size_t at) {
 bool IsProgramForThisMachine(const std::string& path, std::string& why) {
   Head own{}, head{};
   if (!ReadHead(ExecutablePath(), own)) {
-    why = "this machine's program format cannot be read from " + ExecutablePath();
+    why = "of unknown kind: this machine's program format cannot be read from " + ExecutablePath();
     return false;
   }
   if (!ReadHead(path, head) || std::memcmp(head.data(), ELFMAG, SELFMAG) != 0) {
-    why = path + " is not a program (no ELF header)";
+    why = "not a program (no ELF header)";
     return false;
   }
   if (head[EI_CLASS] != own[EI_CLASS] || head[EI_DATA] != own[EI_DATA]) {
-    why = path + " is a program for another word size or byte order";
+    why = "a program for another word size or byte order";
     return false;
   }
   const std::uint16_t type = Half(head, 16);
   if (type != ET_EXEC && type != ET_DYN) {
-    why = path + " is not an executable program";
+    why = "not an executable program";
     return false;
   }
   if (Half(head, 18) != Half(own, 18)) {
-    why = path + " is a program for another processor";
+    why = "a program for another processor";
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/os/Strings.h"
 
@@ -356,6 +357,19 @@ bool DeleteFile(const std::string& path) {
   if (DirectoryExists(path)) return Fail("Cannot delete " + path, EISDIR);
   if (::unlink(path.c_str()) != 0) return Fail("Cannot delete " + path, errno);
   return Succeed();
+}
+
+void DeleteLeftoverTempFiles(const std::string& folder) {
+  const std::string dir = folder.empty() ? "." : folder;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
+  if (!listing) return;
+  while (const dirent* e = ::readdir(listing.get())) {
+    const std::string path = dir + "/" + e->d_name;
+    struct stat st {};
+    if (std::string_view(e->d_name).starts_with(kTempPrefix) && ::lstat(path.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+      ::unlink(path.c_str());
+  }
 }
 
 bool ForceDirectories(const std::string& path) {

@@ -93,6 +93,10 @@ void SetBetweenBlocksHook(std::function<void(const std::string& path, std::int64
 // source. Without replaceExisting an existing target makes the move fail.
 bool MoveFile(const std::string& from, const std::string& to, bool replaceExisting = false);
 bool DeleteFile(const std::string& path);
+// Deletes the temporary files of unfinished copies and downloads (names starting kTempPrefix)
+// in the folder itself: what a process ended in the middle of a write left behind. Folders and
+// links of such names are left. Only for a folder no other process is writing in at the time.
+void DeleteLeftoverTempFiles(const std::string& folder);
 // True when both paths name one file: the same text, or the same file on disk (another
 // spelling of its folder, a link). Empty paths name no file.
 bool SameFile(const std::string& a, const std::string& b);
