@@ -90,8 +90,7 @@ TEST_F(FilesIntakeCannotTake, aFileStillBeingWrittenWaitsWholeAndIsTakenInOnceCo
     // Nothing of it is kept elsewhere; it waits with everything written to it.
     ASSERT_EQ(writer.Appended(), later + "\n");
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{c.name});
-    const std::string waitingNow = fixtures::ReadAll(waiting);
-    EXPECT_EQ(waitingNow.substr(waitingNow.size() - later.size() - 1), later + "\n");
+    EXPECT_TRUE(fixtures::ReadAll(waiting).ends_with(later + "\n"));
     EXPECT_TRUE(Stored().empty());
     EXPECT_FALSE(fs::exists(gWorkDir + "Other/" + os::UpperAscii(c.name)));
     EXPECT_TRUE(FilesIn(eraExport.dir()).empty());
