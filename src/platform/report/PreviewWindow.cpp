@@ -99,13 +99,23 @@ void PreviewWindow::PaintPages(QPrinter* printer) {
   }
 }
 
-void PreviewWindow::FollowCurrentPage() {
+bool PreviewWindow::CurrentPagePainted() const {
   const int current = Viewer->currentPage() - 1;
-  if (!pages_ || repaintPending_ || current < 0 || (current >= paintedFirst_ && current <= paintedLast_)) return;
-  // Not while the viewer tells of its own change: once it is done with it.
+  return current < 0 || (current >= paintedFirst_ && current <= paintedLast_);
+}
+
+void PreviewWindow::FollowCurrentPage() {
+  if (!pages_ || repaintPending_ || CurrentPagePainted()) return;
+  // Not while the viewer tells of its own change: once it is done with it. While it lays its
+  // pages out anew it passes over other pages (its scene rebuilt, it stands on the last page for
+  // a moment) before it is back on the one in view, which was just painted: so the page is asked
+  // for again once the viewer is done, and only a page still unpainted is painted. Painting on
+  // the passing page would lay the pages out anew, pass over it again, and never end.
   repaintPending_ = true;
   QTimer::singleShot(0, this, [this] {
-    if (repaintPending_) Viewer->updatePreview();
+    if (!repaintPending_) return;
+    repaintPending_ = false;
+    if (!CurrentPagePainted()) Viewer->updatePreview();
   });
 }
 

@@ -61,6 +61,8 @@ class PreviewWindow : public ui::Form {
   void PaintPages(QPrinter* printer);
   // Paints the pages round the one in view anew when that one is not painted yet.
   void FollowCurrentPage();
+  // Whether the page in view is one of those painted last (true when there is none).
+  bool CurrentPagePainted() const;
 
   std::optional<Report> report_;
   ui::PrintSetup* printer_ = nullptr;

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QGraphicsView>
+#include <QKeyEvent>
 #include <QPrintPreviewWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -232,4 +238,104 @@ TEST_F(PreviewTest, paintsThePageTheClerkTurnsToEvenFarFromTheFirst) {
   EXPECT_EQ(preview.Viewer->currentPage(), last);
   EXPECT_TRUE(made->count(last));
   preview.hide();
+}
+
+namespace {
+
+// Counts the viewer's work while the preview is shown: the pages it has painted anew
+// (paintRequested) and the paint events of the view the pages are drawn in.
+class PreviewWork : public QObject {
+ public:
+  explicit PreviewWork(report::PreviewWindow& preview) {
+    QObject::connect(preview.Viewer, &QPrintPreviewWidget::paintRequested, this, [this] { ++paintedPages; });
+    view_ = preview.Viewer->findChild<QGraphicsView*>();
+    if (view_) view_->viewport()->installEventFilter(this);
+  }
+  bool HasView() const { return view_ != nullptr; }
+  void Reset() { paintedPages = viewPaints = 0; }
+  int paintedPages = 0;
+  int viewPaints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && view_ && watched == view_->viewport()) ++viewPaints;
+    return false;
+  }
+
+ private:
+  QGraphicsView* view_ = nullptr;
+};
+
+// Lets the event loop run for ms milliseconds, as an idle desktop does.
+void Idle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+// A preview left open does nothing until the clerk scrolls or turns a page, wherever it stands:
+// not a page painted, not the view drawn again.
+TEST_F(PreviewTest, anIdlePreviewDoesNoWorkOnAnyPage) {
+  preview.Load(Listing(600), printer);
+  const int last = preview.Pages();
+  ASSERT_GE(last, 10);
+  struct Case {
+    const char* where;
+    int page;
+  };
+  const Case cases[] = {{"first page", 1}, {"a page amid the report", last / 2}, {"last page", last}};
+  PreviewWork work(preview);
+  ASSERT_TRUE(work.HasView());
+  preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+  preview.show();
+  Idle(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    preview.Viewer->setCurrentPage(c.page);
+    Idle(300);  // the pages round the new one are painted, the view drawn
+    EXPECT_EQ(preview.Viewer->currentPage(), c.page);
+    work.Reset();
+    Idle(1000);
+    EXPECT_EQ(work.paintedPages, 0);
+    EXPECT_EQ(work.viewPaints, 0);
+  }
+  // Turned to a page far off, it paints the pages round it and shows them.
+  work.Reset();
+  preview.Viewer->setCurrentPage(2);
+  Idle(300);
+  EXPECT_GT(work.paintedPages, 0);
+  EXPECT_GT(work.viewPaints, 0);
+  preview.hide();
+}
+
+// Shown modally, the preview ends at once on Escape and on Close, on any page.
+TEST_F(PreviewTest, escapeAndCloseEndTheShownPreview) {
+  preview.Load(Listing(600), printer);
+  struct Case {
+    const char* how;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"Escape",
+       [&] {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(preview.focusWidget() ? preview.focusWidget() : &preview, &press);
+       }},
+      {"Close", [&] { preview.btnClose->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // Pressed once the preview has settled on a page amid the report; a preview that does not
+    // end is ended with OK after a few seconds, which the test then reads.
+    QTimer::singleShot(200, &preview, [&] { preview.Viewer->setCurrentPage(preview.Pages() / 2); });
+    QTimer::singleShot(600, &preview, c.press);
+    QTimer::singleShot(5000, &preview, [&] {
+      if (preview.isVisible()) preview.SetModalResult(ui::ModalResult::OK);
+    });
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    EXPECT_EQ(preview.RunModal(), ui::ModalResult::Cancel);
+    EXPECT_FALSE(preview.isVisible());
+  }
 }
