@@ -3,8 +3,10 @@
 // payer and the carrier picked in the grid, Refresh and the grid's layout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -485,6 +487,52 @@ TEST_F(ViewerApply, aPickOnAnEobNeverReadWritesNoFolderAndTheCellShowsTheCarrier
   EXPECT_EQ(Code(1), "BETA1");
   EXPECT_FALSE(os::DirectoryExists(WorkingFolder(1)));
   EXPECT_EQ(Count(TablesFolder(), "PAYERIDS"), 1);
+}
+
+// The carrier the clerk has just picked in the cell's list, the list still open, is the EOB's
+// carrier for the command the clerk starts next: Apply takes it, and the catalogue keeps it.
+TEST_F(ViewerApply, aCarrierPickedInTheOpenListIsTheOneTheNextCommandTakes) {
+  struct Case {
+    const char* how;
+    std::function<void()> start;
+  };
+  const Case cases[] = {
+      {"Apply clicked on the tool bar",
+       [] {
+         QWidget* button = frm835View->ToolBar1->widgetForAction(frm835View->tbApply);
+         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+           QMouseEvent e(type, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+           QApplication::sendEvent(button, &e);
+         }
+       }},
+      {"Apply run as a command", [] { frm835View->tbApply->trigger(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    os::RemoveDirectoryTree(WorkingFolder(1));
+    db::Connection(EraFolder()).Execute("Update EOBS Set MedisoftInsuranceCode = ''");
+    WhileViewing([&] {
+      FocusPayer("ALPHA");
+      ui::LayoutGrid& grid = *frm835View->grdReports;
+      const QModelIndex cell = grid.View()->model()->index(grid.ViewRowOf(grid.FocusedRow()), 6);
+      grid.View()->setCurrentIndex(cell);
+      grid.View()->edit(cell);
+      auto* box = qobject_cast<QComboBox*>(grid.View()->indexWidget(cell));
+      ASSERT_NE(box, nullptr);
+      const int acme = box->findData(QStringLiteral("ACME1"));
+      ASSERT_GE(acme, 0);
+      box->setCurrentIndex(acme);
+      answers.AnswerModal(ui::ModalResult::Cancel);  // the auto-post window, opened on the EOB
+      c.start();
+      EXPECT_EQ(grid.View()->indexWidget(cell), nullptr);  // the cell was left
+      EXPECT_EQ(grid.Text(grid.FocusedRow(), "MedisoftInsuranceCode"), "ACME1");
+    });
+    EXPECT_EQ(Code(1), "ACME1");
+    EXPECT_TRUE(os::DirectoryExists(WorkingFolder(1)));  // Apply went on to read the EOB
+    for (const std::string& text : answers.Texts())
+      EXPECT_NE(text, "Please choose a different Medisoft Insurance Code.");
+  }
 }
 
 // ---- The window ----

@@ -1,11 +1,13 @@
 #include "platform/ui/LayoutGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -127,6 +129,15 @@ class LayoutGridView : public QTableView {
     return row < 0 ? currentIndex() : model()->index(row, to.column());
   }
 
+ public:
+  // Ends the open editor's editing: its value written first (commit), or dropped. Nothing when
+  // no editor is open in the view.
+  void EndEditing(QWidget* editor, bool commit) {
+    if (state() != EditingState) return;
+    if (commit) commitData(editor);
+    closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+  }
+
  private:
   LayoutGrid* g_;
 };
@@ -154,7 +165,23 @@ class LayoutGridDelegate : public QStyledItemDelegate {
  public:
   explicit LayoutGridDelegate(LayoutGrid* grid) : QStyledItemDelegate(grid), g_(grid) {}
 
+  // The grid watches the window's presses and shortcuts while an editor is open.
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = NewEditor(parent, option, index);
+    g_->editor_ = editor;
+    qApp->installEventFilter(g_);
+    return editor;
+  }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    if (g_->editor_ == editor) {
+      g_->editor_ = nullptr;
+      qApp->removeEventFilter(g_);
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+  QWidget* NewEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const GridColumn& c = g_->design_[index.column()];
     if (!c.choices) return QStyledItemDelegate::createEditor(parent, option, index);
     auto* box = new QComboBox(parent);
@@ -364,6 +391,8 @@ void LayoutGrid::Reload() {
 void LayoutGrid::Rearrange() { Rearrange(focused_ >= 0 ? rows_.RecordOf(focused_) : -1); }
 
 void LayoutGrid::Rearrange(int record) {
+  // The rows are shown anew, which would drop an open editor.
+  CommitEditor();
   model_->Reset([&] {
     rows_.Arrange(filter_, ColumnOf(layout_.sortField), layout_.descending, ColumnOf(layout_.groupByDayField));
     viewToRow_.clear();
@@ -673,7 +702,34 @@ bool LayoutGrid::WriteCell(int row, const std::string& field, const std::string&
   return true;
 }
 
-bool LayoutGrid::EditPending() const {
+void LayoutGrid::CommitEditor() { EndEditing(true); }
+
+void LayoutGrid::EndEditing(bool commit) {
+  // Writing the value edits the row, which asks whether an edit is pending: once is enough.
+  if (!editor_ || committing_) return;
+  const QScopedValueRollback<bool> writing(committing_, true);
+  view_->EndEditing(editor_, commit);
+}
+
+bool LayoutGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (!editor_) {
+    qApp->removeEventFilter(this);
+    return false;
+  }
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::Shortcut) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inEditor = widget && (widget == editor_ || editor_->isAncestorOf(widget));
+    // A shortcut goes to its action, which is no widget: it is the window's while the window is active.
+    const bool inWindow =
+        type == QEvent::Shortcut ? window()->isActiveWindow() : widget && widget->window() == window();
+    if (inWindow && !inEditor) CommitEditor();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool LayoutGrid::EditPending() {
+  CommitEditor();
   return table_ && table_->Active() && table_->GetState() == db::Table::State::Edit;
 }
 
@@ -736,6 +792,7 @@ bool LayoutGrid::PostEdit() {
 }
 
 void LayoutGrid::CancelEdit() {
+  EndEditing(false);
   if (!EditPending()) return;
   table_->Cancel();
   const int record = editRecord_;

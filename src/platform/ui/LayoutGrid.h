@@ -7,7 +7,10 @@
 //
 // An in-place edit is written at once, or, when the grid holds row edits, kept in the table's
 // edit buffer (the record locked for this connection) until the focus leaves the row or the
-// owner posts or cancels it.
+// owner posts or cancels it. A cell editor still open when a command starts (a tool bar button
+// or menu item clicked, a shortcut pressed, the grid's edits posted, asked for or its rows read
+// again) writes its value first, as leaving the cell would: tool bar buttons take no focus, so
+// the editor would otherwise stay open, its value shown but not in the table.
 //
 // The grid reads the table's rows when Reload() is called, not on every paint: the table's
 // cursor belongs to the window that owns the table. The grid's focused row and the table's
@@ -15,6 +18,7 @@
 // "Rows" below are data rows in the grid's order; the day headers of the view are no rows.
 #include <QAbstractTableModel>
 #include <QLabel>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <string>
@@ -101,15 +105,17 @@ class LayoutGrid : public QWidget {
 
   // Row edits held (true) or written cell by cell (false, the default).
   void SetHoldRowEdits(bool hold) { holdRowEdits_ = hold; }
-  // A held edit waits in the table's edit buffer.
-  bool EditPending() const;
+  // A held edit waits in the table's edit buffer (after an open cell editor's value is written).
+  bool EditPending();
   // Writes a held edit (nothing to do: true). A failure is shown as a message and the edit stays
   // pending (false). When the table's records changed meanwhile (another workstation) the grid
   // reads them again. Moving the focus to another row posts the same way and, when that fails,
   // the focus stays on the edited row.
   bool PostEdit();
-  // Drops a held edit; the row shows the stored values again.
+  // Drops a held edit, and the value of an open cell editor; the row shows the stored values again.
   void CancelEdit();
+  // Writes the value of an open cell editor, as leaving the cell does, and closes the editor.
+  void CommitEditor();
 
   // Layout: column order, widths, visibility, sort field and direction, grouping.
   std::string LayoutText() const;
@@ -126,6 +132,10 @@ class LayoutGrid : public QWidget {
   void FocusedRowChanged(int row);  // also after Reload/filter/sort changes (-1: no rows)
   void FilterDialogOpening();       // emitted when EditFilter starts (the window focuses a row then)
   void CellEdited(int row, QString field);
+
+ protected:
+  // While a cell editor is open: a press or shortcut elsewhere in the window writes its value.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class LayoutGridModel;
@@ -153,6 +163,8 @@ class LayoutGrid : public QWidget {
   bool HoldCell(int row, int column, const std::string& value);
   // Shows the table's current record in the grid's record `record` again.
   void ShowRecord(int record);
+  // Ends an open cell editor's editing, writing its value first (commit) or dropping it.
+  void EndEditing(bool commit);
 
   std::vector<GridColumn> design_;
   GridLayoutState designLayout_;
@@ -168,6 +180,8 @@ class LayoutGrid : public QWidget {
   bool applying_ = false;   // the grid sets the header's sections itself
   bool holdRowEdits_ = false;
   int editRecord_ = -1;             // the record of a held edit
+  QPointer<QWidget> editor_;        // the cell editor open in the view
+  bool committing_ = false;         // an open editor's value is being written
   std::vector<bool> editColumns_;   // the columns a held edit changed
 
   LayoutGridModel* model_ = nullptr;

@@ -5,8 +5,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -943,4 +947,99 @@ TEST(LayoutGridFocus, aDesignFieldTheTableLacksIsAnError) {
   grid.SetTable(&cat.table);
   EXPECT_THROW(grid.Reload(), db::DbError);
   EXPECT_EQ(grid.RowCount(), 0);
+}
+
+// ---- An open cell editor and the window's commands ----
+
+namespace {
+
+// The grid in a window with a tool bar, as the windows that hold one have it; the command reads
+// the focused record's FileGroup from the table, as a window's command does.
+struct GridWindow {
+  Grid g;
+  QWidget window;
+  QToolBar* bar = new QToolBar(&window);
+  QAction* command = bar->addAction("Command");
+  std::vector<std::string> read;  // what the command read, each time it ran
+  QPersistentModelIndex cell;     // the cell being edited
+
+  explicit GridWindow(bool hold) {
+    g.grid.setParent(&window);
+    g.grid.SetHoldRowEdits(hold);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(bar);
+    layout->addWidget(&g.grid);
+    QObject::connect(command, &QAction::triggered, &window,
+                     [this] { read.push_back(g.cat.table.FieldByName("FileGroup").AsString()); });
+    window.resize(700, 400);
+    window.show();
+  }
+  ~GridWindow() { g.grid.setParent(nullptr); }
+
+  // Opens the editor of the row's FileGroup cell and types the text into it, leaving it open.
+  void Type(int row, const std::string& text) {
+    g.grid.FocusRow(row);
+    cell = g.grid.View()->model()->index(g.grid.ViewRowOf(row), 6);
+    g.grid.View()->setCurrentIndex(cell);
+    g.grid.View()->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(g.grid.View()->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString::fromStdString(text));
+  }
+  bool Editing() const { return g.grid.View()->indexWidget(cell) != nullptr; }
+  // The clerk clicks the tool bar button, which takes no focus from the editor.
+  void ClickCommand() { Click(bar->widgetForAction(command), QPoint(5, 5)); }
+};
+
+}  // namespace
+
+TEST(LayoutGridOpenEditor, aCommandFindsTheValueOfTheCellBeingEditedWritten) {
+  struct Case {
+    const char* what;
+    bool hold;
+    std::function<void(GridWindow&)> command;
+    bool stored;  // the value is in the database afterwards (a held edit waits in the table)
+  };
+  const Case cases[] = {
+      {"a tool bar button clicked, written at once", false, [](GridWindow& w) { w.ClickCommand(); }, true},
+      {"a tool bar button clicked, the row's edits held", true, [](GridWindow& w) { w.ClickCommand(); },
+       false},
+      {"the row's edits posted", true, [](GridWindow& w) { EXPECT_TRUE(w.g.grid.PostEdit()); }, true},
+      {"asked whether an edit is pending", true, [](GridWindow& w) { EXPECT_TRUE(w.g.grid.EditPending()); },
+       false},
+      {"the rows read again", true, [](GridWindow& w) { w.g.grid.Reload(); }, true},
+      {"a filter set", false,
+       [](GridWindow& w) {
+         w.g.grid.SetFilter({{Cond("FileGroup", ui::FilterOp::Equal, "G7")}, ""});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GridWindow w(c.hold);
+    const int row = w.g.RowOf("C.TA1");
+    w.Type(row, "G7");
+    ASSERT_TRUE(w.Editing());
+    ui::ScriptedAnswerer answers;
+    c.command(w);
+    EXPECT_FALSE(w.Editing());
+    EXPECT_EQ(w.g.cat.table.FieldByName("FileGroup").AsString(), "G7");
+    EXPECT_EQ(w.g.cat.Stored("C.TA1", "FileGroup"), c.stored ? "G7" : "G1");
+    EXPECT_TRUE(answers.Texts().empty());
+  }
+  // The command the button runs reads the value the clerk typed.
+  GridWindow w(true);
+  w.Type(w.g.RowOf("C.TA1"), "G7");
+  w.ClickCommand();
+  EXPECT_EQ(w.read, Names{"G7"});
+}
+
+TEST(LayoutGridOpenEditor, cancellingDropsTheValueOfTheCellBeingEdited) {
+  GridWindow w(true);
+  w.Type(w.g.RowOf("C.TA1"), "G7");
+  w.g.grid.CancelEdit();
+  EXPECT_FALSE(w.Editing());
+  EXPECT_FALSE(w.g.grid.EditPending());
+  EXPECT_EQ(w.g.grid.Text(w.g.RowOf("C.TA1"), "FileGroup"), "G1");
+  EXPECT_EQ(w.g.cat.Stored("C.TA1", "FileGroup"), "G1");
 }
