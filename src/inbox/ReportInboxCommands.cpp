@@ -512,7 +512,7 @@ void TfrmPostTransmit::tbCloseClick() {
 // --- Searches ---------------------------------------------------------------------------------
 
 bool TfrmPostTransmit::FindInReport(const std::string& text, int position) {
-  const QTextCursor found = reFile->document()->find(QString::fromStdString(text), position);
+  const QTextCursor found = reFile->Find(text, position);
   if (found.isNull()) return false;
   reFile->setTextCursor(found);
   reFile->ensureCursorVisible();

@@ -1,6 +1,7 @@
-// Received files with a line of megabytes in the report view and the commands that read the
-// view: the view shows such a line cut with a note and at once, and every command that reads
-// the report's lines (converters, printing, the payer summary) still reads them whole.
+// Received files with a line of megabytes, or of millions of lines, in the report view and the
+// commands that read the view: the view shows such a line cut, or the file's first lines, with a
+// note and at once, and every command that reads the report's lines (converters, printing, the
+// payer summary, the searches) still reads them whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ using namespace reportviewtest;
 using fixtures::LongLine;
 using fixtures::ShownAs;
 using fixtures::ShownLines;
+using fixtures::TextCutNote;
 
 constexpr std::size_t kLimit = ui::RichEdit::kShownLineLength;
 
@@ -136,6 +138,40 @@ TEST_F(LongLines, thePayerSummaryFindsAPayerPastTheCutOfALineAndWritesTheLineWho
   expected += claim + "\r\n\r\n";
   EXPECT_EQ(fixtures::ReadAll(summary), expected);
   EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Finished."});
+}
+
+// A received file of 3 MB of empty lines with a PGP message after them: the view shows its first
+// lines and a note of how many it has, and the commands read every line.
+TEST_F(LongLines, aFileOfMillionsOfLinesIsShownInPartAndReadWhole) {
+  constexpr int kShown = ui::RichEdit::kShownLines;
+  std::string content(3'000'000, '\n');
+  content += "-----BEGIN PGP MESSAGE-----\nCLAIM 4471 REJECTED\n";
+  std::vector<std::string> lines(3'000'000, "");
+  lines.insert(lines.end(), {"-----BEGIN PGP MESSAGE-----", "CLAIM 4471 REJECTED"});
+  gPartner = "OFFICEALLY";
+  Catalogued("MANY.RSP", "RSP", content.c_str());
+  View("MANY.RSP");
+  std::vector<std::string> shown(kShown, "");
+  shown.push_back(TextCutNote(kShown, lines.size()));
+  EXPECT_EQ(ShownLines(*inbox->reFile), shown);
+  EXPECT_EQ(Shown(), lines);
+
+  // The report search finds a line past those shown and selects the note of them; searched on,
+  // it finds nothing more.
+  answers.AnswerFind({{"claim 4471", true}});
+  inbox->tbSearchReport->trigger();
+  EXPECT_EQ(inbox->reFile->textCursor().selectedText().toStdString(), shown.back());
+  EXPECT_TRUE(answers.Texts().empty());
+  inbox->FindDialog2Find({"claim 4471", true});
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Text was not found."});
+
+  // The PGP message is known for one, and the Information window gets every line.
+  inbox->Decrypt1->trigger();
+  EXPECT_NE(answers.Last().text.find("cannot be decrypted"), std::string::npos) << answers.Last().text;
+  answers.AnswerModal(ui::ModalResult::OK);
+  inbox->OpeninSeparateWindow1->trigger();
+  EXPECT_EQ(LinesOf(*frmOutput->mmoOutput), lines);
+  EXPECT_EQ(ShownLines(*frmOutput->mmoOutput), shown);
 }
 
 }  // namespace

@@ -301,6 +301,111 @@ TEST(RichEditLongLines, aCharacterOfTwoCodeUnitsIsNeverCutInHalf) {
   EXPECT_EQ(memo.Line(0), line);
 }
 
+namespace {
+
+using fixtures::TextCutNote;
+
+constexpr int kShown = ui::RichEdit::kShownLines;
+
+// n lines, each telling its number ("line 7"), so that a line read from the wrong place shows.
+std::vector<std::string> Numbered(int n, int from = 0) {
+  std::vector<std::string> lines;
+  lines.reserve(n);
+  for (int i = from; i < from + n; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* lineBreak = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + lineBreak;
+  return text;
+}
+
+// The lines the area shows: the first ones, then the note of how many there are.
+std::vector<std::string> FirstShown(const std::vector<std::string>& lines) {
+  if (lines.size() <= static_cast<std::size_t>(kShown)) return ShownAs(lines);
+  std::vector<std::string> shown = ShownAs(std::vector<std::string>(lines.begin(), lines.begin() + kShown));
+  shown.push_back(TextCutNote(kShown, lines.size()));
+  return shown;
+}
+
+}  // namespace
+
+// A received file of millions of short lines: the area lays out only its first lines, with a
+// note of how many the file has, and every line is read whole, the lines not shown included.
+TEST(RichEditManyLines, aFileOfManyLinesShowsItsFirstLinesAndANoteAndReadsWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* lineBreak;
+  };
+  std::vector<std::string> longPastTheShown = Numbered(kShown + 10);
+  longPastTheShown[kShown + 4] = LongLine(static_cast<std::size_t>(kLimit) * 2, "L");
+  std::vector<std::string> longLastShown = Numbered(kShown + 1);
+  longLastShown[kShown - 1] = LongLine(static_cast<std::size_t>(kLimit) + 1, "S");
+  const Case cases[] = {
+      {"2 MB of empty lines", std::vector<std::string>(2'000'000, ""), "\n"},
+      {"empty lines parted by CR LF", std::vector<std::string>(300'000, ""), "\r\n"},
+      {"as many lines as are shown", Numbered(kShown), "\n"},
+      {"one line more than are shown", Numbered(kShown + 1), "\r\n"},
+      {"a long line past the shown ones", longPastTheShown, "\n"},
+      {"a long last shown line", longLastShown, "\n"},
+  };
+  fixtures::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("received.txt", Joined(c.lines, c.lineBreak));
+    ui::RichEdit memo;
+    memo.LoadFromFile(path);
+    Draw(memo);
+
+    EXPECT_EQ(ShownLines(memo), FirstShown(c.lines));
+    // The lines shown and the note are all the area holds.
+    EXPECT_LE(memo.document()->blockCount(), kShown + 1);
+    ASSERT_EQ(memo.Count(), static_cast<int>(c.lines.size()));
+    EXPECT_EQ(ReadLines(memo), c.lines);
+    EXPECT_EQ(memo.Text(), Joined(c.lines));
+    // Read from the end back, and out of order, as a search reads them.
+    const int n = memo.Count();
+    for (int i : {n - 1, n / 2, kShown - 1, n - 2, 0}) EXPECT_EQ(memo.Line(i), c.lines[i]) << i;
+    EXPECT_EQ(memo.Line(n), "");
+  }
+}
+
+// A converter writes its report line by line: the lines it adds past the shown ones are kept,
+// counted in the note and read whole, and the area lays out no more of them.
+TEST(RichEditManyLines, linesAddedPastTheShownOnesAreKeptAndCounted) {
+  ui::RichEdit memo;
+  std::vector<std::string> lines = Numbered(kShown - 2);
+  memo.SetText(Joined(lines));
+  // Two lines in one straddle the last shown line, then more lines come one by one.
+  memo.Add("line " + std::to_string(kShown - 2) + "\nline " + std::to_string(kShown - 1) + "\nline " +
+           std::to_string(kShown));
+  for (int i = kShown + 1; i < kShown + 50; ++i) memo.Add("line " + std::to_string(i));
+  memo.Add("");
+  memo.Add("two\r\nlines");
+  lines = Numbered(kShown + 50);
+  lines.insert(lines.end(), {"", "two", "lines"});
+  EXPECT_EQ(memo.document()->blockCount(), kShown + 1);
+  EXPECT_EQ(ShownLines(memo), FirstShown(lines));
+  EXPECT_EQ(ReadLines(memo), lines);
+  EXPECT_EQ(memo.Text(), Joined(lines));
+
+  // Added to an area that shows as many lines as it can, a line goes past them at once.
+  memo.SetText(Joined(Numbered(kShown)));
+  memo.Add("past");
+  lines = Numbered(kShown);
+  lines.push_back("past");
+  EXPECT_EQ(ShownLines(memo), FirstShown(lines));
+  EXPECT_EQ(ReadLines(memo), lines);
+
+  // Emptied, the area holds nothing of them and shows no note.
+  memo.Clear();
+  memo.Add("new");
+  EXPECT_EQ(ReadLines(memo), std::vector<std::string>{"new"});
+  EXPECT_EQ(ShownLines(memo), std::vector<std::string>{"new"});
+}
+
 // Every text area keeps its tab stops at eight characters of its font, as the font changes: a
 // report's tab never shrinks to a pixel between two fields, in the report view or in the
 // Information window that prints it.
