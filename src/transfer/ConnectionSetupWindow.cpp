@@ -40,6 +40,16 @@ constexpr const char* kPaySpanPwdDesignText = "edtPaySpanPwd";
 // The width the component's version text wraps at.
 constexpr int kVersionTextWidth = 420;
 
+QString ComponentVersionText() { return Q("ftp component version " + net::FtpClient::Version()); }
+
+// The height of the component's version text wrapped at the label's least width.
+int ComponentVersionHeight(const QLabel& label) {
+  QLabel measure(ComponentVersionText());
+  measure.setFont(label.font());
+  measure.setWordWrap(true);
+  return measure.heightForWidth(label.minimumWidth());
+}
+
 // Complete, or never to be completed because the receiver has no partner code.
 bool ContextSettled() { return gNoPartner || PracticeContextComplete(); }
 
@@ -144,16 +154,16 @@ void TfrmFTPSetup::BuildConnection() {
   auto* component = new QHBoxLayout;
   Label4 = Named(new QLabel(TabSheet1), "Label4");
   // The component's version names every library it uses: a long text, wrapped at a width of
-  // its own. The label asks for the height of its lines (FormShow) instead of a height for
-  // whatever width it gets: through the tabs, that request would open the window too low for
-  // the fields above it.
+  // its own. The label asks for the height of its lines at that width instead of a height for
+  // whatever width it gets: through the tabs, that request opened the window too low for the
+  // fields above it.
   Label4->setWordWrap(true);
   QSizePolicy fixedLines = Label4->sizePolicy();
   fixedLines.setHeightForWidth(false);
   Label4->setSizePolicy(fixedLines);
   Label4->setMinimumWidth(kVersionTextWidth);
-  // The text is there from the start, so that the window's first size makes room for it.
-  ShowComponentVersion();
+  // The room for the text from the start, so that the window's first size makes it.
+  Label4->setMinimumHeight(ComponentVersionHeight(*Label4));
   btnSetupFTP = Button(TabSheet1, "btnSetupFTP", "Setup FTP");
   component->addWidget(Label4);
   component->addStretch();
@@ -228,12 +238,7 @@ void TfrmFTPSetup::FormCreate() {
 
 void TfrmFTPSetup::FormShow() {
   PageControl1->setCurrentIndex(0);
-  ShowComponentVersion();
-}
-
-void TfrmFTPSetup::ShowComponentVersion() {
-  Label4->setText(Q("ftp component version " + net::FtpClient::Version()));
-  Label4->setMinimumHeight(Label4->heightForWidth(Label4->minimumWidth()));
+  Label4->setText(ComponentVersionText());
 }
 
 void TfrmFTPSetup::btnSaveClick() {

@@ -114,8 +114,6 @@ class TfrmFTPSetup : public ui::Form {
   void BuildPgp();
   void BuildModem();
   void SaveAndClose();
-  // Label4 takes the component's version and the height of its lines.
-  void ShowComponentVersion();
 
   ui::TaggedSettings settings_;
 };
