@@ -58,8 +58,9 @@ struct Separators {
 // The report kind an X12 file's lines 3 and 4 give, or "" when they give none. A file is one
 // kind: the tests run in this order and the first that holds decides.
 std::string ContentKind(const std::array<std::string, 4>& lines, const Separators& s) {
+  // White space a sender put after a terminator leads the next line and is no part of it.
   auto st = [&](int number, const char* code) {
-    return lines[number - 1].rfind(std::string("ST") + s.element + code, 0) == 0;
+    return SegmentOfLine(lines[number - 1]).starts_with(std::string("ST") + s.element + code);
   };
   if (st(3, "835")) return "835";
   if (st(3, "270")) return "270";
@@ -69,7 +70,7 @@ std::string ContentKind(const std::array<std::string, 4>& lines, const Separator
   if (st(3, "837")) return "837";
   if (st(3, "277")) {
     std::vector<std::string> elements;
-    SplitElements(lines[2], s.element, s.terminator, elements);
+    SplitElements(SegmentOfLine(lines[2]), s.element, s.terminator, elements);
     return elements.size() >= 4 && elements[3] == "005010X214" ? "277CA" : "277";
   }
   return "";

@@ -95,6 +95,35 @@ class ReportIntake : public IntakeTest {
   size_t shownBefore = 0;
 };
 
+// Senders put white space after a segment's terminator: once the file is one segment a line it
+// leads the next line, and the content kind is read past it.
+TEST_F(ReportIntake, whiteSpaceAfterTerminatorsHidesNoContentKind) {
+  struct Spaced {
+    const char* what;
+    const char* name;
+    std::vector<std::string> segments;
+    const char* kind;
+  };
+  const Spaced files[] = {
+      {"999", "ack.txt", {"GS*FA*S*R", "ST*999*0001*005010X231A1", "SE*2*0001", "GE*1*1"}, "999"},
+      {"997 after a TA1", "ack.dat", {"GS*FA*S*R", "TA1*1*240307*0905*A*000", "ST*997*0001", "SE*2*0001"}, "997"},
+      {"277CA", "status.txt", {"GS*HN*S*R", "ST*277*0001*005010X214", "SE*2*0001", "GE*1*1"}, "277CA"},
+  };
+  for (const std::string gap : {std::string(" "), std::string("\t"), std::string(1, '\0'), std::string(" \t\x1a")}) {
+    for (const Spaced& f : files) {
+      SCOPED_TRACE(std::string(f.what) + " with " + testing::PrintToString(gap));
+      std::string content = kISA;
+      for (const std::string& segment : f.segments) content += gap + segment + "~";
+      content += gap + "IEA*1*000000001~" + gap;
+      Clear();
+      inbox->AddFile(Waiting(f.name, content), false, false, "");
+      const std::vector<CatalogueRow> rows = Rows();
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].ext, f.kind);
+    }
+  }
+}
+
 TEST_F(ReportIntake, eachFileGoesWhereItsKindSays) {
   const std::string claim = X12({"GS*HC*S*R", "ST*837*0001*005010X222A1", "SE*2*0001", "GE*1*1"});
   const std::string truncated = kISA.substr(0, 60);
