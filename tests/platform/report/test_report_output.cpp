@@ -273,6 +273,17 @@ void Idle(int ms) {
   loop.exec();
 }
 
+// Lets the preview settle after a change: the event loop runs until a fifth of a second passes in
+// which the viewer does no work, at most five seconds (a slow machine takes longer to lay the pages
+// out; a preview that never settles shows in the count that follows).
+void Settle(PreviewWork& work) {
+  for (int i = 0; i < 25; ++i) {
+    work.Reset();
+    Idle(200);
+    if (work.paintedPages == 0 && work.viewPaints == 0) return;
+  }
+}
+
 }  // namespace
 
 // A preview left open does nothing until the clerk scrolls or turns a page, wherever it stands:
@@ -290,11 +301,11 @@ TEST_F(PreviewTest, anIdlePreviewDoesNoWorkOnAnyPage) {
   ASSERT_TRUE(work.HasView());
   preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
   preview.show();
-  Idle(300);
+  Settle(work);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     preview.Viewer->setCurrentPage(c.page);
-    Idle(300);  // the pages round the new one are painted, the view drawn
+    Settle(work);  // the pages round the new one are painted, the view drawn
     EXPECT_EQ(preview.Viewer->currentPage(), c.page);
     work.Reset();
     Idle(1000);
